@@ -1,5 +1,6 @@
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
 #include <string>
 #include <string_view>
@@ -30,10 +31,10 @@ struct CellValue {
     Variant v;
 
     CellValue() = default;
-    static CellValue number(double x) { return CellValue{Variant{std::in_place_index<1>, x}}; }
-    static CellValue text(std::string s) { return CellValue{Variant{std::in_place_index<2>, std::move(s)}}; }
-    static CellValue boolean(bool b) { return CellValue{Variant{std::in_place_index<3>, b}}; }
-    static CellValue error(ErrorKind k) { return CellValue{Variant{std::in_place_index<4>, k}}; }
+    static CellValue number(double x) { return CellValue{std::in_place_index<1>, x}; }
+    static CellValue text(std::string s) { return CellValue{std::in_place_index<2>, std::move(s)}; }
+    static CellValue boolean(bool b) { return CellValue{std::in_place_index<3>, b}; }
+    static CellValue error(ErrorKind k) { return CellValue{std::in_place_index<4>, k}; }
 
     bool is_empty() const { return v.index() == 0; }
     bool is_number() const { return v.index() == 1; }
@@ -50,7 +51,11 @@ struct CellValue {
     friend bool operator==(const CellValue&, const CellValue&) = default;
 
 private:
-    explicit CellValue(Variant value) : v(std::move(value)) {}
+    // Builds the alternative in place: no temporary variant to move from.
+    template <std::size_t I, typename... Args>
+    explicit CellValue(std::in_place_index_t<I> index, Args&&... args) : v(index, std::forward<Args>(args)...)
+    {
+    }
 };
 
 } // namespace zellix
