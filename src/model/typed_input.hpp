@@ -1,0 +1,34 @@
+#pragma once
+
+#include <optional>
+#include <string>
+#include <string_view>
+
+#include "model/currency.hpp"
+#include "model/number_format.hpp"
+
+namespace zellix {
+
+// What a typed, pasted or imported text becomes: the raw text to store and
+// the format the typing implies (general for none).
+struct ParsedInput {
+    std::string raw;
+    NumberFormat format;
+
+    friend bool operator==(const ParsedInput&, const ParsedInput&) = default;
+};
+
+// Classifies a cell's input: formula, quoted text, boolean, percent,
+// currency, ISO date, slash date, time, grouped number, plain number, or
+// text, in that order. Recognised numbers are stored as their canonical raw
+// text. The default currency settles the shared symbols "$" and "¥".
+ParsedInput parse_cell_input(std::string_view text, Currency default_currency);
+
+// Reads a number as typed: white space around it, "(5)" for -5 and commas
+// anywhere are allowed; the rest must be a plain decimal or inf/nan.
+std::optional<double> parse_number_text(std::string_view text);
+
+// The text without its commas.
+std::string strip_commas(std::string_view text);
+
+} // namespace zellix

@@ -1,0 +1,45 @@
+#pragma once
+
+#include <cstdint>
+#include <string>
+#include <string_view>
+
+#include "formula/cell_value.hpp"
+#include "model/currency.hpp"
+#include "model/number_format.hpp"
+
+namespace zellix {
+
+// The text a value shows under a number format, as the grid, the clipboard,
+// the status line and the exporters show it. Texts, booleans and errors show
+// as themselves whatever the format; numbers follow the format's kind.
+std::string format_value(const CellValue& value, NumberFormat format);
+
+struct GroupedDigits {
+    std::string integer;  // integer digits with separators: "1,234"
+    std::string fraction; // exactly `decimals` digits, empty when decimals is 0
+};
+
+// Rounds a non-negative number half up to min(decimals, 17) decimals and
+// groups its integer digits in threes with the separator. A number that is
+// not finite gives its general text as the integer part.
+GroupedDigits group_digits(unsigned decimals, std::string_view separator, double x);
+
+// "1,234.50" for two decimals; "-" before a negative number, even one that
+// rounds to zero ("-0.00").
+std::string format_number_fixed(unsigned decimals, double x);
+
+// "$1,234.50", "-£1,234.50", "1.234,50 €", "1,234.50 CHF", "¥1,235".
+std::string format_currency(Currency currency, double x);
+
+// x × 100 with exactly two correctly rounded decimals, then "%": "12.50%".
+std::string format_percent(double x);
+
+// The serial's date: "2024-01-05" (ISO), "01/05/2024" (US), "05/01/2024"
+// (EU), "05 Jan 2024" (Long).
+std::string format_date(DateFormat style, double serial);
+
+// The serial's time of day to the minute: "14:05" (H24) or "2:05 PM" (H12).
+std::string format_time(TimeFormat style, double serial);
+
+} // namespace zellix
