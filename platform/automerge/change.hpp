@@ -1,0 +1,98 @@
+#pragma once
+// Change records and their chunk encoding, byte for byte as the reference
+// writes them.
+
+#include "automerge/codec.hpp"
+#include "automerge/op_set.hpp"
+#include "automerge/types.hpp"
+
+#include <cstdint>
+#include <string>
+#include <vector>
+
+namespace automerge::detail {
+
+// Bounds applied while reading untrusted bytes.
+struct Limits {
+    std::uint64_t max_ops = std::uint64_t{1} << 24;       // op rows in one load
+    std::uint64_t max_inflated = std::uint64_t{1} << 28; // bytes inflated in one load
+};
+
+struct Change {
+    ActorId actor;                    // the author: actor index 0 in the ops
+    std::vector<ActorId> other_actors; // indexes 1.. in the ops, sorted by bytes
+    std::uint64_t seq = 0;
+    std::uint64_t start_op = 0;
+    std::int64_t time = 0;
+    std::string message; // empty = none
+    std::vector<ChangeHash> deps;
+    std::vector<ChangeOp> ops;
+    ByteBuf extra;
+
+    std::uint64_t max_op() const { return start_op + ops.size() - 1; }
+};
+
+// One value: metadata (length << 4 | type) and its raw bytes.
+std::uint64_t encode_value(ByteBuf& raw, const ScalarValue& value);
+// Parses a value's raw bytes given its metadata.
+Result<ScalarValue> decode_value(std::uint64_t meta, ByteSpan raw);
+
+ByteBuf encode_change_body(const Change& change);
+
+struct EncodedChange {
+    ByteBuf chunk; // a type-1 chunk
+    ChangeHash hash;
+};
+EncodedChange encode_change(const Change& change);
+
+// Decodes a change chunk's (uncompressed) body. `ops_budget` is lowered by
+// the number of ops read and bounds them.
+Result<Change> decode_change_body(ByteSpan body, std::uint64_t& ops_budget);
+
+// Column specifications.
+namespace col {
+inline constexpr std::uint32_t obj_actor = 0x01;
+inline constexpr std::uint32_t obj_ctr = 0x02;
+inline constexpr std::uint32_t key_actor = 0x11;
+inline constexpr std::uint32_t key_ctr = 0x13;
+inline constexpr std::uint32_t key_str = 0x15;
+inline constexpr std::uint32_t id_actor = 0x21;
+inline constexpr std::uint32_t id_ctr = 0x23;
+inline constexpr std::uint32_t insert = 0x34;
+inline constexpr std::uint32_t action = 0x42;
+inline constexpr std::uint32_t value_meta = 0x56;
+inline constexpr std::uint32_t value_raw = 0x57;
+inline constexpr std::uint32_t pred_group = 0x70;
+inline constexpr std::uint32_t pred_actor = 0x71;
+inline constexpr std::uint32_t pred_ctr = 0x73;
+inline constexpr std::uint32_t succ_group = 0x80;
+inline constexpr std::uint32_t succ_actor = 0x81;
+inline constexpr std::uint32_t succ_ctr = 0x83;
+inline constexpr std::uint32_t expand = 0x94;
+inline constexpr std::uint32_t mark_name = 0xa5;
+} // namespace col
+
+struct Column {
+    std::uint32_t spec = 0;
+    ByteBuf data;
+};
+
+// Writes column metadata (count, then spec and length of each non-empty
+// column) and returns the concatenated data; `deflate_min` > 0 deflates every
+// column whose data is at least that long.
+void write_columns(ByteBuf& meta, ByteBuf& data, std::vector<Column>& columns, std::size_t deflate_min);
+
+struct RawColumn {
+    std::uint32_t spec = 0; // deflate bit cleared
+    bool deflated = false;
+    std::uint64_t length = 0;
+    ByteSpan data;
+};
+
+// Reads column metadata; checks order. Data spans are filled in by
+// `attach_column_data`.
+Result<std::vector<RawColumn>> read_column_meta(Reader& in);
+bool attach_column_data(Reader& in, std::vector<RawColumn>& columns);
+ByteSpan find_column(const std::vector<RawColumn>& columns, std::uint32_t spec);
+
+} // namespace automerge::detail

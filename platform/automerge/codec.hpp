@@ -1,0 +1,367 @@
+#pragma once
+// Byte-level codecs of the Automerge binary format: LEB128 integers, the
+// column encodings (RLE, delta, boolean) and the typed value encoding.
+
+#include <cstddef>
+#include <cstdint>
+#include <optional>
+#include <span>
+#include <string>
+#include <string_view>
+#include <vector>
+
+namespace automerge::detail {
+
+using ByteBuf = std::vector<std::uint8_t>;
+using ByteSpan = std::span<const std::uint8_t>;
+
+void put_uleb(ByteBuf& out, std::uint64_t value);
+void put_sleb(ByteBuf& out, std::int64_t value);
+void put_bytes(ByteBuf& out, ByteSpan bytes);
+// Length-prefixed bytes.
+void put_prefixed(ByteBuf& out, ByteSpan bytes);
+std::size_t uleb_size(std::uint64_t value);
+
+inline ByteSpan as_bytes(std::string_view s)
+{
+    return {reinterpret_cast<const std::uint8_t*>(s.data()), s.size()};
+}
+inline std::string_view as_chars(ByteSpan b)
+{
+    return {reinterpret_cast<const char*>(b.data()), b.size()};
+}
+
+// Sequential reader over untrusted bytes. The first failure is kept in
+// `error` and every later read fails too, so callers may check once.
+class Reader {
+public:
+    Reader() = default;
+    explicit Reader(ByteSpan data) : p_(data.data()), end_(data.data() + data.size()) {}
+
+    bool uleb(std::uint64_t& value);
+    bool sleb(std::int64_t& value);
+    bool u32(std::uint32_t& value);
+    bool take(std::size_t n, ByteSpan& out);
+    bool prefixed(ByteSpan& out);
+    bool byte(std::uint8_t& value);
+
+    bool at_end() const { return p_ == end_; }
+    std::size_t remaining() const { return static_cast<std::size_t>(end_ - p_); }
+    ByteSpan rest() const { return {p_, remaining()}; }
+    const std::uint8_t* position() const { return p_; }
+    bool fail(const char* message)
+    {
+        if (error == nullptr) {
+            error = message;
+        }
+        p_ = end_;
+        return false;
+    }
+    bool ok() const { return error == nullptr; }
+
+    const char* error = nullptr;
+
+private:
+    const std::uint8_t* p_ = nullptr;
+    const std::uint8_t* end_ = nullptr;
+};
+
+// ---------------------------------------------------------------- RLE
+
+// Canonical run-length encoder: repeated values become runs, single values are
+// gathered into literals, nulls become null runs, and a column of nothing but
+// nulls is written as no bytes at all.
+template <typename T, typename Put>
+class RleEncoder {
+public:
+    explicit RleEncoder(Put put = Put{}) : put_(put) {}
+
+    void append(const T& value)
+    {
+        switch (state_) {
+        case State::empty:
+            last_ = value;
+            state_ = State::lone;
+            break;
+        case State::nulls:
+            flush_nulls();
+            last_ = value;
+            state_ = State::lone;
+            break;
+        case State::lone:
+            if (value == last_) {
+                count_ = 2;
+                state_ = State::run;
+            } else {
+                literal_count_ = 1;
+                put_(literal_, last_);
+                last_ = value;
+                state_ = State::literal;
+            }
+            break;
+        case State::run:
+            if (value == last_) {
+                ++count_;
+            } else {
+                flush_run();
+                last_ = value;
+                state_ = State::lone;
+            }
+            break;
+        case State::literal:
+            if (value == last_) {
+                flush_literal();
+                count_ = 2;
+                state_ = State::run;
+            } else {
+                put_(literal_, last_);
+                ++literal_count_;
+                last_ = value;
+            }
+            break;
+        }
+    }
+
+    void append_null()
+    {
+        switch (state_) {
+        case State::empty:
+            nulls_ = 1;
+            break;
+        case State::nulls:
+            ++nulls_;
+            return;
+        case State::lone:
+            literal_count_ = 1;
+            put_(literal_, last_);
+            flush_literal();
+            nulls_ = 1;
+            break;
+        case State::run:
+            flush_run();
+            nulls_ = 1;
+            break;
+        case State::literal:
+            put_(literal_, last_);
+            ++literal_count_;
+            flush_literal();
+            nulls_ = 1;
+            break;
+        }
+        state_ = State::nulls;
+    }
+
+    void append(const std::optional<T>& value)
+    {
+        if (value) {
+            append(*value);
+        } else {
+            append_null();
+        }
+    }
+
+    ByteBuf finish()
+    {
+        switch (state_) {
+        case State::empty:
+            break;
+        case State::nulls:
+            if (!out_.empty()) {
+                flush_nulls();
+            }
+            break;
+        case State::lone:
+            literal_count_ = 1;
+            put_(literal_, last_);
+            flush_literal();
+            break;
+        case State::run:
+            flush_run();
+            break;
+        case State::literal:
+            put_(literal_, last_);
+            ++literal_count_;
+            flush_literal();
+            break;
+        }
+        state_ = State::empty;
+        return std::move(out_);
+    }
+
+private:
+    enum class State { empty, nulls, lone, run, literal };
+
+    void flush_nulls()
+    {
+        out_.push_back(0);
+        put_uleb(out_, nulls_);
+        nulls_ = 0;
+    }
+    void flush_run()
+    {
+        put_sleb(out_, static_cast<std::int64_t>(count_));
+        put_(out_, last_);
+    }
+    void flush_literal()
+    {
+        put_sleb(out_, -static_cast<std::int64_t>(literal_count_));
+        out_.insert(out_.end(), literal_.begin(), literal_.end());
+        literal_.clear();
+        literal_count_ = 0;
+    }
+
+    Put put_;
+    State state_ = State::empty;
+    T last_{};
+    std::uint64_t count_ = 0;
+    std::uint64_t nulls_ = 0;
+    std::uint64_t literal_count_ = 0;
+    ByteBuf literal_;
+    ByteBuf out_;
+};
+
+struct PutUleb {
+    void operator()(ByteBuf& out, std::uint64_t v) const { put_uleb(out, v); }
+};
+struct PutSleb {
+    void operator()(ByteBuf& out, std::int64_t v) const { put_sleb(out, v); }
+};
+struct PutString {
+    void operator()(ByteBuf& out, std::string_view v) const { put_prefixed(out, as_bytes(v)); }
+};
+
+using UintEncoder = RleEncoder<std::uint64_t, PutUleb>;
+using StringEncoder = RleEncoder<std::string_view, PutString>;
+
+class DeltaEncoder {
+public:
+    void append(std::int64_t value)
+    {
+        // Differences wrap like the reference's 64-bit arithmetic.
+        auto diff = static_cast<std::int64_t>(static_cast<std::uint64_t>(value) - static_cast<std::uint64_t>(last_));
+        rle_.append(diff);
+        last_ = value;
+    }
+    void append_null() { rle_.append_null(); }
+    void append(const std::optional<std::int64_t>& v)
+    {
+        if (v) {
+            append(*v);
+        } else {
+            append_null();
+        }
+    }
+    ByteBuf finish() { return rle_.finish(); }
+
+private:
+    RleEncoder<std::int64_t, PutSleb> rle_;
+    std::int64_t last_ = 0;
+};
+
+class BooleanEncoder {
+public:
+    void append(bool value)
+    {
+        if (value == last_) {
+            ++count_;
+        } else {
+            put_uleb(out_, count_);
+            last_ = value;
+            count_ = 1;
+        }
+        any_ = true;
+    }
+    ByteBuf finish()
+    {
+        if (any_) {
+            put_uleb(out_, count_);
+        }
+        return std::move(out_);
+    }
+
+private:
+    ByteBuf out_;
+    bool last_ = false;
+    bool any_ = false;
+    std::uint64_t count_ = 0;
+};
+
+// Decoders yield one row at a time. An exhausted (or absent) column keeps
+// yielding nulls; `done()` tells whether every encoded row has been read.
+class UintDecoder {
+public:
+    UintDecoder() = default;
+    explicit UintDecoder(ByteSpan data) : in_(data) {}
+    // false on a malformed column
+    bool next(std::optional<std::uint64_t>& out);
+    bool done() const { return remaining_ == 0 && in_.at_end(); }
+    const char* error() const { return in_.error; }
+
+private:
+    Reader in_;
+    std::uint64_t remaining_ = 0;
+    enum class Mode { run, literal, nulls } mode_ = Mode::nulls;
+    std::uint64_t value_ = 0;
+};
+
+class IntRleDecoder {
+public:
+    IntRleDecoder() = default;
+    explicit IntRleDecoder(ByteSpan data) : in_(data) {}
+    bool next(std::optional<std::int64_t>& out);
+    bool done() const { return remaining_ == 0 && in_.at_end(); }
+    const char* error() const { return in_.error; }
+
+private:
+    Reader in_;
+    std::uint64_t remaining_ = 0;
+    enum class Mode { run, literal, nulls } mode_ = Mode::nulls;
+    std::int64_t value_ = 0;
+};
+
+class DeltaDecoder {
+public:
+    DeltaDecoder() = default;
+    explicit DeltaDecoder(ByteSpan data) : rle_(data) {}
+    bool next(std::optional<std::int64_t>& out);
+    bool done() const { return rle_.done(); }
+    const char* error() const { return rle_.error(); }
+
+private:
+    IntRleDecoder rle_;
+    std::int64_t last_ = 0;
+};
+
+class StringDecoder {
+public:
+    StringDecoder() = default;
+    explicit StringDecoder(ByteSpan data) : in_(data) {}
+    bool next(std::optional<std::string_view>& out);
+    bool done() const { return remaining_ == 0 && in_.at_end(); }
+    const char* error() const { return in_.error; }
+
+private:
+    Reader in_;
+    std::uint64_t remaining_ = 0;
+    enum class Mode { run, literal, nulls } mode_ = Mode::nulls;
+    std::string_view value_;
+};
+
+class BooleanDecoder {
+public:
+    BooleanDecoder() = default;
+    explicit BooleanDecoder(ByteSpan data) : in_(data) {}
+    bool next(bool& out);
+    bool done() const { return remaining_ == 0 && in_.at_end(); }
+    const char* error() const { return in_.error; }
+
+private:
+    Reader in_;
+    std::uint64_t remaining_ = 0;
+    bool value_ = true; // flipped before the first run, which counts falses
+    bool first_ = true;
+};
+
+bool valid_utf8(std::string_view s);
+
+} // namespace automerge::detail

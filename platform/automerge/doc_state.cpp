@@ -1,0 +1,144 @@
+#include "automerge/doc_state.hpp"
+
+#include "automerge/chunk.hpp"
+
+#include <algorithm>
+
+namespace automerge::detail {
+
+std::vector<ChangeHash> DocState::sorted_heads() const
+{
+    std::vector<ChangeHash> out;
+    out.reserve(heads.size());
+    for (auto i : heads) {
+        out.push_back(changes[i].hash);
+    }
+    std::sort(out.begin(), out.end());
+    return out;
+}
+
+bool DocState::knows(const ChangeHash& h) const
+{
+    if (by_hash.contains(h)) {
+        return true;
+    }
+    return std::any_of(queue.begin(), queue.end(), [&](const QueuedChange& q) { return q.hash == h; });
+}
+
+void DocState::record(const Change& change, const ChangeHash& hash, std::shared_ptr<const ByteBuf> chunk,
+                      std::uint32_t author)
+{
+    ChangeRecord rec;
+    rec.hash = hash;
+    rec.actor = author;
+    rec.seq = change.seq;
+    rec.start_op = change.start_op;
+    rec.op_count = change.ops.size();
+    rec.time = change.time;
+    rec.message = change.message;
+    rec.extra = change.extra;
+    rec.chunk = std::move(chunk);
+    rec.deps.reserve(change.deps.size());
+    for (const auto& d : change.deps) {
+        rec.deps.push_back(by_hash.at(d));
+    }
+    const auto index = static_cast<std::uint32_t>(changes.size());
+    for (auto d : rec.deps) {
+        auto it = std::find(heads.begin(), heads.end(), d);
+        if (it != heads.end()) {
+            heads.erase(it);
+        }
+    }
+    heads.push_back(index);
+    if (actor_changes.size() <= author) {
+        actor_changes.resize(author + 1);
+    }
+    actor_changes[author].push_back(index);
+    if (!change.ops.empty()) {
+        max_op = std::max(max_op, rec.max_op());
+    }
+    by_hash.emplace(hash, index);
+    changes.push_back(std::move(rec));
+}
+
+Status DocState::apply_ready(Change& change, const ChangeHash& hash, std::shared_ptr<const ByteBuf> chunk)
+{
+    const std::uint32_t author = ops.intern_actor(change.actor);
+    std::vector<std::uint32_t> map;
+    map.reserve(1 + change.other_actors.size());
+    map.push_back(author);
+    for (const auto& a : change.other_actors) {
+        map.push_back(ops.intern_actor(a));
+    }
+    const std::size_t known = author < actor_changes.size() ? actor_changes[author].size() : 0;
+    if (change.seq <= known) {
+        return Error{ErrorCode::duplicate_seq, "duplicate sequence number " + std::to_string(change.seq) +
+                                                   " for actor " + change.actor.to_hex()};
+    }
+    if (change.seq != known + 1) {
+        return Error{ErrorCode::parse, "changes out of order for actor " + change.actor.to_hex()};
+    }
+    auto remap = [&](Id& id) { id.actor = map[id.actor]; };
+    for (auto& op : change.ops) {
+        if (op.obj.counter != 0) {
+            remap(op.obj);
+        }
+        if (op.key.kind == Key::Kind::elem) {
+            remap(op.key.elem);
+        }
+        for (auto& p : op.pred) {
+            remap(p);
+        }
+    }
+    for (std::size_t i = 0; i < change.ops.size(); ++i) {
+        const Id id{static_cast<std::uint32_t>(change.start_op + i), author};
+        auto st = ops.apply(change.ops[i], id);
+        if (!st) {
+            for (std::size_t j = i; j-- > 0;) {
+                ops.unapply(change.ops[j], Id{static_cast<std::uint32_t>(change.start_op + j), author});
+            }
+            return st;
+        }
+    }
+    record(change, hash, std::move(chunk), author);
+    return {};
+}
+
+Status DocState::apply_change(Change change, const ChangeHash& hash, std::shared_ptr<const ByteBuf> chunk)
+{
+    if (knows(hash)) {
+        return {};
+    }
+    const bool ready =
+        std::all_of(change.deps.begin(), change.deps.end(), [&](const ChangeHash& d) { return by_hash.contains(d); });
+    if (!ready) {
+        queue.push_back({hash, std::move(change), std::move(chunk)});
+        return {};
+    }
+    if (auto st = apply_ready(change, hash, std::move(chunk)); !st) {
+        return st;
+    }
+    // Queued changes may have become ready.
+    bool progress = true;
+    while (progress && !queue.empty()) {
+        progress = false;
+        for (std::size_t i = 0; i < queue.size(); ++i) {
+            auto& q = queue[i];
+            const bool now_ready = std::all_of(q.change.deps.begin(), q.change.deps.end(),
+                                               [&](const ChangeHash& d) { return by_hash.contains(d); });
+            if (!now_ready) {
+                continue;
+            }
+            QueuedChange item = std::move(q);
+            queue.erase(queue.begin() + static_cast<std::ptrdiff_t>(i));
+            if (auto st = apply_ready(item.change, item.hash, std::move(item.chunk)); !st) {
+                return st;
+            }
+            progress = true;
+            break;
+        }
+    }
+    return {};
+}
+
+} // namespace automerge::detail

@@ -1,0 +1,351 @@
+#include "automerge/document.hpp"
+
+#include "automerge/chunk.hpp"
+#include "automerge/doc_state.hpp"
+#include "automerge/document_chunk.hpp"
+
+#include <algorithm>
+
+namespace automerge {
+
+using detail::DocState;
+using detail::Id;
+using detail::Object;
+using detail::Op;
+using detail::OpList;
+
+Document::Document() : Document(ActorId::random()) {}
+
+Document::Document(ActorId actor) : state_(std::make_shared<DocState>()), actor_(std::move(actor)) {}
+
+Document::Document(std::shared_ptr<DocState> state, ActorId actor) : state_(std::move(state)), actor_(std::move(actor))
+{
+}
+
+Document::~Document() = default;
+Document::Document(Document&&) noexcept = default;
+Document& Document::operator=(Document&&) noexcept = default;
+
+DocState& Document::mutable_state()
+{
+    if (state_.use_count() > 1) {
+        state_ = std::make_shared<DocState>(*state_);
+    }
+    return *state_;
+}
+
+namespace {
+
+const OpList* slot_of(const DocState& s, const Object& obj, const Prop& prop)
+{
+    if (obj.is_seq()) {
+        if (prop.is_key()) {
+            return nullptr;
+        }
+        auto pos = s.ops.nth_visible(obj, prop.index());
+        return pos ? &obj.elems[*pos] : nullptr;
+    }
+    if (!prop.is_key()) {
+        return nullptr;
+    }
+    auto it = obj.keys.find(prop.key());
+    return it == obj.keys.end() ? nullptr : &it->second;
+}
+
+const Object* find_object(const DocState& s, const ObjId& id)
+{
+    auto internal = s.ops.internal_id(id);
+    return internal ? s.ops.object(*internal) : nullptr;
+}
+
+} // namespace
+
+std::optional<ObjType> Document::object_type(const ObjId& obj) const
+{
+    const Object* o = find_object(*state_, obj);
+    if (o == nullptr) {
+        return std::nullopt;
+    }
+    return o->type;
+}
+
+std::optional<ValueEntry> Document::get(const ObjId& obj, Prop prop) const
+{
+    const Object* o = find_object(*state_, obj);
+    if (o == nullptr) {
+        return std::nullopt;
+    }
+    const OpList* slot = slot_of(*state_, *o, prop);
+    if (slot == nullptr) {
+        return std::nullopt;
+    }
+    for (auto it = slot->rbegin(); it != slot->rend(); ++it) {
+        if (it->visible()) {
+            return ValueEntry{state_->ops.value_of(*it), state_->ops.public_id(it->id)};
+        }
+    }
+    return std::nullopt;
+}
+
+std::vector<ValueEntry> Document::get_all(const ObjId& obj, Prop prop) const
+{
+    std::vector<ValueEntry> out;
+    const Object* o = find_object(*state_, obj);
+    if (o == nullptr) {
+        return out;
+    }
+    const OpList* slot = slot_of(*state_, *o, prop);
+    if (slot == nullptr) {
+        return out;
+    }
+    for (const Op& op : *slot) {
+        if (op.visible()) {
+            out.push_back({state_->ops.value_of(op), state_->ops.public_id(op.id)});
+        }
+    }
+    return out;
+}
+
+std::vector<std::string> Document::keys(const ObjId& obj) const
+{
+    std::vector<std::string> out;
+    const Object* o = find_object(*state_, obj);
+    if (o == nullptr || o->is_seq()) {
+        return out;
+    }
+    out.reserve(o->keys.size());
+    for (const auto& [key, ops] : o->keys) {
+        if (detail::op_list_has_visible(ops)) {
+            out.push_back(key);
+        }
+    }
+    return out;
+}
+
+std::size_t Document::length(const ObjId& obj) const
+{
+    const Object* o = find_object(*state_, obj);
+    if (o == nullptr) {
+        return 0;
+    }
+    if (o->is_seq()) {
+        return state_->ops.visible_length(*o);
+    }
+    std::size_t n = 0;
+    for (const auto& [key, ops] : o->keys) {
+        if (detail::op_list_has_visible(ops)) {
+            ++n;
+        }
+    }
+    return n;
+}
+
+void Document::for_each_entry(const ObjId& obj,
+                              const std::function<void(std::string_view, const ValueEntry&)>& visit) const
+{
+    const Object* o = find_object(*state_, obj);
+    if (o == nullptr || o->is_seq()) {
+        return;
+    }
+    for (const auto& [key, ops] : o->keys) {
+        for (auto it = ops.rbegin(); it != ops.rend(); ++it) {
+            if (it->visible()) {
+                visit(key, ValueEntry{state_->ops.value_of(*it), state_->ops.public_id(it->id)});
+                break;
+            }
+        }
+    }
+}
+
+std::optional<std::string> Document::text(const ObjId& obj) const
+{
+    const Object* o = find_object(*state_, obj);
+    if (o == nullptr || o->type != ObjType::text) {
+        return std::nullopt;
+    }
+    std::string out;
+    for (const auto& elem : o->elems) {
+        for (auto it = elem.rbegin(); it != elem.rend(); ++it) {
+            if (it->visible()) {
+                if (const auto* s = std::get_if<std::string>(&it->value)) {
+                    out += *s;
+                }
+                break;
+            }
+        }
+    }
+    return out;
+}
+
+void Document::set_actor(ActorId actor)
+{
+    actor_ = std::move(actor);
+}
+
+std::vector<ChangeHash> Document::heads() const
+{
+    return state_->sorted_heads();
+}
+
+std::size_t Document::change_count() const
+{
+    return state_->changes.size();
+}
+
+bool Document::is_empty() const
+{
+    return state_->changes.empty() && state_->queue.empty();
+}
+
+std::vector<ChangeInfo> Document::changes() const
+{
+    std::vector<ChangeInfo> out;
+    out.reserve(state_->changes.size());
+    for (const auto& c : state_->changes) {
+        ChangeInfo info;
+        info.hash = c.hash;
+        info.actor = state_->ops.actor(c.actor);
+        info.seq = c.seq;
+        info.start_op = c.start_op;
+        info.op_count = c.op_count;
+        info.time = c.time;
+        info.message = c.message;
+        for (auto d : c.deps) {
+            info.deps.push_back(state_->changes[d].hash);
+        }
+        out.push_back(std::move(info));
+    }
+    return out;
+}
+
+std::vector<std::vector<std::uint8_t>> Document::change_chunks() const
+{
+    std::vector<std::vector<std::uint8_t>> out;
+    out.reserve(state_->changes.size());
+    for (const auto& c : state_->changes) {
+        out.push_back(*c.chunk);
+    }
+    return out;
+}
+
+Document Document::fork() const
+{
+    return fork(ActorId::random());
+}
+
+std::shared_ptr<const DocState> Document::committed_state() const
+{
+    if (tx_ == nullptr) {
+        return state_;
+    }
+    auto copy = std::make_shared<DocState>(*state_);
+    tx_->unapply_all(*copy);
+    return copy;
+}
+
+Document Document::fork(ActorId actor) const
+{
+    if (tx_ == nullptr) {
+        return Document(state_, std::move(actor));
+    }
+    return Document(std::const_pointer_cast<DocState>(committed_state()), std::move(actor));
+}
+
+Result<std::vector<ChangeHash>> Document::merge(const Document& other)
+{
+    if (tx_ != nullptr) {
+        return Error{ErrorCode::transaction_open, "cannot merge while a transaction is open"};
+    }
+    if (other.state_ == state_) {
+        return heads();
+    }
+    const DocState& theirs = *other.state_;
+    // Collect first: `other` may share state with a fork of this document.
+    std::vector<const detail::ChangeRecord*> missing;
+    for (const auto& c : theirs.changes) {
+        if (!state_->by_hash.contains(c.hash)) {
+            missing.push_back(&c);
+        }
+    }
+    if (!missing.empty() || !theirs.queue.empty()) {
+        auto keep_alive = other.state_;
+        DocState& mine = mutable_state();
+        for (const auto* c : missing) {
+            std::uint64_t budget = UINT64_MAX;
+            detail::Reader in(*c->chunk);
+            auto raw = detail::read_chunk(in);
+            if (!raw) {
+                return raw.error();
+            }
+            auto change = detail::decode_change_body(raw->body, budget);
+            if (!change) {
+                return change.error();
+            }
+            if (auto st = mine.apply_change(std::move(*change), c->hash, c->chunk); !st) {
+                return st.error();
+            }
+        }
+        for (const auto& q : theirs.queue) {
+            if (auto st = mine.apply_change(q.change, q.hash, q.chunk); !st) {
+                return st.error();
+            }
+        }
+    }
+    return heads();
+}
+
+Status Document::apply_chunks(std::span<const std::uint8_t> bytes, const LoadOptions& options)
+{
+    if (tx_ != nullptr) {
+        return Error{ErrorCode::transaction_open, "cannot apply changes while a transaction is open"};
+    }
+    detail::Limits limits{options.max_ops, options.max_inflated_bytes};
+    // Work on a copy so that a failure leaves the document untouched.
+    auto copy = std::make_shared<DocState>(*state_);
+    bool saw_document = false;
+    if (auto st = detail::apply_chunk_bytes(*copy, bytes, limits, saw_document); !st) {
+        return st;
+    }
+    state_ = std::move(copy);
+    return {};
+}
+
+Result<Document> Document::load(std::span<const std::uint8_t> bytes, const LoadOptions& options)
+{
+    auto state = std::make_shared<DocState>();
+    detail::Limits limits{options.max_ops, options.max_inflated_bytes};
+    bool saw_document = false;
+    if (auto st = detail::apply_chunk_bytes(*state, bytes, limits, saw_document); !st) {
+        return st.error();
+    }
+    if (!state->queue.empty() && !saw_document) {
+        return Error{ErrorCode::missing_deps, "changes are missing their dependencies"};
+    }
+    return Document(std::move(state), ActorId::random());
+}
+
+} // namespace automerge
+
+namespace automerge {
+
+std::vector<std::uint8_t> Document::save() const
+{
+    auto state = committed_state();
+    auto out = detail::save_document_chunk(*state, true);
+    for (const auto& q : state->queue) {
+        detail::put_bytes(out, *q.chunk);
+    }
+    return out;
+}
+
+std::vector<std::uint8_t> Document::save_nocompress() const
+{
+    auto state = committed_state();
+    auto out = detail::save_document_chunk(*state, false);
+    for (const auto& q : state->queue) {
+        detail::put_bytes(out, *q.chunk);
+    }
+    return out;
+}
+
+} // namespace automerge

@@ -1,0 +1,170 @@
+#pragma once
+// An Automerge-compatible CRDT document: the root map with nested maps and
+// lists, local edits in transactions, change history, fork, merge, save and
+// load in the Automerge binary format.
+
+#include "automerge/types.hpp"
+
+#include <cstdint>
+#include <functional>
+#include <memory>
+#include <optional>
+#include <span>
+#include <string>
+#include <string_view>
+#include <vector>
+
+namespace automerge {
+
+namespace detail {
+struct DocState;
+struct ChangeOp;
+struct Id;
+} // namespace detail
+
+class Transaction;
+
+struct CommitOptions {
+    std::string message;   // empty: none
+    std::int64_t time = 0; // seconds since the Unix epoch, as callers choose
+};
+
+struct LoadOptions {
+    // Bounds for untrusted input: op rows and inflated bytes in one load.
+    std::uint64_t max_ops = std::uint64_t{1} << 24;
+    std::uint64_t max_inflated_bytes = std::uint64_t{1} << 28;
+};
+
+// One change as recorded in the document.
+struct ChangeInfo {
+    ChangeHash hash;
+    ActorId actor;
+    std::uint64_t seq = 0;
+    std::uint64_t start_op = 0;
+    std::uint64_t op_count = 0;
+    std::int64_t time = 0;
+    std::string message;
+    std::vector<ChangeHash> deps;
+};
+
+class Document {
+public:
+    // An empty document with a random 16-byte actor.
+    Document();
+    explicit Document(ActorId actor);
+    ~Document();
+    Document(const Document&) = delete;
+    Document& operator=(const Document&) = delete;
+    Document(Document&&) noexcept;
+    Document& operator=(Document&&) noexcept;
+
+    // ------------------------------------------------------------ reads
+    // Reads of an object that does not exist, or with a key of the wrong
+    // kind, find nothing.
+    std::optional<ObjType> object_type(const ObjId& obj) const;
+    // The winning value (greatest op id) and the id of the op that wrote it.
+    std::optional<ValueEntry> get(const ObjId& obj, Prop prop) const;
+    // Every current value, in ascending op-id order.
+    std::vector<ValueEntry> get_all(const ObjId& obj, Prop prop) const;
+    // Keys with a value, sorted by their UTF-8 bytes.
+    std::vector<std::string> keys(const ObjId& obj) const;
+    // Number of keys of a map or elements of a list.
+    std::size_t length(const ObjId& obj) const;
+    // Calls `visit` with each key of a map and its winning value, in key
+    // order; the key view is valid during the call only.
+    void for_each_entry(const ObjId& obj,
+                        const std::function<void(std::string_view key, const ValueEntry& value)>& visit) const;
+    // The text of a text object (its elements' strings joined).
+    std::optional<std::string> text(const ObjId& obj) const;
+
+    // ------------------------------------------------------------ edits
+    // Starts a transaction; at most one is open at a time.
+    Result<Transaction> transaction();
+
+    // ------------------------------------------------------------ history
+    const ActorId& actor() const { return actor_; }
+    void set_actor(ActorId actor);
+    // Hashes of the changes no other change depends on, sorted.
+    std::vector<ChangeHash> heads() const;
+    std::size_t change_count() const;
+    std::vector<ChangeInfo> changes() const;
+    // The change chunks of every change, in application order.
+    std::vector<std::vector<std::uint8_t>> change_chunks() const;
+    bool is_empty() const;
+
+    // An independent copy with the same history and a new random actor (or
+    // the given one). Cheap: the copies share their state until one changes.
+    Document fork() const;
+    Document fork(ActorId actor) const;
+    // Applies every change of `other` this document lacks; returns the new heads.
+    Result<std::vector<ChangeHash>> merge(const Document& other);
+    // Applies change chunks (types 1 and 2) and document chunks; unknown
+    // changes are applied, changes with missing deps wait for them.
+    Status apply_chunks(std::span<const std::uint8_t> bytes, const LoadOptions& options = {});
+
+    // ------------------------------------------------------------ files
+    // One document chunk of the whole history, columns of 256 bytes or more
+    // deflated; followed by the chunks of changes still waiting for deps.
+    std::vector<std::uint8_t> save() const;
+    std::vector<std::uint8_t> save_nocompress() const;
+    // Loads document chunks and change chunks; 0 bytes give an empty
+    // document. The loaded document gets a new random actor.
+    static Result<Document> load(std::span<const std::uint8_t> bytes, const LoadOptions& options = {});
+
+private:
+    friend class Transaction;
+    friend struct detail::DocState;
+    detail::DocState& mutable_state();
+    // The state without the ops of an open transaction.
+    std::shared_ptr<const detail::DocState> committed_state() const;
+    Document(std::shared_ptr<detail::DocState> state, ActorId actor);
+
+    std::shared_ptr<detail::DocState> state_;
+    ActorId actor_;
+    Transaction* tx_ = nullptr;
+};
+
+// Local edits, applied to the document at once and visible to its reads;
+// commit turns them into one change, rollback (or destruction without a
+// commit) takes them back. Only valid while its document lives.
+class Transaction {
+public:
+    ~Transaction();
+    Transaction(Transaction&& other) noexcept;
+    Transaction& operator=(Transaction&&) = delete;
+    Transaction(const Transaction&) = delete;
+
+    // Puts a scalar at a map key or over a list element. Putting the current
+    // sole value writes nothing.
+    Status put(const ObjId& obj, Prop prop, ScalarValue value);
+    // Puts a new empty map, list or text object; returns its id.
+    Result<ObjId> put_object(const ObjId& obj, Prop prop, ObjType type);
+    // Inserts before list element `index` (index = length appends).
+    Status insert(const ObjId& list, std::uint64_t index, ScalarValue value);
+    Result<ObjId> insert_object(const ObjId& list, std::uint64_t index, ObjType type);
+    // Deletes a map key (nothing when it holds no value) or a list element.
+    Status remove(const ObjId& obj, Prop prop);
+    // Adds to the counter at a key or element.
+    Status increment(const ObjId& obj, Prop prop, std::int64_t by);
+
+    std::size_t pending_ops() const;
+    // Makes one change of the pending ops and returns its hash; nothing (and
+    // no change) when there are none.
+    std::optional<ChangeHash> commit(const CommitOptions& options = {});
+    void rollback();
+
+    // Reads through the document.
+    const Document& document() const { return *doc_; }
+
+private:
+    friend class Document;
+    struct Pending;
+    explicit Transaction(Document& doc);
+    Status apply_local(detail::ChangeOp op, detail::Id* made);
+    void unapply_all(detail::DocState& state) const;
+
+    Document* doc_;
+    std::unique_ptr<Pending> pending_;
+};
+
+} // namespace automerge

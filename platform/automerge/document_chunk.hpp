@@ -1,0 +1,16 @@
+#pragma once
+// The document chunk: the whole op set and change history in one chunk.
+
+#include "automerge/doc_state.hpp"
+
+namespace automerge::detail {
+
+// Reads a document chunk's body into the state: rebuilds every change,
+// checks the heads and applies the changes the state lacks.
+Status load_document_chunk(DocState& state, ByteSpan body, std::uint64_t& ops_budget,
+                           std::uint64_t& inflate_budget);
+
+// Writes the state as one document chunk (with its header).
+ByteBuf save_document_chunk(const DocState& state, bool deflate);
+
+} // namespace automerge::detail

@@ -1,0 +1,411 @@
+#include "automerge/op_set.hpp"
+
+#include <algorithm>
+
+namespace automerge::detail {
+
+ObjType made_type(Action a)
+{
+    switch (a) {
+    case Action::make_list:
+        return ObjType::list;
+    case Action::make_text:
+        return ObjType::text;
+    case Action::make_table:
+        return ObjType::table;
+    default:
+        return ObjType::map;
+    }
+}
+
+Action make_action(ObjType t)
+{
+    switch (t) {
+    case ObjType::list:
+        return Action::make_list;
+    case ObjType::text:
+        return Action::make_text;
+    case ObjType::table:
+        return Action::make_table;
+    case ObjType::map:
+        break;
+    }
+    return Action::make_map;
+}
+
+bool op_list_has_visible(const OpList& ops)
+{
+    return std::any_of(ops.begin(), ops.end(), [](const Op& op) { return op.visible(); });
+}
+
+OpSet::OpSet()
+{
+    Object root;
+    root.id = Id{0, 0};
+    root.type = ObjType::map;
+    objects_.push_back(std::move(root));
+    object_lookup_.emplace(0, 0);
+}
+
+std::uint32_t OpSet::intern_actor(const ActorId& actor)
+{
+    std::string key(reinterpret_cast<const char*>(actor.bytes().data()), actor.size());
+    if (auto it = actor_lookup_.find(key); it != actor_lookup_.end()) {
+        return it->second;
+    }
+    const auto index = static_cast<std::uint32_t>(actors_.size());
+    actors_.push_back(actor);
+    actor_lookup_.emplace(std::move(key), index);
+    // Ranks of the existing actors keep their relative order, so every
+    // structure sorted by op id stays sorted.
+    std::uint32_t new_rank = 0;
+    for (std::uint32_t i = 0; i < index; ++i) {
+        if (actors_[i] < actor) {
+            ++new_rank;
+        }
+    }
+    for (auto& r : rank_) {
+        if (r >= new_rank) {
+            ++r;
+        }
+    }
+    rank_.push_back(new_rank);
+    return index;
+}
+
+std::optional<std::uint32_t> OpSet::find_actor(const ActorId& actor) const
+{
+    if (actors_.size() < 8) {
+        for (std::uint32_t i = 0; i < actors_.size(); ++i) {
+            if (actors_[i] == actor) {
+                return i;
+            }
+        }
+        return std::nullopt;
+    }
+    std::string key(reinterpret_cast<const char*>(actor.bytes().data()), actor.size());
+    if (auto it = actor_lookup_.find(key); it != actor_lookup_.end()) {
+        return it->second;
+    }
+    return std::nullopt;
+}
+
+Object* OpSet::object(Id id)
+{
+    auto it = object_lookup_.find(id_key(id));
+    return it == object_lookup_.end() ? nullptr : &objects_[it->second];
+}
+
+const Object* OpSet::object(Id id) const
+{
+    auto it = object_lookup_.find(id_key(id));
+    return it == object_lookup_.end() ? nullptr : &objects_[it->second];
+}
+
+std::uint32_t OpSet::object_index(Id id) const
+{
+    auto it = object_lookup_.find(id_key(id));
+    return it == object_lookup_.end() ? UINT32_MAX : it->second;
+}
+
+Object& OpSet::add_object(Id id, ObjType type)
+{
+    Object obj;
+    obj.id = id;
+    obj.type = type;
+    object_lookup_.emplace(id_key(id), static_cast<std::uint32_t>(objects_.size()));
+    objects_.push_back(std::move(obj));
+    return objects_.back();
+}
+
+void OpSet::rebuild_object_index()
+{
+    object_lookup_.clear();
+    object_lookup_.reserve(objects_.size());
+    for (std::uint32_t i = 0; i < objects_.size(); ++i) {
+        object_lookup_.emplace(id_key(objects_[i].id), i);
+    }
+}
+
+ObjId OpSet::public_id(Id id) const
+{
+    if (id.counter == 0) {
+        return ObjId::root();
+    }
+    return ObjId{id.counter, actors_[id.actor]};
+}
+
+std::optional<Id> OpSet::internal_id(const ObjId& id) const
+{
+    if (id.is_root()) {
+        return Id{0, 0};
+    }
+    if (id.counter > UINT32_MAX) {
+        return std::nullopt;
+    }
+    auto actor = find_actor(id.actor);
+    if (!actor) {
+        return std::nullopt;
+    }
+    return Id{static_cast<std::uint32_t>(id.counter), *actor};
+}
+
+Value OpSet::value_of(const Op& op) const
+{
+    if (is_make(op.action)) {
+        return Value{ObjectRef{made_type(op.action), public_id(op.id)}};
+    }
+    if (const auto* c = std::get_if<Counter>(&op.value)) {
+        return Value{ScalarValue{Counter{static_cast<std::int64_t>(static_cast<std::uint64_t>(c->value) +
+                                                                   static_cast<std::uint64_t>(op.increments))}}};
+    }
+    return Value{op.value};
+}
+
+std::optional<std::size_t> OpSet::find_elem(const Object& obj, Id elem) const
+{
+    // Recent elements are the likeliest targets of local edits; search from
+    // both ends towards the middle would not help the general case.
+    for (std::size_t i = 0; i < obj.elems.size(); ++i) {
+        if (obj.elems[i].front().id == elem) {
+            return i;
+        }
+    }
+    return std::nullopt;
+}
+
+std::optional<std::size_t> OpSet::nth_visible(const Object& obj, std::uint64_t index) const
+{
+    std::uint64_t seen = 0;
+    for (std::size_t i = 0; i < obj.elems.size(); ++i) {
+        if (op_list_has_visible(obj.elems[i])) {
+            if (seen == index) {
+                return i;
+            }
+            ++seen;
+        }
+    }
+    return std::nullopt;
+}
+
+std::size_t OpSet::visible_length(const Object& obj) const
+{
+    std::size_t n = 0;
+    for (const auto& e : obj.elems) {
+        if (op_list_has_visible(e)) {
+            ++n;
+        }
+    }
+    return n;
+}
+
+void OpSet::add_succ(Op& target, Id succ, const ChangeOp& op)
+{
+    auto pos = target.succ.end();
+    while (pos != target.succ.begin() && less(succ, *(pos - 1))) {
+        --pos;
+    }
+    target.succ.insert(pos, succ);
+    if (op.action == Action::inc) {
+        std::int64_t delta = 0;
+        if (const auto* i = std::get_if<std::int64_t>(&op.value)) {
+            delta = *i;
+        } else if (const auto* u = std::get_if<Uint>(&op.value)) {
+            delta = static_cast<std::int64_t>(u->value);
+        }
+        target.increments =
+            static_cast<std::int64_t>(static_cast<std::uint64_t>(target.increments) + static_cast<std::uint64_t>(delta));
+    } else {
+        ++target.overwritten;
+    }
+}
+
+void OpSet::remove_succ(Op& target, Id succ, const ChangeOp& op)
+{
+    auto it = std::find(target.succ.begin(), target.succ.end(), succ);
+    if (it == target.succ.end()) {
+        return;
+    }
+    target.succ.erase(it);
+    if (op.action == Action::inc) {
+        std::int64_t delta = 0;
+        if (const auto* i = std::get_if<std::int64_t>(&op.value)) {
+            delta = *i;
+        } else if (const auto* u = std::get_if<Uint>(&op.value)) {
+            delta = static_cast<std::int64_t>(u->value);
+        }
+        target.increments =
+            static_cast<std::int64_t>(static_cast<std::uint64_t>(target.increments) - static_cast<std::uint64_t>(delta));
+    } else {
+        --target.overwritten;
+    }
+}
+
+OpList* OpSet::find_slot(Object& obj, const ChangeOp& op, bool create)
+{
+    if (!obj.is_seq()) {
+        if (op.key.kind != Key::Kind::map) {
+            return nullptr;
+        }
+        auto it = obj.keys.find(op.key.map_key);
+        if (it == obj.keys.end()) {
+            if (!create) {
+                return nullptr;
+            }
+            it = obj.keys.emplace(op.key.map_key, OpList{}).first;
+        }
+        return &it->second;
+    }
+    if (op.key.kind != Key::Kind::elem) {
+        return nullptr;
+    }
+    auto pos = find_elem(obj, op.key.elem);
+    return pos ? &obj.elems[*pos] : nullptr;
+}
+
+Status OpSet::apply(const ChangeOp& op, Id id)
+{
+    Object* obj = object(op.obj);
+    if (obj == nullptr) {
+        return Error{ErrorCode::invalid_obj_id, "op refers to an object that does not exist"};
+    }
+    const bool seq = obj->is_seq();
+    if (!seq && (op.insert || op.key.kind != Key::Kind::map)) {
+        return Error{ErrorCode::invalid_op, "op on a map needs a string key"};
+    }
+    if (seq && op.key.kind == Key::Kind::map) {
+        return Error{ErrorCode::invalid_op, "op on a list needs an element key"};
+    }
+    if (seq && !op.insert && op.key.kind != Key::Kind::elem) {
+        return Error{ErrorCode::invalid_op, "op on a list element needs an element id"};
+    }
+    if (op.insert && op.action == Action::del) {
+        return Error{ErrorCode::invalid_op, "a delete cannot insert"};
+    }
+    if (op.action == Action::inc && !std::holds_alternative<std::int64_t>(op.value) &&
+        !std::holds_alternative<Uint>(op.value)) {
+        return Error{ErrorCode::invalid_op, "increment needs an integer value"};
+    }
+
+    if (is_make(op.action) && object(id) != nullptr) {
+        return Error{ErrorCode::invalid_op, "an object with this id already exists"};
+    }
+    if (op.insert) {
+        if (!op.pred.empty()) {
+            return Error{ErrorCode::invalid_op, "an insert has no predecessors"};
+        }
+        std::size_t pos = 0;
+        if (op.key.kind == Key::Kind::elem) {
+            auto ref = find_elem(*obj, op.key.elem);
+            if (!ref) {
+                return Error{ErrorCode::invalid_op, "insert after an element that does not exist"};
+            }
+            pos = *ref + 1;
+        }
+        while (pos < obj->elems.size() && less(id, obj->elems[pos].front().id)) {
+            ++pos;
+        }
+        Op stored;
+        stored.id = id;
+        stored.action = op.action;
+        stored.insert = true;
+        stored.expand = op.expand;
+        stored.value = op.value;
+        stored.mark_name = op.mark_name;
+        OpList list;
+        list.push_back(std::move(stored));
+        obj->elems.insert(obj->elems.begin() + static_cast<std::ptrdiff_t>(pos), std::move(list));
+    } else {
+        OpList* slot = find_slot(*obj, op, op.action != Action::del);
+        if (slot == nullptr) {
+            if (op.action == Action::del && !seq) {
+                if (op.pred.empty()) {
+                    return {};
+                }
+                return Error{ErrorCode::invalid_op, "delete of a key that holds no op"};
+            }
+            return Error{ErrorCode::invalid_op, "op targets an element that does not exist"};
+        }
+        for (const Id& p : op.pred) {
+            auto it = std::find_if(slot->begin(), slot->end(), [&](const Op& o) { return o.id == p; });
+            if (it == slot->end()) {
+                if (!seq && slot->empty()) {
+                    obj->keys.erase(op.key.map_key);
+                }
+                return Error{ErrorCode::invalid_op, "op overwrites an op that does not exist"};
+            }
+        }
+        for (const Id& p : op.pred) {
+            auto it = std::find_if(slot->begin(), slot->end(), [&](const Op& o) { return o.id == p; });
+            add_succ(*it, id, op);
+        }
+        if (op.action != Action::del) {
+            Op stored;
+            stored.id = id;
+            stored.action = op.action;
+            stored.expand = op.expand;
+            stored.value = op.value;
+            stored.mark_name = op.mark_name;
+            auto pos = slot->end();
+            // Inside a list element the insert op stays first.
+            const auto first = seq ? slot->begin() + 1 : slot->begin();
+            while (pos != first && less(id, (pos - 1)->id)) {
+                --pos;
+            }
+            slot->insert(pos, std::move(stored));
+        }
+    }
+    if (is_make(op.action)) {
+        add_object(id, made_type(op.action));
+    }
+    return {};
+}
+
+void OpSet::unapply(const ChangeOp& op, Id id)
+{
+    if (is_make(op.action)) {
+        auto it = object_lookup_.find(id_key(id));
+        if (it != object_lookup_.end()) {
+            // Objects made by a transaction are the most recent ones.
+            const auto index = it->second;
+            object_lookup_.erase(it);
+            if (index + 1 == objects_.size()) {
+                objects_.pop_back();
+            }
+        }
+    }
+    Object* obj = object(op.obj);
+    if (obj == nullptr) {
+        return;
+    }
+    if (op.insert) {
+        for (std::size_t i = 0; i < obj->elems.size(); ++i) {
+            if (obj->elems[i].front().id == id) {
+                obj->elems.erase(obj->elems.begin() + static_cast<std::ptrdiff_t>(i));
+                break;
+            }
+        }
+        return;
+    }
+    OpList* slot = find_slot(*obj, op, false);
+    if (slot == nullptr) {
+        return;
+    }
+    for (const Id& p : op.pred) {
+        auto it = std::find_if(slot->begin(), slot->end(), [&](const Op& o) { return o.id == p; });
+        if (it != slot->end()) {
+            remove_succ(*it, id, op);
+        }
+    }
+    if (op.action != Action::del) {
+        auto it = std::find_if(slot->begin(), slot->end(), [&](const Op& o) { return o.id == id; });
+        if (it != slot->end()) {
+            slot->erase(it);
+        }
+        if (!obj->is_seq() && slot->empty()) {
+            obj->keys.erase(op.key.map_key);
+        }
+    }
+}
+
+} // namespace automerge::detail
