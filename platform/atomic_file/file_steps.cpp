@@ -213,9 +213,4 @@ void remove_quietly(const std::filesystem::path& path) noexcept
     ::unlink(path.c_str());
 }
 
-Status write_creating_parent(const std::filesystem::path& path, std::string_view text)
-{
-    return write_creating_parent(path, as_bytes(text));
-}
-
 } // namespace atomic_file

@@ -62,4 +62,9 @@ Status write_creating_parent(const std::filesystem::path& path, Bytes bytes)
                  "could not reserve a temporary file beside " + path.string()};
 }
 
+Status write_creating_parent(const std::filesystem::path& path, std::string_view text)
+{
+    return write_creating_parent(path, Bytes(reinterpret_cast<const std::uint8_t*>(text.data()), text.size()));
+}
+
 } // namespace atomic_file
