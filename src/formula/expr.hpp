@@ -15,6 +15,10 @@ using ExprPtr = std::unique_ptr<Expr>;
 
 // A formula's parse tree. Each node owns its children on the heap. There is
 // no node for parentheses, and a percent sign is a division by 100.
+//
+// A tree may be far deeper than the parser's nesting bound: a chain such as
+// 1+1+...+1 nests to the left once per operator. Destroying a tree therefore
+// never recurses; code that walks a tree must not assume a shallow one.
 struct Expr {
     struct Number {
         double value;
@@ -50,7 +54,25 @@ struct Expr {
         std::vector<Expr> args;
     };
 
-    std::variant<Number, Text, Bool, CellRef, Range, Unary, Binary, Call> node;
+    using Node = std::variant<Number, Text, Bool, CellRef, Range, Unary, Binary, Call>;
+    Node node;
+
+    Expr() = default;
+    Expr(Number n) : node(n) {}
+    Expr(Text t) : node(std::move(t)) {}
+    Expr(Bool b) : node(b) {}
+    Expr(CellRef r) : node(r) {}
+    Expr(Range r) : node(r) {}
+    Expr(Unary u) : node(std::move(u)) {}
+    Expr(Binary b) : node(std::move(b)) {}
+    Expr(Call c) : node(std::move(c)) {}
+
+    Expr(Expr&&) noexcept = default;
+    Expr& operator=(Expr&& other) noexcept;
+    Expr(const Expr&) = delete;
+    Expr& operator=(const Expr&) = delete;
+    // Frees the subtree with an explicit work list instead of recursion.
+    ~Expr();
 };
 
 } // namespace zellix

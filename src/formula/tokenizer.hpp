@@ -1,0 +1,18 @@
+#pragma once
+
+#include <string_view>
+#include <vector>
+
+#include "formula/cell_value.hpp"
+#include "formula/expected.hpp"
+#include "formula/token.hpp"
+
+namespace zellix {
+
+// Cuts a formula (the text after its "=") into tokens. White space between
+// tokens is dropped. #ERROR! for a character outside the language, an
+// unterminated text literal, a number run that does not read (a lone "." or
+// "1.2.3"), or a text without any token.
+Expected<std::vector<Token>, ErrorKind> tokenize(std::string_view text);
+
+} // namespace zellix
