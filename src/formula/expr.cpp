@@ -90,7 +90,7 @@ Expr& Expr::operator=(Expr&& other) noexcept
     return *this;
 }
 
-Expr::~Expr()
+void Expr::release_subtree() noexcept
 {
     if (has_children(*this)) {
         release_children(*this, 0);

@@ -71,8 +71,17 @@ struct Expr {
     Expr& operator=(Expr&& other) noexcept;
     Expr(const Expr&) = delete;
     Expr& operator=(const Expr&) = delete;
-    // Frees the subtree with an explicit work list instead of recursion.
-    ~Expr();
+    // Frees the subtree without deep recursion (see release_subtree).
+    ~Expr()
+    {
+        // Leaves and moved-from nodes, most of those destroyed, end here.
+        if (node.index() >= 5) {
+            release_subtree();
+        }
+    }
+
+private:
+    void release_subtree() noexcept;
 };
 
 } // namespace zellix

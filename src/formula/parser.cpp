@@ -12,9 +12,11 @@ namespace zellix {
 
 namespace {
 
-using ParseResult = Expected<Expr, ErrorKind>;
-
-ParseResult fail(ErrorKind kind) { return unexpected(kind); }
+// The grammar works on an output node and reports only its error, if any:
+// no result wrapper is built and moved at every level. The public level
+// functions wrap these.
+using Status = std::optional<ErrorKind>;
+constexpr Status ok = std::nullopt;
 
 bool is_punct(const Token* token, char c) noexcept
 {
@@ -29,14 +31,19 @@ bool is_punct(const Token* token, char c) noexcept
 // the other helpers below, so that the temporaries live in a short-lived
 // frame and the recursive functions' frames stay small: the nesting bound
 // multiplies them.
+// The moved-from node keeps no children, so replacing its alternative in
+// place frees nothing but its shell.
 [[gnu::noinline]] void combine(Expr& left, BinaryOp op, Expr&& right)
 {
-    left = Expr{Expr::Binary{op, std::make_unique<Expr>(std::move(left)), std::make_unique<Expr>(std::move(right))}};
+    auto l = std::make_unique<Expr>(std::move(left));
+    auto r = std::make_unique<Expr>(std::move(right));
+    left.node.emplace<Expr::Binary>(Expr::Binary{op, std::move(l), std::move(r)});
 }
 
 [[gnu::noinline]] void wrap_sign(Expr& operand, char sign)
 {
-    operand = Expr{Expr::Unary{sign, std::make_unique<Expr>(std::move(operand))}};
+    auto inner = std::make_unique<Expr>(std::move(operand));
+    operand.node.emplace<Expr::Unary>(Expr::Unary{sign, std::move(inner)});
 }
 
 // Binding levels of the binary operators, lowest first.
@@ -85,137 +92,142 @@ std::optional<LevelOp> binary_op(const Token* token) noexcept
     }
 }
 
+Status unary(FormulaParser& parser, Expr& out);
+
 // The binary levels from `lowest` up, all left-associative. Equivalent to
 // one function per level that parses operands with the next level up, but
 // an operand nested in parentheses costs two stack frames, not five: the
 // right operand of an operator is parsed at the next level up, and the loop
 // takes any further operator of this level or above.
-ParseResult parse_binary(FormulaParser& parser, Level lowest)
+Status binary(FormulaParser& parser, Level lowest, Expr& out)
 {
-    ParseResult left = parse_unary(parser);
-    if (!left) {
-        return left;
+    if (const Status s = unary(parser, out)) {
+        return s;
     }
     while (true) {
         const auto found = binary_op(parser.peek());
         if (!found || found->level < lowest) {
-            return left;
+            return ok;
         }
         ++parser.index;
-        ParseResult right = found->level == Multiplicative
-                                ? parse_unary(parser)
-                                : parse_binary(parser, static_cast<Level>(found->level + 1));
-        if (!right) {
-            return right;
+        Expr right;
+        const Status s = found->level == Multiplicative
+                             ? unary(parser, right)
+                             : binary(parser, static_cast<Level>(found->level + 1), right);
+        if (s) {
+            return s;
         }
-        combine(*left, found->op, std::move(*right));
+        combine(out, found->op, std::move(right));
     }
 }
 
 // The arguments after a call's "(" up to and including its ")".
-[[gnu::noinline]] Expected<std::vector<Expr>, ErrorKind> parse_arguments(FormulaParser& parser)
+[[gnu::noinline]] Status arguments(FormulaParser& parser, std::vector<Expr>& args)
 {
-    std::vector<Expr> args;
     if (is_punct(parser.peek(), ')')) {
         ++parser.index;
-        return args;
+        return ok;
     }
     args.reserve(4); // most calls have few arguments: grow once at most
     while (true) {
-        ParseResult arg = parse_comparison(parser);
-        if (!arg) {
-            return unexpected(arg.error());
+        if (const Status s = binary(parser, Comparison, args.emplace_back())) {
+            return s;
         }
-        args.push_back(std::move(*arg));
         if (!is_punct(parser.peek(), ',')) {
             break;
         }
         ++parser.index;
     }
     if (!is_punct(parser.peek(), ')')) {
-        return unexpected(ErrorKind::FormulaError);
+        return ErrorKind::FormulaError;
     }
     ++parser.index;
-    return args;
+    return ok;
 }
 
 // A primary that starts with the name `name`, already consumed.
-[[gnu::noinline]] ParseResult parse_name(FormulaParser& parser, std::string& name)
+[[gnu::noinline]] Status name_primary(FormulaParser& parser, std::string& name, Expr& out)
 {
     if (is_punct(parser.peek(), '(')) {
         ++parser.index;
-        auto args = parse_arguments(parser);
-        if (!args) {
-            return fail(args.error());
+        std::vector<Expr> args;
+        if (const Status s = arguments(parser, args)) {
+            return s;
         }
         for (char& c : name) {
             if (c >= 'a' && c <= 'z') {
                 c = static_cast<char>(c - 'a' + 'A');
             }
         }
-        return Expr{Expr::Call{std::move(name), std::move(*args)}};
+        out.node.emplace<Expr::Call>(Expr::Call{std::move(name), std::move(args)});
+        return ok;
     }
     if (text::ascii_iequals(name, "TRUE")) {
-        return Expr{Expr::Bool{true}};
+        out.node.emplace<Expr::Bool>(Expr::Bool{true});
+        return ok;
     }
     if (text::ascii_iequals(name, "FALSE")) {
-        return Expr{Expr::Bool{false}};
+        out.node.emplace<Expr::Bool>(Expr::Bool{false});
+        return ok;
     }
     if (is_punct(parser.peek(), ':')) {
         ++parser.index;
         const Token* second = parser.peek();
         const auto* second_name = second != nullptr ? std::get_if<Token::Name>(&second->v) : nullptr;
         if (second_name == nullptr) {
-            return fail(ErrorKind::RefError);
+            return ErrorKind::RefError;
         }
         ++parser.index;
         const auto first = parse_a1(name);
         const auto last = parse_a1(second_name->text);
         if (!first || !last) {
-            return fail(ErrorKind::RefError);
+            return ErrorKind::RefError;
         }
-        return Expr{Expr::Range{first->col, first->row, last->col, last->row}};
+        out.node.emplace<Expr::Range>(Expr::Range{first->col, first->row, last->col, last->row});
+        return ok;
     }
     if (const auto cell = parse_a1(name)) {
-        return Expr{Expr::CellRef{cell->col, cell->row}};
+        out.node.emplace<Expr::CellRef>(Expr::CellRef{cell->col, cell->row});
+        return ok;
     }
-    return fail(ErrorKind::NameError);
+    return ErrorKind::NameError;
 }
 
 // Number, text, name, call, range or parenthesised expression.
-[[gnu::noinline]] ParseResult parse_primary(FormulaParser& parser)
+[[gnu::noinline]] Status primary(FormulaParser& parser, Expr& out)
 {
     if (parser.index >= parser.tokens.size()) {
-        return fail(ErrorKind::FormulaError);
+        return ErrorKind::FormulaError;
     }
     // Each token is read once, so its text can be moved into the tree.
     Token& token = parser.tokens[parser.index++];
     switch (token.v.index()) {
     case 0:
-        return Expr{Expr::Number{std::get<Token::Number>(token.v).value}};
+        out.node.emplace<Expr::Number>(Expr::Number{std::get<Token::Number>(token.v).value});
+        return ok;
     case 1:
-        return Expr{Expr::Text{std::move(std::get<Token::Text>(token.v).text)}};
+        out.node.emplace<Expr::Text>(Expr::Text{std::move(std::get<Token::Text>(token.v).text)});
+        return ok;
     case 2:
-        return parse_name(parser, std::get<Token::Name>(token.v).text);
+        return name_primary(parser, std::get<Token::Name>(token.v).text, out);
     case 3:
         if (std::get<Token::Punct>(token.v).c == '(') {
-            ParseResult inner = parse_comparison(parser);
-            if (!inner) {
-                return inner;
+            if (const Status s = binary(parser, Comparison, out)) {
+                return s;
             }
             if (!is_punct(parser.peek(), ')')) {
-                return fail(ErrorKind::FormulaError);
+                return ErrorKind::FormulaError;
             }
             ++parser.index;
-            return inner;
+            return ok;
         }
-        return fail(ErrorKind::FormulaError);
+        return ErrorKind::FormulaError;
     default:
-        return fail(ErrorKind::FormulaError);
+        return ErrorKind::FormulaError;
     }
 }
 
-// Closes one level of parse_unary on every way out.
+// Closes one level of `unary` on every way out.
 struct NestingLevel {
     FormulaParser& parser;
     explicit NestingLevel(FormulaParser& p) : parser(p) { ++parser.depth; }
@@ -223,6 +235,49 @@ struct NestingLevel {
     NestingLevel(const NestingLevel&) = delete;
     NestingLevel& operator=(const NestingLevel&) = delete;
 };
+
+Status unary(FormulaParser& parser, Expr& out)
+{
+    const NestingLevel level(parser);
+    if (parser.depth > max_formula_nesting) {
+        return ErrorKind::FormulaError;
+    }
+    const Token* token = parser.peek();
+    if (is_punct(token, '-') || is_punct(token, '+')) {
+        const char sign = std::get<Token::Punct>(token->v).c;
+        ++parser.index;
+        if (const Status s = unary(parser, out)) {
+            return s;
+        }
+        wrap_sign(out, sign);
+        return ok;
+    }
+    if (const Status s = primary(parser, out)) {
+        return s;
+    }
+    while (is_punct(parser.peek(), '%')) {
+        ++parser.index;
+        combine(out, BinaryOp::Div, Expr::Number{100.0});
+    }
+    if (is_punct(parser.peek(), '^')) {
+        ++parser.index;
+        Expr right;
+        if (const Status s = unary(parser, right)) {
+            return s;
+        }
+        combine(out, BinaryOp::Pow, std::move(right));
+    }
+    return ok;
+}
+
+Expected<Expr, ErrorKind> level_result(FormulaParser& parser, Level level)
+{
+    Expr out;
+    if (const Status s = binary(parser, level, out)) {
+        return unexpected(*s);
+    }
+    return out;
+}
 
 } // namespace
 
@@ -234,62 +289,38 @@ std::optional<Token> FormulaParser::next_token()
     return tokens[index++];
 }
 
-ParseResult parse_formula(std::string_view text)
+Expected<Expr, ErrorKind> parse_formula(std::string_view text)
 {
     auto tokens = tokenize(text);
     if (!tokens) {
-        return fail(tokens.error());
+        return unexpected(tokens.error());
     }
     FormulaParser parser(std::move(*tokens));
-    ParseResult expr = parse_comparison(parser);
-    if (expr && parser.index < parser.tokens.size()) {
-        return fail(ErrorKind::FormulaError);
+    Expr out;
+    if (const Status s = binary(parser, Comparison, out)) {
+        return unexpected(*s);
     }
-    return expr;
+    if (parser.index < parser.tokens.size()) {
+        return unexpected(ErrorKind::FormulaError);
+    }
+    return out;
 }
 
-ParseResult parse_comparison(FormulaParser& parser) { return parse_binary(parser, Comparison); }
+Expected<Expr, ErrorKind> parse_comparison(FormulaParser& parser) { return level_result(parser, Comparison); }
 
-ParseResult parse_concat(FormulaParser& parser) { return parse_binary(parser, Concat); }
+Expected<Expr, ErrorKind> parse_concat(FormulaParser& parser) { return level_result(parser, Concat); }
 
-ParseResult parse_additive(FormulaParser& parser) { return parse_binary(parser, Additive); }
+Expected<Expr, ErrorKind> parse_additive(FormulaParser& parser) { return level_result(parser, Additive); }
 
-ParseResult parse_multiplicative(FormulaParser& parser) { return parse_binary(parser, Multiplicative); }
+Expected<Expr, ErrorKind> parse_multiplicative(FormulaParser& parser) { return level_result(parser, Multiplicative); }
 
-ParseResult parse_unary(FormulaParser& parser)
+Expected<Expr, ErrorKind> parse_unary(FormulaParser& parser)
 {
-    const NestingLevel level(parser);
-    if (parser.depth > max_formula_nesting) {
-        return fail(ErrorKind::FormulaError);
+    Expr out;
+    if (const Status s = unary(parser, out)) {
+        return unexpected(*s);
     }
-    const Token* token = parser.peek();
-    if (is_punct(token, '-') || is_punct(token, '+')) {
-        const char sign = std::get<Token::Punct>(token->v).c;
-        ++parser.index;
-        ParseResult operand = parse_unary(parser);
-        if (!operand) {
-            return operand;
-        }
-        wrap_sign(*operand, sign);
-        return operand;
-    }
-    ParseResult node = parse_primary(parser);
-    if (!node) {
-        return node;
-    }
-    while (is_punct(parser.peek(), '%')) {
-        ++parser.index;
-        combine(*node, BinaryOp::Div, Expr::Number{100.0});
-    }
-    if (is_punct(parser.peek(), '^')) {
-        ++parser.index;
-        ParseResult right = parse_unary(parser);
-        if (!right) {
-            return right;
-        }
-        combine(*node, BinaryOp::Pow, std::move(*right));
-    }
-    return node;
+    return out;
 }
 
 } // namespace zellix

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <array>
+#include <cstdint>
 #include <string>
 
 #include "formula/char_cursor.hpp"
@@ -36,6 +37,15 @@ bool is_punct(char32_t c) noexcept
     }
 }
 
+// is_name_char for every byte, looked up rather than tested.
+constexpr std::array<bool, 256> name_byte_table = [] {
+    std::array<bool, 256> table{};
+    for (std::size_t b = 0; b < table.size(); ++b) {
+        table[b] = is_name_char(static_cast<char32_t>(b));
+    }
+    return table;
+}();
+
 // The tokenizer's view of an all-ASCII formula: the CharCursor operations
 // it needs, reading bytes in place. Most formulas take this path.
 class AsciiCursor {
@@ -69,7 +79,7 @@ public:
     }
     void skip_name_chars() noexcept
     {
-        while (index_ < text_.size() && is_name_char(static_cast<unsigned char>(text_[index_]))) {
+        while (index_ < text_.size() && name_byte_table[static_cast<unsigned char>(text_[index_])]) {
             ++index_;
         }
     }
@@ -96,7 +106,16 @@ bool is_ascii(std::string_view text) noexcept
 // ASCII (digits, ".", "e", a sign).
 std::optional<double> read_number_run(const AsciiCursor& cursor, std::size_t start)
 {
-    return number_from_text(cursor.view_from(start));
+    const std::string_view run = cursor.view_from(start);
+    // Up to 15 digits: an integer below 2^53, which a double holds exactly.
+    if (run.size() <= 15 && std::all_of(run.begin(), run.end(), [](char c) { return c >= '0' && c <= '9'; })) {
+        std::int64_t value = 0;
+        for (char c : run) {
+            value = value * 10 + (c - '0');
+        }
+        return static_cast<double>(value);
+    }
+    return number_from_text(run);
 }
 
 std::optional<double> read_number_run(const CharCursor& cursor, std::size_t start)
@@ -148,7 +167,8 @@ Expected<std::vector<Token>, ErrorKind> tokenize_with(Cursor& cursor, std::size_
 {
     const auto error = [] { return unexpected(ErrorKind::FormulaError); };
     std::vector<Token> tokens;
-    tokens.reserve(count / 2 + 1);
+    // A formula has at most one token per character; short ones never grow.
+    tokens.reserve(std::min<std::size_t>(count, 64));
     while (!cursor.at_end()) {
         const char32_t c = cursor.current();
         const std::size_t start = cursor.index();
