@@ -106,6 +106,11 @@ void FormatIndex::query(std::size_t lo, std::size_t hi, const Rect& rect, Format
     }
     const std::size_t mid = lo + (hi - lo) / 2;
     const Node& node = tree_[mid];
+    // A subtree holding only the format found so far cannot change the
+    // result, wherever its cells lie.
+    if (merge.result() == node.subtree) {
+        return;
+    }
     if (node.max_col < rect.c0 || node.min_col > rect.c1 || node.max_row < rect.r0 || node.min_row > rect.r1) {
         return;
     }
