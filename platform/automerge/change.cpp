@@ -241,23 +241,51 @@ ByteSpan find_column(const std::vector<RawColumn>& columns, std::uint32_t spec)
     return {};
 }
 
-namespace {
-
-std::optional<std::int64_t> ctr_of(Id id)
+OpView view_of(const ChangeOp& op)
 {
-    return static_cast<std::int64_t>(id.counter);
+    OpView v;
+    v.obj = op.obj;
+    v.key_kind = op.key.kind;
+    v.map_key = op.key.map_key;
+    v.elem = op.key.elem;
+    v.insert = op.insert;
+    v.action = op.action;
+    v.value = &op.value;
+    v.pred = op.pred;
+    v.expand = op.expand;
+    if (op.mark_name) {
+        v.mark_name = std::string_view(*op.mark_name);
+    }
+    return v;
 }
 
-} // namespace
-
 ByteBuf encode_change_body(const Change& change)
+{
+    std::vector<OpView> views;
+    views.reserve(change.ops.size());
+    for (const auto& op : change.ops) {
+        views.push_back(view_of(op));
+    }
+    ChangeHeader header;
+    header.actor = &change.actor;
+    header.other_actors = change.other_actors;
+    header.seq = change.seq;
+    header.start_op = change.start_op;
+    header.time = change.time;
+    header.message = change.message;
+    header.deps = change.deps;
+    header.extra = change.extra;
+    return encode_change_body(header, views);
+}
+
+ByteBuf encode_change_body(const ChangeHeader& change, std::span<const OpView> ops)
 {
     ByteBuf out;
     put_uleb(out, change.deps.size());
     for (const auto& d : change.deps) {
         put_bytes(out, d.bytes);
     }
-    put_prefixed(out, change.actor.bytes());
+    put_prefixed(out, change.actor->bytes());
     put_uleb(out, change.seq);
     put_uleb(out, change.start_op);
     put_sleb(out, change.time);
@@ -267,7 +295,7 @@ ByteBuf encode_change_body(const Change& change)
         put_prefixed(out, a.bytes());
     }
 
-    if (change.ops.empty()) {
+    if (ops.empty()) {
         put_uleb(out, 0);
         put_bytes(out, change.extra);
         return out;
@@ -279,8 +307,9 @@ ByteBuf encode_change_body(const Change& change)
     BooleanEncoder insert, expand;
     ByteBuf value_raw;
     bool any_expand = false;
+    const ScalarValue null_value{Null{}};
 
-    for (const auto& op : change.ops) {
+    for (const auto& op : ops) {
         if (op.obj.counter == 0) {
             obj_actor.append_null();
             obj_ctr.append_null();
@@ -288,11 +317,11 @@ ByteBuf encode_change_body(const Change& change)
             obj_actor.append(op.obj.actor);
             obj_ctr.append(op.obj.counter);
         }
-        switch (op.key.kind) {
+        switch (op.key_kind) {
         case Key::Kind::map:
             key_actor.append_null();
             key_ctr.append_null();
-            key_str.append(std::string_view(op.key.map_key));
+            key_str.append(op.map_key);
             break;
         case Key::Kind::head:
             key_actor.append_null();
@@ -300,14 +329,14 @@ ByteBuf encode_change_body(const Change& change)
             key_str.append_null();
             break;
         case Key::Kind::elem:
-            key_actor.append(op.key.elem.actor);
-            key_ctr.append(ctr_of(op.key.elem));
+            key_actor.append(op.elem.actor);
+            key_ctr.append(static_cast<std::int64_t>(op.elem.counter));
             key_str.append_null();
             break;
         }
         insert.append(op.insert);
         action.append(static_cast<std::uint64_t>(op.action));
-        value_meta.append(encode_value(value_raw, op.value));
+        value_meta.append(encode_value(value_raw, op.value ? *op.value : null_value));
         pred_group.append(op.pred.size());
         for (const Id& p : op.pred) {
             pred_actor.append(p.actor);
@@ -316,7 +345,7 @@ ByteBuf encode_change_body(const Change& change)
         expand.append(op.expand);
         any_expand = any_expand || op.expand;
         if (op.mark_name) {
-            mark_name.append(std::string_view(*op.mark_name));
+            mark_name.append(*op.mark_name);
         } else {
             mark_name.append_null();
         }

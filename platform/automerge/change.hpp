@@ -37,7 +37,36 @@ std::uint64_t encode_value(ByteBuf& raw, const ScalarValue& value);
 // Parses a value's raw bytes given its metadata.
 Result<ScalarValue> decode_value(std::uint64_t meta, ByteSpan raw);
 
+// A borrowed view of one op of a change, so that changes can be encoded
+// from any storage (transactions, decoded chunks, document rows).
+struct OpView {
+    Id obj;
+    Key::Kind key_kind = Key::Kind::map;
+    std::string_view map_key;
+    Id elem;
+    bool insert = false;
+    Action action = Action::set;
+    const ScalarValue* value = nullptr;
+    std::span<const Id> pred;
+    bool expand = false;
+    std::optional<std::string_view> mark_name;
+};
+
+struct ChangeHeader {
+    const ActorId* actor = nullptr;
+    std::span<const ActorId> other_actors;
+    std::uint64_t seq = 0;
+    std::uint64_t start_op = 0;
+    std::int64_t time = 0;
+    std::string_view message;
+    std::span<const ChangeHash> deps;
+    ByteSpan extra;
+};
+
+// Actor indexes of the views refer to the header's table (0 = the author).
+ByteBuf encode_change_body(const ChangeHeader& header, std::span<const OpView> ops);
 ByteBuf encode_change_body(const Change& change);
+OpView view_of(const ChangeOp& op);
 
 struct EncodedChange {
     ByteBuf chunk; // a type-1 chunk

@@ -2,20 +2,962 @@
 
 #include "automerge/chunk.hpp"
 
+#include <algorithm>
+#include <deque>
+#include <unordered_map>
+
 namespace automerge::detail {
 
-Status load_document_chunk(DocState&, ByteSpan, std::uint64_t&, std::uint64_t&)
+namespace {
+
+constexpr std::size_t deflate_threshold = 256;
+
+namespace doc_col {
+inline constexpr std::uint32_t actor = 0x01;
+inline constexpr std::uint32_t seq = 0x03;
+inline constexpr std::uint32_t max_op = 0x13;
+inline constexpr std::uint32_t time = 0x23;
+inline constexpr std::uint32_t message = 0x35;
+inline constexpr std::uint32_t deps_count = 0x40;
+inline constexpr std::uint32_t deps_index = 0x43;
+inline constexpr std::uint32_t extra_meta = 0x56;
+inline constexpr std::uint32_t extra_raw = 0x57;
+} // namespace doc_col
+
+Error parse_error(std::string what)
 {
-    return Error{ErrorCode::parse, "document chunks are not supported yet"};
+    return Error{ErrorCode::parse, std::move(what)};
 }
 
-ByteBuf save_document_chunk(const DocState& state, bool)
+} // namespace
+
+// ------------------------------------------------------------------ save
+
+ByteBuf save_document_chunk(const DocState& s, bool deflate)
 {
-    ByteBuf out;
-    for (const auto& c : state.changes) {
-        put_bytes(out, *c.chunk);
+    const OpSet& ops = s.ops;
+    // Actors that authored a change, sorted by bytes.
+    std::vector<std::uint32_t> authors;
+    {
+        std::vector<bool> seen(ops.actor_count(), false);
+        for (const auto& c : s.changes) {
+            if (!seen[c.actor]) {
+                seen[c.actor] = true;
+                authors.push_back(c.actor);
+            }
+        }
+        std::sort(authors.begin(), authors.end(),
+                  [&](std::uint32_t a, std::uint32_t b) { return ops.rank(a) < ops.rank(b); });
+    }
+    std::vector<std::uint32_t> doc_index(ops.actor_count(), 0);
+    for (std::uint32_t i = 0; i < authors.size(); ++i) {
+        doc_index[authors[i]] = i;
+    }
+
+    ByteBuf body;
+    put_uleb(body, authors.size());
+    for (auto a : authors) {
+        put_prefixed(body, ops.actor(a).bytes());
+    }
+    const auto heads = s.sorted_heads();
+    put_uleb(body, heads.size());
+    for (const auto& h : heads) {
+        put_bytes(body, h.bytes);
+    }
+
+    // Change metadata, one row per change in application order.
+    std::vector<Column> change_columns;
+    {
+        UintEncoder actor, deps_count, extra_meta;
+        DeltaEncoder seq, max_op, time, deps_index;
+        StringEncoder message;
+        ByteBuf extra_raw;
+        for (const auto& c : s.changes) {
+            actor.append(doc_index[c.actor]);
+            seq.append(static_cast<std::int64_t>(c.seq));
+            max_op.append(static_cast<std::int64_t>(c.max_op()));
+            time.append(c.time);
+            if (c.message.empty()) {
+                message.append_null();
+            } else {
+                message.append(std::string_view(c.message));
+            }
+            deps_count.append(c.deps.size());
+            for (auto d : c.deps) {
+                deps_index.append(static_cast<std::int64_t>(d));
+            }
+            extra_meta.append((static_cast<std::uint64_t>(c.extra.size()) << 4) | 7);
+            put_bytes(extra_raw, c.extra);
+        }
+        change_columns.push_back({doc_col::actor, actor.finish()});
+        change_columns.push_back({doc_col::seq, seq.finish()});
+        change_columns.push_back({doc_col::max_op, max_op.finish()});
+        change_columns.push_back({doc_col::time, time.finish()});
+        change_columns.push_back({doc_col::message, message.finish()});
+        change_columns.push_back({doc_col::deps_count, deps_count.finish()});
+        change_columns.push_back({doc_col::deps_index, deps_index.finish()});
+        change_columns.push_back({doc_col::extra_meta, extra_meta.finish()});
+        change_columns.push_back({doc_col::extra_raw, std::move(extra_raw)});
+    }
+
+    // Ops, by object in Lamport order of the object ids.
+    std::vector<Column> op_columns;
+    {
+        const auto& objects = ops.objects();
+        std::vector<std::pair<std::uint64_t, std::uint32_t>> order;
+        order.reserve(objects.size());
+        for (std::uint32_t i = 0; i < objects.size(); ++i) {
+            const Id id = objects[i].id;
+            const std::uint64_t key =
+                id.counter == 0 ? 0 : (static_cast<std::uint64_t>(id.counter) << 32) | ops.rank(id.actor);
+            order.emplace_back(key, i);
+        }
+        std::sort(order.begin(), order.end());
+
+        UintEncoder obj_actor, obj_ctr, key_actor, id_actor, action, value_meta, succ_group, succ_actor;
+        DeltaEncoder key_ctr, id_ctr, succ_ctr;
+        StringEncoder key_str, mark_name;
+        BooleanEncoder insert, expand;
+        ByteBuf value_raw;
+        bool any_expand = false;
+
+        auto write_op = [&](const Object& obj, const Op& op) {
+            if (obj.id.counter == 0) {
+                obj_actor.append_null();
+                obj_ctr.append_null();
+            } else {
+                obj_actor.append(doc_index[obj.id.actor]);
+                obj_ctr.append(obj.id.counter);
+            }
+            id_actor.append(doc_index[op.id.actor]);
+            id_ctr.append(static_cast<std::int64_t>(op.id.counter));
+            insert.append(op.insert);
+            action.append(static_cast<std::uint64_t>(op.action));
+            value_meta.append(encode_value(value_raw, op.value));
+            succ_group.append(op.succ.size());
+            for (const Id& sc : op.succ) {
+                succ_actor.append(doc_index[sc.actor]);
+                succ_ctr.append(static_cast<std::int64_t>(sc.counter));
+            }
+            expand.append(op.expand);
+            any_expand = any_expand || op.expand;
+            if (op.mark_name) {
+                mark_name.append(std::string_view(*op.mark_name));
+            } else {
+                mark_name.append_null();
+            }
+        };
+
+        for (const auto& [key, index] : order) {
+            const Object& obj = objects[index];
+            if (obj.is_seq()) {
+                for (const auto& elem : obj.elems) {
+                    const Id elem_id = elem.front().id;
+                    for (const Op& op : elem) {
+                        const Id k = op.insert ? op.ref : elem_id;
+                        if (k.counter == 0) {
+                            key_actor.append_null();
+                            key_ctr.append(0);
+                        } else {
+                            key_actor.append(doc_index[k.actor]);
+                            key_ctr.append(static_cast<std::int64_t>(k.counter));
+                        }
+                        key_str.append_null();
+                        write_op(obj, op);
+                    }
+                }
+            } else {
+                for (const auto& [name, list] : obj.keys) {
+                    for (const Op& op : list) {
+                        key_actor.append_null();
+                        key_ctr.append_null();
+                        key_str.append(std::string_view(name));
+                        write_op(obj, op);
+                    }
+                }
+            }
+        }
+        op_columns.push_back({col::obj_actor, obj_actor.finish()});
+        op_columns.push_back({col::obj_ctr, obj_ctr.finish()});
+        op_columns.push_back({col::key_actor, key_actor.finish()});
+        op_columns.push_back({col::key_ctr, key_ctr.finish()});
+        op_columns.push_back({col::key_str, key_str.finish()});
+        op_columns.push_back({col::id_actor, id_actor.finish()});
+        op_columns.push_back({col::id_ctr, id_ctr.finish()});
+        op_columns.push_back({col::insert, insert.finish()});
+        op_columns.push_back({col::action, action.finish()});
+        op_columns.push_back({col::value_meta, value_meta.finish()});
+        op_columns.push_back({col::value_raw, std::move(value_raw)});
+        op_columns.push_back({col::succ_group, succ_group.finish()});
+        op_columns.push_back({col::succ_actor, succ_actor.finish()});
+        op_columns.push_back({col::succ_ctr, succ_ctr.finish()});
+        op_columns.push_back({col::expand, any_expand ? expand.finish() : ByteBuf{}});
+        op_columns.push_back({col::mark_name, mark_name.finish()});
+    }
+
+    const std::size_t threshold = deflate ? deflate_threshold : 0;
+    ByteBuf change_meta, change_data, op_meta, op_data;
+    write_columns(change_meta, change_data, change_columns, threshold);
+    write_columns(op_meta, op_data, op_columns, threshold);
+    put_bytes(body, change_meta);
+    put_bytes(body, op_meta);
+    put_bytes(body, change_data);
+    put_bytes(body, op_data);
+    for (const auto& h : heads) {
+        put_uleb(body, s.by_hash.at(h));
+    }
+    const auto hash = sha256_chunk(ChunkType::document, body);
+    return write_chunk(ChunkType::document, body, hash);
+}
+
+// ------------------------------------------------------------------ load
+
+namespace {
+
+struct DocRow {
+    Id obj;
+    Key::Kind key_kind = Key::Kind::map;
+    std::string_view map_key;
+    Id elem; // inserts: the reference element; other list ops: the target
+    Id id;
+    bool insert = false;
+    Action action = Action::set;
+    ScalarValue value;
+    std::uint32_t succ_begin = 0;
+    std::uint32_t succ_count = 0;
+    bool expand = false;
+    std::optional<std::string_view> mark_name;
+};
+
+struct ChangeRow {
+    std::uint32_t actor = 0; // op-set actor index
+    std::uint64_t seq = 0;
+    std::uint64_t max_op = 0;
+    std::int64_t time = 0;
+    std::string_view message;
+    std::uint32_t deps_begin = 0;
+    std::uint32_t deps_count = 0;
+    ByteSpan extra;
+};
+
+struct RebuiltChange {
+    ChangeHash hash;
+    std::uint64_t start_op = 0;
+    std::uint64_t op_count = 0;
+    std::shared_ptr<const ByteBuf> chunk;
+};
+
+// Column data, inflated where the file deflated it.
+class ColumnData {
+public:
+    Status prepare(std::vector<RawColumn>& columns, std::uint64_t& inflate_budget)
+    {
+        for (auto& c : columns) {
+            if (!c.deflated) {
+                continue;
+            }
+            auto inflated = inflate_raw(c.data, static_cast<std::size_t>(inflate_budget));
+            if (!inflated) {
+                return inflated.error();
+            }
+            inflate_budget -= inflated->size();
+            owned_.push_back(std::move(*inflated));
+            c.data = owned_.back();
+        }
+        return {};
+    }
+
+private:
+    std::deque<ByteBuf> owned_;
+};
+
+Result<Id> row_id(std::optional<std::uint64_t> actor, std::optional<std::int64_t> ctr,
+                  const std::vector<std::uint32_t>& actors, const char* what)
+{
+    if (!actor || !ctr) {
+        return parse_error(std::string("missing ") + what);
+    }
+    if (*actor >= actors.size()) {
+        return parse_error(std::string("actor index out of range in ") + what);
+    }
+    if (*ctr < 1 || *ctr > static_cast<std::int64_t>(UINT32_MAX)) {
+        return parse_error(std::string("counter too large or zero in ") + what);
+    }
+    return Id{static_cast<std::uint32_t>(*ctr), actors[*actor]};
+}
+
+Status decode_changes(const std::vector<RawColumn>& cols, const std::vector<std::uint32_t>& actors,
+                      std::uint64_t& budget, std::vector<ChangeRow>& rows, std::vector<std::uint32_t>& deps)
+{
+    UintDecoder actor(find_column(cols, doc_col::actor));
+    DeltaDecoder seq(find_column(cols, doc_col::seq));
+    DeltaDecoder max_op(find_column(cols, doc_col::max_op));
+    DeltaDecoder time(find_column(cols, doc_col::time));
+    StringDecoder message(find_column(cols, doc_col::message));
+    UintDecoder deps_count(find_column(cols, doc_col::deps_count));
+    DeltaDecoder deps_index(find_column(cols, doc_col::deps_index));
+    UintDecoder extra_meta(find_column(cols, doc_col::extra_meta));
+    Reader extra_raw(find_column(cols, doc_col::extra_raw));
+    while (!(actor.done() && seq.done() && max_op.done() && time.done() && message.done() && deps_count.done() &&
+             extra_meta.done())) {
+        if (budget == 0) {
+            return Error{ErrorCode::limit, "too many changes"};
+        }
+        --budget;
+        std::optional<std::uint64_t> a, dc, em;
+        std::optional<std::int64_t> sq, mo, tm;
+        std::optional<std::string_view> msg;
+        if (!actor.next(a) || !seq.next(sq) || !max_op.next(mo) || !time.next(tm) || !message.next(msg) ||
+            !deps_count.next(dc) || !extra_meta.next(em)) {
+            return parse_error("malformed change column");
+        }
+        if (!a || *a >= actors.size()) {
+            return parse_error("change actor missing or out of range");
+        }
+        if (!sq || *sq < 1 || !mo || *mo < 0 || *mo > static_cast<std::int64_t>(UINT32_MAX)) {
+            return parse_error("change sequence number or max op missing or out of range");
+        }
+        ChangeRow row;
+        row.actor = actors[*a];
+        row.seq = static_cast<std::uint64_t>(*sq);
+        row.max_op = static_cast<std::uint64_t>(*mo);
+        row.time = tm.value_or(0);
+        row.message = msg.value_or(std::string_view{});
+        const std::uint64_t n = dc.value_or(0);
+        if (n > budget + 1) {
+            return Error{ErrorCode::limit, "too many dependencies"};
+        }
+        row.deps_begin = static_cast<std::uint32_t>(deps.size());
+        row.deps_count = static_cast<std::uint32_t>(n);
+        for (std::uint64_t i = 0; i < n; ++i) {
+            std::optional<std::int64_t> d;
+            if (!deps_index.next(d)) {
+                return parse_error("malformed dependency column");
+            }
+            if (!d || *d < 0 || static_cast<std::uint64_t>(*d) >= rows.size()) {
+                return parse_error("a change depends on a change that does not come before it");
+            }
+            deps.push_back(static_cast<std::uint32_t>(*d));
+        }
+        const std::uint64_t m = em.value_or(7);
+        if ((m >> 4) > extra_raw.remaining() || !extra_raw.take(static_cast<std::size_t>(m >> 4), row.extra)) {
+            return parse_error("extra bytes run past their column");
+        }
+        rows.push_back(row);
+    }
+    if (!deps_index.done() || !extra_raw.at_end()) {
+        return parse_error("change column lengths do not agree");
+    }
+    return {};
+}
+
+Status decode_ops(const std::vector<RawColumn>& cols, const std::vector<std::uint32_t>& actors,
+                  std::uint64_t& budget, std::vector<DocRow>& rows, std::vector<Id>& succ)
+{
+    UintDecoder obj_actor(find_column(cols, col::obj_actor));
+    UintDecoder obj_ctr(find_column(cols, col::obj_ctr));
+    UintDecoder key_actor(find_column(cols, col::key_actor));
+    DeltaDecoder key_ctr(find_column(cols, col::key_ctr));
+    StringDecoder key_str(find_column(cols, col::key_str));
+    UintDecoder id_actor(find_column(cols, col::id_actor));
+    DeltaDecoder id_ctr(find_column(cols, col::id_ctr));
+    BooleanDecoder insert(find_column(cols, col::insert));
+    UintDecoder action(find_column(cols, col::action));
+    UintDecoder value_meta(find_column(cols, col::value_meta));
+    Reader value_raw(find_column(cols, col::value_raw));
+    UintDecoder succ_group(find_column(cols, col::succ_group));
+    UintDecoder succ_actor(find_column(cols, col::succ_actor));
+    DeltaDecoder succ_ctr(find_column(cols, col::succ_ctr));
+    BooleanDecoder expand(find_column(cols, col::expand));
+    StringDecoder mark_name(find_column(cols, col::mark_name));
+
+    while (!(obj_actor.done() && obj_ctr.done() && key_actor.done() && key_ctr.done() && key_str.done() &&
+             id_actor.done() && id_ctr.done() && insert.done() && action.done() && value_meta.done() &&
+             succ_group.done() && expand.done() && mark_name.done())) {
+        if (budget == 0) {
+            return Error{ErrorCode::limit, "too many ops"};
+        }
+        --budget;
+        std::optional<std::uint64_t> oa, oc, ka, ia, act, vm, sg;
+        std::optional<std::int64_t> kc, ic;
+        std::optional<std::string_view> ks, mn;
+        bool ins = false, exp = false;
+        if (!obj_actor.next(oa) || !obj_ctr.next(oc) || !key_actor.next(ka) || !key_ctr.next(kc) ||
+            !key_str.next(ks) || !id_actor.next(ia) || !id_ctr.next(ic) || !insert.next(ins) || !action.next(act) ||
+            !value_meta.next(vm) || !succ_group.next(sg) || !expand.next(exp) || !mark_name.next(mn)) {
+            return parse_error("malformed op column");
+        }
+        DocRow row;
+        if (oa || oc) {
+            if (oc && *oc > UINT32_MAX) {
+                return parse_error("counter too large in object id");
+            }
+            auto id = row_id(oa, oc ? std::optional<std::int64_t>(static_cast<std::int64_t>(*oc)) : std::nullopt,
+                             actors, "object id");
+            if (!id) {
+                return id.error();
+            }
+            row.obj = *id;
+        }
+        if (ks) {
+            if (ka || kc) {
+                return parse_error("op has both a string key and an element key");
+            }
+            row.key_kind = Key::Kind::map;
+            row.map_key = *ks;
+        } else if (kc && *kc == 0 && !ka) {
+            row.key_kind = Key::Kind::head;
+        } else {
+            auto id = row_id(ka, kc, actors, "element key");
+            if (!id) {
+                return id.error();
+            }
+            row.key_kind = Key::Kind::elem;
+            row.elem = *id;
+        }
+        auto id = row_id(ia, ic, actors, "op id");
+        if (!id) {
+            return id.error();
+        }
+        row.id = *id;
+        row.insert = ins;
+        if (!act || *act > 7) {
+            return parse_error(act ? "unknown action " + std::to_string(*act) : "missing action");
+        }
+        row.action = static_cast<Action>(*act);
+        if (row.action == Action::del) {
+            return parse_error("a document stores no delete ops");
+        }
+        const std::uint64_t m = vm.value_or(0);
+        ByteSpan raw;
+        if ((m >> 4) > value_raw.remaining() || !value_raw.take(static_cast<std::size_t>(m >> 4), raw)) {
+            return parse_error("value runs past the end of the raw value column");
+        }
+        auto value = decode_value(m, raw);
+        if (!value) {
+            return value.error();
+        }
+        row.value = std::move(*value);
+        if (row.action == Action::inc && !std::holds_alternative<std::int64_t>(row.value) &&
+            !std::holds_alternative<Uint>(row.value)) {
+            return parse_error("increment needs an integer value");
+        }
+        const std::uint64_t n = sg.value_or(0);
+        if (n > budget + 1) {
+            return Error{ErrorCode::limit, "too many successors"};
+        }
+        row.succ_begin = static_cast<std::uint32_t>(succ.size());
+        row.succ_count = static_cast<std::uint32_t>(n);
+        for (std::uint64_t i = 0; i < n; ++i) {
+            std::optional<std::uint64_t> sa;
+            std::optional<std::int64_t> sc;
+            if (!succ_actor.next(sa) || !succ_ctr.next(sc)) {
+                return parse_error("malformed successor column");
+            }
+            auto s = row_id(sa, sc, actors, "successor");
+            if (!s) {
+                return s.error();
+            }
+            succ.push_back(*s);
+        }
+        row.expand = exp;
+        row.mark_name = mn;
+        rows.push_back(std::move(row));
+    }
+    if (!succ_actor.done() || !succ_ctr.done() || !value_raw.at_end()) {
+        return parse_error("op column lengths do not agree");
+    }
+    return {};
+}
+
+inline std::uint64_t actor_counter_key(Id id)
+{
+    return (static_cast<std::uint64_t>(id.actor) << 32) | id.counter;
+}
+
+// Rebuilds every change of the document byte for byte and hashes it.
+Result<std::vector<RebuiltChange>> rebuild_changes(const OpSet& ops, const std::vector<DocRow>& rows,
+                                                   const std::vector<Id>& succ, const std::vector<ChangeRow>& changes,
+                                                   const std::vector<std::uint32_t>& deps)
+{
+    // preds: every (successor, op) pair, grouped by successor.
+    struct PredPair {
+        std::uint64_t succ_key;
+        Id pred;
+        std::uint32_t pred_row;
+    };
+    std::vector<PredPair> pairs;
+    pairs.reserve(succ.size());
+    for (std::uint32_t r = 0; r < rows.size(); ++r) {
+        for (std::uint32_t i = 0; i < rows[r].succ_count; ++i) {
+            pairs.push_back({actor_counter_key(succ[rows[r].succ_begin + i]), rows[r].id, r});
+        }
+    }
+    std::sort(pairs.begin(), pairs.end(), [&](const PredPair& a, const PredPair& b) {
+        if (a.succ_key != b.succ_key) {
+            return a.succ_key < b.succ_key;
+        }
+        return ops.less(a.pred, b.pred);
+    });
+    std::vector<Id> pred_ids(pairs.size());
+    for (std::size_t i = 0; i < pairs.size(); ++i) {
+        pred_ids[i] = pairs[i].pred;
+    }
+
+    // Every op of every change, stored or deleted, by (actor, counter).
+    struct Entry {
+        std::uint64_t key;
+        std::uint32_t row;        // stored row, or UINT32_MAX for a delete
+        std::uint32_t pred_begin; // into pairs / pred_ids
+        std::uint32_t pred_count;
+    };
+    std::vector<Entry> entries;
+    entries.reserve(rows.size() + 16);
+    for (std::uint32_t r = 0; r < rows.size(); ++r) {
+        entries.push_back({actor_counter_key(rows[r].id), r, 0, 0});
+    }
+    std::sort(entries.begin(), entries.end(), [](const Entry& a, const Entry& b) { return a.key < b.key; });
+    for (std::size_t i = 1; i < entries.size(); ++i) {
+        if (entries[i].key == entries[i - 1].key) {
+            return parse_error("two ops share one op id");
+        }
+    }
+    const std::size_t stored = entries.size();
+    for (std::size_t i = 0; i < pairs.size();) {
+        std::size_t j = i;
+        while (j < pairs.size() && pairs[j].succ_key == pairs[i].succ_key) {
+            ++j;
+        }
+        const auto key = pairs[i].succ_key;
+        auto it = std::lower_bound(entries.begin(), entries.begin() + static_cast<std::ptrdiff_t>(stored), key,
+                                   [](const Entry& e, std::uint64_t k) { return e.key < k; });
+        if (it != entries.begin() + static_cast<std::ptrdiff_t>(stored) && it->key == key) {
+            it->pred_begin = static_cast<std::uint32_t>(i);
+            it->pred_count = static_cast<std::uint32_t>(j - i);
+        } else {
+            entries.push_back({key, UINT32_MAX, static_cast<std::uint32_t>(i), static_cast<std::uint32_t>(j - i)});
+        }
+        i = j;
+    }
+    std::inplace_merge(entries.begin(), entries.begin() + static_cast<std::ptrdiff_t>(stored), entries.end(),
+                       [](const Entry& a, const Entry& b) { return a.key < b.key; });
+
+    // Per actor, the position of its next unclaimed entry.
+    std::vector<std::size_t> next(ops.actor_count(), SIZE_MAX);
+    for (std::size_t i = entries.size(); i-- > 0;) {
+        next[entries[i].key >> 32] = i;
+    }
+    std::vector<std::uint64_t> last_max(ops.actor_count(), 0);
+    std::vector<std::uint64_t> seqs(ops.actor_count(), 0);
+    std::vector<std::uint32_t> to_change(ops.actor_count(), UINT32_MAX);
+
+    std::vector<RebuiltChange> out;
+    out.reserve(changes.size());
+    std::vector<OpView> views;
+    std::vector<Id> remapped; // actor indexes of the views, in change space
+    std::vector<ChangeHash> dep_hashes;
+    std::vector<ActorId> others;
+    std::vector<std::uint32_t> other_index;
+    std::size_t claimed = 0;
+    for (const auto& c : changes) {
+        const std::uint32_t a = c.actor;
+        if (c.seq != seqs[a] + 1) {
+            return parse_error("changes out of order");
+        }
+        seqs[a] = c.seq;
+        if (c.max_op < last_max[a]) {
+            return parse_error("max op decreases within one actor's changes");
+        }
+        last_max[a] = c.max_op;
+        std::size_t begin = next[a];
+        std::size_t end = begin;
+        std::uint64_t start_op = c.max_op + 1;
+        if (begin != SIZE_MAX) {
+            while (end < entries.size() && (entries[end].key >> 32) == a &&
+                   (entries[end].key & 0xffffffffu) <= c.max_op) {
+                ++end;
+            }
+            if (end > begin) {
+                start_op = entries[begin].key & 0xffffffffu;
+                if (end - begin != c.max_op - start_op + 1) {
+                    return parse_error("a change's ops are not contiguous");
+                }
+            }
+            next[a] = end < entries.size() && (entries[end].key >> 32) == a ? end : SIZE_MAX;
+        }
+        if (end == begin) {
+            end = begin = 0;
+        }
+        claimed += end - begin;
+
+        // The change's actor table: author, then other referenced actors by bytes.
+        other_index.clear();
+        auto note = [&](Id id) {
+            if (id.counter != 0 && id.actor != a && to_change[id.actor] == UINT32_MAX) {
+                to_change[id.actor] = 0;
+                other_index.push_back(id.actor);
+            }
+        };
+        for (std::size_t e = begin; e < end; ++e) {
+            const Entry& en = entries[e];
+            const DocRow& row = rows[en.row != UINT32_MAX ? en.row : pairs[en.pred_begin].pred_row];
+            note(row.obj);
+            if (en.row != UINT32_MAX) {
+                if (row.key_kind == Key::Kind::elem) {
+                    note(row.elem);
+                }
+            } else if (row.key_kind != Key::Kind::map) {
+                note(row.insert ? row.id : row.elem);
+            }
+            for (std::uint32_t p = 0; p < en.pred_count; ++p) {
+                note(pred_ids[en.pred_begin + p]);
+            }
+        }
+        std::sort(other_index.begin(), other_index.end(),
+                  [&](std::uint32_t x, std::uint32_t y) { return ops.rank(x) < ops.rank(y); });
+        others.clear();
+        to_change[a] = 0;
+        for (std::uint32_t i = 0; i < other_index.size(); ++i) {
+            to_change[other_index[i]] = i + 1;
+            others.push_back(ops.actor(other_index[i]));
+        }
+        auto local = [&](Id id) { return Id{id.counter, to_change[id.actor]}; };
+
+        views.clear();
+        remapped.clear();
+        std::size_t pred_total = 0;
+        for (std::size_t e = begin; e < end; ++e) {
+            pred_total += entries[e].pred_count;
+        }
+        remapped.reserve(pred_total);
+        for (std::size_t e = begin; e < end; ++e) {
+            const Entry& en = entries[e];
+            OpView v;
+            const auto pred_start = remapped.size();
+            for (std::uint32_t p = 0; p < en.pred_count; ++p) {
+                remapped.push_back(local(pred_ids[en.pred_begin + p]));
+            }
+            v.pred = std::span<const Id>(remapped.data() + pred_start, en.pred_count);
+            if (en.row != UINT32_MAX) {
+                const DocRow& row = rows[en.row];
+                v.obj = row.obj.counter == 0 ? row.obj : local(row.obj);
+                v.key_kind = row.key_kind;
+                v.map_key = row.map_key;
+                if (row.key_kind == Key::Kind::elem) {
+                    v.elem = local(row.elem);
+                }
+                v.insert = row.insert;
+                v.action = row.action;
+                v.value = &row.value;
+                v.expand = row.expand;
+                v.mark_name = row.mark_name;
+            } else {
+                // A delete: object and key of the op it removes.
+                const DocRow& target = rows[pairs[en.pred_begin].pred_row];
+                v.obj = target.obj.counter == 0 ? target.obj : local(target.obj);
+                if (target.key_kind == Key::Kind::map) {
+                    v.key_kind = Key::Kind::map;
+                    v.map_key = target.map_key;
+                } else {
+                    v.key_kind = Key::Kind::elem;
+                    v.elem = local(target.insert ? target.id : target.elem);
+                }
+                v.action = Action::del;
+            }
+            views.push_back(v);
+        }
+
+        dep_hashes.clear();
+        for (std::uint32_t i = 0; i < c.deps_count; ++i) {
+            dep_hashes.push_back(out[deps[c.deps_begin + i]].hash);
+        }
+        ChangeHeader header;
+        header.actor = &ops.actor(a);
+        header.other_actors = others;
+        header.seq = c.seq;
+        header.start_op = start_op;
+        header.time = c.time;
+        header.message = c.message;
+        header.deps = dep_hashes;
+        header.extra = c.extra;
+        const ByteBuf body = encode_change_body(header, views);
+        RebuiltChange rebuilt;
+        rebuilt.hash = sha256_chunk(ChunkType::change, body);
+        rebuilt.chunk = std::make_shared<const ByteBuf>(write_chunk(ChunkType::change, body, rebuilt.hash));
+        rebuilt.start_op = start_op;
+        rebuilt.op_count = end - begin;
+        out.push_back(std::move(rebuilt));
+
+        to_change[a] = UINT32_MAX;
+        for (auto i : other_index) {
+            to_change[i] = UINT32_MAX;
+        }
+    }
+    if (claimed != entries.size()) {
+        return parse_error("ops that belong to no change");
     }
     return out;
+}
+
+// Builds the op set straight from the rows, which are in storage order.
+Status build_op_set(OpSet& ops, std::vector<DocRow>& rows, const std::vector<Id>& succ)
+{
+    std::unordered_map<std::uint64_t, std::int64_t> increments;
+    std::size_t makes = 0;
+    for (const auto& row : rows) {
+        if (row.action == Action::inc) {
+            const auto* i = std::get_if<std::int64_t>(&row.value);
+            increments[id_key(row.id)] = i ? *i : static_cast<std::int64_t>(std::get<Uint>(row.value).value);
+        }
+        makes += is_make(row.action) ? 1 : 0;
+    }
+    ops.mutable_objects().reserve(makes + 1);
+    Object* obj = &ops.mutable_objects().front();
+    Id current{0, 0};
+    OpList* slot = nullptr;
+    std::string_view slot_key;
+    std::vector<Id> made;
+    for (auto& row : rows) {
+        if (!(row.obj == current)) {
+            obj = ops.object(row.obj);
+            if (obj == nullptr) {
+                return parse_error("op for an object that was never made");
+            }
+            current = row.obj;
+            slot = nullptr;
+        }
+        Op op;
+        op.id = row.id;
+        op.action = row.action;
+        op.insert = row.insert;
+        op.expand = row.expand;
+        op.value = std::move(row.value);
+        if (row.mark_name) {
+            op.mark_name = std::string(*row.mark_name);
+        }
+        op.succ.assign(succ.begin() + row.succ_begin, succ.begin() + row.succ_begin + row.succ_count);
+        for (const Id& s : op.succ) {
+            auto it = increments.find(id_key(s));
+            if (it != increments.end()) {
+                op.increments = static_cast<std::int64_t>(static_cast<std::uint64_t>(op.increments) +
+                                                          static_cast<std::uint64_t>(it->second));
+            } else {
+                ++op.overwritten;
+            }
+        }
+        if (obj->is_seq()) {
+            if (row.key_kind == Key::Kind::map) {
+                return parse_error("op on a list has a string key");
+            }
+            if (row.insert) {
+                op.ref = row.key_kind == Key::Kind::elem ? row.elem : Id{0, 0};
+                obj->elems.emplace_back();
+                obj->elems.back().push_back(std::move(op));
+            } else {
+                if (row.key_kind != Key::Kind::elem) {
+                    return parse_error("list op without an element");
+                }
+                OpList* elem = nullptr;
+                if (!obj->elems.empty() && obj->elems.back().front().id == row.elem) {
+                    elem = &obj->elems.back();
+                } else if (auto pos = ops.find_elem(*obj, row.elem)) {
+                    elem = &obj->elems[*pos];
+                }
+                if (elem == nullptr) {
+                    return parse_error("op for a list element that does not exist");
+                }
+                elem->push_back(std::move(op));
+            }
+        } else {
+            if (row.key_kind != Key::Kind::map || row.insert) {
+                return parse_error("op on a map needs a string key");
+            }
+            if (slot == nullptr || slot_key != row.map_key) {
+                auto it = obj->keys.emplace_hint(obj->keys.end(), std::string(row.map_key), OpList{});
+                slot = &it->second;
+                slot_key = it->first;
+            }
+            slot->push_back(std::move(op));
+        }
+        if (is_make(row.action)) {
+            if (ops.object(row.id) != nullptr) {
+                return parse_error("an object is made twice");
+            }
+            // The object vector was reserved, so `obj` stays valid.
+            ops.add_object(row.id, made_type(row.action));
+        }
+    }
+    return {};
+}
+
+} // namespace
+
+Status load_document_chunk(DocState& state, ByteSpan body, std::uint64_t& ops_budget, std::uint64_t& inflate_budget)
+{
+    Reader in(body);
+    std::uint64_t nactors = 0;
+    if (!in.uleb(nactors)) {
+        return parse_error(std::string("unable to parse document: ") + in.error);
+    }
+    if (nactors > in.remaining()) {
+        return parse_error("unable to parse document: not enough data");
+    }
+    std::vector<ActorId> actor_ids;
+    actor_ids.reserve(static_cast<std::size_t>(nactors));
+    for (std::uint64_t i = 0; i < nactors; ++i) {
+        ByteSpan a;
+        if (!in.prefixed(a)) {
+            return parse_error(std::string("unable to parse document: ") + in.error);
+        }
+        actor_ids.emplace_back(a);
+    }
+    std::uint64_t nheads = 0;
+    if (!in.uleb(nheads) || nheads > in.remaining() / 32) {
+        return parse_error("unable to parse document: not enough data");
+    }
+    std::vector<ChangeHash> heads(static_cast<std::size_t>(nheads));
+    for (auto& h : heads) {
+        ByteSpan b;
+        in.take(32, b);
+        std::memcpy(h.bytes.data(), b.data(), 32);
+    }
+    auto change_cols = read_column_meta(in);
+    if (!change_cols) {
+        return change_cols.error();
+    }
+    auto op_cols = read_column_meta(in);
+    if (!op_cols) {
+        return op_cols.error();
+    }
+    if (!attach_column_data(in, *change_cols) || !attach_column_data(in, *op_cols)) {
+        return parse_error(std::string("unable to parse document: ") + in.error);
+    }
+    // What follows is the head index list (absent in old files); the heads
+    // themselves are checked against the rebuilt changes instead.
+
+    // A document whose heads are all known adds nothing.
+    if (!heads.empty() && std::all_of(heads.begin(), heads.end(), [&](const ChangeHash& h) { return state.knows(h); })) {
+        return {};
+    }
+    ColumnData data;
+    if (auto st = data.prepare(*change_cols, inflate_budget); !st) {
+        return st;
+    }
+    if (auto st = data.prepare(*op_cols, inflate_budget); !st) {
+        return st;
+    }
+
+    const bool fresh = state.changes.empty() && state.queue.empty() && state.ops.objects().size() == 1 &&
+                       state.ops.objects().front().keys.empty();
+    // Build into a scratch op set unless this document is the whole state.
+    DocState scratch;
+    OpSet& ops = fresh ? state.ops : scratch.ops;
+    std::vector<std::uint32_t> actors;
+    actors.reserve(actor_ids.size());
+    for (const auto& a : actor_ids) {
+        actors.push_back(ops.intern_actor(a));
+    }
+    if (actors.size() != ops.actor_count() && fresh && state.ops.actor_count() != actors.size()) {
+        // Actors interned before (say, by a rolled-back transaction) are fine.
+    }
+
+    std::vector<ChangeRow> change_rows;
+    std::vector<std::uint32_t> deps;
+    if (auto st = decode_changes(*change_cols, actors, ops_budget, change_rows, deps); !st) {
+        return st;
+    }
+    std::vector<DocRow> rows;
+    std::vector<Id> succ;
+    if (auto st = decode_ops(*op_cols, actors, ops_budget, rows, succ); !st) {
+        return st;
+    }
+    auto rebuilt = rebuild_changes(ops, rows, succ, change_rows, deps);
+    if (!rebuilt) {
+        return rebuilt.error();
+    }
+    {
+        std::vector<bool> referenced(rebuilt->size(), false);
+        for (auto d : deps) {
+            referenced[d] = true;
+        }
+        std::vector<ChangeHash> computed;
+        for (std::size_t i = 0; i < rebuilt->size(); ++i) {
+            if (!referenced[i]) {
+                computed.push_back((*rebuilt)[i].hash);
+            }
+        }
+        std::sort(computed.begin(), computed.end());
+        auto stored = heads;
+        std::sort(stored.begin(), stored.end());
+        if (computed != stored) {
+            return parse_error("mismatching heads");
+        }
+    }
+
+    if (!fresh) {
+        // Apply the changes this state lacks, one by one.
+        for (auto& c : *rebuilt) {
+            if (state.knows(c.hash)) {
+                continue;
+            }
+            Reader cin(*c.chunk);
+            auto raw = read_chunk(cin);
+            if (!raw) {
+                return raw.error();
+            }
+            std::uint64_t budget = UINT64_MAX;
+            auto change = decode_change_body(raw->body, budget);
+            if (!change) {
+                return change.error();
+            }
+            if (auto st = state.apply_change(std::move(*change), c.hash, c.chunk); !st) {
+                return st;
+            }
+        }
+        return {};
+    }
+
+    if (auto st = build_op_set(state.ops, rows, succ); !st) {
+        return st;
+    }
+    state.changes.reserve(change_rows.size());
+    for (std::size_t i = 0; i < change_rows.size(); ++i) {
+        const ChangeRow& row = change_rows[i];
+        RebuiltChange& rc = (*rebuilt)[i];
+        ChangeRecord rec;
+        rec.hash = rc.hash;
+        rec.actor = row.actor;
+        rec.seq = row.seq;
+        rec.start_op = rc.start_op;
+        rec.op_count = rc.op_count;
+        rec.time = row.time;
+        rec.message = std::string(row.message);
+        rec.deps.assign(deps.begin() + row.deps_begin, deps.begin() + row.deps_begin + row.deps_count);
+        rec.extra.assign(row.extra.begin(), row.extra.end());
+        rec.chunk = std::move(rc.chunk);
+        if (state.by_hash.contains(rec.hash)) {
+            return parse_error("a change appears twice");
+        }
+        state.by_hash.emplace(rec.hash, static_cast<std::uint32_t>(i));
+        if (state.actor_changes.size() <= rec.actor) {
+            state.actor_changes.resize(rec.actor + 1);
+        }
+        state.actor_changes[rec.actor].push_back(static_cast<std::uint32_t>(i));
+        if (rec.op_count > 0) {
+            state.max_op = std::max(state.max_op, rec.max_op());
+        }
+        state.changes.push_back(std::move(rec));
+    }
+    std::vector<bool> referenced(state.changes.size(), false);
+    for (auto d : deps) {
+        referenced[d] = true;
+    }
+    for (std::uint32_t i = 0; i < state.changes.size(); ++i) {
+        if (!referenced[i]) {
+            state.heads.push_back(i);
+        }
+    }
+    return {};
 }
 
 } // namespace automerge::detail

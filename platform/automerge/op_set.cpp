@@ -309,6 +309,7 @@ Status OpSet::apply(const ChangeOp& op, Id id)
         stored.id = id;
         stored.action = op.action;
         stored.insert = true;
+        stored.ref = op.key.kind == Key::Kind::elem ? op.key.elem : Id{0, 0};
         stored.expand = op.expand;
         stored.value = op.value;
         stored.mark_name = op.mark_name;

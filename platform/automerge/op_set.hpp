@@ -67,6 +67,7 @@ struct ChangeOp {
 // One op as the document stores it (successors, not preds).
 struct Op {
     Id id;
+    Id ref; // inserts: the element inserted after (counter 0: the list head)
     Action action = Action::set;
     bool insert = false;
     bool expand = false;
