@@ -5,6 +5,7 @@
 #include <string_view>
 
 #include "formula/cell_value.hpp"
+#include "formula/fixed_point_text.hpp"
 #include "model/currency.hpp"
 #include "model/number_format.hpp"
 
@@ -15,19 +16,7 @@ namespace zellix {
 // as themselves whatever the format; numbers follow the format's kind.
 std::string format_value(const CellValue& value, NumberFormat format);
 
-struct GroupedDigits {
-    std::string integer;  // integer digits with separators: "1,234"
-    std::string fraction; // exactly `decimals` digits, empty when decimals is 0
-};
-
-// Rounds a non-negative number half up to min(decimals, 17) decimals and
-// groups its integer digits in threes with the separator. A number that is
-// not finite gives its general text as the integer part.
-GroupedDigits group_digits(unsigned decimals, std::string_view separator, double x);
-
-// "1,234.50" for two decimals; "-" before a negative number, even one that
-// rounds to zero ("-0.00").
-std::string format_number_fixed(unsigned decimals, double x);
+// group_digits and format_number_fixed come with formula/fixed_point_text.hpp.
 
 // "$1,234.50", "-£1,234.50", "1.234,50 €", "1,234.50 CHF", "¥1,235".
 std::string format_currency(Currency currency, double x);

@@ -1,11 +1,11 @@
-#include "model/date_serial.hpp"
+#include "formula/date_serial.hpp"
 
 #include <algorithm>
 #include <chrono>
 #include <cmath>
 
 #include "formula/checked_cast.hpp"
-#include "model/clock.hpp"
+#include "formula/clock.hpp"
 
 namespace zellix {
 

@@ -1,4 +1,4 @@
-#include "model/clock.hpp"
+#include "formula/clock.hpp"
 
 #include <atomic>
 #include <cstdint>
