@@ -70,5 +70,3 @@ void BM_ShiftEveryFormula(benchmark::State& state)
 BENCHMARK(BM_ShiftEveryFormula)->Unit(benchmark::kMillisecond);
 
 } // namespace
-
-BENCHMARK_MAIN();
