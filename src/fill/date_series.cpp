@@ -5,8 +5,8 @@
 
 #include "fill/linear_series.hpp"
 #include "formula/checked_cast.hpp"
+#include "formula/date_serial.hpp"
 #include "formula/number_text.hpp"
-#include "model/date_serial.hpp"
 #include "model/saturating_arithmetic.hpp"
 
 namespace zellix {

@@ -8,8 +8,8 @@
 #include <vector>
 
 #include "fill/linear_series.hpp"
+#include "formula/date_serial.hpp"
 #include "formula/number_text.hpp"
-#include "model/date_serial.hpp"
 
 namespace zellix {
 namespace {
