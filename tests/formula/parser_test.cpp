@@ -18,12 +18,12 @@ std::string parsed(const std::string& text)
     return expr ? testing::describe_expr(*expr) : std::string(error_text(expr.error()));
 }
 
-std::string repeated(const std::string& piece, std::size_t count)
+std::string repeated(const std::string& fragment, std::size_t count)
 {
     std::string out;
-    out.reserve(piece.size() * count);
+    out.reserve(fragment.size() * count);
     for (std::size_t i = 0; i < count; ++i) {
-        out += piece;
+        out += fragment;
     }
     return out;
 }
@@ -197,12 +197,12 @@ TEST(Parser, NestingBound)
 TEST(Parser, HugeFormulasNeitherCrashNorOverflowTheStack)
 {
     const std::size_t size = 32768;
-    const std::string pieces[] = {"(", "-", "+", "2^", "SUM(", "-(", "((-", "A1:"};
-    for (const auto& piece : pieces) {
-        const std::string open = repeated(piece, size / piece.size());
-        EXPECT_EQ(parsed(open), "#ERROR!") << piece;
+    const std::string fragments[] = {"(", "-", "+", "2^", "SUM(", "-(", "((-", "A1:"};
+    for (const auto& fragment : fragments) {
+        const std::string open = repeated(fragment, size / fragment.size());
+        EXPECT_EQ(parsed(open), "#ERROR!") << fragment;
         const std::string closed = open + "1" + repeated(")", size);
-        EXPECT_FALSE(parse_formula(closed).has_value()) << piece;
+        EXPECT_FALSE(parse_formula(closed).has_value()) << fragment;
     }
     // Long operator chains do not nest in the parser, and are valid.
     const std::string chain = "1" + repeated("+1", size / 2);

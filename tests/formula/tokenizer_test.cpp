@@ -41,6 +41,9 @@ TEST(Tokenizer, CutsFormulasIntoTokens)
         {"1e999", "inf"},                          // out of range reads as infinity
         {"\"a b\"", "\"a b\""},
         {"\"\"", "\"\""},
+        {"\"\u00E9\"&1.5e3+.5", "\"\u00E9\" & 1500 + 0.5"}, // numbers in a non-ASCII formula
+        {"123456789012345", "123456789012345"},
+        {"12345678901234567890", "12345678901234567168"},
         {"\"x\"\"y\"", "\"x\" \"y\""},             // two quotes: two literals
         {"\"caf\u00E9 \u20AC!#'\"", "\"caf\u00E9 \u20AC!#'\""}, // anything inside quotes
         {"\"\xFF\"", "\"\uFFFD\""},                // invalid UTF-8 reads as U+FFFD
@@ -70,6 +73,10 @@ TEST(Tokenizer, CutsFormulasIntoTokens)
         EXPECT_EQ(tokens_of(c.text), c.tokens) << '"' << c.text << '"';
     }
     EXPECT_EQ(tokens_of(std::string("1\0", 2)), "#ERROR!"); // a NUL is no white space
+    // A number run longer than any short buffer, in both reading modes.
+    const std::string digits(80, '7');
+    EXPECT_EQ(tokens_of(digits), "7.777777777777777e+79");
+    EXPECT_EQ(tokens_of("\"\u00E9\"&" + digits), "\"\u00E9\" & 7.777777777777777e+79");
 }
 
 } // namespace
