@@ -52,9 +52,11 @@ std::optional<std::int64_t> month_step(std::span<const CivilDate> dates) noexcep
 double month_series_serial(const CivilDate& last, std::int64_t step, std::size_t j) noexcept
 {
     const std::int64_t months_on = saturating_mul(saturating_cast<std::int64_t>(j) + 1, step);
-    const std::int64_t zero_based = saturating_add(saturating_add(month_count(last), months_on), -1);
-    const std::int64_t year = std::clamp(floor_div(zero_based, 12), -year_limit, year_limit);
-    const auto month = static_cast<std::uint32_t>(zero_based - floor_div(zero_based, 12) * 12 + 1);
+    // Months from January of year 0, held to the years dates can have.
+    const std::int64_t zero_based = std::clamp(saturating_add(saturating_add(month_count(last), months_on), -1),
+                                               -year_limit * 12, year_limit * 12 + 11);
+    const std::int64_t year = floor_div(zero_based, 12);
+    const auto month = static_cast<std::uint32_t>(zero_based - year * 12 + 1);
     const std::uint32_t day = std::min(last.day, days_in_month(year, month));
     return serial_from_date(year, month, day);
 }
