@@ -1,0 +1,86 @@
+#include "formula/argument_values.hpp"
+
+#include <algorithm>
+#include <utility>
+#include <variant>
+
+#include "formula/evaluator.hpp"
+
+namespace zellix {
+
+const CellValue& empty_value() noexcept
+{
+    static const CellValue empty;
+    return empty;
+}
+
+const CellValue& cycle_value() noexcept
+{
+    static const CellValue cycle = CellValue::error(ErrorKind::Cycle);
+    return cycle;
+}
+
+const CellValue& slot_value(const EvalContext& ctx, std::uint32_t slot) noexcept
+{
+    return ctx.state[slot] == CellState::Done ? ctx.values[slot] : cycle_value();
+}
+
+ArgumentValues::ArgumentValues(CellValue single) : single_(std::move(single)), positions_{0}, last_position_(0)
+{
+}
+
+ArgumentValues::ArgumentValues(const EvalContext& ctx, const RangeBounds& bounds, std::vector<std::uint32_t> slots)
+    : ctx_(&ctx), slots_(std::move(slots))
+{
+    // The width is at most 2^32 and the row offset below 2^32, so every
+    // position, the last one included, fits in 64 bits.
+    const std::uint64_t width = static_cast<std::uint64_t>(bounds.c1 - bounds.c0) + 1;
+    last_position_ = static_cast<std::uint64_t>(bounds.r1 - bounds.r0) * width + (width - 1);
+    positions_.reserve(slots_.size());
+    for (const std::uint32_t slot : slots_) {
+        const CellAddress cell = ctx.index.address(slot);
+        positions_.push_back(static_cast<std::uint64_t>(cell.row - bounds.r0) * width + (cell.col - bounds.c0));
+    }
+}
+
+const CellValue& ArgumentValues::stored_value(std::size_t i) const noexcept
+{
+    return ctx_ == nullptr ? single_ : slot_value(*ctx_, slots_[i]);
+}
+
+const CellValue& ArgumentValues::at(std::uint64_t position) const noexcept
+{
+    const auto it = std::lower_bound(positions_.begin(), positions_.end(), position);
+    if (it == positions_.end() || *it != position) {
+        return empty_value();
+    }
+    return stored_value(static_cast<std::size_t>(it - positions_.begin()));
+}
+
+std::optional<RangeBounds> range_bounds(const Expr& expr)
+{
+    if (const auto* range = std::get_if<Expr::Range>(&expr.node)) {
+        return RangeBounds{std::min(range->c0, range->c1), std::min(range->r0, range->r1),
+            std::max(range->c0, range->c1), std::max(range->r0, range->r1)};
+    }
+    if (const auto* ref = std::get_if<Expr::CellRef>(&expr.node)) {
+        return RangeBounds{ref->col, ref->row, ref->col, ref->row};
+    }
+    return std::nullopt;
+}
+
+ArgumentValues argument_values(EvalContext& ctx, const Expr& expr)
+{
+    if (!std::holds_alternative<Expr::Range>(expr.node)) {
+        return ArgumentValues(eval_expression(ctx, expr));
+    }
+    const RangeBounds bounds = *range_bounds(expr);
+    std::vector<std::uint32_t> slots;
+    ctx.index.append_cells_in(bounds, slots);
+    for (const std::uint32_t slot : slots) {
+        evaluate_slot(ctx, slot);
+    }
+    return ArgumentValues(ctx, bounds, std::move(slots));
+}
+
+} // namespace zellix

@@ -1,0 +1,252 @@
+#include "formula/formula_templates.hpp"
+
+#include <optional>
+#include <utility>
+#include <variant>
+
+#include "formula/parser.hpp"
+
+namespace zellix {
+
+namespace {
+
+// Formulas longer than this are parsed every time; shorter ones nest shallowly
+// enough for the recursive copying and walking below.
+constexpr std::size_t max_shaped_length = 256;
+// At most this many shapes are kept in one pass.
+constexpr std::size_t max_shapes = 65536;
+
+constexpr char placeholder = '\x01';
+
+bool is_name_byte(char c) noexcept
+{
+    return (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z') || (c >= '0' && c <= '9') || c == '$' || c == '.'
+        || c == '_';
+}
+
+bool starts_name(char c) noexcept
+{
+    return (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z') || c == '$' || c == '_';
+}
+
+// Whether a "(" follows `at`, past anything that might be white space (every
+// byte below "!" and every non-ASCII byte is taken for it, which can only
+// make a name look like a call and keep it in the shape as written).
+bool call_follows(std::string_view text, std::size_t at) noexcept
+{
+    while (at < text.size() && (static_cast<unsigned char>(text[at]) <= ' ' || static_cast<unsigned char>(text[at]) >= 0x80)) {
+        ++at;
+    }
+    return at < text.size() && text[at] == '(';
+}
+
+// The shape of a formula and its addresses in text order; false when the
+// formula is not shaped.
+bool shape_of(std::string_view text, std::string& key, std::vector<A1Address>& addresses)
+{
+    key.clear();
+    addresses.clear();
+    if (text.size() > max_shaped_length || text.find(placeholder) != std::string_view::npos) {
+        return false;
+    }
+    std::size_t i = 0;
+    while (i < text.size()) {
+        const char c = text[i];
+        if (c == '"') {
+            const std::size_t close = text.find('"', i + 1);
+            const std::size_t end = close == std::string_view::npos ? text.size() : close + 1;
+            key.append(text.substr(i, end - i));
+            i = end;
+            continue;
+        }
+        if (!is_name_byte(c)) {
+            key.push_back(c);
+            ++i;
+            continue;
+        }
+        std::size_t end = i;
+        while (end < text.size() && is_name_byte(text[end])) {
+            ++end;
+        }
+        const std::string_view run = text.substr(i, end - i);
+        std::optional<A1Address> address;
+        if (starts_name(c) && !call_follows(text, end)) {
+            address = parse_a1(run);
+        }
+        if (address) {
+            key.push_back(placeholder);
+            addresses.push_back(*address);
+        } else {
+            key.append(run);
+        }
+        i = end;
+    }
+    return true;
+}
+
+// Where a tree holds its addresses, in text order: one site per cell
+// reference, two (its corners) per range.
+struct Site {
+    std::uint32_t* col;
+    std::uint32_t* row;
+};
+
+void collect_sites(Expr& e, std::vector<Site>& sites)
+{
+    if (auto* ref = std::get_if<Expr::CellRef>(&e.node)) {
+        sites.push_back({&ref->col, &ref->row});
+    } else if (auto* range = std::get_if<Expr::Range>(&e.node)) {
+        sites.push_back({&range->c0, &range->r0});
+        sites.push_back({&range->c1, &range->r1});
+    } else if (auto* u = std::get_if<Expr::Unary>(&e.node)) {
+        collect_sites(*u->operand, sites);
+    } else if (auto* b = std::get_if<Expr::Binary>(&e.node)) {
+        collect_sites(*b->left, sites);
+        collect_sites(*b->right, sites);
+    } else if (auto* call = std::get_if<Expr::Call>(&e.node)) {
+        for (Expr& arg : call->args) {
+            collect_sites(arg, sites);
+        }
+    }
+}
+
+Expr copy_tree(const Expr& e)
+{
+    switch (e.node.index()) {
+    case 5: {
+        const auto& u = std::get<Expr::Unary>(e.node);
+        return Expr(Expr::Unary{u.sign, std::make_unique<Expr>(copy_tree(*u.operand))});
+    }
+    case 6: {
+        const auto& b = std::get<Expr::Binary>(e.node);
+        return Expr(Expr::Binary{b.op, std::make_unique<Expr>(copy_tree(*b.left)),
+            std::make_unique<Expr>(copy_tree(*b.right))});
+    }
+    case 7: {
+        const auto& call = std::get<Expr::Call>(e.node);
+        Expr::Call copy{call.name, {}};
+        copy.args.reserve(call.args.size());
+        for (const Expr& arg : call.args) {
+            copy.args.push_back(copy_tree(arg));
+        }
+        return Expr(std::move(copy));
+    }
+    default:
+        return std::visit(
+            [](const auto& leaf) -> Expr {
+                using Leaf = std::decay_t<decltype(leaf)>;
+                if constexpr (std::is_same_v<Leaf, Expr::Unary> || std::is_same_v<Leaf, Expr::Binary>
+                    || std::is_same_v<Leaf, Expr::Call>) {
+                    return Expr{};
+                } else {
+                    return Expr(leaf);
+                }
+            },
+            e.node);
+    }
+}
+
+} // namespace
+
+struct FormulaTemplates::TreeCopy {
+    Expr tree;
+    std::vector<Site> sites;
+
+    explicit TreeCopy(Expr t) : tree(std::move(t)) { collect_sites(tree, sites); }
+};
+
+struct FormulaTemplates::Shape {
+    bool usable = false;                 // false: parse each formula of the shape
+    std::optional<ErrorKind> error;      // the parse error every formula of the shape has
+    std::unique_ptr<TreeCopy> prototype; // never lent; copied when no copy is free
+    std::vector<std::unique_ptr<TreeCopy>> free;
+};
+
+FormulaTemplates::Lease::Lease(Shape* shape, std::unique_ptr<TreeCopy> copy) noexcept
+    : shape_(shape), copy_(std::move(copy))
+{
+}
+
+FormulaTemplates::Lease::Lease(Lease&& other) noexcept : shape_(other.shape_), copy_(std::move(other.copy_))
+{
+    other.shape_ = nullptr;
+}
+
+FormulaTemplates::Lease::~Lease()
+{
+    if (shape_ != nullptr && copy_) {
+        shape_->free.push_back(std::move(copy_));
+    }
+}
+
+const Expr& FormulaTemplates::Lease::tree() const noexcept
+{
+    return copy_->tree;
+}
+
+FormulaTemplates::FormulaTemplates() = default;
+FormulaTemplates::~FormulaTemplates() = default;
+
+std::size_t FormulaTemplates::KeyHash::operator()(std::string_view key) const noexcept
+{
+    return std::hash<std::string_view>{}(key);
+}
+
+Expected<FormulaTemplates::Lease, ErrorKind> FormulaTemplates::parse(std::string_view formula)
+{
+    const auto parse_alone = [formula]() -> Expected<Lease, ErrorKind> {
+        auto parsed = parse_formula(formula);
+        if (!parsed) {
+            return unexpected(parsed.error());
+        }
+        return Lease(nullptr, std::make_unique<TreeCopy>(std::move(*parsed)));
+    };
+    if (!shape_of(formula, key_, addresses_)) {
+        return parse_alone();
+    }
+    auto found = shapes_.find(std::string_view(key_));
+    if (found == shapes_.end()) {
+        if (shapes_.size() >= max_shapes) {
+            return parse_alone();
+        }
+        auto shape = std::make_unique<Shape>();
+        auto parsed = parse_formula(formula);
+        if (!parsed) {
+            shape->usable = true;
+            shape->error = parsed.error();
+        } else {
+            auto copy = std::make_unique<TreeCopy>(std::move(*parsed));
+            bool lines_up = copy->sites.size() == addresses_.size();
+            for (std::size_t k = 0; lines_up && k < addresses_.size(); ++k) {
+                lines_up = *copy->sites[k].col == addresses_[k].col && *copy->sites[k].row == addresses_[k].row;
+            }
+            shape->usable = lines_up;
+            if (lines_up) {
+                shape->prototype = std::make_unique<TreeCopy>(copy_tree(copy->tree));
+                shape->free.push_back(std::move(copy));
+            }
+        }
+        found = shapes_.emplace(key_, std::move(shape)).first;
+    }
+    Shape& shape = *found->second;
+    if (!shape.usable) {
+        return parse_alone();
+    }
+    if (shape.error) {
+        return unexpected(*shape.error);
+    }
+    std::unique_ptr<TreeCopy> copy;
+    if (!shape.free.empty()) {
+        copy = std::move(shape.free.back());
+        shape.free.pop_back();
+    } else {
+        copy = std::make_unique<TreeCopy>(copy_tree(shape.prototype->tree));
+    }
+    for (std::size_t k = 0; k < addresses_.size(); ++k) {
+        *copy->sites[k].col = addresses_[k].col;
+        *copy->sites[k].row = addresses_[k].row;
+    }
+    return Lease(&shape, std::move(copy));
+}
+
+} // namespace zellix

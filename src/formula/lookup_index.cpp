@@ -1,0 +1,233 @@
+#include "formula/lookup_index.hpp"
+
+#include <algorithm>
+#include <cmath>
+#include <span>
+#include <string>
+
+#include "formula/argument_values.hpp"
+#include "formula/evaluator.hpp"
+#include "formula/unicode_text.hpp"
+#include "formula/values.hpp"
+
+namespace zellix {
+
+namespace {
+
+// Lines with fewer stored cells are always walked.
+constexpr std::size_t min_indexed_cells = 16;
+
+// The stored cells of a line, in order.
+struct LineCells {
+    bool vertical = true;
+    std::span<const std::uint32_t> list; // a column's slots
+    CellIndex::SlotRun run{0, 0};        // a row's slots
+
+    std::size_t size() const noexcept { return vertical ? list.size() : run.last - run.first; }
+    std::uint32_t slot(std::size_t i) const noexcept
+    {
+        return vertical ? list[i] : run.first + static_cast<std::uint32_t>(i);
+    }
+};
+
+LineCells cells_of(EvalContext& ctx, const LookupLine& line)
+{
+    LineCells cells;
+    cells.vertical = line.vertical;
+    if (line.vertical) {
+        cells.list = ctx.index.column_cells(line.fixed, line.first, line.last);
+    } else {
+        cells.run = ctx.index.row_cells(line.fixed, line.first, line.last);
+    }
+    return cells;
+}
+
+std::uint64_t position_of(const EvalContext& ctx, const LookupLine& line, std::uint32_t slot)
+{
+    const CellAddress cell = ctx.index.address(slot);
+    return (line.vertical ? cell.row : cell.col) - line.first;
+}
+
+std::string folded_text(const CellValue& value)
+{
+    return text::ascii_lower(value_to_text(value));
+}
+
+double normalized(double x)
+{
+    return x == 0 ? 0.0 : x;
+}
+
+std::optional<std::uint64_t> walk_exact(EvalContext& ctx, const LookupLine& line, const LineCells& cells,
+    const CellValue& key)
+{
+    const bool blank_equal = values_equal(empty_value(), key);
+    const std::uint64_t last = line.last - line.first;
+    std::uint64_t next = 0; // the first position not yet walked
+    for (std::size_t i = 0; i < cells.size(); ++i) {
+        const std::uint32_t slot = cells.slot(i);
+        const std::uint64_t p = position_of(ctx, line, slot);
+        if (blank_equal && p > next) {
+            return next;
+        }
+        if (values_equal(evaluate_slot(ctx, slot), key)) {
+            return p;
+        }
+        next = p + 1;
+    }
+    if (blank_equal && next <= last) {
+        return next;
+    }
+    return std::nullopt;
+}
+
+} // namespace
+
+struct LookupIndexCache::Entry {
+    std::uint32_t uses = 0;
+    std::size_t ready_upto = 0; // stored cells before this one have their values
+    bool built = false;
+    // The first position of each value among the stored cells: numbers (of
+    // cells that convert), folded texts of cells that do not convert, and
+    // folded texts of every cell (built on first need).
+    std::unordered_map<double, std::uint64_t> numbers;
+    std::unordered_map<std::string, std::uint64_t> texts_not_numbers;
+    bool has_all_texts = false;
+    std::unordered_map<std::string, std::uint64_t> all_texts;
+    std::optional<std::uint64_t> first_gap; // the first position without a stored cell
+};
+
+LookupIndexCache::LookupIndexCache() = default;
+LookupIndexCache::~LookupIndexCache() = default;
+
+std::size_t LookupIndexCache::LineHash::operator()(const LookupLine& line) const noexcept
+{
+    std::uint64_t h = line.vertical ? 0x9E3779B97F4A7C15ULL : 0;
+    for (const std::uint64_t part : {std::uint64_t{line.fixed}, std::uint64_t{line.first}, std::uint64_t{line.last}}) {
+        h = (h ^ part) * 0xBF58476D1CE4E5B9ULL;
+        h ^= h >> 31;
+    }
+    return static_cast<std::size_t>(h);
+}
+
+std::optional<std::uint64_t> LookupIndexCache::find_exact(EvalContext& ctx, const LookupLine& line,
+    const CellValue& key)
+{
+    if (ctx.control.suspension != PassControl::Suspension::None) {
+        return std::nullopt; // the caller's value is dropped
+    }
+    const LineCells cells = cells_of(ctx, line);
+    if (cells.size() < min_indexed_cells) {
+        return walk_exact(ctx, line, cells, key);
+    }
+    std::unique_ptr<Entry>& slot_entry = lines_[line];
+    if (!slot_entry) {
+        slot_entry = std::make_unique<Entry>();
+    }
+    Entry& entry = *slot_entry;
+    if (++entry.uses < 2) {
+        return walk_exact(ctx, line, cells, key);
+    }
+    // Every stored cell must have its value; literals are read now, which
+    // changes nothing a walk could see.
+    while (entry.ready_upto < cells.size()) {
+        const std::uint32_t slot = cells.slot(entry.ready_upto);
+        const CellState state = ctx.state[slot];
+        const std::string& raw = ctx.cells->value_at(slot);
+        if (state == CellState::Done || (state == CellState::Pending && (raw.empty() || raw.front() != '='))) {
+            evaluate_slot(ctx, slot);
+            ++entry.ready_upto;
+            continue;
+        }
+        return walk_exact(ctx, line, cells, key);
+    }
+    if (!entry.built) {
+        entry.built = true;
+        std::uint64_t next = 0;
+        for (std::size_t i = 0; i < cells.size(); ++i) {
+            const std::uint32_t slot = cells.slot(i);
+            const std::uint64_t p = position_of(ctx, line, slot);
+            if (!entry.first_gap && p > next) {
+                entry.first_gap = next;
+            }
+            next = p + 1;
+            const CellValue& value = ctx.values[slot];
+            if (const std::optional<double> x = value_to_number(value)) {
+                if (!std::isnan(*x)) {
+                    entry.numbers.try_emplace(normalized(*x), p);
+                }
+            } else {
+                entry.texts_not_numbers.try_emplace(folded_text(value), p);
+            }
+        }
+        if (!entry.first_gap && next <= static_cast<std::uint64_t>(line.last - line.first)) {
+            entry.first_gap = next;
+        }
+    }
+
+    std::optional<std::uint64_t> best;
+    const auto consider = [&best](std::uint64_t p) { best = best ? std::min(*best, p) : p; };
+    const std::optional<double> key_number = value_to_number(key);
+    const std::string key_text = folded_text(key);
+    if (key_number) {
+        // Cells that convert compare as numbers, the others by their texts.
+        if (!std::isnan(*key_number)) {
+            if (const auto it = entry.numbers.find(normalized(*key_number)); it != entry.numbers.end()) {
+                consider(it->second);
+            }
+        }
+        if (const auto it = entry.texts_not_numbers.find(key_text); it != entry.texts_not_numbers.end()) {
+            consider(it->second);
+        }
+    } else {
+        // A key that does not convert compares every cell by its text.
+        if (!entry.has_all_texts) {
+            entry.has_all_texts = true;
+            for (std::size_t i = 0; i < cells.size(); ++i) {
+                const std::uint32_t slot = cells.slot(i);
+                entry.all_texts.try_emplace(folded_text(ctx.values[slot]), position_of(ctx, line, slot));
+            }
+        }
+        if (const auto it = entry.all_texts.find(key_text); it != entry.all_texts.end()) {
+            consider(it->second);
+        }
+    }
+    if (entry.first_gap && values_equal(empty_value(), key)) {
+        consider(*entry.first_gap);
+    }
+    return best;
+}
+
+std::optional<std::uint64_t> LookupIndexCache::find_ordered(EvalContext& ctx, const LookupLine& line,
+    const CellValue& key, bool descending)
+{
+    const LineCells cells = cells_of(ctx, line);
+    const auto in_order = [&](const CellValue& cell) {
+        return descending ? value_less_or_equal(key, cell) : value_less_or_equal(cell, key);
+    };
+    const bool blank_in_order = in_order(empty_value());
+    const std::uint64_t last = line.last - line.first;
+    std::optional<std::uint64_t> remembered;
+    std::uint64_t next = 0;
+    for (std::size_t i = 0; i < cells.size(); ++i) {
+        const std::uint32_t slot = cells.slot(i);
+        const std::uint64_t p = position_of(ctx, line, slot);
+        if (p > next) {
+            if (!blank_in_order) {
+                return remembered;
+            }
+            remembered = p - 1;
+        }
+        if (!in_order(evaluate_slot(ctx, slot))) {
+            return remembered;
+        }
+        remembered = p;
+        next = p + 1;
+    }
+    if (next <= last && blank_in_order) {
+        remembered = last;
+    }
+    return remembered;
+}
+
+} // namespace zellix
