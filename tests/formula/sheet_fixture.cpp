@@ -65,9 +65,9 @@ std::string eval_in(CellTexts cells, std::string_view formula)
     for (const auto& [a1, raw] : cells) {
         entries.push_back({address_of(a1), std::string(raw)});
     }
-    entries.push_back({address_of("ZZ1000"), std::string(formula)});
+    entries.push_back({address_of("XFE1"), std::string(formula)});
     const SheetCells sheet = SheetCells::from_entries(std::move(entries));
-    return value_at(evaluate_sheet_values(sheet), "ZZ1000");
+    return value_at(evaluate_sheet_values(sheet), "XFE1");
 }
 
 } // namespace zellix::testing

@@ -25,8 +25,9 @@ std::string describe(const CellValue& value);
 // The description of a cell's value, or "absent" when the cell has none.
 std::string value_at(const SheetValues& values, std::string_view a1);
 
-// The value of `formula` (with its "=") placed in a cell beyond the fixture
-// (column ZZ, row 1000), evaluated with the whole sheet.
+// The value of `formula` (with its "=") placed in a cell beyond the grid's
+// last column (XFE1, outside every range of the grid), evaluated with the
+// whole sheet.
 std::string eval_in(CellTexts cells, std::string_view formula);
 
 } // namespace zellix::testing
