@@ -76,6 +76,9 @@ ArgumentValues argument_values(EvalContext& ctx, const Expr& expr)
     }
     const RangeBounds bounds = *range_bounds(expr);
     std::vector<std::uint32_t> slots;
+    const std::uint64_t area = (static_cast<std::uint64_t>(bounds.c1 - bounds.c0) + 1)
+        * (static_cast<std::uint64_t>(bounds.r1 - bounds.r0) + 1);
+    slots.reserve(area <= 64 ? static_cast<std::size_t>(area) : 64);
     ctx.index.append_cells_in(bounds, slots);
     for (const std::uint32_t slot : slots) {
         evaluate_slot(ctx, slot);

@@ -182,6 +182,20 @@ void CellIndex::append_cells_in(const RangeBounds& bounds, std::vector<std::uint
     const auto row_end_slot = [this](std::uint32_t r) {
         return r == UINT32_MAX ? static_cast<std::uint32_t>(keys_.size()) : first_slot_of_row(r + 1);
     };
+    const std::uint64_t width = static_cast<std::uint64_t>(bounds.c1 - bounds.c0) + 1;
+    const std::uint64_t height = static_cast<std::uint64_t>(bounds.r1 - bounds.r0) + 1;
+    if (!row_start_.empty() && width * height <= 32 && width <= 4) {
+        // A small rectangle: look each cell up through the row directory.
+        for (std::uint64_t r = bounds.r0; r <= bounds.r1; ++r) {
+            for (std::uint64_t c = bounds.c0; c <= bounds.c1; ++c) {
+                const std::uint32_t slot = find(static_cast<std::uint32_t>(c), static_cast<std::uint32_t>(r));
+                if (slot != no_slot) {
+                    out.push_back(slot);
+                }
+            }
+        }
+        return;
+    }
     if (bounds.r0 == bounds.r1) {
         // One row: its cells are contiguous and sorted by column.
         const SlotRun run = row_cells(bounds.r0, bounds.c0, bounds.c1);

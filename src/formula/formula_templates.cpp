@@ -1,5 +1,6 @@
 #include "formula/formula_templates.hpp"
 
+#include <array>
 #include <optional>
 #include <utility>
 #include <variant>
@@ -18,15 +19,39 @@ constexpr std::size_t max_shapes = 65536;
 
 constexpr char placeholder = '\x01';
 
-bool is_name_byte(char c) noexcept
+// Byte classes of the shape scanner.
+enum ByteClass : unsigned char {
+    Other = 0,
+    NameStart = 1, // an ASCII letter, "$" or "_": may start a name
+    NameRest = 2,  // an ASCII digit or ".": continues a name, or starts a number run
+    Quote = 3,
+};
+
+constexpr std::array<unsigned char, 256> byte_classes = [] {
+    std::array<unsigned char, 256> classes{};
+    for (int c = 'A'; c <= 'Z'; ++c) {
+        classes[static_cast<std::size_t>(c)] = NameStart;
+        classes[static_cast<std::size_t>(c + 32)] = NameStart;
+    }
+    classes['$'] = NameStart;
+    classes['_'] = NameStart;
+    for (int c = '0'; c <= '9'; ++c) {
+        classes[static_cast<std::size_t>(c)] = NameRest;
+    }
+    classes['.'] = NameRest;
+    classes['"'] = Quote;
+    return classes;
+}();
+
+unsigned char class_of(char c) noexcept
 {
-    return (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z') || (c >= '0' && c <= '9') || c == '$' || c == '.'
-        || c == '_';
+    return byte_classes[static_cast<unsigned char>(c)];
 }
 
-bool starts_name(char c) noexcept
+bool is_name_byte(char c) noexcept
 {
-    return (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z') || c == '$' || c == '_';
+    const unsigned char k = class_of(c);
+    return k == NameStart || k == NameRest;
 }
 
 // Whether a "(" follows `at`, past anything that might be white space (every
@@ -49,38 +74,39 @@ bool shape_of(std::string_view text, std::string& key, std::vector<A1Address>& a
     if (text.size() > max_shaped_length || text.find(placeholder) != std::string_view::npos) {
         return false;
     }
+    std::size_t verbatim = 0; // the start of the text not yet copied to the key
     std::size_t i = 0;
     while (i < text.size()) {
-        const char c = text[i];
-        if (c == '"') {
+        switch (class_of(text[i])) {
+        case Quote: {
             const std::size_t close = text.find('"', i + 1);
-            const std::size_t end = close == std::string_view::npos ? text.size() : close + 1;
-            key.append(text.substr(i, end - i));
-            i = end;
+            i = close == std::string_view::npos ? text.size() : close + 1;
             continue;
         }
-        if (!is_name_byte(c)) {
-            key.push_back(c);
+        case NameStart:
+        case NameRest: {
+            const bool may_be_address = class_of(text[i]) == NameStart;
+            const std::size_t start = i;
+            while (i < text.size() && is_name_byte(text[i])) {
+                ++i;
+            }
+            if (!may_be_address || call_follows(text, i)) {
+                continue;
+            }
+            if (const std::optional<A1Address> address = parse_a1(text.substr(start, i - start))) {
+                key.append(text.substr(verbatim, start - verbatim));
+                key.push_back(placeholder);
+                addresses.push_back(*address);
+                verbatim = i;
+            }
+            continue;
+        }
+        default:
             ++i;
             continue;
         }
-        std::size_t end = i;
-        while (end < text.size() && is_name_byte(text[end])) {
-            ++end;
-        }
-        const std::string_view run = text.substr(i, end - i);
-        std::optional<A1Address> address;
-        if (starts_name(c) && !call_follows(text, end)) {
-            address = parse_a1(run);
-        }
-        if (address) {
-            key.push_back(placeholder);
-            addresses.push_back(*address);
-        } else {
-            key.append(run);
-        }
-        i = end;
     }
+    key.append(text.substr(verbatim));
     return true;
 }
 
@@ -192,6 +218,35 @@ std::size_t FormulaTemplates::KeyHash::operator()(std::string_view key) const no
     return std::hash<std::string_view>{}(key);
 }
 
+FormulaTemplates::Shape* FormulaTemplates::find_or_add_shape(std::string_view formula)
+{
+    const auto found = shapes_.find(std::string_view(key_));
+    if (found != shapes_.end()) {
+        return found->second.get();
+    }
+    if (shapes_.size() >= max_shapes) {
+        return nullptr;
+    }
+    auto shape = std::make_unique<Shape>();
+    auto parsed = parse_formula(formula);
+    if (!parsed) {
+        shape->usable = true;
+        shape->error = parsed.error();
+    } else {
+        auto copy = std::make_unique<TreeCopy>(std::move(*parsed));
+        bool lines_up = copy->sites.size() == addresses_.size();
+        for (std::size_t k = 0; lines_up && k < addresses_.size(); ++k) {
+            lines_up = *copy->sites[k].col == addresses_[k].col && *copy->sites[k].row == addresses_[k].row;
+        }
+        shape->usable = lines_up;
+        if (lines_up) {
+            shape->prototype = std::make_unique<TreeCopy>(copy_tree(copy->tree));
+            shape->free.push_back(std::move(copy));
+        }
+    }
+    return shapes_.emplace(key_, std::move(shape)).first->second.get();
+}
+
 Expected<FormulaTemplates::Lease, ErrorKind> FormulaTemplates::parse(std::string_view formula)
 {
     const auto parse_alone = [formula]() -> Expected<Lease, ErrorKind> {
@@ -204,31 +259,17 @@ Expected<FormulaTemplates::Lease, ErrorKind> FormulaTemplates::parse(std::string
     if (!shape_of(formula, key_, addresses_)) {
         return parse_alone();
     }
-    auto found = shapes_.find(std::string_view(key_));
-    if (found == shapes_.end()) {
-        if (shapes_.size() >= max_shapes) {
+    // Formulas filled down a column come one after another: try the last
+    // shape before hashing.
+    if (last_shape_ == nullptr || last_key_ != key_) {
+        last_shape_ = find_or_add_shape(formula);
+        if (last_shape_ == nullptr) {
+            last_key_.clear();
             return parse_alone();
         }
-        auto shape = std::make_unique<Shape>();
-        auto parsed = parse_formula(formula);
-        if (!parsed) {
-            shape->usable = true;
-            shape->error = parsed.error();
-        } else {
-            auto copy = std::make_unique<TreeCopy>(std::move(*parsed));
-            bool lines_up = copy->sites.size() == addresses_.size();
-            for (std::size_t k = 0; lines_up && k < addresses_.size(); ++k) {
-                lines_up = *copy->sites[k].col == addresses_[k].col && *copy->sites[k].row == addresses_[k].row;
-            }
-            shape->usable = lines_up;
-            if (lines_up) {
-                shape->prototype = std::make_unique<TreeCopy>(copy_tree(copy->tree));
-                shape->free.push_back(std::move(copy));
-            }
-        }
-        found = shapes_.emplace(key_, std::move(shape)).first;
+        last_key_ = key_;
     }
-    Shape& shape = *found->second;
+    Shape& shape = *last_shape_;
     if (!shape.usable) {
         return parse_alone();
     }

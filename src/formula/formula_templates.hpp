@@ -64,7 +64,13 @@ private:
         bool operator()(std::string_view a, std::string_view b) const noexcept { return a == b; }
     };
 
+    // The shape of key_, added (its first formula parsed) when new; null when
+    // no more shapes are kept.
+    Shape* find_or_add_shape(std::string_view formula);
+
     std::unordered_map<std::string, std::unique_ptr<Shape>, KeyHash, KeyEqual> shapes_;
+    std::string last_key_;
+    Shape* last_shape_ = nullptr;
     // Scratch space of parse(), free again before any evaluation starts.
     std::string key_;
     std::vector<A1Address> addresses_;

@@ -95,7 +95,48 @@ struct LookupIndexCache::Entry {
     bool has_all_texts = false;
     std::unordered_map<std::string, std::uint64_t> all_texts;
     std::optional<std::uint64_t> first_gap; // the first position without a stored cell
+
+    // The search through the built index.
+    std::optional<std::uint64_t> find(EvalContext& ctx, const LookupLine& line, const CellValue& key);
 };
+
+std::optional<std::uint64_t> LookupIndexCache::Entry::find(EvalContext& ctx, const LookupLine& line, const CellValue& key)
+{
+    std::optional<std::uint64_t> best;
+    const auto consider = [&best](std::uint64_t p) { best = best ? std::min(*best, p) : p; };
+    const std::optional<double> key_number = value_to_number(key);
+    if (key_number) {
+        // Cells that convert compare as numbers, the others by their texts.
+        if (!std::isnan(*key_number)) {
+            if (const auto it = numbers.find(normalized(*key_number)); it != numbers.end()) {
+                consider(it->second);
+            }
+        }
+        if (!texts_not_numbers.empty()) {
+            if (const auto it = texts_not_numbers.find(folded_text(key)); it != texts_not_numbers.end()) {
+                consider(it->second);
+            }
+        }
+    } else {
+        const std::string key_text = folded_text(key);
+        // A key that does not convert compares every cell by its text.
+        if (!has_all_texts) {
+            has_all_texts = true;
+            const LineCells cells = cells_of(ctx, line);
+            for (std::size_t i = 0; i < cells.size(); ++i) {
+                const std::uint32_t slot = cells.slot(i);
+                all_texts.try_emplace(folded_text(ctx.values[slot]), position_of(ctx, line, slot));
+            }
+        }
+        if (const auto it = all_texts.find(key_text); it != all_texts.end()) {
+            consider(it->second);
+        }
+    }
+    if (first_gap && values_equal(empty_value(), key)) {
+        consider(*first_gap);
+    }
+    return best;
+}
 
 LookupIndexCache::LookupIndexCache() = default;
 LookupIndexCache::~LookupIndexCache() = default;
@@ -116,6 +157,17 @@ std::optional<std::uint64_t> LookupIndexCache::find_exact(EvalContext& ctx, cons
     if (ctx.control.suspension != PassControl::Suspension::None) {
         return std::nullopt; // the caller's value is dropped
     }
+    // Lookups into one table usually come one after another.
+    Entry* known = last_line_ == line ? last_entry_ : nullptr;
+    if (known == nullptr) {
+        const auto it = lines_.find(line);
+        known = it == lines_.end() ? nullptr : it->second.get();
+    }
+    if (known != nullptr && known->built) {
+        last_line_ = line;
+        last_entry_ = known;
+        return known->find(ctx, line, key);
+    }
     const LineCells cells = cells_of(ctx, line);
     if (cells.size() < min_indexed_cells) {
         return walk_exact(ctx, line, cells, key);
@@ -125,6 +177,8 @@ std::optional<std::uint64_t> LookupIndexCache::find_exact(EvalContext& ctx, cons
         slot_entry = std::make_unique<Entry>();
     }
     Entry& entry = *slot_entry;
+    last_line_ = line;
+    last_entry_ = &entry;
     if (++entry.uses < 2) {
         return walk_exact(ctx, line, cells, key);
     }
@@ -165,37 +219,7 @@ std::optional<std::uint64_t> LookupIndexCache::find_exact(EvalContext& ctx, cons
         }
     }
 
-    std::optional<std::uint64_t> best;
-    const auto consider = [&best](std::uint64_t p) { best = best ? std::min(*best, p) : p; };
-    const std::optional<double> key_number = value_to_number(key);
-    const std::string key_text = folded_text(key);
-    if (key_number) {
-        // Cells that convert compare as numbers, the others by their texts.
-        if (!std::isnan(*key_number)) {
-            if (const auto it = entry.numbers.find(normalized(*key_number)); it != entry.numbers.end()) {
-                consider(it->second);
-            }
-        }
-        if (const auto it = entry.texts_not_numbers.find(key_text); it != entry.texts_not_numbers.end()) {
-            consider(it->second);
-        }
-    } else {
-        // A key that does not convert compares every cell by its text.
-        if (!entry.has_all_texts) {
-            entry.has_all_texts = true;
-            for (std::size_t i = 0; i < cells.size(); ++i) {
-                const std::uint32_t slot = cells.slot(i);
-                entry.all_texts.try_emplace(folded_text(ctx.values[slot]), position_of(ctx, line, slot));
-            }
-        }
-        if (const auto it = entry.all_texts.find(key_text); it != entry.all_texts.end()) {
-            consider(it->second);
-        }
-    }
-    if (entry.first_gap && values_equal(empty_value(), key)) {
-        consider(*entry.first_gap);
-    }
-    return best;
+    return entry.find(ctx, line, key);
 }
 
 std::optional<std::uint64_t> LookupIndexCache::find_ordered(EvalContext& ctx, const LookupLine& line,

@@ -52,6 +52,8 @@ private:
     };
     struct Entry;
     std::unordered_map<LookupLine, std::unique_ptr<Entry>, LineHash> lines_;
+    LookupLine last_line_;
+    Entry* last_entry_ = nullptr;
 };
 
 } // namespace zellix

@@ -17,6 +17,7 @@
 #include "formula/cell_index.hpp"
 #include "formula/criteria.hpp"
 #include "formula/evaluator.hpp"
+#include "formula/number_text.hpp"
 #include "formula/values.hpp"
 #include "sheet_fixture.hpp"
 
@@ -151,7 +152,7 @@ Probe criteria_probe(std::mt19937& rng, const Dense& dense)
         if (c.front() == '"') {
             return CellValue::text(c.substr(1, c.size() - 2));
         }
-        return c == "TRUE" ? CellValue::boolean(true) : CellValue::number(std::stod(c));
+        return c == "TRUE" ? CellValue::boolean(true) : CellValue::number(*number_from_text(c));
     };
     const std::vector<CellValue> a = dense.cells(r1);
     const std::vector<CellValue> b = dense.cells(r2);
@@ -215,7 +216,7 @@ Probe lookup_probe(std::mt19937& rng, const Dense& dense)
     const std::string key_text = keys[rng() % std::size(keys)];
     CellValue key = key_text.front() == '"' ? CellValue::text(key_text.substr(1, key_text.size() - 2))
         : key_text == "TRUE"                ? CellValue::boolean(true)
-                                            : CellValue::number(std::stod(key_text));
+                                            : CellValue::number(*number_from_text(key_text));
     const unsigned kind = rng() % 4;
     const bool single_row = t.r0 == t.r1;
     // The line searched and the walk over it.
