@@ -66,7 +66,7 @@ CellValue error(ErrorKind kind)
 }
 
 // SUM, PRODUCT, AVERAGE, MIN and MAX over for_each_number.
-CellValue fold_numbers(EvalContext& ctx, Aggregate f, std::span<const Expr> args)
+[[gnu::noinline]] CellValue fold_numbers(EvalContext& ctx, Aggregate f, std::span<const Expr> args)
 {
     double sum = -0.0; // an empty sum is negative zero
     double product = 1;
@@ -103,7 +103,7 @@ CellValue fold_numbers(EvalContext& ctx, Aggregate f, std::span<const Expr> args
 
 // COUNT, COUNTA and COUNTBLANK: every argument is evaluated, errors counted
 // or passed over, never returned.
-CellValue count_values(EvalContext& ctx, Aggregate f, std::span<const Expr> args)
+[[gnu::noinline]] CellValue count_values(EvalContext& ctx, Aggregate f, std::span<const Expr> args)
 {
     double count = 0;
     for (const Expr& arg : args) {
@@ -137,7 +137,7 @@ CellValue count_values(EvalContext& ctx, Aggregate f, std::span<const Expr> args
     return CellValue::number(count);
 }
 
-CellValue median(EvalContext& ctx, std::span<const Expr> args)
+[[gnu::noinline]] CellValue median(EvalContext& ctx, std::span<const Expr> args)
 {
     auto numbers = collect_numbers(ctx, args);
     if (!numbers) {
@@ -149,7 +149,7 @@ CellValue median(EvalContext& ctx, std::span<const Expr> args)
 
 // SUMIF, COUNTIF and AVERAGEIF: range, criterion, optional sum range. The
 // ranges are evaluated before the criterion.
-CellValue single_criterion(EvalContext& ctx, Aggregate f, std::span<const Expr> args)
+[[gnu::noinline]] CellValue single_criterion(EvalContext& ctx, Aggregate f, std::span<const Expr> args)
 {
     if (args.size() < 2) {
         return error(ErrorKind::FormulaError);
@@ -173,7 +173,7 @@ CellValue single_criterion(EvalContext& ctx, Aggregate f, std::span<const Expr> 
 }
 
 // COUNTIFS, SUMIFS and AVERAGEIFS.
-CellValue several_criteria(EvalContext& ctx, Aggregate f, std::span<const Expr> args)
+[[gnu::noinline]] CellValue several_criteria(EvalContext& ctx, Aggregate f, std::span<const Expr> args)
 {
     if (f == Aggregate::CountIfs) {
         const auto mask = criteria_mask(ctx, args);
@@ -233,32 +233,43 @@ std::optional<double> median_of(std::vector<double>& numbers)
     return lower * 0.5 + upper * 0.5;
 }
 
+namespace {
+
+// The value of a call the family claims (kept apart from the dispatch so that
+// the dispatch's frame stays small when calls nest).
+[[gnu::noinline]] CellValue evaluate_aggregate(EvalContext& ctx, Aggregate f, std::span<const Expr> args)
+{
+    switch (f) {
+    case Aggregate::Sum:
+    case Aggregate::Product:
+    case Aggregate::Average:
+    case Aggregate::Min:
+    case Aggregate::Max:
+        return fold_numbers(ctx, f, args);
+    case Aggregate::Median:
+        return median(ctx, args);
+    case Aggregate::Count:
+    case Aggregate::CountA:
+    case Aggregate::CountBlank:
+        return count_values(ctx, f, args);
+    case Aggregate::SumIf:
+    case Aggregate::CountIf:
+    case Aggregate::AverageIf:
+        return single_criterion(ctx, f, args);
+    default:
+        return several_criteria(ctx, f, args);
+    }
+}
+
+} // namespace
+
 std::optional<CellValue> eval_aggregate_function(EvalContext& ctx, std::string_view name, std::span<const Expr> args)
 {
     const std::optional<Aggregate> f = aggregate_named(name);
     if (!f) {
         return std::nullopt;
     }
-    switch (*f) {
-    case Aggregate::Sum:
-    case Aggregate::Product:
-    case Aggregate::Average:
-    case Aggregate::Min:
-    case Aggregate::Max:
-        return fold_numbers(ctx, *f, args);
-    case Aggregate::Median:
-        return median(ctx, args);
-    case Aggregate::Count:
-    case Aggregate::CountA:
-    case Aggregate::CountBlank:
-        return count_values(ctx, *f, args);
-    case Aggregate::SumIf:
-    case Aggregate::CountIf:
-    case Aggregate::AverageIf:
-        return single_criterion(ctx, *f, args);
-    default:
-        return several_criteria(ctx, *f, args);
-    }
+    return evaluate_aggregate(ctx, *f, args);
 }
 
 } // namespace zellix

@@ -47,6 +47,10 @@
 // value, #VALUE! past the bound. Check the size before building very long
 // texts (REPT, TEXTJOIN over large ranges) rather than after.
 //
+// Deeply nested calls recurse through the families: keep each function's
+// work in its own function ([[gnu::noinline]] where the compiler would merge
+// them) so that a family's dispatch adds little to the stack per level.
+//
 // While a pass moves a long chain of references off the stack, evaluations
 // under way return at once with a placeholder error that is then dropped
 // (see PassControl): a family needs no code for it, but must keep no state

@@ -41,10 +41,14 @@ struct PassControl {
     };
 
     // Stack bytes a segment may use before references suspend, and before
-    // an expression restarts its cell (see evaluator.cpp for the defaults;
-    // tests lower the soft budget to force suspensions).
+    // an expression restarts its cell. With them a pass needs a thread stack
+    // of 1 MiB: parsing runs below the soft budget, and the hard budget leaves
+    // room for one level of function code beyond it. A formula nested past
+    // the hard budget on a fresh stack is #ERROR! (the parser's nesting bound
+    // keeps every formula well inside it). Tests lower the soft budget to
+    // force suspensions.
     std::uintptr_t soft_budget = 160 * 1024;
-    std::uintptr_t hard_budget = 448 * 1024;
+    std::uintptr_t hard_budget = 640 * 1024;
 
     bool in_pass = false;
     // The stack addresses (the stack grows down) below which a reference to

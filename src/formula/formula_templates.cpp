@@ -178,7 +178,14 @@ struct FormulaTemplates::TreeCopy {
     Expr tree;
     std::vector<Site> sites;
 
-    explicit TreeCopy(Expr t) : tree(std::move(t)) { collect_sites(tree, sites); }
+    // Shaped trees are short (max_shaped_length), so walking them recursively
+    // is safe; others never need their sites.
+    TreeCopy(Expr t, bool shaped) : tree(std::move(t))
+    {
+        if (shaped) {
+            collect_sites(tree, sites);
+        }
+    }
 };
 
 struct FormulaTemplates::Shape {
@@ -233,14 +240,14 @@ FormulaTemplates::Shape* FormulaTemplates::find_or_add_shape(std::string_view fo
         shape->usable = true;
         shape->error = parsed.error();
     } else {
-        auto copy = std::make_unique<TreeCopy>(std::move(*parsed));
+        auto copy = std::make_unique<TreeCopy>(std::move(*parsed), true);
         bool lines_up = copy->sites.size() == addresses_.size();
         for (std::size_t k = 0; lines_up && k < addresses_.size(); ++k) {
             lines_up = *copy->sites[k].col == addresses_[k].col && *copy->sites[k].row == addresses_[k].row;
         }
         shape->usable = lines_up;
         if (lines_up) {
-            shape->prototype = std::make_unique<TreeCopy>(copy_tree(copy->tree));
+            shape->prototype = std::make_unique<TreeCopy>(copy_tree(copy->tree), true);
             shape->free.push_back(std::move(copy));
         }
     }
@@ -254,7 +261,7 @@ Expected<FormulaTemplates::Lease, ErrorKind> FormulaTemplates::parse(std::string
         if (!parsed) {
             return unexpected(parsed.error());
         }
-        return Lease(nullptr, std::make_unique<TreeCopy>(std::move(*parsed)));
+        return Lease(nullptr, std::make_unique<TreeCopy>(std::move(*parsed), false));
     };
     if (!shape_of(formula, key_, addresses_)) {
         return parse_alone();
@@ -281,7 +288,7 @@ Expected<FormulaTemplates::Lease, ErrorKind> FormulaTemplates::parse(std::string
         copy = std::move(shape.free.back());
         shape.free.pop_back();
     } else {
-        copy = std::make_unique<TreeCopy>(copy_tree(shape.prototype->tree));
+        copy = std::make_unique<TreeCopy>(copy_tree(shape.prototype->tree), true);
     }
     for (std::size_t k = 0; k < addresses_.size(); ++k) {
         *copy->sites[k].col = addresses_[k].col;

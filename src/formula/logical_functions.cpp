@@ -41,7 +41,7 @@ CellValue error(ErrorKind kind)
     return CellValue::error(kind);
 }
 
-CellValue eval_if(EvalContext& ctx, std::span<const Expr> args)
+[[gnu::noinline]] CellValue eval_if(EvalContext& ctx, std::span<const Expr> args)
 {
     if (args.size() < 2) {
         return error(ErrorKind::FormulaError);
@@ -56,7 +56,7 @@ CellValue eval_if(EvalContext& ctx, std::span<const Expr> args)
     return args.size() >= 3 ? eval_expression(ctx, args[2]) : CellValue::boolean(false);
 }
 
-CellValue eval_ifs(EvalContext& ctx, std::span<const Expr> args)
+[[gnu::noinline]] CellValue eval_ifs(EvalContext& ctx, std::span<const Expr> args)
 {
     for (std::size_t i = 0; i + 1 < args.size(); i += 2) {
         CellValue condition = eval_expression(ctx, args[i]);
@@ -71,7 +71,7 @@ CellValue eval_ifs(EvalContext& ctx, std::span<const Expr> args)
 }
 
 // IFERROR (every error) and IFNA (#N/A only).
-CellValue eval_fallback(EvalContext& ctx, std::span<const Expr> args, bool only_not_available)
+[[gnu::noinline]] CellValue eval_fallback(EvalContext& ctx, std::span<const Expr> args, bool only_not_available)
 {
     if (args.size() < 2) {
         return error(ErrorKind::FormulaError);
@@ -81,7 +81,7 @@ CellValue eval_fallback(EvalContext& ctx, std::span<const Expr> args, bool only_
     return caught ? eval_expression(ctx, args[1]) : value;
 }
 
-CellValue eval_switch(EvalContext& ctx, std::span<const Expr> args)
+[[gnu::noinline]] CellValue eval_switch(EvalContext& ctx, std::span<const Expr> args)
 {
     if (args.empty()) {
         return error(ErrorKind::FormulaError);
@@ -99,7 +99,7 @@ CellValue eval_switch(EvalContext& ctx, std::span<const Expr> args)
     return error(ErrorKind::NotAvailable);
 }
 
-CellValue eval_not(EvalContext& ctx, std::span<const Expr> args)
+[[gnu::noinline]] CellValue eval_not(EvalContext& ctx, std::span<const Expr> args)
 {
     if (args.size() != 1) {
         return error(ErrorKind::FormulaError);
@@ -111,7 +111,7 @@ CellValue eval_not(EvalContext& ctx, std::span<const Expr> args)
     return CellValue::boolean(*x == 0);
 }
 
-CellValue eval_connective(EvalContext& ctx, Logical f, std::span<const Expr> args)
+[[gnu::noinline]] CellValue eval_connective(EvalContext& ctx, Logical f, std::span<const Expr> args)
 {
     const auto tally = collect_bools(ctx, args);
     if (!tally) {
@@ -161,13 +161,13 @@ Expected<BoolTally, ErrorKind> collect_bools(EvalContext& ctx, std::span<const E
     return tally;
 }
 
-std::optional<CellValue> eval_logical_function(EvalContext& ctx, std::string_view name, std::span<const Expr> args)
+namespace {
+
+// The value of a call the family claims (kept apart from the dispatch so that
+// the dispatch's frame stays small when calls nest).
+[[gnu::noinline]] CellValue evaluate_logical(EvalContext& ctx, Logical f, std::span<const Expr> args)
 {
-    const std::optional<Logical> f = logical_named(name);
-    if (!f) {
-        return std::nullopt;
-    }
-    switch (*f) {
+    switch (f) {
     case Logical::If:
         return eval_if(ctx, args);
     case Logical::Ifs:
@@ -185,8 +185,19 @@ std::optional<CellValue> eval_logical_function(EvalContext& ctx, std::string_vie
     case Logical::Not:
         return eval_not(ctx, args);
     default:
-        return eval_connective(ctx, *f, args);
+        return eval_connective(ctx, f, args);
     }
+}
+
+} // namespace
+
+std::optional<CellValue> eval_logical_function(EvalContext& ctx, std::string_view name, std::span<const Expr> args)
+{
+    const std::optional<Logical> f = logical_named(name);
+    if (!f) {
+        return std::nullopt;
+    }
+    return evaluate_logical(ctx, *f, args);
 }
 
 } // namespace zellix

@@ -55,7 +55,7 @@ bool within(std::int64_t offset, std::uint32_t extent)
     return static_cast<std::uint64_t>(offset) <= extent;
 }
 
-CellValue eval_index(EvalContext& ctx, std::span<const Expr> args)
+[[gnu::noinline]] CellValue eval_index(EvalContext& ctx, std::span<const Expr> args)
 {
     if (args.empty()) {
         return error(ErrorKind::RefError);
@@ -85,7 +85,7 @@ CellValue eval_index(EvalContext& ctx, std::span<const Expr> args)
         table->r0 + static_cast<std::uint32_t>(row_index - 1));
 }
 
-CellValue eval_match(EvalContext& ctx, std::span<const Expr> args)
+[[gnu::noinline]] CellValue eval_match(EvalContext& ctx, std::span<const Expr> args)
 {
     if (args.size() < 2) {
         return error(ErrorKind::FormulaError);
@@ -106,7 +106,7 @@ CellValue eval_match(EvalContext& ctx, std::span<const Expr> args)
     return CellValue::number(static_cast<double>(*found) + 1);
 }
 
-CellValue eval_choose(EvalContext& ctx, std::span<const Expr> args)
+[[gnu::noinline]] CellValue eval_choose(EvalContext& ctx, std::span<const Expr> args)
 {
     if (args.empty()) {
         return error(ErrorKind::ValueError);
@@ -160,13 +160,13 @@ CellValue lookup_in_range(EvalContext& ctx, std::span<const Expr> args, bool hor
     return evaluate_cell(ctx, table->c0 + across, table->r0 + along);
 }
 
-std::optional<CellValue> eval_lookup_function(EvalContext& ctx, std::string_view name, std::span<const Expr> args)
+namespace {
+
+// The value of a call the family claims (kept apart from the dispatch so that
+// the dispatch's frame stays small when calls nest).
+[[gnu::noinline]] CellValue evaluate_lookup(EvalContext& ctx, Lookup f, std::span<const Expr> args)
 {
-    const std::optional<Lookup> f = lookup_named(name);
-    if (!f) {
-        return std::nullopt;
-    }
-    switch (*f) {
+    switch (f) {
     case Lookup::VLookup:
         return lookup_in_range(ctx, args, false);
     case Lookup::HLookup:
@@ -178,6 +178,17 @@ std::optional<CellValue> eval_lookup_function(EvalContext& ctx, std::string_view
     default:
         return eval_choose(ctx, args);
     }
+}
+
+} // namespace
+
+std::optional<CellValue> eval_lookup_function(EvalContext& ctx, std::string_view name, std::span<const Expr> args)
+{
+    const std::optional<Lookup> f = lookup_named(name);
+    if (!f) {
+        return std::nullopt;
+    }
+    return evaluate_lookup(ctx, *f, args);
 }
 
 } // namespace zellix
