@@ -1,11 +1,147 @@
 #include "formula/datetime_functions.hpp"
 
+#include <array>
+#include <cmath>
+#include <utility>
+
+#include "formula/checked_cast.hpp"
+#include "formula/date_serial.hpp"
+#include "formula/date_time_values.hpp"
+#include "formula/evaluator.hpp"
+#include "formula/function_arguments.hpp"
+#include "formula/values.hpp"
+
 namespace zellix {
 
-// No function of this family exists yet: every name is declined, so a call
-// of one of its names is #NAME? until the family is written here.
-std::optional<CellValue> eval_datetime_function(EvalContext&, std::string_view, std::span<const Expr>)
+namespace {
+
+enum class DateTime { Date, Time, Today, Now, Year, Month, Day, Hour, Minute, Second, Weekday };
+
+std::optional<DateTime> datetime_named(std::string_view name)
 {
+    static constexpr std::array<std::pair<std::string_view, DateTime>, 11> names{{
+        {"DATE", DateTime::Date},
+        {"TIME", DateTime::Time},
+        {"TODAY", DateTime::Today},
+        {"NOW", DateTime::Now},
+        {"YEAR", DateTime::Year},
+        {"MONTH", DateTime::Month},
+        {"DAY", DateTime::Day},
+        {"HOUR", DateTime::Hour},
+        {"MINUTE", DateTime::Minute},
+        {"SECOND", DateTime::Second},
+        {"WEEKDAY", DateTime::Weekday},
+    }};
+    for (const auto& [n, f] : names) {
+        if (n == name) {
+            return f;
+        }
+    }
+    return std::nullopt;
+}
+
+CellValue error(ErrorKind kind) { return CellValue::error(kind); }
+
+// The serial argument of YEAR ... SECOND and WEEKDAY: its error, or #VALUE!
+// when it does not convert.
+Expected<double, ErrorKind> serial_of(const CellValue& value)
+{
+    if (value.is_error()) {
+        return unexpected(value.as_error());
+    }
+    const std::optional<double> x = value_to_number(value);
+    if (!x) {
+        return unexpected(ErrorKind::ValueError);
+    }
+    return *x;
+}
+
+// YEAR, MONTH, DAY, HOUR, MINUTE and SECOND: one serial, one part of it.
+template <typename Part>
+CellValue serial_part(EvalContext& ctx, std::span<const Expr> args, Part part)
+{
+    if (args.empty()) {
+        return error(ErrorKind::FormulaError);
+    }
+    const auto serial = serial_of(eval_expression(ctx, args[0]));
+    if (!serial) {
+        return error(serial.error());
+    }
+    return CellValue::number(static_cast<double>(part(*serial)));
+}
+
+// DATE: all three arguments are evaluated; any that does not convert, an
+// error included, gives #VALUE!.
+CellValue date_call(EvalContext& ctx, std::span<const Expr> args)
+{
+    if (args.size() < 3) {
+        return error(ErrorKind::FormulaError);
+    }
+    const std::optional<double> year = number_argument(ctx, args, 0);
+    const std::optional<double> month = number_argument(ctx, args, 1);
+    const std::optional<double> day = number_argument(ctx, args, 2);
+    if (!year || !month || !day) {
+        return error(ErrorKind::ValueError);
+    }
+    return CellValue::number(eval_date(*year, *month, *day));
+}
+
+CellValue time_call(EvalContext& ctx, std::span<const Expr> args)
+{
+    if (args.empty()) {
+        return error(ErrorKind::FormulaError);
+    }
+    const std::optional<double> hour = number_argument(ctx, args, 0);
+    const std::optional<double> minute = number_argument(ctx, args, 1);
+    return CellValue::number(eval_time(hour, minute, number_argument(ctx, args, 2)));
+}
+
+// WEEKDAY: no serial reads as 0; errors in the type are ignored.
+CellValue weekday_call(EvalContext& ctx, std::span<const Expr> args)
+{
+    double serial = 0.0;
+    if (!args.empty()) {
+        const auto x = serial_of(eval_expression(ctx, args[0]));
+        if (!x) {
+            return error(x.error());
+        }
+        serial = *x;
+    }
+    return CellValue::number(weekday_with_type(serial, number_argument(ctx, args, 1)));
+}
+
+} // namespace
+
+std::optional<CellValue> eval_datetime_function(EvalContext& ctx, std::string_view name, std::span<const Expr> args)
+{
+    const std::optional<DateTime> f = datetime_named(name);
+    if (!f) {
+        return std::nullopt;
+    }
+    switch (*f) {
+    case DateTime::Date:
+        return date_call(ctx, args);
+    case DateTime::Time:
+        return time_call(ctx, args);
+    case DateTime::Today:
+        return CellValue::number(std::floor(now_serial()));
+    case DateTime::Now:
+        return CellValue::number(now_serial());
+    case DateTime::Year:
+        return serial_part(ctx, args, [](double s) { return saturating_cast<std::int32_t>(date_from_serial(s).year); });
+    case DateTime::Month:
+        return serial_part(ctx, args, [](double s) { return date_from_serial(s).month; });
+    case DateTime::Day:
+        return serial_part(ctx, args, [](double s) { return date_from_serial(s).day; });
+    case DateTime::Hour:
+        return serial_part(ctx, args, [](double s) { return time_of_day(s).hour; });
+    case DateTime::Minute:
+        return serial_part(ctx, args, [](double s) { return time_of_day(s).minute; });
+    case DateTime::Second:
+        return serial_part(ctx, args, [](double s) { return time_of_day(s).second; });
+    case DateTime::Weekday:
+        return weekday_call(ctx, args);
+    }
     return std::nullopt;
 }
 
