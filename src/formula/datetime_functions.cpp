@@ -15,31 +15,6 @@ namespace zellix {
 
 namespace {
 
-enum class DateTime { Date, Time, Today, Now, Year, Month, Day, Hour, Minute, Second, Weekday };
-
-std::optional<DateTime> datetime_named(std::string_view name)
-{
-    static constexpr std::array<std::pair<std::string_view, DateTime>, 11> names{{
-        {"DATE", DateTime::Date},
-        {"TIME", DateTime::Time},
-        {"TODAY", DateTime::Today},
-        {"NOW", DateTime::Now},
-        {"YEAR", DateTime::Year},
-        {"MONTH", DateTime::Month},
-        {"DAY", DateTime::Day},
-        {"HOUR", DateTime::Hour},
-        {"MINUTE", DateTime::Minute},
-        {"SECOND", DateTime::Second},
-        {"WEEKDAY", DateTime::Weekday},
-    }};
-    for (const auto& [n, f] : names) {
-        if (n == name) {
-            return f;
-        }
-    }
-    return std::nullopt;
-}
-
 CellValue error(ErrorKind kind) { return CellValue::error(kind); }
 
 // The serial argument of YEAR ... SECOND and WEEKDAY: its error, or #VALUE!
@@ -110,37 +85,67 @@ CellValue weekday_call(EvalContext& ctx, std::span<const Expr> args)
     return CellValue::number(weekday_with_type(serial, number_argument(ctx, args, 1)));
 }
 
+// TODAY and NOW never evaluate their arguments.
+CellValue today_call(EvalContext&, std::span<const Expr>) { return CellValue::number(std::floor(now_serial())); }
+
+CellValue now_call(EvalContext&, std::span<const Expr>) { return CellValue::number(now_serial()); }
+
+CellValue year_call(EvalContext& ctx, std::span<const Expr> args)
+{
+    return serial_part(ctx, args, [](double s) { return saturating_cast<std::int32_t>(date_from_serial(s).year); });
+}
+
+CellValue month_call(EvalContext& ctx, std::span<const Expr> args)
+{
+    return serial_part(ctx, args, [](double s) { return date_from_serial(s).month; });
+}
+
+CellValue day_call(EvalContext& ctx, std::span<const Expr> args)
+{
+    return serial_part(ctx, args, [](double s) { return date_from_serial(s).day; });
+}
+
+CellValue hour_call(EvalContext& ctx, std::span<const Expr> args)
+{
+    return serial_part(ctx, args, [](double s) { return time_of_day(s).hour; });
+}
+
+CellValue minute_call(EvalContext& ctx, std::span<const Expr> args)
+{
+    return serial_part(ctx, args, [](double s) { return time_of_day(s).minute; });
+}
+
+CellValue second_call(EvalContext& ctx, std::span<const Expr> args)
+{
+    return serial_part(ctx, args, [](double s) { return time_of_day(s).second; });
+}
+
+// Calls nest through the family: the dispatch is one lookup and one call
+// through this table, so a level of nesting adds little more than the
+// called function's own frame.
+using DateTimeCall = CellValue (*)(EvalContext&, std::span<const Expr>);
+constexpr std::array<std::pair<std::string_view, DateTimeCall>, 11> datetime_calls{{
+    {"DATE", date_call},
+    {"TIME", time_call},
+    {"TODAY", today_call},
+    {"NOW", now_call},
+    {"YEAR", year_call},
+    {"MONTH", month_call},
+    {"DAY", day_call},
+    {"HOUR", hour_call},
+    {"MINUTE", minute_call},
+    {"SECOND", second_call},
+    {"WEEKDAY", weekday_call},
+}};
+
 } // namespace
 
 std::optional<CellValue> eval_datetime_function(EvalContext& ctx, std::string_view name, std::span<const Expr> args)
 {
-    const std::optional<DateTime> f = datetime_named(name);
-    if (!f) {
-        return std::nullopt;
-    }
-    switch (*f) {
-    case DateTime::Date:
-        return date_call(ctx, args);
-    case DateTime::Time:
-        return time_call(ctx, args);
-    case DateTime::Today:
-        return CellValue::number(std::floor(now_serial()));
-    case DateTime::Now:
-        return CellValue::number(now_serial());
-    case DateTime::Year:
-        return serial_part(ctx, args, [](double s) { return saturating_cast<std::int32_t>(date_from_serial(s).year); });
-    case DateTime::Month:
-        return serial_part(ctx, args, [](double s) { return date_from_serial(s).month; });
-    case DateTime::Day:
-        return serial_part(ctx, args, [](double s) { return date_from_serial(s).day; });
-    case DateTime::Hour:
-        return serial_part(ctx, args, [](double s) { return time_of_day(s).hour; });
-    case DateTime::Minute:
-        return serial_part(ctx, args, [](double s) { return time_of_day(s).minute; });
-    case DateTime::Second:
-        return serial_part(ctx, args, [](double s) { return time_of_day(s).second; });
-    case DateTime::Weekday:
-        return weekday_call(ctx, args);
+    for (const auto& [n, call] : datetime_calls) {
+        if (n == name) {
+            return call(ctx, args);
+        }
     }
     return std::nullopt;
 }

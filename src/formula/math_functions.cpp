@@ -13,40 +13,6 @@ namespace zellix {
 
 namespace {
 
-enum class Math {
-    Abs, Sqrt, Int, Floor, Sign, Exp, Ln, Log10, Log, Pi,
-    Round, RoundDown, Trunc, RoundUp, Mod, Power, Ceiling,
-};
-
-std::optional<Math> math_named(std::string_view name)
-{
-    static constexpr std::array<std::pair<std::string_view, Math>, 17> names{{
-        {"ABS", Math::Abs},
-        {"SQRT", Math::Sqrt},
-        {"INT", Math::Int},
-        {"FLOOR", Math::Floor},
-        {"SIGN", Math::Sign},
-        {"EXP", Math::Exp},
-        {"LN", Math::Ln},
-        {"LOG10", Math::Log10},
-        {"LOG", Math::Log},
-        {"PI", Math::Pi},
-        {"ROUND", Math::Round},
-        {"ROUNDDOWN", Math::RoundDown},
-        {"TRUNC", Math::Trunc},
-        {"ROUNDUP", Math::RoundUp},
-        {"MOD", Math::Mod},
-        {"POWER", Math::Power},
-        {"CEILING", Math::Ceiling},
-    }};
-    for (const auto& [n, f] : names) {
-        if (n == name) {
-            return f;
-        }
-    }
-    return std::nullopt;
-}
-
 constexpr double pi = 3.141592653589793;
 
 CellValue error(ErrorKind kind) { return CellValue::error(kind); }
@@ -82,7 +48,7 @@ CellValue unary_math(EvalContext& ctx, std::span<const Expr> args, Operation ope
 
 // ROUND, ROUNDDOWN, TRUNC and ROUNDUP: the digits argument is read only for
 // a number that converts, and its errors are never returned.
-CellValue round_call(EvalContext& ctx, std::span<const Expr> args, RoundMode mode)
+CellValue rounding_call(EvalContext& ctx, std::span<const Expr> args, RoundMode mode)
 {
     if (args.empty()) {
         return error(ErrorKind::FormulaError);
@@ -140,47 +106,97 @@ CellValue mod_of(double number, double divisor)
 
 CellValue power_of(double base, double exponent) { return CellValue::number(std::pow(base, exponent)); }
 
+CellValue abs_call(EvalContext& ctx, std::span<const Expr> args)
+{
+    return unary_math(ctx, args, [](double x) { return std::fabs(x); });
+}
+
+CellValue sqrt_call(EvalContext& ctx, std::span<const Expr> args)
+{
+    return unary_math(ctx, args, [](double x) { return std::sqrt(x); });
+}
+
+CellValue floor_call(EvalContext& ctx, std::span<const Expr> args)
+{
+    return unary_math(ctx, args, [](double x) { return std::floor(x); });
+}
+
+CellValue ceiling_call(EvalContext& ctx, std::span<const Expr> args)
+{
+    return unary_math(ctx, args, [](double x) { return std::ceil(x); });
+}
+
+CellValue sign_call(EvalContext& ctx, std::span<const Expr> args) { return unary_math(ctx, args, sign_of); }
+
+CellValue exp_call(EvalContext& ctx, std::span<const Expr> args)
+{
+    return unary_math(ctx, args, [](double x) { return std::exp(x); });
+}
+
+CellValue ln_call(EvalContext& ctx, std::span<const Expr> args)
+{
+    return unary_math(ctx, args, [](double x) { return std::log(x); });
+}
+
+CellValue log10_call(EvalContext& ctx, std::span<const Expr> args)
+{
+    return unary_math(ctx, args, [](double x) { return std::log10(x); });
+}
+
+// PI never evaluates its arguments.
+CellValue pi_call(EvalContext&, std::span<const Expr>) { return CellValue::number(pi); }
+
+CellValue round_call(EvalContext& ctx, std::span<const Expr> args)
+{
+    return rounding_call(ctx, args, RoundMode::Nearest);
+}
+
+CellValue rounddown_call(EvalContext& ctx, std::span<const Expr> args)
+{
+    return rounding_call(ctx, args, RoundMode::TowardZero);
+}
+
+CellValue roundup_call(EvalContext& ctx, std::span<const Expr> args)
+{
+    return rounding_call(ctx, args, RoundMode::AwayFromZero);
+}
+
+CellValue mod_call(EvalContext& ctx, std::span<const Expr> args) { return two_number_call(ctx, args, mod_of); }
+
+CellValue power_call(EvalContext& ctx, std::span<const Expr> args) { return two_number_call(ctx, args, power_of); }
+
+// Calls nest through the family: the dispatch is one lookup and one call
+// through this table, so a level of nesting adds little more than the
+// called function's own frame.
+using MathCall = CellValue (*)(EvalContext&, std::span<const Expr>);
+constexpr std::array<std::pair<std::string_view, MathCall>, 17> math_calls{{
+    {"ABS", abs_call},
+    {"SQRT", sqrt_call},
+    {"INT", floor_call},
+    {"FLOOR", floor_call},
+    {"SIGN", sign_call},
+    {"EXP", exp_call},
+    {"LN", ln_call},
+    {"LOG10", log10_call},
+    {"LOG", log_call},
+    {"PI", pi_call},
+    {"ROUND", round_call},
+    {"ROUNDDOWN", rounddown_call},
+    {"TRUNC", rounddown_call},
+    {"ROUNDUP", roundup_call},
+    {"MOD", mod_call},
+    {"POWER", power_call},
+    {"CEILING", ceiling_call},
+}};
+
 } // namespace
 
 std::optional<CellValue> eval_math_function(EvalContext& ctx, std::string_view name, std::span<const Expr> args)
 {
-    const std::optional<Math> f = math_named(name);
-    if (!f) {
-        return std::nullopt;
-    }
-    switch (*f) {
-    case Math::Abs:
-        return unary_math(ctx, args, [](double x) { return std::fabs(x); });
-    case Math::Sqrt:
-        return unary_math(ctx, args, [](double x) { return std::sqrt(x); });
-    case Math::Int:
-    case Math::Floor:
-        return unary_math(ctx, args, [](double x) { return std::floor(x); });
-    case Math::Ceiling:
-        return unary_math(ctx, args, [](double x) { return std::ceil(x); });
-    case Math::Sign:
-        return unary_math(ctx, args, sign_of);
-    case Math::Exp:
-        return unary_math(ctx, args, [](double x) { return std::exp(x); });
-    case Math::Ln:
-        return unary_math(ctx, args, [](double x) { return std::log(x); });
-    case Math::Log10:
-        return unary_math(ctx, args, [](double x) { return std::log10(x); });
-    case Math::Log:
-        return log_call(ctx, args);
-    case Math::Pi:
-        return CellValue::number(pi);
-    case Math::Round:
-        return round_call(ctx, args, RoundMode::Nearest);
-    case Math::RoundDown:
-    case Math::Trunc:
-        return round_call(ctx, args, RoundMode::TowardZero);
-    case Math::RoundUp:
-        return round_call(ctx, args, RoundMode::AwayFromZero);
-    case Math::Mod:
-        return two_number_call(ctx, args, mod_of);
-    case Math::Power:
-        return two_number_call(ctx, args, power_of);
+    for (const auto& [n, call] : math_calls) {
+        if (n == name) {
+            return call(ctx, args);
+        }
     }
     return std::nullopt;
 }

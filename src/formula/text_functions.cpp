@@ -16,44 +16,6 @@ namespace zellix {
 
 namespace {
 
-enum class Text {
-    Len, Upper, Lower, Trim, Proper, Left, Right, Mid, Concat, Substitute,
-    Replace, Find, Search, Rept, Value, Exact, Char, Code, TextJoin, TextFormat,
-};
-
-std::optional<Text> text_named(std::string_view name)
-{
-    static constexpr std::array<std::pair<std::string_view, Text>, 21> names{{
-        {"LEN", Text::Len},
-        {"UPPER", Text::Upper},
-        {"LOWER", Text::Lower},
-        {"TRIM", Text::Trim},
-        {"PROPER", Text::Proper},
-        {"LEFT", Text::Left},
-        {"RIGHT", Text::Right},
-        {"MID", Text::Mid},
-        {"CONCAT", Text::Concat},
-        {"CONCATENATE", Text::Concat},
-        {"SUBSTITUTE", Text::Substitute},
-        {"REPLACE", Text::Replace},
-        {"FIND", Text::Find},
-        {"SEARCH", Text::Search},
-        {"REPT", Text::Rept},
-        {"VALUE", Text::Value},
-        {"EXACT", Text::Exact},
-        {"CHAR", Text::Char},
-        {"CODE", Text::Code},
-        {"TEXTJOIN", Text::TextJoin},
-        {"TEXT", Text::TextFormat},
-    }};
-    for (const auto& [n, f] : names) {
-        if (n == name) {
-            return f;
-        }
-    }
-    return std::nullopt;
-}
-
 CellValue error(ErrorKind kind) { return CellValue::error(kind); }
 
 // A text that may be past the bound, or nothing for one refused before it
@@ -82,8 +44,8 @@ CellValue unary_text(EvalContext& ctx, std::span<const Expr> args, Transformatio
 // Joins the values of range arguments from `first` on: the first error met
 // is the result and ends the evaluation of the arguments; blanks are empty
 // pieces, left out when `ignore_empty`.
-CellValue join_values(EvalContext& ctx, std::span<const Expr> args, std::size_t first, TextJoiner& joiner,
-                      bool ignore_empty)
+CellValue join_values(EvalContext& ctx, std::span<const Expr> args, std::size_t first,
+                                        TextJoiner& joiner, bool ignore_empty)
 {
     for (std::size_t i = first; i < args.size(); ++i) {
         const ArgumentValues values = argument_values(ctx, args[i]);
@@ -206,6 +168,21 @@ CellValue char_call(EvalContext& ctx, std::span<const Expr> args)
     return text_value(char_from_code(number_argument(ctx, args, 0)));
 }
 
+CellValue len_call(EvalContext& ctx, std::span<const Expr> args)
+{
+    return CellValue::number(static_cast<double>(text::scalar_count(text_argument(ctx, args, 0))));
+}
+
+CellValue value_call(EvalContext& ctx, std::span<const Expr> args)
+{
+    return number_value(number_from_value_text(text_argument(ctx, args, 0)));
+}
+
+CellValue code_call(EvalContext& ctx, std::span<const Expr> args)
+{
+    return number_value(code_of_first(text_argument(ctx, args, 0)));
+}
+
 // TEXT: a value that converts to a number is formatted; any other keeps its
 // own text, and an error is the result.
 CellValue text_format_call(EvalContext& ctx, std::span<const Expr> args)
@@ -224,55 +201,67 @@ CellValue text_format_call(EvalContext& ctx, std::span<const Expr> args)
     return text_value(format_text(text_argument(ctx, args, 1), *x, max_text_bytes));
 }
 
+CellValue upper_call(EvalContext& ctx, std::span<const Expr> args)
+{
+    return unary_text(ctx, args, [](std::string_view s) { return text::to_upper(s); });
+}
+
+CellValue lower_call(EvalContext& ctx, std::span<const Expr> args)
+{
+    return unary_text(ctx, args, [](std::string_view s) { return text::to_lower(s); });
+}
+
+CellValue trim_call(EvalContext& ctx, std::span<const Expr> args)
+{
+    return unary_text(ctx, args, [](std::string_view s) { return text::trim_white_space(s); });
+}
+
+CellValue proper_call(EvalContext& ctx, std::span<const Expr> args) { return unary_text(ctx, args, proper_case); }
+
+CellValue left_call(EvalContext& ctx, std::span<const Expr> args) { return left_right_call(ctx, args, true); }
+
+CellValue right_call(EvalContext& ctx, std::span<const Expr> args) { return left_right_call(ctx, args, false); }
+
+CellValue find_case_call(EvalContext& ctx, std::span<const Expr> args) { return find_call(ctx, args, true); }
+
+CellValue search_call(EvalContext& ctx, std::span<const Expr> args) { return find_call(ctx, args, false); }
+
+// Calls nest through the family: the dispatch is one lookup and one call
+// through this table, so a level of nesting adds little more than the
+// called function's own frame.
+using TextCall = CellValue (*)(EvalContext&, std::span<const Expr>);
+constexpr std::array<std::pair<std::string_view, TextCall>, 21> text_calls{{
+    {"LEN", len_call},
+    {"UPPER", upper_call},
+    {"LOWER", lower_call},
+    {"TRIM", trim_call},
+    {"PROPER", proper_call},
+    {"LEFT", left_call},
+    {"RIGHT", right_call},
+    {"MID", mid_call},
+    {"CONCAT", concat_call},
+    {"CONCATENATE", concat_call},
+    {"SUBSTITUTE", substitute_call},
+    {"REPLACE", replace_call},
+    {"FIND", find_case_call},
+    {"SEARCH", search_call},
+    {"REPT", rept_call},
+    {"VALUE", value_call},
+    {"EXACT", exact_call},
+    {"CHAR", char_call},
+    {"CODE", code_call},
+    {"TEXTJOIN", textjoin_call},
+    {"TEXT", text_format_call},
+}};
+
 } // namespace
 
 std::optional<CellValue> eval_text_function(EvalContext& ctx, std::string_view name, std::span<const Expr> args)
 {
-    const std::optional<Text> f = text_named(name);
-    if (!f) {
-        return std::nullopt;
-    }
-    switch (*f) {
-    case Text::Len:
-        return CellValue::number(static_cast<double>(text::scalar_count(text_argument(ctx, args, 0))));
-    case Text::Upper:
-        return unary_text(ctx, args, [](std::string_view s) { return text::to_upper(s); });
-    case Text::Lower:
-        return unary_text(ctx, args, [](std::string_view s) { return text::to_lower(s); });
-    case Text::Trim:
-        return unary_text(ctx, args, [](std::string_view s) { return text::trim_white_space(s); });
-    case Text::Proper:
-        return unary_text(ctx, args, proper_case);
-    case Text::Left:
-        return left_right_call(ctx, args, true);
-    case Text::Right:
-        return left_right_call(ctx, args, false);
-    case Text::Mid:
-        return mid_call(ctx, args);
-    case Text::Concat:
-        return concat_call(ctx, args);
-    case Text::Substitute:
-        return substitute_call(ctx, args);
-    case Text::Replace:
-        return replace_call(ctx, args);
-    case Text::Find:
-        return find_call(ctx, args, true);
-    case Text::Search:
-        return find_call(ctx, args, false);
-    case Text::Rept:
-        return rept_call(ctx, args);
-    case Text::Value:
-        return number_value(number_from_value_text(text_argument(ctx, args, 0)));
-    case Text::Exact:
-        return exact_call(ctx, args);
-    case Text::Char:
-        return char_call(ctx, args);
-    case Text::Code:
-        return number_value(code_of_first(text_argument(ctx, args, 0)));
-    case Text::TextJoin:
-        return textjoin_call(ctx, args);
-    case Text::TextFormat:
-        return text_format_call(ctx, args);
+    for (const auto& [n, call] : text_calls) {
+        if (n == name) {
+            return call(ctx, args);
+        }
     }
     return std::nullopt;
 }

@@ -54,7 +54,6 @@ TEST(Evaluator, OperatorsAndReferences)
         {"=(-8)^(1/3)", "nan"},
         {"=FOO(1)", "#NAME?"},
         {"=sum(1,2)", "3"},
-        {"=ROUND(1)", "#NAME?"}, // a family not written yet declines
         {"=\"abc\"=\"ABC\"", "FALSE"},
         {"=10<\"9a\"", "TRUE"},
         {"=2-3-4", "-5"},

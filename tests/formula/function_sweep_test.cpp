@@ -3,8 +3,10 @@
 // sanitizers in CI).
 
 #include <gtest/gtest.h>
+#include <pthread.h>
 
 #include <array>
+#include <functional>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -14,6 +16,7 @@
 #include "formula/evaluator.hpp"
 #include "formula/text_limit.hpp"
 #include "formula/values.hpp"
+#include "sheet_fixture.hpp"
 
 namespace zellix {
 namespace {
@@ -131,6 +134,59 @@ TEST(FunctionSweep, EveryFunctionGivesAValueForHostileArguments)
                 EXPECT_LE(value->as_text().size(), max_text_bytes) << formulas[i];
             }
         }
+    }
+}
+
+// Runs `body` on a thread whose stack is 1 MiB, as a pass may be given.
+void on_small_stack(const std::function<void()>& body)
+{
+    pthread_attr_t attr;
+    ASSERT_EQ(pthread_attr_init(&attr), 0);
+    ASSERT_EQ(pthread_attr_setstacksize(&attr, 1024 * 1024), 0);
+    pthread_t thread;
+    auto run = [](void* arg) -> void* {
+        (*static_cast<const std::function<void()>*>(arg))();
+        return nullptr;
+    };
+    ASSERT_EQ(pthread_create(&thread, &attr, run, const_cast<std::function<void()>*>(&body)), 0);
+    pthread_join(thread, nullptr);
+    pthread_attr_destroy(&attr);
+}
+
+TEST(FunctionSweep, DeeplyNestedCallsFitASmallStack)
+{
+    struct Nesting {
+        const char* before; // the call up to its nested argument
+        const char* after;  // the rest of the call
+        const char* innermost;
+        std::string expected;
+    };
+    const Nesting nestings[] = {
+        {"ROUND(", ", 1)", "1.25", "1.3"},
+        {"MOD(", ", 7)", "100", "2"},
+        {"LEN(", ")", "\"abc\"", "1"},
+        {"UPPER(", ")", "\"abc\"", "\"ABC\""},
+        {"CONCAT(\"a\", ", ")", "\"\"", "\"" + std::string(100, 'a') + "\""},
+        {"TEXTJOIN(\"\", TRUE, \"b\", ", ")", "\"\"", "\"" + std::string(100, 'b') + "\""},
+        {"SUBSTITUTE(", ", \"a\", \"b\")", "\"aa\"", "\"bb\""},
+        {"TEXT(", ", \"0.0\")", "2", "\"2.0\""},
+        {"YEAR(DATE(", ", 1, 1))", "2024", "2024"},
+    };
+    std::vector<SheetCells::Entry> entries;
+    for (std::uint32_t row = 0; const Nesting& n : nestings) {
+        std::string formula = n.innermost;
+        const int depth = std::string_view(n.before).starts_with("YEAR") ? 50 : 100;
+        for (int i = 0; i < depth; ++i) {
+            formula = n.before + formula + n.after;
+        }
+        entries.push_back({{0, row++}, "=" + formula});
+    }
+    const SheetCells cells = SheetCells::from_entries(std::move(entries));
+    SheetValues values;
+    on_small_stack([&] { values = evaluate_sheet_values(cells); });
+    ASSERT_EQ(values.size(), std::size(nestings));
+    for (std::size_t i = 0; i < std::size(nestings); ++i) {
+        EXPECT_EQ(testing::describe(values.value_at(i)), nestings[i].expected) << nestings[i].before;
     }
 }
 
