@@ -158,6 +158,33 @@ Result<ScalarValue> decode_value(std::uint64_t m, ByteSpan raw)
     }
 }
 
+const char* check_value(std::uint64_t m, ByteSpan raw)
+{
+    const auto type = static_cast<std::uint8_t>(m & 0x0f);
+    switch (type) {
+    case vt_null:
+    case vt_false:
+    case vt_true:
+        return raw.empty() ? nullptr : "value has extra bytes";
+    case vt_uint: {
+        std::uint64_t v = 0;
+        return read_exact_uleb(raw, v) ? nullptr : "invalid LEB128 in a uint value";
+    }
+    case vt_int:
+    case vt_counter:
+    case vt_timestamp: {
+        std::int64_t v = 0;
+        return read_exact_sleb(raw, v) ? nullptr : "invalid LEB128 in an integer value";
+    }
+    case vt_f64:
+        return raw.size() == 8 ? nullptr : "f64 value must be 8 bytes";
+    case vt_str:
+        return valid_utf8(as_chars(raw)) ? nullptr : "invalid UTF-8 in a string value";
+    default:
+        return nullptr;
+    }
+}
+
 void write_columns(ByteBuf& meta_out, ByteBuf& data, std::vector<Column>& columns, std::size_t deflate_min)
 {
     std::size_t count = 0;
@@ -280,101 +307,7 @@ ByteBuf encode_change_body(const Change& change)
 
 ByteBuf encode_change_body(const ChangeHeader& change, std::span<const OpView> ops)
 {
-    ByteBuf out;
-    put_uleb(out, change.deps.size());
-    for (const auto& d : change.deps) {
-        put_bytes(out, d.bytes);
-    }
-    put_prefixed(out, change.actor->bytes());
-    put_uleb(out, change.seq);
-    put_uleb(out, change.start_op);
-    put_sleb(out, change.time);
-    put_prefixed(out, as_bytes(change.message));
-    put_uleb(out, change.other_actors.size());
-    for (const auto& a : change.other_actors) {
-        put_prefixed(out, a.bytes());
-    }
-
-    if (ops.empty()) {
-        put_uleb(out, 0);
-        put_bytes(out, change.extra);
-        return out;
-    }
-
-    UintEncoder obj_actor, obj_ctr, key_actor, action, value_meta, pred_group, pred_actor;
-    DeltaEncoder key_ctr, pred_ctr;
-    StringEncoder key_str, mark_name;
-    BooleanEncoder insert, expand;
-    ByteBuf value_raw;
-    bool any_expand = false;
-    const ScalarValue null_value{Null{}};
-
-    for (const auto& op : ops) {
-        if (op.obj.counter == 0) {
-            obj_actor.append_null();
-            obj_ctr.append_null();
-        } else {
-            obj_actor.append(op.obj.actor);
-            obj_ctr.append(op.obj.counter);
-        }
-        switch (op.key_kind) {
-        case Key::Kind::map:
-            key_actor.append_null();
-            key_ctr.append_null();
-            key_str.append(op.map_key);
-            break;
-        case Key::Kind::head:
-            key_actor.append_null();
-            key_ctr.append(0);
-            key_str.append_null();
-            break;
-        case Key::Kind::elem:
-            key_actor.append(op.elem.actor);
-            key_ctr.append(static_cast<std::int64_t>(op.elem.counter));
-            key_str.append_null();
-            break;
-        }
-        insert.append(op.insert);
-        action.append(static_cast<std::uint64_t>(op.action));
-        value_meta.append(encode_value(value_raw, op.value ? *op.value : null_value));
-        pred_group.append(op.pred.size());
-        for (const Id& p : op.pred) {
-            pred_actor.append(p.actor);
-            pred_ctr.append(static_cast<std::int64_t>(p.counter));
-        }
-        expand.append(op.expand);
-        any_expand = any_expand || op.expand;
-        if (op.mark_name) {
-            mark_name.append(*op.mark_name);
-        } else {
-            mark_name.append_null();
-        }
-    }
-
-    std::vector<Column> columns;
-    columns.reserve(14);
-    columns.push_back({col::obj_actor, obj_actor.finish()});
-    columns.push_back({col::obj_ctr, obj_ctr.finish()});
-    columns.push_back({col::key_actor, key_actor.finish()});
-    columns.push_back({col::key_ctr, key_ctr.finish()});
-    columns.push_back({col::key_str, key_str.finish()});
-    columns.push_back({col::insert, insert.finish()});
-    columns.push_back({col::action, action.finish()});
-    columns.push_back({col::value_meta, value_meta.finish()});
-    columns.push_back({col::value_raw, std::move(value_raw)});
-    columns.push_back({col::pred_group, pred_group.finish()});
-    columns.push_back({col::pred_actor, pred_actor.finish()});
-    columns.push_back({col::pred_ctr, pred_ctr.finish()});
-    columns.push_back({col::expand, any_expand ? expand.finish() : ByteBuf{}});
-    columns.push_back({col::mark_name, mark_name.finish()});
-
-    ByteBuf meta_bytes;
-    ByteBuf data;
-    write_columns(meta_bytes, data, columns, 0);
-    put_bytes(out, meta_bytes);
-    put_bytes(out, data);
-    put_bytes(out, change.extra);
-    return out;
+    return encode_change_body_from(change, ops.size(), [&](std::size_t i) { return ops[i]; });
 }
 
 EncodedChange encode_change(const Change& change)

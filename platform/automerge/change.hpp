@@ -36,6 +36,8 @@ struct Change {
 std::uint64_t encode_value(ByteBuf& raw, const ScalarValue& value);
 // Parses a value's raw bytes given its metadata.
 Result<ScalarValue> decode_value(std::uint64_t meta, ByteSpan raw);
+// Checks a value's raw bytes without building it; nullptr when valid.
+const char* check_value(std::uint64_t meta, ByteSpan raw);
 
 // A borrowed view of one op of a change, so that changes can be encoded
 // from any storage (transactions, decoded chunks, document rows).
@@ -46,7 +48,9 @@ struct OpView {
     Id elem;
     bool insert = false;
     Action action = Action::set;
-    const ScalarValue* value = nullptr;
+    const ScalarValue* value = nullptr; // or, when null, the encoded value:
+    std::uint64_t value_meta = 0;
+    ByteSpan value_raw;
     std::span<const Id> pred;
     bool expand = false;
     std::optional<std::string_view> mark_name;
@@ -123,5 +127,115 @@ struct RawColumn {
 Result<std::vector<RawColumn>> read_column_meta(Reader& in);
 bool attach_column_data(Reader& in, std::vector<RawColumn>& columns);
 ByteSpan find_column(const std::vector<RawColumn>& columns, std::uint32_t spec);
+
+std::uint64_t encode_value(ByteBuf& raw, const ScalarValue& value);
+
+// Encodes a change body; `get_op(i)` gives the i-th op's view, which need
+// only stay valid until the next call.
+template <typename GetOp>
+ByteBuf encode_change_body_from(const ChangeHeader& change, std::size_t count, GetOp&& get_op)
+{
+    ByteBuf out;
+    put_uleb(out, change.deps.size());
+    for (const auto& d : change.deps) {
+        put_bytes(out, d.bytes);
+    }
+    put_prefixed(out, change.actor->bytes());
+    put_uleb(out, change.seq);
+    put_uleb(out, change.start_op);
+    put_sleb(out, change.time);
+    put_prefixed(out, as_bytes(change.message));
+    put_uleb(out, change.other_actors.size());
+    for (const auto& a : change.other_actors) {
+        put_prefixed(out, a.bytes());
+    }
+
+    if (count == 0) {
+        put_uleb(out, 0);
+        put_bytes(out, change.extra);
+        return out;
+    }
+
+    UintEncoder obj_actor, obj_ctr, key_actor, action, value_meta, pred_group, pred_actor;
+    DeltaEncoder key_ctr, pred_ctr;
+    StringEncoder key_str, mark_name;
+    BooleanEncoder insert, expand;
+    ByteBuf value_raw;
+    bool any_expand = false;
+
+    for (std::size_t op_index = 0; op_index < count; ++op_index) {
+        const OpView op = get_op(op_index);
+        if (op.obj.counter == 0) {
+            obj_actor.append_null();
+            obj_ctr.append_null();
+        } else {
+            obj_actor.append(op.obj.actor);
+            obj_ctr.append(op.obj.counter);
+        }
+        switch (op.key_kind) {
+        case Key::Kind::map:
+            key_actor.append_null();
+            key_ctr.append_null();
+            key_str.append(op.map_key);
+            break;
+        case Key::Kind::head:
+            key_actor.append_null();
+            key_ctr.append(0);
+            key_str.append_null();
+            break;
+        case Key::Kind::elem:
+            key_actor.append(op.elem.actor);
+            key_ctr.append(static_cast<std::int64_t>(op.elem.counter));
+            key_str.append_null();
+            break;
+        }
+        insert.append(op.insert);
+        action.append(static_cast<std::uint64_t>(op.action));
+        if (op.value != nullptr) {
+            value_meta.append(encode_value(value_raw, *op.value));
+        } else {
+            value_meta.append(op.value_meta);
+            put_bytes(value_raw, op.value_raw);
+        }
+        pred_group.append(op.pred.size());
+        for (const Id& p : op.pred) {
+            pred_actor.append(p.actor);
+            pred_ctr.append(static_cast<std::int64_t>(p.counter));
+        }
+        expand.append(op.expand);
+        any_expand = any_expand || op.expand;
+        if (op.mark_name) {
+            mark_name.append(*op.mark_name);
+        } else {
+            mark_name.append_null();
+        }
+    }
+
+    std::vector<Column> columns;
+    columns.reserve(14);
+    columns.push_back({col::obj_actor, obj_actor.finish()});
+    columns.push_back({col::obj_ctr, obj_ctr.finish()});
+    columns.push_back({col::key_actor, key_actor.finish()});
+    columns.push_back({col::key_ctr, key_ctr.finish()});
+    columns.push_back({col::key_str, key_str.finish()});
+    columns.push_back({col::insert, insert.finish()});
+    columns.push_back({col::action, action.finish()});
+    columns.push_back({col::value_meta, value_meta.finish()});
+    columns.push_back({col::value_raw, std::move(value_raw)});
+    columns.push_back({col::pred_group, pred_group.finish()});
+    columns.push_back({col::pred_actor, pred_actor.finish()});
+    columns.push_back({col::pred_ctr, pred_ctr.finish()});
+    columns.push_back({col::expand, any_expand ? expand.finish() : ByteBuf{}});
+    columns.push_back({col::mark_name, mark_name.finish()});
+
+    ByteBuf meta_bytes;
+    ByteBuf data;
+    write_columns(meta_bytes, data, columns, 0);
+    put_bytes(out, meta_bytes);
+    put_bytes(out, data);
+    put_bytes(out, change.extra);
+    return out;
+}
+
 
 } // namespace automerge::detail

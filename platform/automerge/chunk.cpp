@@ -1,15 +1,20 @@
 #include "automerge/chunk.hpp"
 
+#include <libdeflate.h>
 #include <openssl/evp.h>
-#include <zlib.h>
 
+#include <algorithm>
 #include <cstring>
+#include <memory>
 
 namespace automerge::detail {
 
 namespace {
 constexpr std::array<std::uint8_t, 4> magic{0x85, 0x6f, 0x4a, 0x83};
-}
+// Level 1 keeps saving fast; files come out a few percent larger than the
+// reference's level-6 output.
+constexpr int deflate_level = 1;
+} // namespace
 
 ChangeHash sha256_chunk(ChunkType type, ByteSpan body)
 {
@@ -71,51 +76,40 @@ Result<RawChunk> read_chunk(Reader& in)
 
 ByteBuf deflate_raw(ByteSpan data)
 {
-    z_stream zs{};
-    deflateInit2(&zs, 6, Z_DEFLATED, -15, 8, Z_DEFAULT_STRATEGY);
-    ByteBuf out(deflateBound(&zs, static_cast<uLong>(data.size())));
-    zs.next_in = const_cast<Bytef*>(data.data());
-    zs.avail_in = static_cast<uInt>(data.size());
-    zs.next_out = out.data();
-    zs.avail_out = static_cast<uInt>(out.size());
-    deflate(&zs, Z_FINISH);
-    out.resize(zs.total_out);
-    deflateEnd(&zs);
+    // libdeflate compresses several times faster than zlib at a similar ratio.
+    static thread_local std::unique_ptr<libdeflate_compressor, void (*)(libdeflate_compressor*)> compressor(
+        libdeflate_alloc_compressor(deflate_level), libdeflate_free_compressor);
+    ByteBuf out(libdeflate_deflate_compress_bound(compressor.get(), data.size()));
+    const std::size_t n = libdeflate_deflate_compress(compressor.get(), data.data(), data.size(), out.data(), out.size());
+    out.resize(n);
     return out;
 }
 
 Result<ByteBuf> inflate_raw(ByteSpan data, std::size_t limit)
 {
-    z_stream zs{};
-    if (inflateInit2(&zs, -15) != Z_OK) {
-        return Error{ErrorCode::parse, "could not start inflating"};
-    }
+    // Inflate into a buffer that doubles until the data fits or the limit is
+    // reached, so a DEFLATE bomb costs at most `limit` bytes.
+    static thread_local std::unique_ptr<libdeflate_decompressor, void (*)(libdeflate_decompressor*)> decompressor(
+        libdeflate_alloc_decompressor(), libdeflate_free_decompressor);
+    std::size_t capacity = std::min<std::size_t>(limit, std::max<std::size_t>(65536, data.size() * 8));
     ByteBuf out;
-    zs.next_in = const_cast<Bytef*>(data.data());
-    zs.avail_in = static_cast<uInt>(data.size());
-    std::array<std::uint8_t, 16384> buffer{};
-    int rc = Z_OK;
-    while (rc != Z_STREAM_END) {
-        zs.next_out = buffer.data();
-        zs.avail_out = static_cast<uInt>(buffer.size());
-        rc = inflate(&zs, Z_NO_FLUSH);
-        if (rc != Z_OK && rc != Z_STREAM_END) {
-            inflateEnd(&zs);
+    for (;;) {
+        out.resize(capacity);
+        std::size_t produced = 0;
+        const auto rc = libdeflate_deflate_decompress(decompressor.get(), data.data(), data.size(), out.data(),
+                                                      out.size(), &produced);
+        if (rc == LIBDEFLATE_SUCCESS) {
+            out.resize(produced);
+            return out;
+        }
+        if (rc != LIBDEFLATE_INSUFFICIENT_SPACE) {
             return Error{ErrorCode::parse, "corrupt deflate stream"};
         }
-        const std::size_t produced = buffer.size() - zs.avail_out;
-        if (out.size() + produced > limit) {
-            inflateEnd(&zs);
+        if (capacity >= limit) {
             return Error{ErrorCode::limit, "inflated data exceeds the size limit"};
         }
-        out.insert(out.end(), buffer.begin(), buffer.begin() + static_cast<std::ptrdiff_t>(produced));
-        if (rc == Z_OK && produced == 0 && zs.avail_in == 0) {
-            inflateEnd(&zs);
-            return Error{ErrorCode::parse, "corrupt deflate stream: truncated"};
-        }
+        capacity = capacity > limit / 2 ? limit : capacity * 2;
     }
-    inflateEnd(&zs);
-    return out;
 }
 
 } // namespace automerge::detail

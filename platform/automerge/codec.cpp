@@ -2,33 +2,6 @@
 
 namespace automerge::detail {
 
-void put_uleb(ByteBuf& out, std::uint64_t value)
-{
-    do {
-        std::uint8_t byte = value & 0x7f;
-        value >>= 7;
-        if (value != 0) {
-            byte |= 0x80;
-        }
-        out.push_back(byte);
-    } while (value != 0);
-}
-
-void put_sleb(ByteBuf& out, std::int64_t value)
-{
-    // Arithmetic shift of a negative value is well defined since C++20.
-    for (;;) {
-        const auto byte = static_cast<std::uint8_t>(static_cast<std::uint64_t>(value) & 0x7f);
-        value >>= 7;
-        const bool sign = (byte & 0x40) != 0;
-        if ((value == 0 && !sign) || (value == -1 && sign)) {
-            out.push_back(byte);
-            return;
-        }
-        out.push_back(byte | 0x80);
-    }
-}
-
 std::size_t uleb_size(std::uint64_t value)
 {
     std::size_t n = 1;
@@ -50,7 +23,7 @@ void put_prefixed(ByteBuf& out, ByteSpan bytes)
     put_bytes(out, bytes);
 }
 
-bool Reader::uleb(std::uint64_t& value)
+bool Reader::uleb_slow(std::uint64_t& value)
 {
     std::uint64_t result = 0;
     for (int i = 0; i < 10; ++i) {
@@ -73,7 +46,7 @@ bool Reader::uleb(std::uint64_t& value)
     return fail("leb128 was too large");
 }
 
-bool Reader::sleb(std::int64_t& value)
+bool Reader::sleb_slow(std::int64_t& value)
 {
     std::uint64_t result = 0;
     std::uint8_t previous = 0;
@@ -147,188 +120,6 @@ bool Reader::byte(std::uint8_t& value)
         return fail("not enough data");
     }
     value = *p_++;
-    return true;
-}
-
-namespace {
-
-// Reads the next record header of an RLE column. Returns false on error.
-template <typename Mode>
-bool next_record(Reader& in, std::uint64_t& remaining, Mode& mode)
-{
-    std::int64_t count = 0;
-    if (!in.sleb(count)) {
-        return false;
-    }
-    if (count > 0) {
-        mode = Mode::run;
-        remaining = static_cast<std::uint64_t>(count);
-    } else if (count < 0) {
-        mode = Mode::literal;
-        remaining = static_cast<std::uint64_t>(0) - static_cast<std::uint64_t>(count);
-    } else {
-        std::uint64_t nulls = 0;
-        if (!in.uleb(nulls)) {
-            return false;
-        }
-        if (nulls == 0) {
-            return in.fail("zero-length null run");
-        }
-        mode = Mode::nulls;
-        remaining = nulls;
-    }
-    return true;
-}
-
-} // namespace
-
-bool UintDecoder::next(std::optional<std::uint64_t>& out)
-{
-    if (remaining_ == 0) {
-        if (in_.at_end()) {
-            out.reset();
-            return in_.ok();
-        }
-        if (!next_record(in_, remaining_, mode_)) {
-            return false;
-        }
-        if (mode_ == Mode::run && !in_.uleb(value_)) {
-            return false;
-        }
-    }
-    --remaining_;
-    switch (mode_) {
-    case Mode::nulls:
-        out.reset();
-        return true;
-    case Mode::run:
-        out = value_;
-        return true;
-    case Mode::literal: {
-        std::uint64_t v = 0;
-        if (!in_.uleb(v)) {
-            return false;
-        }
-        out = v;
-        return true;
-    }
-    }
-    return false;
-}
-
-bool IntRleDecoder::next(std::optional<std::int64_t>& out)
-{
-    if (remaining_ == 0) {
-        if (in_.at_end()) {
-            out.reset();
-            return in_.ok();
-        }
-        if (!next_record(in_, remaining_, mode_)) {
-            return false;
-        }
-        if (mode_ == Mode::run && !in_.sleb(value_)) {
-            return false;
-        }
-    }
-    --remaining_;
-    switch (mode_) {
-    case Mode::nulls:
-        out.reset();
-        return true;
-    case Mode::run:
-        out = value_;
-        return true;
-    case Mode::literal: {
-        std::int64_t v = 0;
-        if (!in_.sleb(v)) {
-            return false;
-        }
-        out = v;
-        return true;
-    }
-    }
-    return false;
-}
-
-bool DeltaDecoder::next(std::optional<std::int64_t>& out)
-{
-    std::optional<std::int64_t> diff;
-    if (!rle_.next(diff)) {
-        return false;
-    }
-    if (diff) {
-        last_ = static_cast<std::int64_t>(static_cast<std::uint64_t>(last_) + static_cast<std::uint64_t>(*diff));
-        out = last_;
-    } else {
-        out.reset();
-    }
-    return true;
-}
-
-bool StringDecoder::next(std::optional<std::string_view>& out)
-{
-    auto read_one = [this](std::string_view& s) {
-        ByteSpan b;
-        if (!in_.prefixed(b)) {
-            return false;
-        }
-        s = as_chars(b);
-        if (!valid_utf8(s)) {
-            return in_.fail("invalid UTF-8 in a string column");
-        }
-        return true;
-    };
-    if (remaining_ == 0) {
-        if (in_.at_end()) {
-            out.reset();
-            return in_.ok();
-        }
-        if (!next_record(in_, remaining_, mode_)) {
-            return false;
-        }
-        if (mode_ == Mode::run && !read_one(value_)) {
-            return false;
-        }
-    }
-    --remaining_;
-    switch (mode_) {
-    case Mode::nulls:
-        out.reset();
-        return true;
-    case Mode::run:
-        out = value_;
-        return true;
-    case Mode::literal: {
-        std::string_view v;
-        if (!read_one(v)) {
-            return false;
-        }
-        out = v;
-        return true;
-    }
-    }
-    return false;
-}
-
-bool BooleanDecoder::next(bool& out)
-{
-    while (remaining_ == 0) {
-        if (in_.at_end()) {
-            out = false;
-            return in_.ok();
-        }
-        if (!in_.uleb(remaining_)) {
-            return false;
-        }
-        if (first_) {
-            first_ = false;
-            value_ = false;
-        } else {
-            value_ = !value_;
-        }
-    }
-    --remaining_;
-    out = value_;
     return true;
 }
 

@@ -15,8 +15,29 @@ namespace automerge::detail {
 using ByteBuf = std::vector<std::uint8_t>;
 using ByteSpan = std::span<const std::uint8_t>;
 
-void put_uleb(ByteBuf& out, std::uint64_t value);
-void put_sleb(ByteBuf& out, std::int64_t value);
+inline void put_uleb(ByteBuf& out, std::uint64_t value)
+{
+    while (value >= 0x80) {
+        out.push_back(static_cast<std::uint8_t>((value & 0x7f) | 0x80));
+        value >>= 7;
+    }
+    out.push_back(static_cast<std::uint8_t>(value));
+}
+
+inline void put_sleb(ByteBuf& out, std::int64_t value)
+{
+    // Arithmetic shift of a negative value is well defined since C++20.
+    for (;;) {
+        const auto byte = static_cast<std::uint8_t>(static_cast<std::uint64_t>(value) & 0x7f);
+        value >>= 7;
+        const bool sign = (byte & 0x40) != 0;
+        if ((value == 0 && !sign) || (value == -1 && sign)) {
+            out.push_back(byte);
+            return;
+        }
+        out.push_back(byte | 0x80);
+    }
+}
 void put_bytes(ByteBuf& out, ByteSpan bytes);
 // Length-prefixed bytes.
 void put_prefixed(ByteBuf& out, ByteSpan bytes);
@@ -38,8 +59,25 @@ public:
     Reader() = default;
     explicit Reader(ByteSpan data) : p_(data.data()), end_(data.data() + data.size()) {}
 
-    bool uleb(std::uint64_t& value);
-    bool sleb(std::int64_t& value);
+    bool uleb(std::uint64_t& value)
+    {
+        if (p_ != end_ && *p_ < 0x80) {
+            value = *p_++;
+            return true;
+        }
+        return uleb_slow(value);
+    }
+    bool sleb(std::int64_t& value)
+    {
+        if (p_ != end_ && *p_ < 0x80) {
+            const std::uint8_t b = *p_++;
+            value = (b & 0x40) != 0 ? static_cast<std::int64_t>(b) - 0x80 : b;
+            return true;
+        }
+        return sleb_slow(value);
+    }
+    bool uleb_slow(std::uint64_t& value);
+    bool sleb_slow(std::int64_t& value);
     bool u32(std::uint32_t& value);
     bool take(std::size_t n, ByteSpan& out);
     bool prefixed(ByteSpan& out);
@@ -363,5 +401,187 @@ private:
 };
 
 bool valid_utf8(std::string_view s);
+
+namespace rle {
+
+// Reads the next record header of an RLE column. Returns false on error.
+template <typename Mode>
+inline bool next_record(Reader& in, std::uint64_t& remaining, Mode& mode)
+{
+    std::int64_t count = 0;
+    if (!in.sleb(count)) {
+        return false;
+    }
+    if (count > 0) {
+        mode = Mode::run;
+        remaining = static_cast<std::uint64_t>(count);
+    } else if (count < 0) {
+        mode = Mode::literal;
+        remaining = static_cast<std::uint64_t>(0) - static_cast<std::uint64_t>(count);
+    } else {
+        std::uint64_t nulls = 0;
+        if (!in.uleb(nulls)) {
+            return false;
+        }
+        if (nulls == 0) {
+            return in.fail("zero-length null run");
+        }
+        mode = Mode::nulls;
+        remaining = nulls;
+    }
+    return true;
+}
+
+} // namespace rle
+
+inline bool UintDecoder::next(std::optional<std::uint64_t>& out)
+{
+    if (remaining_ == 0) {
+        if (in_.at_end()) {
+            out.reset();
+            return in_.ok();
+        }
+        if (!rle::next_record(in_, remaining_, mode_)) {
+            return false;
+        }
+        if (mode_ == Mode::run && !in_.uleb(value_)) {
+            return false;
+        }
+    }
+    --remaining_;
+    switch (mode_) {
+    case Mode::nulls:
+        out.reset();
+        return true;
+    case Mode::run:
+        out = value_;
+        return true;
+    case Mode::literal: {
+        std::uint64_t v = 0;
+        if (!in_.uleb(v)) {
+            return false;
+        }
+        out = v;
+        return true;
+    }
+    }
+    return false;
+}
+
+inline bool IntRleDecoder::next(std::optional<std::int64_t>& out)
+{
+    if (remaining_ == 0) {
+        if (in_.at_end()) {
+            out.reset();
+            return in_.ok();
+        }
+        if (!rle::next_record(in_, remaining_, mode_)) {
+            return false;
+        }
+        if (mode_ == Mode::run && !in_.sleb(value_)) {
+            return false;
+        }
+    }
+    --remaining_;
+    switch (mode_) {
+    case Mode::nulls:
+        out.reset();
+        return true;
+    case Mode::run:
+        out = value_;
+        return true;
+    case Mode::literal: {
+        std::int64_t v = 0;
+        if (!in_.sleb(v)) {
+            return false;
+        }
+        out = v;
+        return true;
+    }
+    }
+    return false;
+}
+
+inline bool DeltaDecoder::next(std::optional<std::int64_t>& out)
+{
+    std::optional<std::int64_t> diff;
+    if (!rle_.next(diff)) {
+        return false;
+    }
+    if (diff) {
+        last_ = static_cast<std::int64_t>(static_cast<std::uint64_t>(last_) + static_cast<std::uint64_t>(*diff));
+        out = last_;
+    } else {
+        out.reset();
+    }
+    return true;
+}
+
+inline bool StringDecoder::next(std::optional<std::string_view>& out)
+{
+    auto read_one = [this](std::string_view& s) {
+        ByteSpan b;
+        if (!in_.prefixed(b)) {
+            return false;
+        }
+        s = as_chars(b);
+        if (!valid_utf8(s)) {
+            return in_.fail("invalid UTF-8 in a string column");
+        }
+        return true;
+    };
+    if (remaining_ == 0) {
+        if (in_.at_end()) {
+            out.reset();
+            return in_.ok();
+        }
+        if (!rle::next_record(in_, remaining_, mode_)) {
+            return false;
+        }
+        if (mode_ == Mode::run && !read_one(value_)) {
+            return false;
+        }
+    }
+    --remaining_;
+    switch (mode_) {
+    case Mode::nulls:
+        out.reset();
+        return true;
+    case Mode::run:
+        out = value_;
+        return true;
+    case Mode::literal: {
+        std::string_view v;
+        if (!read_one(v)) {
+            return false;
+        }
+        out = v;
+        return true;
+    }
+    }
+    return false;
+}
+
+inline bool BooleanDecoder::next(bool& out)
+{
+    while (remaining_ == 0) {
+        if (in_.at_end()) {
+            out = false;
+            return in_.ok();
+        }
+        if (!in_.uleb(remaining_)) {
+            return false;
+        }
+        if (first_) {
+            first_ = false;
+            value_ = false;
+        } else {
+            value_ = !value_;
+        }
+    }
+    --remaining_;
+    out = value_;
+    return true;
+}
 
 } // namespace automerge::detail

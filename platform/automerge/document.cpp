@@ -48,8 +48,7 @@ const OpList* slot_of(const DocState& s, const Object& obj, const Prop& prop)
     if (!prop.is_key()) {
         return nullptr;
     }
-    auto it = obj.keys.find(prop.key());
-    return it == obj.keys.end() ? nullptr : &it->second;
+    return obj.keys.find(prop.key());
 }
 
 const Object* find_object(const DocState& s, const ObjId& id)

@@ -29,6 +29,40 @@ Error parse_error(std::string what)
     return Error{ErrorCode::parse, std::move(what)};
 }
 
+// Sorts by a 64-bit key: a counting sort by its low half, then a stable one
+// by its high half, when both are dense enough; else std::sort.
+template <typename E>
+void sort_entries(std::vector<E>& entries)
+{
+    std::uint64_t max_counter = 0;
+    std::uint64_t max_actor = 0;
+    for (const auto& e : entries) {
+        max_counter = std::max<std::uint64_t>(max_counter, e.key & 0xffffffffu);
+        max_actor = std::max<std::uint64_t>(max_actor, e.key >> 32);
+    }
+    if (entries.size() < 64 || max_counter > 4 * entries.size() + 1024 || max_actor > 4 * entries.size() + 1024) {
+        std::sort(entries.begin(), entries.end(), [](const E& a, const E& b) { return a.key < b.key; });
+        return;
+    }
+    std::vector<E> tmp(entries.size());
+    auto pass = [&](std::vector<E>& from, std::vector<E>& to, std::size_t buckets, auto digit) {
+        std::vector<std::uint32_t> count(buckets + 1, 0);
+        for (const auto& e : from) {
+            ++count[digit(e) + 1];
+        }
+        for (std::size_t i = 1; i <= buckets; ++i) {
+            count[i] += count[i - 1];
+        }
+        for (auto& e : from) {
+            to[count[digit(e)]++] = e;
+        }
+    };
+    pass(entries, tmp, static_cast<std::size_t>(max_counter) + 1,
+         [](const E& e) { return static_cast<std::size_t>(e.key & 0xffffffffu); });
+    pass(tmp, entries, static_cast<std::size_t>(max_actor) + 1,
+         [](const E& e) { return static_cast<std::size_t>(e.key >> 32); });
+}
+
 } // namespace
 
 // ------------------------------------------------------------------ save
@@ -104,15 +138,23 @@ ByteBuf save_document_chunk(const DocState& s, bool deflate)
     std::vector<Column> op_columns;
     {
         const auto& objects = ops.objects();
-        std::vector<std::pair<std::uint64_t, std::uint32_t>> order;
+        struct ObjectOrder {
+            std::uint64_t key; // counter << 32 | actor rank: Lamport order
+            std::uint32_t index;
+        };
+        std::vector<ObjectOrder> order;
         order.reserve(objects.size());
+        bool sorted = true;
         for (std::uint32_t i = 0; i < objects.size(); ++i) {
             const Id id = objects[i].id;
             const std::uint64_t key =
                 id.counter == 0 ? 0 : (static_cast<std::uint64_t>(id.counter) << 32) | ops.rank(id.actor);
-            order.emplace_back(key, i);
+            sorted = sorted && (order.empty() || order.back().key < key);
+            order.push_back({key, i});
         }
-        std::sort(order.begin(), order.end());
+        if (!sorted) {
+            sort_entries(order);
+        }
 
         UintEncoder obj_actor, obj_ctr, key_actor, id_actor, action, value_meta, succ_group, succ_actor;
         DeltaEncoder key_ctr, id_ctr, succ_ctr;
@@ -148,8 +190,8 @@ ByteBuf save_document_chunk(const DocState& s, bool deflate)
             }
         };
 
-        for (const auto& [key, index] : order) {
-            const Object& obj = objects[index];
+        for (const auto& entry : order) {
+            const Object& obj = objects[entry.index];
             if (obj.is_seq()) {
                 for (const auto& elem : obj.elems) {
                     const Id elem_id = elem.front().id;
@@ -222,7 +264,8 @@ struct DocRow {
     Id id;
     bool insert = false;
     Action action = Action::set;
-    ScalarValue value;
+    std::uint64_t value_meta = 0;
+    ByteSpan value_raw;
     std::uint32_t succ_begin = 0;
     std::uint32_t succ_count = 0;
     bool expand = false;
@@ -433,13 +476,12 @@ Status decode_ops(const std::vector<RawColumn>& cols, const std::vector<std::uin
         if ((m >> 4) > value_raw.remaining() || !value_raw.take(static_cast<std::size_t>(m >> 4), raw)) {
             return parse_error("value runs past the end of the raw value column");
         }
-        auto value = decode_value(m, raw);
-        if (!value) {
-            return value.error();
+        if (const char* bad = check_value(m, raw)) {
+            return parse_error(bad);
         }
-        row.value = std::move(*value);
-        if (row.action == Action::inc && !std::holds_alternative<std::int64_t>(row.value) &&
-            !std::holds_alternative<Uint>(row.value)) {
+        row.value_meta = m;
+        row.value_raw = raw;
+        if (row.action == Action::inc && (m & 0x0f) != 3 && (m & 0x0f) != 4) {
             return parse_error("increment needs an integer value");
         }
         const std::uint64_t n = sg.value_or(0);
@@ -462,7 +504,7 @@ Status decode_ops(const std::vector<RawColumn>& cols, const std::vector<std::uin
         }
         row.expand = exp;
         row.mark_name = mn;
-        rows.push_back(std::move(row));
+        rows.push_back(row);
     }
     if (!succ_actor.done() || !succ_ctr.done() || !value_raw.at_end()) {
         return parse_error("op column lengths do not agree");
@@ -516,7 +558,7 @@ Result<std::vector<RebuiltChange>> rebuild_changes(const OpSet& ops, const std::
     for (std::uint32_t r = 0; r < rows.size(); ++r) {
         entries.push_back({actor_counter_key(rows[r].id), r, 0, 0});
     }
-    std::sort(entries.begin(), entries.end(), [](const Entry& a, const Entry& b) { return a.key < b.key; });
+    sort_entries(entries);
     for (std::size_t i = 1; i < entries.size(); ++i) {
         if (entries[i].key == entries[i - 1].key) {
             return parse_error("two ops share one op id");
@@ -553,8 +595,7 @@ Result<std::vector<RebuiltChange>> rebuild_changes(const OpSet& ops, const std::
 
     std::vector<RebuiltChange> out;
     out.reserve(changes.size());
-    std::vector<OpView> views;
-    std::vector<Id> remapped; // actor indexes of the views, in change space
+    std::vector<Id> remapped; // the current op's preds, in change space
     std::vector<ChangeHash> dep_hashes;
     std::vector<ActorId> others;
     std::vector<std::uint32_t> other_index;
@@ -623,21 +664,27 @@ Result<std::vector<RebuiltChange>> rebuild_changes(const OpSet& ops, const std::
         }
         auto local = [&](Id id) { return Id{id.counter, to_change[id.actor]}; };
 
-        views.clear();
-        remapped.clear();
-        std::size_t pred_total = 0;
-        for (std::size_t e = begin; e < end; ++e) {
-            pred_total += entries[e].pred_count;
+        dep_hashes.clear();
+        for (std::uint32_t i = 0; i < c.deps_count; ++i) {
+            dep_hashes.push_back(out[deps[c.deps_begin + i]].hash);
         }
-        remapped.reserve(pred_total);
-        for (std::size_t e = begin; e < end; ++e) {
-            const Entry& en = entries[e];
+        ChangeHeader header;
+        header.actor = &ops.actor(a);
+        header.other_actors = others;
+        header.seq = c.seq;
+        header.start_op = start_op;
+        header.time = c.time;
+        header.message = c.message;
+        header.deps = dep_hashes;
+        header.extra = c.extra;
+        const ByteBuf body = encode_change_body_from(header, end - begin, [&](std::size_t k) {
+            const Entry& en = entries[begin + k];
             OpView v;
-            const auto pred_start = remapped.size();
+            remapped.clear();
             for (std::uint32_t p = 0; p < en.pred_count; ++p) {
                 remapped.push_back(local(pred_ids[en.pred_begin + p]));
             }
-            v.pred = std::span<const Id>(remapped.data() + pred_start, en.pred_count);
+            v.pred = remapped;
             if (en.row != UINT32_MAX) {
                 const DocRow& row = rows[en.row];
                 v.obj = row.obj.counter == 0 ? row.obj : local(row.obj);
@@ -648,7 +695,8 @@ Result<std::vector<RebuiltChange>> rebuild_changes(const OpSet& ops, const std::
                 }
                 v.insert = row.insert;
                 v.action = row.action;
-                v.value = &row.value;
+                v.value_meta = row.value_meta;
+                v.value_raw = row.value_raw;
                 v.expand = row.expand;
                 v.mark_name = row.mark_name;
             } else {
@@ -664,23 +712,8 @@ Result<std::vector<RebuiltChange>> rebuild_changes(const OpSet& ops, const std::
                 }
                 v.action = Action::del;
             }
-            views.push_back(v);
-        }
-
-        dep_hashes.clear();
-        for (std::uint32_t i = 0; i < c.deps_count; ++i) {
-            dep_hashes.push_back(out[deps[c.deps_begin + i]].hash);
-        }
-        ChangeHeader header;
-        header.actor = &ops.actor(a);
-        header.other_actors = others;
-        header.seq = c.seq;
-        header.start_op = start_op;
-        header.time = c.time;
-        header.message = c.message;
-        header.deps = dep_hashes;
-        header.extra = c.extra;
-        const ByteBuf body = encode_change_body(header, views);
+            return v;
+        });
         RebuiltChange rebuilt;
         rebuilt.hash = sha256_chunk(ChunkType::change, body);
         rebuilt.chunk = std::make_shared<const ByteBuf>(write_chunk(ChunkType::change, body, rebuilt.hash));
@@ -706,18 +739,24 @@ Status build_op_set(OpSet& ops, std::vector<DocRow>& rows, const std::vector<Id>
     std::size_t makes = 0;
     for (const auto& row : rows) {
         if (row.action == Action::inc) {
-            const auto* i = std::get_if<std::int64_t>(&row.value);
-            increments[id_key(row.id)] = i ? *i : static_cast<std::int64_t>(std::get<Uint>(row.value).value);
+            auto value = decode_value(row.value_meta, row.value_raw);
+            const auto* i = value ? std::get_if<std::int64_t>(&*value) : nullptr;
+            const auto* u = value ? std::get_if<Uint>(&*value) : nullptr;
+            increments[id_key(row.id)] = i ? *i : u ? static_cast<std::int64_t>(u->value) : 0;
         }
         makes += is_make(row.action) ? 1 : 0;
     }
     ops.mutable_objects().reserve(makes + 1);
+    ops.reserve_objects(makes + 1);
     Object* obj = &ops.mutable_objects().front();
     Id current{0, 0};
     OpList* slot = nullptr;
     std::string_view slot_key;
-    std::vector<Id> made;
-    for (auto& row : rows) {
+    for (std::size_t r = 0; r < rows.size(); ++r) {
+        auto& row = rows[r];
+        if (r + 8 < rows.size()) {
+            ops.prefetch_object(rows[r + 8].obj);
+        }
         if (!(row.obj == current)) {
             obj = ops.object(row.obj);
             if (obj == nullptr) {
@@ -731,9 +770,15 @@ Status build_op_set(OpSet& ops, std::vector<DocRow>& rows, const std::vector<Id>
         op.action = row.action;
         op.insert = row.insert;
         op.expand = row.expand;
-        op.value = std::move(row.value);
+        if (row.value_meta != 0) {
+            auto value = decode_value(row.value_meta, row.value_raw);
+            if (!value) {
+                return value.error();
+            }
+            op.value = std::move(*value);
+        }
         if (row.mark_name) {
-            op.mark_name = std::string(*row.mark_name);
+            op.mark_name = std::make_shared<const std::string>(*row.mark_name);
         }
         op.succ.assign(succ.begin() + row.succ_begin, succ.begin() + row.succ_begin + row.succ_count);
         for (const Id& s : op.succ) {
@@ -773,18 +818,14 @@ Status build_op_set(OpSet& ops, std::vector<DocRow>& rows, const std::vector<Id>
                 return parse_error("op on a map needs a string key");
             }
             if (slot == nullptr || slot_key != row.map_key) {
-                auto it = obj->keys.emplace_hint(obj->keys.end(), std::string(row.map_key), OpList{});
-                slot = &it->second;
-                slot_key = it->first;
+                slot = &obj->keys.get_or_insert(row.map_key);
+                slot_key = row.map_key;
             }
             slot->push_back(std::move(op));
         }
-        if (is_make(row.action)) {
-            if (ops.object(row.id) != nullptr) {
-                return parse_error("an object is made twice");
-            }
-            // The object vector was reserved, so `obj` stays valid.
-            ops.add_object(row.id, made_type(row.action));
+        // The object vector was reserved, so `obj` stays valid.
+        if (is_make(row.action) && !ops.try_add_object(row.id, made_type(row.action))) {
+            return parse_error("an object is made twice");
         }
     }
     return {};
@@ -857,9 +898,6 @@ Status load_document_chunk(DocState& state, ByteSpan body, std::uint64_t& ops_bu
     for (const auto& a : actor_ids) {
         actors.push_back(ops.intern_actor(a));
     }
-    if (actors.size() != ops.actor_count() && fresh && state.ops.actor_count() != actors.size()) {
-        // Actors interned before (say, by a rolled-back transaction) are fine.
-    }
 
     std::vector<ChangeRow> change_rows;
     std::vector<std::uint32_t> deps;
@@ -868,6 +906,16 @@ Status load_document_chunk(DocState& state, ByteSpan body, std::uint64_t& ops_bu
     }
     std::vector<DocRow> rows;
     std::vector<Id> succ;
+    {
+        // One row per action; count them to size the rows once.
+        UintDecoder actions(find_column(*op_cols, col::action));
+        std::size_t n = 0;
+        std::optional<std::uint64_t> a;
+        while (!actions.done() && n <= ops_budget && actions.next(a)) {
+            ++n;
+        }
+        rows.reserve(std::min<std::size_t>(n, ops_budget));
+    }
     if (auto st = decode_ops(*op_cols, actors, ops_budget, rows, succ); !st) {
         return st;
     }

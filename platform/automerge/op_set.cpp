@@ -44,7 +44,7 @@ OpSet::OpSet()
     root.id = Id{0, 0};
     root.type = ObjType::map;
     objects_.push_back(std::move(root));
-    object_lookup_.emplace(0, 0);
+    object_lookup_.set(0, 0);
 }
 
 std::uint32_t OpSet::intern_actor(const ActorId& actor)
@@ -92,20 +92,19 @@ std::optional<std::uint32_t> OpSet::find_actor(const ActorId& actor) const
 
 Object* OpSet::object(Id id)
 {
-    auto it = object_lookup_.find(id_key(id));
-    return it == object_lookup_.end() ? nullptr : &objects_[it->second];
+    const auto i = object_lookup_.find(id_key(id));
+    return i == IdMap::absent ? nullptr : &objects_[i];
 }
 
 const Object* OpSet::object(Id id) const
 {
-    auto it = object_lookup_.find(id_key(id));
-    return it == object_lookup_.end() ? nullptr : &objects_[it->second];
+    const auto i = object_lookup_.find(id_key(id));
+    return i == IdMap::absent ? nullptr : &objects_[i];
 }
 
 std::uint32_t OpSet::object_index(Id id) const
 {
-    auto it = object_lookup_.find(id_key(id));
-    return it == object_lookup_.end() ? UINT32_MAX : it->second;
+    return object_lookup_.find(id_key(id));
 }
 
 Object& OpSet::add_object(Id id, ObjType type)
@@ -113,9 +112,21 @@ Object& OpSet::add_object(Id id, ObjType type)
     Object obj;
     obj.id = id;
     obj.type = type;
-    object_lookup_.emplace(id_key(id), static_cast<std::uint32_t>(objects_.size()));
+    object_lookup_.set(id_key(id), static_cast<std::uint32_t>(objects_.size()));
     objects_.push_back(std::move(obj));
     return objects_.back();
+}
+
+bool OpSet::try_add_object(Id id, ObjType type)
+{
+    if (!object_lookup_.insert(id_key(id), static_cast<std::uint32_t>(objects_.size()))) {
+        return false;
+    }
+    Object obj;
+    obj.id = id;
+    obj.type = type;
+    objects_.push_back(std::move(obj));
+    return true;
 }
 
 void OpSet::rebuild_object_index()
@@ -123,7 +134,7 @@ void OpSet::rebuild_object_index()
     object_lookup_.clear();
     object_lookup_.reserve(objects_.size());
     for (std::uint32_t i = 0; i < objects_.size(); ++i) {
-        object_lookup_.emplace(id_key(objects_[i].id), i);
+        object_lookup_.set(id_key(objects_[i].id), i);
     }
 }
 
@@ -247,14 +258,10 @@ OpList* OpSet::find_slot(Object& obj, const ChangeOp& op, bool create)
         if (op.key.kind != Key::Kind::map) {
             return nullptr;
         }
-        auto it = obj.keys.find(op.key.map_key);
-        if (it == obj.keys.end()) {
-            if (!create) {
-                return nullptr;
-            }
-            it = obj.keys.emplace(op.key.map_key, OpList{}).first;
+        if (!create) {
+            return obj.keys.find(op.key.map_key);
         }
-        return &it->second;
+        return &obj.keys.get_or_insert(op.key.map_key);
     }
     if (op.key.kind != Key::Kind::elem) {
         return nullptr;
@@ -312,7 +319,9 @@ Status OpSet::apply(const ChangeOp& op, Id id)
         stored.ref = op.key.kind == Key::Kind::elem ? op.key.elem : Id{0, 0};
         stored.expand = op.expand;
         stored.value = op.value;
-        stored.mark_name = op.mark_name;
+        if (op.mark_name) {
+            stored.mark_name = std::make_shared<const std::string>(*op.mark_name);
+        }
         OpList list;
         list.push_back(std::move(stored));
         obj->elems.insert(obj->elems.begin() + static_cast<std::ptrdiff_t>(pos), std::move(list));
@@ -346,7 +355,9 @@ Status OpSet::apply(const ChangeOp& op, Id id)
             stored.action = op.action;
             stored.expand = op.expand;
             stored.value = op.value;
-            stored.mark_name = op.mark_name;
+            if (op.mark_name) {
+            stored.mark_name = std::make_shared<const std::string>(*op.mark_name);
+        }
             auto pos = slot->end();
             // Inside a list element the insert op stays first.
             const auto first = seq ? slot->begin() + 1 : slot->begin();
@@ -365,11 +376,10 @@ Status OpSet::apply(const ChangeOp& op, Id id)
 void OpSet::unapply(const ChangeOp& op, Id id)
 {
     if (is_make(op.action)) {
-        auto it = object_lookup_.find(id_key(id));
-        if (it != object_lookup_.end()) {
+        const auto index = object_lookup_.find(id_key(id));
+        if (index != IdMap::absent) {
             // Objects made by a transaction are the most recent ones.
-            const auto index = it->second;
-            object_lookup_.erase(it);
+            object_lookup_.erase(id_key(id));
             if (index + 1 == objects_.size()) {
                 objects_.pop_back();
             }

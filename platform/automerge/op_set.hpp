@@ -3,10 +3,15 @@
 // and list element, kept in the document's storage order.
 
 #include "automerge/codec.hpp"
+#include "automerge/id_map.hpp"
+#include "automerge/key_map.hpp"
 #include "automerge/types.hpp"
 
 #include <cstdint>
 #include <map>
+#include <iterator>
+#include <memory>
+#include <new>
 #include <string>
 #include <string_view>
 #include <unordered_map>
@@ -75,7 +80,7 @@ struct Op {
     std::int64_t increments = 0;   // sum of the increments among the successors
     ScalarValue value;
     std::vector<Id> succ; // Lamport order
-    std::optional<std::string> mark_name;
+    std::shared_ptr<const std::string> mark_name; // marks only
 
     bool visible() const
     {
@@ -83,12 +88,155 @@ struct Op {
     }
 };
 
-using OpList = std::vector<Op>; // ops of one map key or list element, by op id
+// The ops of one map key or list element, by op id. Nearly every key holds
+// one op, so the first is stored inline.
+class OpList {
+public:
+    using iterator = Op*;
+    using const_iterator = const Op*;
+    using reverse_iterator = std::reverse_iterator<Op*>;
+    using const_reverse_iterator = std::reverse_iterator<const Op*>;
+
+    OpList() = default;
+    OpList(const OpList& other) { append_copy(other); }
+    OpList(OpList&& other) noexcept { take(std::move(other)); }
+    OpList& operator=(const OpList& other)
+    {
+        if (this != &other) {
+            release();
+            append_copy(other);
+        }
+        return *this;
+    }
+    OpList& operator=(OpList&& other) noexcept
+    {
+        if (this != &other) {
+            release();
+            take(std::move(other));
+        }
+        return *this;
+    }
+    ~OpList() { release(); }
+
+    Op* data() { return heap_ != nullptr ? heap_ : inline_ptr(); }
+    const Op* data() const { return heap_ != nullptr ? heap_ : inline_ptr(); }
+    Op* begin() { return data(); }
+    Op* end() { return data() + size_; }
+    const Op* begin() const { return data(); }
+    const Op* end() const { return data() + size_; }
+    reverse_iterator rbegin() { return reverse_iterator(end()); }
+    reverse_iterator rend() { return reverse_iterator(begin()); }
+    const_reverse_iterator rbegin() const { return const_reverse_iterator(end()); }
+    const_reverse_iterator rend() const { return const_reverse_iterator(begin()); }
+    std::size_t size() const { return size_; }
+    bool empty() const { return size_ == 0; }
+    Op& front() { return *data(); }
+    const Op& front() const { return *data(); }
+    Op& back() { return data()[size_ - 1]; }
+    const Op& back() const { return data()[size_ - 1]; }
+    Op& operator[](std::size_t i) { return data()[i]; }
+    const Op& operator[](std::size_t i) const { return data()[i]; }
+
+    void push_back(Op&& op) { insert(end(), std::move(op)); }
+    Op* insert(Op* pos, Op&& op)
+    {
+        const std::size_t at = static_cast<std::size_t>(pos - data());
+        if (size_ == capacity()) {
+            grow();
+        }
+        Op* d = data();
+        if (at == size_) {
+            new (d + size_) Op(std::move(op));
+        } else {
+            new (d + size_) Op(std::move(d[size_ - 1]));
+            for (std::size_t i = size_ - 1; i > at; --i) {
+                d[i] = std::move(d[i - 1]);
+            }
+            d[at] = std::move(op);
+        }
+        ++size_;
+        return d + at;
+    }
+    Op* erase(Op* pos)
+    {
+        Op* d = data();
+        for (Op* p = pos; p + 1 != d + size_; ++p) {
+            *p = std::move(*(p + 1));
+        }
+        d[size_ - 1].~Op();
+        --size_;
+        return pos;
+    }
+
+private:
+    std::size_t capacity() const { return heap_ != nullptr ? capacity_ : 1; }
+    Op* inline_ptr() { return std::launder(reinterpret_cast<Op*>(inline_)); }
+    const Op* inline_ptr() const { return std::launder(reinterpret_cast<const Op*>(inline_)); }
+
+    void grow()
+    {
+        const std::size_t cap = capacity() * 2;
+        Op* fresh = std::allocator<Op>().allocate(cap);
+        Op* old = data();
+        for (std::size_t i = 0; i < size_; ++i) {
+            new (fresh + i) Op(std::move(old[i]));
+            old[i].~Op();
+        }
+        if (heap_ != nullptr) {
+            std::allocator<Op>().deallocate(heap_, capacity_);
+        }
+        heap_ = fresh;
+        capacity_ = static_cast<std::uint32_t>(cap);
+    }
+    void release()
+    {
+        Op* d = data();
+        for (std::size_t i = 0; i < size_; ++i) {
+            d[i].~Op();
+        }
+        if (heap_ != nullptr) {
+            std::allocator<Op>().deallocate(heap_, capacity_);
+        }
+        heap_ = nullptr;
+        size_ = 0;
+        capacity_ = 1;
+    }
+    void append_copy(const OpList& other)
+    {
+        for (const Op& op : other) {
+            Op copy(op);
+            push_back(std::move(copy));
+        }
+    }
+    void take(OpList&& other)
+    {
+        if (other.heap_ != nullptr) {
+            heap_ = other.heap_;
+            capacity_ = other.capacity_;
+            size_ = other.size_;
+            other.heap_ = nullptr;
+            other.size_ = 0;
+            other.capacity_ = 1;
+        } else {
+            for (std::size_t i = 0; i < other.size_; ++i) {
+                new (inline_ptr() + i) Op(std::move(other.inline_ptr()[i]));
+                other.inline_ptr()[i].~Op();
+            }
+            size_ = other.size_;
+            other.size_ = 0;
+        }
+    }
+
+    alignas(Op) unsigned char inline_[sizeof(Op)];
+    Op* heap_ = nullptr;
+    std::uint32_t size_ = 0;
+    std::uint32_t capacity_ = 1;
+};
 
 struct Object {
     Id id;
     ObjType type = ObjType::map;
-    std::map<std::string, OpList, std::less<>> keys; // maps and tables
+    KeyMap<OpList> keys;      // maps and tables
     std::vector<OpList> elems;                        // lists and text: [0] is the insert op
 
     bool is_seq() const { return type == ObjType::list || type == ObjType::text; }
@@ -133,7 +281,11 @@ public:
 
     // Bulk loading (document chunks): appends in storage order.
     Object& add_object(Id id, ObjType type);
+    // Adds an object unless one with the id exists; false when it does.
+    bool try_add_object(Id id, ObjType type);
     void rebuild_object_index();
+    void reserve_objects(std::size_t n) { object_lookup_.reserve(n); }
+    void prefetch_object(Id id) const { object_lookup_.prefetch(id_key(id)); }
     std::vector<Object>& mutable_objects() { return objects_; }
 
 private:
@@ -145,7 +297,7 @@ private:
     std::vector<std::uint32_t> rank_;
     std::unordered_map<std::string, std::uint32_t> actor_lookup_;
     std::vector<Object> objects_;
-    std::unordered_map<std::uint64_t, std::uint32_t> object_lookup_;
+    IdMap object_lookup_;
 
 };
 

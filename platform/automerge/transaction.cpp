@@ -99,10 +99,7 @@ Result<Target> resolve(DocState& s, const ObjId& obj_id, const Prop& prop)
         }
         t.key.kind = Key::Kind::map;
         t.key.map_key = std::string(prop.key());
-        auto it = obj->keys.find(prop.key());
-        if (it != obj->keys.end()) {
-            t.slot = &it->second;
-        }
+        t.slot = obj->keys.find(prop.key());
     }
     return t;
 }

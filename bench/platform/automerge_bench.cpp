@@ -1,0 +1,270 @@
+// The workbook workload of the anchor benchmarks (shared/anchors): one sheet
+// of N cells in the program's layout, wb/sheets/0/cells/"col,row" -> {raw}.
+#include "automerge/document.hpp"
+
+#include <benchmark/benchmark.h>
+
+#include <array>
+#include <cstdlib>
+#include <string>
+
+using namespace automerge;
+
+namespace {
+
+constexpr int width = 100;
+const std::array<const char*, 16> words = {"alpha", "bravo", "charlie", "delta", "echo", "foxtrot", "golf", "hotel",
+                                           "india", "juliett", "kilo", "lima", "mike", "november", "oscar", "papa"};
+
+std::string col_letters(int col)
+{
+    std::string s;
+    int n = col;
+    for (;;) {
+        s.insert(s.begin(), static_cast<char>('A' + n % 26));
+        if (n <= 25) {
+            break;
+        }
+        n = n / 26 - 1;
+    }
+    return s;
+}
+
+struct Cell {
+    std::string key;
+    std::string raw;
+};
+
+Cell am_cell(long i)
+{
+    const int col = static_cast<int>(i % width);
+    const long row = i / width;
+    Cell c;
+    c.key = std::to_string(col) + "," + std::to_string(row);
+    switch (i % 3) {
+    case 0:
+        c.raw = "=" + col_letters(col) + std::to_string(row + 2) + "+1";
+        break;
+    case 1: {
+        const long frac = i % 100;
+        c.raw = std::to_string((i * 7919) % 100003) + "." + (frac < 10 ? "0" : "") + std::to_string(frac);
+        break;
+    }
+    default:
+        c.raw = words[static_cast<std::size_t>(i % 16)];
+    }
+    return c;
+}
+
+ActorId actor_of(char c)
+{
+    return *ActorId::from_hex(std::string(32, c));
+}
+
+Document build(long n)
+{
+    Document doc(actor_of('a'));
+    auto tx = *doc.transaction();
+    const auto wb = *tx.put_object(ObjId::root(), "wb", ObjType::map);
+    const auto sheets = *tx.put_object(wb, "sheets", ObjType::list);
+    (void)tx.put_object(wb, "settings", ObjType::map);
+    const auto sheet = *tx.insert_object(sheets, 0, ObjType::map);
+    (void)tx.put(sheet, "resource_id", sheet.to_string());
+    (void)tx.put(sheet, "name", std::string("Sheet1"));
+    const auto cells = *tx.put_object(sheet, "cells", ObjType::map);
+    (void)tx.put_object(sheet, "charts", ObjType::map);
+    (void)tx.put_object(sheet, "comments", ObjType::map);
+    (void)tx.put_object(sheet, "comment_replies", ObjType::map);
+    for (long i = 0; i < n; ++i) {
+        const Cell c = am_cell(i);
+        const auto cell = *tx.put_object(cells, c.key, ObjType::map);
+        (void)tx.put(cell, "raw", c.raw);
+    }
+    tx.commit({.message = "", .time = 0});
+    return doc;
+}
+
+ObjId cells_map(const Document& doc)
+{
+    const auto wb = *doc.get(ObjId::root(), "wb")->value.object_of(ObjType::map);
+    const auto sheets = *doc.get(wb, "sheets")->value.object_of(ObjType::list);
+    const auto sheet = *doc.get(sheets, 0)->value.object_of(ObjType::map);
+    return *doc.get(sheet, "cells")->value.object_of(ObjType::map);
+}
+
+// doc_set_cell_raw for a non-empty text, then the commit.
+void set_raw(Document& doc, const std::string& key, const std::string& raw)
+{
+    const auto cells = cells_map(doc);
+    auto tx = *doc.transaction();
+    auto entry = doc.get(cells, key);
+    ObjId cell;
+    if (entry && entry->value.object_of(ObjType::map)) {
+        cell = *entry->value.object_of(ObjType::map);
+    } else {
+        cell = *tx.put_object(cells, key, ObjType::map);
+    }
+    (void)tx.put(cell, "raw", raw);
+    tx.commit({.message = "", .time = 0});
+}
+
+const std::vector<std::uint8_t>& saved(long n)
+{
+    static std::vector<std::uint8_t> bytes;
+    static long built = 0;
+    if (built != n) {
+        bytes = build(n).save();
+        built = n;
+    }
+    return bytes;
+}
+
+void BM_Build(benchmark::State& state)
+{
+    for (auto _ : state) {
+        Document doc = build(state.range(0));
+        benchmark::DoNotOptimize(doc.heads());
+        state.PauseTiming();
+        { Document gone = std::move(doc); }
+        state.ResumeTiming();
+    }
+}
+BENCHMARK(BM_Build)->Arg(100000)->Unit(benchmark::kMillisecond);
+
+void BM_Save(benchmark::State& state)
+{
+    const Document doc = build(state.range(0));
+    std::size_t size = 0;
+    for (auto _ : state) {
+        auto bytes = doc.save();
+        size = bytes.size();
+        benchmark::DoNotOptimize(bytes.data());
+    }
+    state.counters["bytes"] = static_cast<double>(size);
+}
+BENCHMARK(BM_Save)->Arg(100000)->Unit(benchmark::kMillisecond);
+
+void BM_SaveNoCompress(benchmark::State& state)
+{
+    const Document doc = build(state.range(0));
+    std::size_t size = 0;
+    for (auto _ : state) {
+        auto bytes = doc.save_nocompress();
+        size = bytes.size();
+        benchmark::DoNotOptimize(bytes.data());
+    }
+    state.counters["bytes"] = static_cast<double>(size);
+}
+BENCHMARK(BM_SaveNoCompress)->Arg(100000)->Unit(benchmark::kMillisecond);
+
+void BM_Load(benchmark::State& state)
+{
+    const auto& bytes = saved(state.range(0));
+    for (auto _ : state) {
+        auto doc = Document::load(bytes);
+        if (!doc) {
+            state.SkipWithError(doc.error().message.c_str());
+            break;
+        }
+        state.PauseTiming();
+        { auto gone = std::move(doc); }
+        state.ResumeTiming();
+    }
+    state.counters["bytes"] = static_cast<double>(bytes.size());
+}
+BENCHMARK(BM_Load)->Arg(100000)->Unit(benchmark::kMillisecond);
+
+// One pass over every cell's "raw", as the program reads a sheet.
+void BM_ReadSheet(benchmark::State& state)
+{
+    auto doc = *Document::load(saved(state.range(0)));
+    for (auto _ : state) {
+        std::size_t count = 0;
+        const auto cells = cells_map(doc);
+        doc.for_each_entry(cells, [&](std::string_view, const ValueEntry& entry) {
+            const auto cell = entry.value.object_of(ObjType::map);
+            if (!cell) {
+                return;
+            }
+            const auto raw = doc.get(*cell, "raw");
+            if (raw && raw->value.str() && !raw->value.str()->empty()) {
+                ++count;
+            }
+        });
+        if (count != static_cast<std::size_t>(state.range(0))) {
+            state.SkipWithError("wrong cell count");
+        }
+    }
+}
+BENCHMARK(BM_ReadSheet)->Arg(100000)->Unit(benchmark::kMillisecond);
+
+void BM_Commits1000(benchmark::State& state)
+{
+    const long n = state.range(0);
+    for (auto _ : state) {
+        state.PauseTiming();
+        auto doc = *Document::load(saved(n));
+        doc.set_actor(actor_of('c'));
+        state.ResumeTiming();
+        for (long j = 0; j < 1000; ++j) {
+            set_raw(doc, am_cell((j * 7919) % n).key, std::to_string(j) + ".5");
+        }
+        state.PauseTiming();
+        { auto gone = std::move(doc); }
+        state.ResumeTiming();
+    }
+}
+BENCHMARK(BM_Commits1000)->Arg(100000)->Unit(benchmark::kMillisecond);
+
+void BM_Fork(benchmark::State& state)
+{
+    auto doc = *Document::load(saved(state.range(0)));
+    for (auto _ : state) {
+        Document fork = doc.fork(actor_of('d'));
+        benchmark::DoNotOptimize(&fork);
+    }
+}
+BENCHMARK(BM_Fork)->Arg(100000)->Unit(benchmark::kMicrosecond);
+
+// A fork, then one commit on the original while the fork still lives (the
+// copy-on-write cost lands here), as when the program edits during a save.
+void BM_ForkThenCommit(benchmark::State& state)
+{
+    auto doc = *Document::load(saved(state.range(0)));
+    doc.set_actor(actor_of('c'));
+    long j = 0;
+    for (auto _ : state) {
+        Document fork = doc.fork(actor_of('d'));
+        set_raw(doc, am_cell((j * 7919) % state.range(0)).key, std::to_string(j) + ".5");
+        ++j;
+        benchmark::DoNotOptimize(&fork);
+    }
+}
+BENCHMARK(BM_ForkThenCommit)->Arg(100000)->Unit(benchmark::kMillisecond);
+
+void BM_ForkMerge(benchmark::State& state)
+{
+    const long n = state.range(0);
+    for (auto _ : state) {
+        state.PauseTiming();
+        auto a = *Document::load(saved(n));
+        a.set_actor(actor_of('c'));
+        state.ResumeTiming();
+        Document b = a.fork(actor_of('d'));
+        for (long j = 0; j < 100; ++j) {
+            set_raw(a, am_cell((j * 7919 + 13) % n).key, "a" + std::to_string(j));
+        }
+        for (long j = 0; j < 100; ++j) {
+            set_raw(b, am_cell((j * 7919 + 13 + (j & 1)) % n).key, "b" + std::to_string(j));
+        }
+        (void)a.merge(b);
+        state.PauseTiming();
+        { auto gone_a = std::move(a); auto gone_b = std::move(b); }
+        state.ResumeTiming();
+    }
+}
+BENCHMARK(BM_ForkMerge)->Arg(100000)->Unit(benchmark::kMillisecond);
+
+} // namespace
+
+BENCHMARK_MAIN();
