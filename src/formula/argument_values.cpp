@@ -25,22 +25,26 @@ const CellValue& slot_value(const EvalContext& ctx, std::uint32_t slot) noexcept
     return ctx.state[slot] == CellState::Done ? ctx.values[slot] : cycle_value();
 }
 
-ArgumentValues::ArgumentValues(CellValue single) : single_(std::move(single)), positions_{0}, last_position_(0)
+ArgumentValues::ArgumentValues(CellValue single) : single_(std::move(single))
 {
 }
 
 ArgumentValues::ArgumentValues(const EvalContext& ctx, const RangeBounds& bounds, std::vector<std::uint32_t> slots)
-    : ctx_(&ctx), slots_(std::move(slots))
+    : ctx_(&ctx), slots_(std::move(slots)), c0_(bounds.c0), r0_(bounds.r0),
+      width_(static_cast<std::uint64_t>(bounds.c1 - bounds.c0) + 1)
 {
     // The width is at most 2^32 and the row offset below 2^32, so every
     // position, the last one included, fits in 64 bits.
-    const std::uint64_t width = static_cast<std::uint64_t>(bounds.c1 - bounds.c0) + 1;
-    last_position_ = static_cast<std::uint64_t>(bounds.r1 - bounds.r0) * width + (width - 1);
-    positions_.reserve(slots_.size());
-    for (const std::uint32_t slot : slots_) {
-        const CellAddress cell = ctx.index.address(slot);
-        positions_.push_back(static_cast<std::uint64_t>(cell.row - bounds.r0) * width + (cell.col - bounds.c0));
+    last_position_ = static_cast<std::uint64_t>(bounds.r1 - bounds.r0) * width_ + (width_ - 1);
+}
+
+std::uint64_t ArgumentValues::stored_position(std::size_t i) const noexcept
+{
+    if (ctx_ == nullptr) {
+        return 0;
     }
+    const CellAddress cell = ctx_->index.address(slots_[i]);
+    return static_cast<std::uint64_t>(cell.row - r0_) * width_ + (cell.col - c0_);
 }
 
 const CellValue& ArgumentValues::stored_value(std::size_t i) const noexcept
@@ -50,11 +54,21 @@ const CellValue& ArgumentValues::stored_value(std::size_t i) const noexcept
 
 const CellValue& ArgumentValues::at(std::uint64_t position) const noexcept
 {
-    const auto it = std::lower_bound(positions_.begin(), positions_.end(), position);
-    if (it == positions_.end() || *it != position) {
+    // Stored positions ascend with the slots.
+    std::size_t low = 0;
+    std::size_t high = stored_count();
+    while (low < high) {
+        const std::size_t mid = low + (high - low) / 2;
+        if (stored_position(mid) < position) {
+            low = mid + 1;
+        } else {
+            high = mid;
+        }
+    }
+    if (low == stored_count() || stored_position(low) != position) {
         return empty_value();
     }
-    return stored_value(static_cast<std::size_t>(it - positions_.begin()));
+    return stored_value(low);
 }
 
 std::optional<RangeBounds> range_bounds(const Expr& expr)

@@ -39,8 +39,8 @@ public:
                            : static_cast<double>(last_position_ - (stored - 1));
     }
 
-    std::size_t stored_count() const noexcept { return positions_.size(); }
-    std::uint64_t stored_position(std::size_t i) const noexcept { return positions_[i]; }
+    std::size_t stored_count() const noexcept { return ctx_ == nullptr ? 1 : slots_.size(); }
+    std::uint64_t stored_position(std::size_t i) const noexcept;
     const CellValue& stored_value(std::size_t i) const noexcept;
 
     // The value at a position: a stored value, or Empty for a blank.
@@ -53,8 +53,9 @@ public:
     void for_each(OnValue&& on_value, OnBlanks&& on_blanks) const
     {
         std::uint64_t next = 0; // the first position not yet walked
-        for (std::size_t i = 0; i < positions_.size(); ++i) {
-            const std::uint64_t p = positions_[i];
+        const std::size_t stored = stored_count();
+        for (std::size_t i = 0; i < stored; ++i) {
+            const std::uint64_t p = stored_position(i);
             if (p > next && !on_blanks(p - next)) {
                 return;
             }
@@ -66,7 +67,7 @@ public:
                 return;
             }
         }
-        if (positions_.empty()) {
+        if (stored == 0) {
             // Every position is blank: 2^64 of them cannot be counted in one
             // 64-bit run, so the last one is reported apart.
             if (last_position_ > 0 && !on_blanks(last_position_)) {
@@ -84,7 +85,8 @@ public:
     template <typename OnValue>
     void for_each_stored(OnValue&& on_value) const
     {
-        for (std::size_t i = 0; i < positions_.size(); ++i) {
+        const std::size_t stored = stored_count();
+        for (std::size_t i = 0; i < stored; ++i) {
             if (!on_value(stored_value(i))) {
                 return;
             }
@@ -95,7 +97,10 @@ private:
     const EvalContext* ctx_ = nullptr;
     CellValue single_;
     std::vector<std::uint32_t> slots_;
-    std::vector<std::uint64_t> positions_;
+    // The rectangle's top-left corner and width, to number the stored cells.
+    std::uint32_t c0_ = 0;
+    std::uint32_t r0_ = 0;
+    std::uint64_t width_ = 1;
     std::uint64_t last_position_ = 0;
 };
 
