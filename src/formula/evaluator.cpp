@@ -1,5 +1,6 @@
 #include "formula/evaluator.hpp"
 
+#include <algorithm>
 #include <cmath>
 #include <optional>
 #include <string>
@@ -290,6 +291,12 @@ EvalContext new_eval_context(const SheetCells& cells)
 
 SheetValues recalculate(EvalContext& ctx)
 {
+    if (ctx.values.size() != ctx.state.size()) {
+        // The values were handed out by an earlier call: start over.
+        ctx.values.assign(ctx.state.size(), CellValue{});
+        std::fill(ctx.state.begin(), ctx.state.end(), CellState::Pending);
+        ctx.lookups = std::make_unique<LookupIndexCache>();
+    }
     for (std::size_t slot = 0; slot < ctx.state.size(); ++slot) {
         compute_top_level(ctx, static_cast<std::uint32_t>(slot));
     }

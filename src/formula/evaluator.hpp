@@ -22,7 +22,7 @@ SheetValues evaluate_sheet_values(const SheetCells& cells);
 EvalContext new_eval_context(const SheetCells& cells);
 
 // Computes every cell not yet computed, in row-major order, and hands out the
-// values (the context is spent afterwards).
+// values; a later call on the same context computes them all again.
 SheetValues recalculate(EvalContext& ctx);
 
 // The same, visiting the cells listed in `order` first (the rest after them,

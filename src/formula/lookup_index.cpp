@@ -4,6 +4,7 @@
 #include <cmath>
 #include <span>
 #include <string>
+#include <vector>
 
 #include "formula/argument_values.hpp"
 #include "formula/evaluator.hpp"
@@ -95,6 +96,14 @@ struct LookupIndexCache::Entry {
     bool has_all_texts = false;
     std::unordered_map<std::string, std::uint64_t> all_texts;
     std::optional<std::uint64_t> first_gap; // the first position without a stored cell
+    // For approximate searches: whether every stored cell reads as a number
+    // (not NaN), and whether the whole line, blanks read as 0, never
+    // decreases or never increases; the numbers with their positions.
+    bool all_numbers = true;
+    bool ascending = true;
+    bool descending = true;
+    std::vector<double> ordered_values;
+    std::vector<std::uint64_t> ordered_positions;
 
     // The search through the built index.
     std::optional<std::uint64_t> find(EvalContext& ctx, const LookupLine& line, const CellValue& key);
@@ -151,12 +160,8 @@ std::size_t LookupIndexCache::LineHash::operator()(const LookupLine& line) const
     return static_cast<std::size_t>(h);
 }
 
-std::optional<std::uint64_t> LookupIndexCache::find_exact(EvalContext& ctx, const LookupLine& line,
-    const CellValue& key)
+LookupIndexCache::Entry* LookupIndexCache::indexed_line(EvalContext& ctx, const LookupLine& line)
 {
-    if (ctx.control.suspension != PassControl::Suspension::None) {
-        return std::nullopt; // the caller's value is dropped
-    }
     // Lookups into one table usually come one after another.
     Entry* known = last_line_ == line ? last_entry_ : nullptr;
     if (known == nullptr) {
@@ -166,11 +171,11 @@ std::optional<std::uint64_t> LookupIndexCache::find_exact(EvalContext& ctx, cons
     if (known != nullptr && known->built) {
         last_line_ = line;
         last_entry_ = known;
-        return known->find(ctx, line, key);
+        return known;
     }
     const LineCells cells = cells_of(ctx, line);
     if (cells.size() < min_indexed_cells) {
-        return walk_exact(ctx, line, cells, key);
+        return nullptr;
     }
     std::unique_ptr<Entry>& slot_entry = lines_[line];
     if (!slot_entry) {
@@ -180,7 +185,7 @@ std::optional<std::uint64_t> LookupIndexCache::find_exact(EvalContext& ctx, cons
     last_line_ = line;
     last_entry_ = &entry;
     if (++entry.uses < 2) {
-        return walk_exact(ctx, line, cells, key);
+        return nullptr;
     }
     // Every stored cell must have its value; literals are read now, which
     // changes nothing a walk could see.
@@ -193,38 +198,94 @@ std::optional<std::uint64_t> LookupIndexCache::find_exact(EvalContext& ctx, cons
             ++entry.ready_upto;
             continue;
         }
-        return walk_exact(ctx, line, cells, key);
+        return nullptr;
     }
-    if (!entry.built) {
-        entry.built = true;
-        std::uint64_t next = 0;
-        for (std::size_t i = 0; i < cells.size(); ++i) {
-            const std::uint32_t slot = cells.slot(i);
-            const std::uint64_t p = position_of(ctx, line, slot);
-            if (!entry.first_gap && p > next) {
+    entry.built = true;
+    const std::uint64_t last = line.last - line.first;
+    std::uint64_t next = 0;
+    bool has_previous = false;
+    double previous = 0;
+    const auto follow = [&](double x) {
+        if (has_previous) {
+            entry.ascending = entry.ascending && previous <= x;
+            entry.descending = entry.descending && previous >= x;
+        }
+        has_previous = true;
+        previous = x;
+    };
+    for (std::size_t i = 0; i < cells.size(); ++i) {
+        const std::uint32_t slot = cells.slot(i);
+        const std::uint64_t p = position_of(ctx, line, slot);
+        if (p > next) {
+            if (!entry.first_gap) {
                 entry.first_gap = next;
             }
-            next = p + 1;
-            const CellValue& value = ctx.values[slot];
-            if (const std::optional<double> x = value_to_number(value)) {
-                if (!std::isnan(*x)) {
-                    entry.numbers.try_emplace(normalized(*x), p);
-                }
-            } else {
-                entry.texts_not_numbers.try_emplace(folded_text(value), p);
-            }
+            follow(0); // blanks read as 0
         }
-        if (!entry.first_gap && next <= static_cast<std::uint64_t>(line.last - line.first)) {
-            entry.first_gap = next;
+        next = p + 1;
+        const CellValue& value = ctx.values[slot];
+        if (const std::optional<double> x = value_to_number(value)) {
+            if (std::isnan(*x)) {
+                entry.all_numbers = false;
+            } else {
+                entry.numbers.try_emplace(normalized(*x), p);
+                entry.ordered_values.push_back(*x);
+                entry.ordered_positions.push_back(p);
+                follow(*x);
+            }
+        } else {
+            entry.all_numbers = false;
+            entry.texts_not_numbers.try_emplace(folded_text(value), p);
         }
     }
+    if (next <= last) {
+        if (!entry.first_gap) {
+            entry.first_gap = next;
+        }
+        follow(0);
+    }
+    return &entry;
+}
 
-    return entry.find(ctx, line, key);
+std::optional<std::uint64_t> LookupIndexCache::find_exact(EvalContext& ctx, const LookupLine& line,
+    const CellValue& key)
+{
+    if (ctx.control.suspension != PassControl::Suspension::None) {
+        return std::nullopt; // the caller's value is dropped
+    }
+    if (Entry* entry = indexed_line(ctx, line)) {
+        return entry->find(ctx, line, key);
+    }
+    return walk_exact(ctx, line, cells_of(ctx, line), key);
 }
 
 std::optional<std::uint64_t> LookupIndexCache::find_ordered(EvalContext& ctx, const LookupLine& line,
     const CellValue& key, bool descending)
 {
+    if (ctx.control.suspension != PassControl::Suspension::None) {
+        return std::nullopt; // the caller's value is dropped
+    }
+    // A line of numbers (blanks read as 0) in order, searched with a number:
+    // the walk stops at the first number past the key, found by bisection.
+    if (Entry* entry = indexed_line(ctx, line); entry != nullptr && entry->all_numbers
+        && (descending ? entry->descending : entry->ascending)) {
+        if (const std::optional<double> k = value_to_number(key); k && !std::isnan(*k)) {
+            const auto& values = entry->ordered_values;
+            const auto in_order = [&](double v) { return descending ? *k <= v : v <= *k; };
+            const auto first_out = std::partition_point(values.begin(), values.end(), in_order);
+            std::optional<std::uint64_t> stop;
+            if (first_out != values.end()) {
+                stop = entry->ordered_positions[static_cast<std::size_t>(first_out - values.begin())];
+            }
+            if (entry->first_gap && !in_order(0)) {
+                stop = stop ? std::min(*stop, *entry->first_gap) : *entry->first_gap;
+            }
+            if (!stop) {
+                return static_cast<std::uint64_t>(line.last - line.first);
+            }
+            return *stop == 0 ? std::nullopt : std::optional<std::uint64_t>(*stop - 1);
+        }
+    }
     const LineCells cells = cells_of(ctx, line);
     const auto in_order = [&](const CellValue& cell) {
         return descending ? value_less_or_equal(key, cell) : value_less_or_equal(cell, key);

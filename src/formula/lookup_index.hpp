@@ -25,10 +25,12 @@ struct LookupLine {
 // it walks with evaluate_cell, in order, and stops where the walk stops, so
 // cells beyond are not evaluated; blanks take part as Empty.
 //
-// Exact searches of a line looked up more than once share an index built in
-// the pass, once every stored cell of the line has its value (a literal, or a
+// Searches of a line looked up more than once share an index built in the
+// pass, once every stored cell of the line has its value (a literal, or a
 // formula already computed): then nothing the walk would evaluate is left to
-// evaluate, and the index gives the walk's answer without walking.
+// evaluate, and the index gives the walk's answer without walking (exact
+// searches by hashing, approximate ones by bisection when the line holds
+// numbers in order).
 class LookupIndexCache {
 public:
     LookupIndexCache();
@@ -51,6 +53,9 @@ private:
         std::size_t operator()(const LookupLine& line) const noexcept;
     };
     struct Entry;
+    // The line's index when it pays and every stored cell has its value
+    // (built on first need), else null: then the caller walks.
+    Entry* indexed_line(EvalContext& ctx, const LookupLine& line);
     std::unordered_map<LookupLine, std::unique_ptr<Entry>, LineHash> lines_;
     LookupLine last_line_;
     Entry* last_entry_ = nullptr;

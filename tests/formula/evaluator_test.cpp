@@ -313,6 +313,11 @@ TEST(Evaluator, EvaluateCellOutsideAPassComputesOnDemand)
     EXPECT_EQ(describe(evaluate_cell(ctx, 0, 2)), "#CYCLE!");
     EXPECT_EQ(describe(evaluate_cell(ctx, 5, 5)), "empty");
     EXPECT_EQ(ctx.state[1], CellState::Done);
+    const SheetValues first = recalculate(ctx);
+    const SheetValues again = recalculate(ctx);
+    ASSERT_EQ(again.size(), cells.size());
+    EXPECT_EQ(testing::value_at(first, "A2"), "6");
+    EXPECT_EQ(testing::value_at(again, "A2"), "6");
 }
 
 } // namespace

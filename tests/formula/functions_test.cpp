@@ -1,9 +1,14 @@
 // The aggregate, criteria, logical and lookup functions, case by case.
 
+#include <cstdint>
+#include <string>
+#include <vector>
+
 #include <gtest/gtest.h>
 
 #include "formula/aggregate_functions.hpp"
 #include "formula/criteria.hpp"
+#include "formula/evaluator.hpp"
 #include "sheet_fixture.hpp"
 
 namespace zellix {
@@ -275,6 +280,57 @@ TEST(LookupFunctions, MatchingByPositionWithBlanks)
             {"=MATCH(9,A1:A1048576)", "1048576"},
             {"=MATCH(-1,A1:A1048576,-1)", "1048576"},
         });
+}
+
+} // namespace
+} // namespace zellix
+
+namespace zellix {
+namespace {
+
+// Lookups repeated over one long table go through the pass's shared index;
+// they must still stop where the walk stops, blanks (read as 0) included.
+TEST(LookupFunctions, RepeatedLookupsIntoOrderedTables)
+{
+    std::vector<SheetCells::Entry> cells;
+    for (std::uint32_t r = 0; r < 40; ++r) {
+        if (r != 20) { // A: -20 .. -1, a blank, 1 .. 19
+            cells.push_back({{0, r}, std::to_string(r < 20 ? static_cast<int>(r) - 20 : static_cast<int>(r) - 20)});
+        }
+        if (r < 20) { // B: 20 .. 1, then blanks
+            cells.push_back({{1, r}, std::to_string(20 - static_cast<int>(r))});
+        }
+        cells.push_back({{2, r}, "v" + std::to_string(r + 1)});
+    }
+    const Case cases[] = {
+        {"=MATCH(-5,A1:A40)", "16"},
+        {"=MATCH(-0.5,A1:A40)", "20"}, // stops at the blank, which reads as 0
+        {"=MATCH(7.5,A1:A40)", "28"},  // the blank (0) is passed
+        {"=MATCH(-30,A1:A40)", "#N/A"},
+        {"=VLOOKUP(7.5,A22:C40,3)", "\"v28\""},
+        {"=VLOOKUP(99,A22:C40,3)", "\"v40\""},
+        {"=MATCH(0.5,B1:B40,-1)", "20"},
+        {"=MATCH(0,B1:B40,-1)", "40"},
+        {"=MATCH(21,B1:B40,-1)", "#N/A"},
+        {"=MATCH(13,A1:A40,0)", "34"},
+        {"=MATCH(0,A1:A40,0)", "21"},
+        {"=MATCH(\"\",B1:B40,0)", "21"},
+    };
+    std::uint32_t row = 0;
+    for (const Case& c : cases) {
+        for (std::uint32_t copy = 0; copy < 3; ++copy) {
+            cells.push_back({{10 + copy, row}, c.formula});
+        }
+        ++row;
+    }
+    const SheetValues values = evaluate_sheet_values(SheetCells::from_entries(std::move(cells)));
+    row = 0;
+    for (const Case& c : cases) {
+        for (std::uint32_t copy = 0; copy < 3; ++copy) {
+            EXPECT_EQ(testing::describe(*values.find({10 + copy, row})), c.expected) << c.formula << " copy " << copy;
+        }
+        ++row;
+    }
 }
 
 } // namespace

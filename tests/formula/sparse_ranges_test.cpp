@@ -211,8 +211,12 @@ Probe lookup_probe(std::mt19937& rng, const Dense& dense)
     // Tall enough, often, for the shared index (16 stored cells or more).
     RangeBounds t = random_range(rng, 3, 24);
     t.r0 %= 3;
+    if (rng() % 2 == 0) {
+        t.c1 -= t.c0 - t.c0 % 2; // start in one of the first two columns
+        t.c0 %= 2;
+    }
     static const char* const keys[] = {"1", "2", "3", "0", "5", "2.5", "\"abc\"", "\"x\"", "\"5\"", "TRUE", "\"\"",
-        "-1"};
+        "-1", "-9", "17", "30", "99"};
     const std::string key_text = keys[rng() % std::size(keys)];
     CellValue key = key_text.front() == '"' ? CellValue::text(key_text.substr(1, key_text.size() - 2))
         : key_text == "TRUE"                ? CellValue::boolean(true)
@@ -265,10 +269,22 @@ TEST(SparseRanges, AgreeWithAWalkOverEveryCell)
 {
     std::mt19937 rng(1214);
     for (int trial = 0; trial < 60; ++trial) {
+        // Every other sheet holds numbers in order in its first two columns
+        // (ascending, then descending, with a few blanks), for the
+        // approximate searches that bisect.
         std::vector<SheetCells::Entry> data;
+        const bool ordered = trial % 2 == 1;
+        int up = -3 - static_cast<int>(rng() % 3);
+        int down = 40;
         for (std::uint32_t r = 0; r < data_rows; ++r) {
             for (std::uint32_t c = 0; c < data_cols; ++c) {
-                if (rng() % 6 != 0) {
+                if (ordered && c < 2) {
+                    up += static_cast<int>(rng() % 3);
+                    down -= static_cast<int>(rng() % 3);
+                    if (rng() % 10 != 0) {
+                        data.push_back({{c, r}, std::to_string(c == 0 ? up : down)});
+                    }
+                } else if (rng() % 6 != 0) {
                     data.push_back({{c, r}, pool[rng() % std::size(pool)]});
                 }
             }
