@@ -1,5 +1,6 @@
 #include "formula/formula_templates.hpp"
 
+#include <algorithm>
 #include <array>
 #include <optional>
 #include <utility>
@@ -25,6 +26,7 @@ enum ByteClass : unsigned char {
     NameStart = 1, // an ASCII letter, "$" or "_": may start a name
     NameRest = 2,  // an ASCII digit or ".": continues a name, or starts a number run
     Quote = 3,
+    Placeholder = 4, // never in a shaped formula, so that shapes cannot collide
 };
 
 constexpr std::array<unsigned char, 256> byte_classes = [] {
@@ -40,6 +42,7 @@ constexpr std::array<unsigned char, 256> byte_classes = [] {
     }
     classes['.'] = NameRest;
     classes['"'] = Quote;
+    classes[static_cast<unsigned char>(placeholder)] = Placeholder;
     return classes;
 }();
 
@@ -71,16 +74,22 @@ bool shape_of(std::string_view text, std::string& key, std::vector<A1Address>& a
 {
     key.clear();
     addresses.clear();
-    if (text.size() > max_shaped_length || text.find(placeholder) != std::string_view::npos) {
+    if (text.size() > max_shaped_length) {
         return false;
     }
     std::size_t verbatim = 0; // the start of the text not yet copied to the key
     std::size_t i = 0;
     while (i < text.size()) {
         switch (class_of(text[i])) {
+        case Placeholder:
+            return false;
         case Quote: {
             const std::size_t close = text.find('"', i + 1);
-            i = close == std::string_view::npos ? text.size() : close + 1;
+            const std::size_t end = close == std::string_view::npos ? text.size() : close;
+            if (text.substr(i + 1, end - i - 1).find(placeholder) != std::string_view::npos) {
+                return false;
+            }
+            i = end == text.size() ? end : end + 1;
             continue;
         }
         case NameStart:
@@ -189,6 +198,7 @@ struct FormulaTemplates::TreeCopy {
 };
 
 struct FormulaTemplates::Shape {
+    std::string_view key;
     bool usable = false;                 // false: parse each formula of the shape
     std::optional<ErrorKind> error;      // the parse error every formula of the shape has
     std::unique_ptr<TreeCopy> prototype; // never lent; copied when no copy is free
@@ -251,7 +261,9 @@ FormulaTemplates::Shape* FormulaTemplates::find_or_add_shape(std::string_view fo
             shape->free.push_back(std::move(copy));
         }
     }
-    return shapes_.emplace(key_, std::move(shape)).first->second.get();
+    const auto added = shapes_.emplace(key_, std::move(shape)).first;
+    added->second->key = added->first; // the map's key, which stays where it is
+    return added->second.get();
 }
 
 Expected<FormulaTemplates::Lease, ErrorKind> FormulaTemplates::parse(std::string_view formula)
@@ -266,17 +278,27 @@ Expected<FormulaTemplates::Lease, ErrorKind> FormulaTemplates::parse(std::string
     if (!shape_of(formula, key_, addresses_)) {
         return parse_alone();
     }
-    // Formulas filled down a column come one after another: try the last
-    // shape before hashing.
-    if (last_shape_ == nullptr || last_key_ != key_) {
-        last_shape_ = find_or_add_shape(formula);
-        if (last_shape_ == nullptr) {
-            last_key_.clear();
+    // Formulas filled down columns come back in turn: try the shapes met
+    // last before hashing.
+    Shape* found = nullptr;
+    for (std::size_t i = 0; i < recent_.size() && recent_[i] != nullptr; ++i) {
+        if (recent_[i]->key == key_) {
+            found = recent_[i];
+            std::copy_backward(recent_.begin(), recent_.begin() + static_cast<std::ptrdiff_t>(i),
+                recent_.begin() + static_cast<std::ptrdiff_t>(i) + 1);
+            recent_[0] = found;
+            break;
+        }
+    }
+    if (found == nullptr) {
+        found = find_or_add_shape(formula);
+        if (found == nullptr) {
             return parse_alone();
         }
-        last_key_ = key_;
+        std::copy_backward(recent_.begin(), recent_.end() - 1, recent_.end());
+        recent_[0] = found;
     }
-    Shape& shape = *last_shape_;
+    Shape& shape = *found;
     if (!shape.usable) {
         return parse_alone();
     }

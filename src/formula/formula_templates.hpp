@@ -1,5 +1,6 @@
 #pragma once
 
+#include <array>
 #include <cstdint>
 #include <memory>
 #include <string>
@@ -69,8 +70,8 @@ private:
     Shape* find_or_add_shape(std::string_view formula);
 
     std::unordered_map<std::string, std::unique_ptr<Shape>, KeyHash, KeyEqual> shapes_;
-    std::string last_key_;
-    Shape* last_shape_ = nullptr;
+    // The shapes met last, the latest first.
+    std::array<Shape*, 4> recent_{};
     // Scratch space of parse(), free again before any evaluation starts.
     std::string key_;
     std::vector<A1Address> addresses_;

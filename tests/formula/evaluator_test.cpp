@@ -66,6 +66,34 @@ TEST(Evaluator, OperatorsAndReferences)
     }
 }
 
+// Formulas of one shape share a parse tree within a pass; each must still
+// get exactly the value it has when evaluated alone.
+TEST(Evaluator, SharedParseTreesGiveEachFormulaItsOwnReferences)
+{
+    const testing::CellTexts data = {{"A1", "1"}, {"A2", "20"}, {"A3", "300"}, {"C1", "5"}};
+    const char* const formulas[] = {
+        "=A1+1", "=A2+1", "=A3+1", "=a2 + 1", "=$A$1*2", "=$A$2*2", "=SUM(A1:A2)", "=SUM(A2:A3)",
+        "=SUM(A3:A1)", "=LOG10(100)", "=LOG11(100)", "=\"A1\"&A1", "=\"A2\"&A2", "=1E2+A1", "=1E3+A2",
+        "=1EA1+A2", "=A1 (1)", "=A1:A2", "=A1:foo", "=IF(A1>0,A2,A3)", "=IF(A2>0,A3,A1)", "=A1%", "=A2%",
+        "=-A1^2", "=-A2^2", "=\"\x01\"&A1", "=\"\x01\"&A2", "=C1&A1", "=C1&A3",
+        "=A1-C1", "=C1-A1", "=A2&C1", "=C1&A2",
+    };
+    std::vector<SheetCells::Entry> entries;
+    for (const auto& [a1, raw] : data) {
+        const auto at = parse_a1(a1);
+        entries.push_back({{at->col, at->row}, std::string(raw)});
+    }
+    std::uint32_t row = 0;
+    for (const char* f : formulas) {
+        entries.push_back({{7, row++}, f});
+    }
+    const SheetValues values = evaluate_sheet_values(SheetCells::from_entries(std::move(entries)));
+    row = 0;
+    for (const char* f : formulas) {
+        EXPECT_EQ(describe(*values.find({7, row++})), eval_in(data, f)) << f;
+    }
+}
+
 TEST(Evaluator, SheetValuesHoldExactlyTheStoredCells)
 {
     const SheetCells cells = sheet_of({{"A1", "1"}, {"A2", "=A1+A9"}, {"B1", ""}, {"B2", " =1"}, {"C1", "  "}});
