@@ -14,7 +14,7 @@ namespace automerge::detail {
 
 // Bounds applied while reading untrusted bytes.
 struct Limits {
-    std::uint64_t max_ops = std::uint64_t{1} << 24;       // op rows in one load
+    std::uint64_t max_ops = std::uint64_t{1} << 22;       // op rows in one load
     std::uint64_t max_inflated = std::uint64_t{1} << 28; // bytes inflated in one load
 };
 

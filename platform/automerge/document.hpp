@@ -30,8 +30,9 @@ struct CommitOptions {
 };
 
 struct LoadOptions {
-    // Bounds for untrusted input: op rows and inflated bytes in one load.
-    std::uint64_t max_ops = std::uint64_t{1} << 24;
+    // Bounds for untrusted input: op rows (about 4 million, some 2 million
+    // cells with their history) and inflated bytes in one load.
+    std::uint64_t max_ops = std::uint64_t{1} << 22;
     std::uint64_t max_inflated_bytes = std::uint64_t{1} << 28;
 };
 

@@ -258,18 +258,24 @@ namespace {
 
 struct DocRow {
     Id obj;
-    Key::Kind key_kind = Key::Kind::map;
-    std::string_view map_key;
     Id elem; // inserts: the reference element; other list ops: the target
     Id id;
-    bool insert = false;
-    Action action = Action::set;
-    std::uint64_t value_meta = 0;
-    ByteSpan value_raw;
+    std::string_view map_key;
+    std::string_view mark_name; // data() == nullptr: none
+    const std::uint8_t* value_raw = nullptr;
+    std::uint32_t value_meta = 0; // (length << 4) | type; lengths fit 28 bits
     std::uint32_t succ_begin = 0;
     std::uint32_t succ_count = 0;
+    Key::Kind key_kind = Key::Kind::map;
+    Action action = Action::set;
+    bool insert = false;
     bool expand = false;
-    std::optional<std::string_view> mark_name;
+
+    ByteSpan raw() const { return {value_raw, value_meta >> 4}; }
+    std::optional<std::string_view> mark() const
+    {
+        return mark_name.data() == nullptr ? std::nullopt : std::optional<std::string_view>(mark_name);
+    }
 };
 
 struct ChangeRow {
@@ -430,7 +436,7 @@ Status decode_ops(const std::vector<RawColumn>& cols, const std::vector<std::uin
             !value_meta.next(vm) || !succ_group.next(sg) || !expand.next(exp) || !mark_name.next(mn)) {
             return parse_error("malformed op column");
         }
-        DocRow row;
+        DocRow& row = rows.emplace_back();
         if (oa || oc) {
             if (oc && *oc > UINT32_MAX) {
                 return parse_error("counter too large in object id");
@@ -479,8 +485,11 @@ Status decode_ops(const std::vector<RawColumn>& cols, const std::vector<std::uin
         if (const char* bad = check_value(m, raw)) {
             return parse_error(bad);
         }
-        row.value_meta = m;
-        row.value_raw = raw;
+        if ((m >> 4) >= (std::uint64_t{1} << 28)) {
+            return Error{ErrorCode::limit, "value too large"};
+        }
+        row.value_meta = static_cast<std::uint32_t>(m);
+        row.value_raw = raw.data();
         if (row.action == Action::inc && (m & 0x0f) != 3 && (m & 0x0f) != 4) {
             return parse_error("increment needs an integer value");
         }
@@ -503,8 +512,9 @@ Status decode_ops(const std::vector<RawColumn>& cols, const std::vector<std::uin
             succ.push_back(*s);
         }
         row.expand = exp;
-        row.mark_name = mn;
-        rows.push_back(row);
+        if (mn) {
+            row.mark_name = mn->data() != nullptr ? *mn : std::string_view("", 0);
+        }
     }
     if (!succ_actor.done() || !succ_ctr.done() || !value_raw.at_end()) {
         return parse_error("op column lengths do not agree");
@@ -696,9 +706,9 @@ Result<std::vector<RebuiltChange>> rebuild_changes(const OpSet& ops, const std::
                 v.insert = row.insert;
                 v.action = row.action;
                 v.value_meta = row.value_meta;
-                v.value_raw = row.value_raw;
+                v.value_raw = row.raw();
                 v.expand = row.expand;
-                v.mark_name = row.mark_name;
+                v.mark_name = row.mark();
             } else {
                 // A delete: object and key of the op it removes.
                 const DocRow& target = rows[pairs[en.pred_begin].pred_row];
@@ -739,7 +749,7 @@ Status build_op_set(OpSet& ops, std::vector<DocRow>& rows, const std::vector<Id>
     std::size_t makes = 0;
     for (const auto& row : rows) {
         if (row.action == Action::inc) {
-            auto value = decode_value(row.value_meta, row.value_raw);
+            auto value = decode_value(row.value_meta, row.raw());
             const auto* i = value ? std::get_if<std::int64_t>(&*value) : nullptr;
             const auto* u = value ? std::get_if<Uint>(&*value) : nullptr;
             increments[id_key(row.id)] = i ? *i : u ? static_cast<std::int64_t>(u->value) : 0;
@@ -771,14 +781,14 @@ Status build_op_set(OpSet& ops, std::vector<DocRow>& rows, const std::vector<Id>
         op.insert = row.insert;
         op.expand = row.expand;
         if (row.value_meta != 0) {
-            auto value = decode_value(row.value_meta, row.value_raw);
+            auto value = decode_value(row.value_meta, row.raw());
             if (!value) {
                 return value.error();
             }
             op.value = std::move(*value);
         }
-        if (row.mark_name) {
-            op.mark_name = std::make_shared<const std::string>(*row.mark_name);
+        if (row.mark_name.data() != nullptr) {
+            op.mark_name = std::make_shared<const std::string>(row.mark_name);
         }
         op.succ.assign(succ.begin() + row.succ_begin, succ.begin() + row.succ_begin + row.succ_count);
         for (const Id& s : op.succ) {
@@ -914,7 +924,9 @@ Status load_document_chunk(DocState& state, ByteSpan body, std::uint64_t& ops_bu
         while (!actions.done() && n <= ops_budget && actions.next(a)) {
             ++n;
         }
-        rows.reserve(std::min<std::size_t>(n, ops_budget));
+        // Runs can claim many rows in few bytes: reserve a bounded amount and
+        // let the rows grow only as they are actually decoded.
+        rows.reserve(std::min<std::size_t>({n, ops_budget, std::size_t{1} << 20}));
     }
     if (auto st = decode_ops(*op_cols, actors, ops_budget, rows, succ); !st) {
         return st;
