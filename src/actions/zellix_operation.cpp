@@ -1,0 +1,14 @@
+#include "actions/zellix_operation.hpp"
+
+#include "actions/wire_names.hpp"
+
+namespace zellix {
+
+static_assert(operation_variant_names.size() == zellix_operation_variant_count);
+
+std::string_view operation_variant_name(const ZellixOperation& operation) noexcept
+{
+    return operation_variant_names[operation.value.index()];
+}
+
+} // namespace zellix
