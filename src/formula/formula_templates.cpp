@@ -78,6 +78,8 @@ bool shape_of(std::string_view text, std::string& key, std::vector<A1Address>& a
         return false;
     }
     std::size_t verbatim = 0; // the start of the text not yet copied to the key
+    std::string_view last_run;
+    std::optional<A1Address> last_address;
     std::size_t i = 0;
     while (i < text.size()) {
         switch (class_of(text[i])) {
@@ -102,10 +104,16 @@ bool shape_of(std::string_view text, std::string& key, std::vector<A1Address>& a
             if (!may_be_address || call_follows(text, i)) {
                 continue;
             }
-            if (const std::optional<A1Address> address = parse_a1(text.substr(start, i - start))) {
+            // A formula often names one cell several times (=IF(A5>0,A5,-A5)).
+            const std::string_view run = text.substr(start, i - start);
+            if (run != last_run) {
+                last_run = run;
+                last_address = parse_a1(run);
+            }
+            if (last_address) {
                 key.append(text.substr(verbatim, start - verbatim));
                 key.push_back(placeholder);
-                addresses.push_back(*address);
+                addresses.push_back(*last_address);
                 verbatim = i;
             }
             continue;
