@@ -1,0 +1,42 @@
+#pragma once
+// The application's fields for the workbook's persistence, and the save
+// check that runs at the end of every per-frame update.
+
+#include "automerge/document.hpp"
+#include "doc/persistence_clock.hpp"
+#include "doc/persistence_records.hpp"
+#include "doc/persistence_workers.hpp"
+
+#include <cstdint>
+#include <optional>
+#include <string>
+
+namespace zellix {
+
+struct PersistenceState {
+    // Reply of the running load or save worker.
+    std::optional<PersistenceReceiver> persistence_receiver;
+    // Shared by load and save; only grows.
+    std::uint64_t persistence_generation = 0;
+    PersistenceJob persistence_job;
+    // Heads of the last successful save or of the opened workbook.
+    Heads saved_heads;
+    // Start of the one-second save back-off (persistence_now()).
+    std::optional<PersistenceInstant> last_persistence_failure;
+    bool workbook_open = false;
+    bool screenshot_mode = false;
+    std::string status_message = "Ready";
+    // Set from a failed load whose file could be neither read nor moved
+    // aside (WorkbookLoadFailed): no save may replace it.
+    bool unreadable_workbook_in_place = false;
+};
+
+// Starts the save worker "zellix-persistence-save" when the workbook is
+// open, no persistence job runs, the document's heads differ from
+// `saved_heads` and the last failure is at least a second old. The worker
+// gets a fork of the document, so editing goes on meanwhile. A failure to
+// start sets the status "Could not save workbook: {}; changes will be
+// retried" and restarts the back-off.
+void start_workbook_save(PersistenceState& app, const automerge::Document& document);
+
+} // namespace zellix

@@ -1,0 +1,106 @@
+#include "doc/workbook_file.hpp"
+
+#include "formula/unicode_text.hpp"
+
+#include <pwd.h>
+#include <unistd.h>
+
+#include <cstdlib>
+#include <string_view>
+#include <vector>
+
+namespace zellix {
+namespace {
+
+std::optional<std::filesystem::path> non_empty_env(const char* name)
+{
+    const char* value = std::getenv(name);
+    if (value == nullptr || *value == '\0') {
+        return std::nullopt;
+    }
+    return std::filesystem::path(value);
+}
+
+std::optional<std::filesystem::path> account_home()
+{
+    const long hint = ::sysconf(_SC_GETPW_R_SIZE_MAX);
+    std::vector<char> buffer(hint > 0 ? static_cast<std::size_t>(hint) : 16384);
+    passwd entry{};
+    passwd* found = nullptr;
+    if (::getpwuid_r(::getuid(), &entry, buffer.data(), buffer.size(), &found) != 0 || found == nullptr
+        || found->pw_dir == nullptr || found->pw_dir[0] != '/') {
+        return std::nullopt;
+    }
+    return std::filesystem::path(found->pw_dir);
+}
+
+// The desktop's per-user data folder: ~/.local/share, where the home folder
+// is $HOME when it is an absolute path, else the account's.
+std::optional<std::filesystem::path> user_data_folder()
+{
+    std::optional<std::filesystem::path> home = non_empty_env("HOME");
+    if (!home || !home->is_absolute()) {
+        home = account_home();
+    }
+    if (!home) {
+        return std::nullopt;
+    }
+    return *home / ".local" / "share";
+}
+
+// The last component of a path written with '/' separators: trailing
+// separators and "." components are passed over; empty for a root, an
+// empty path or a path made of "." alone.
+std::string_view last_component(std::string_view rest)
+{
+    while (!rest.empty()) {
+        while (!rest.empty() && rest.back() == '/') {
+            rest.remove_suffix(1);
+        }
+        const std::size_t slash = rest.rfind('/');
+        const std::string_view component = slash == std::string_view::npos ? rest : rest.substr(slash + 1);
+        if (component != ".") {
+            return component;
+        }
+        rest = slash == std::string_view::npos ? std::string_view() : rest.substr(0, slash);
+    }
+    return {};
+}
+
+} // namespace
+
+std::optional<std::filesystem::path> workbook_store_path()
+{
+    std::optional<std::filesystem::path> base = non_empty_env("XDG_DATA_HOME");
+    if (!base) {
+        base = user_data_folder();
+    }
+    if (!base) {
+        return std::nullopt;
+    }
+    return *base / "varo" / "zellix" / workbook_file_name;
+}
+
+std::string path_display_name(const std::filesystem::path& path)
+{
+    const std::string& whole = path.native();
+    const std::string_view name = last_component(whole);
+    if (!name.empty() && name != ".." && text::is_valid_utf8(name)) {
+        return std::string(name);
+    }
+    return text::to_valid_utf8(whole);
+}
+
+std::string workbook_temporary_name(std::uint32_t process_id, std::uint64_t generation)
+{
+    std::string name = ".";
+    name += workbook_file_name;
+    name += '-';
+    name += std::to_string(process_id);
+    name += '-';
+    name += std::to_string(generation);
+    name += ".tmp";
+    return name;
+}
+
+} // namespace zellix
