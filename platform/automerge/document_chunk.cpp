@@ -4,6 +4,9 @@
 
 #include <algorithm>
 #include <deque>
+#include <exception>
+#include <system_error>
+#include <thread>
 #include <unordered_map>
 
 namespace automerge::detail {
@@ -765,7 +768,11 @@ Status build_op_set(OpSet& ops, std::vector<DocRow>& rows, const std::vector<Id>
     for (std::size_t r = 0; r < rows.size(); ++r) {
         auto& row = rows[r];
         if (r + 8 < rows.size()) {
-            ops.prefetch_object(rows[r + 8].obj);
+            const DocRow& ahead = rows[r + 8];
+            ops.prefetch_object(ahead.obj);
+            if (is_make(ahead.action)) {
+                ops.prefetch_object(ahead.id);
+            }
         }
         if (!(row.obj == current)) {
             obj = ops.object(row.obj);
@@ -931,9 +938,38 @@ Status load_document_chunk(DocState& state, ByteSpan body, std::uint64_t& ops_bu
     if (auto st = decode_ops(*op_cols, actors, ops_budget, rows, succ); !st) {
         return st;
     }
-    auto rebuilt = rebuild_changes(ops, rows, succ, change_rows, deps);
+    // Rebuilding the changes and building the op set read the same rows and
+    // touch disjoint state, so a large fresh load does both at once.
+    std::optional<Result<std::vector<RebuiltChange>>> rebuilt_slot;
+    auto rebuild = [&] {
+        try {
+            rebuilt_slot.emplace(rebuild_changes(ops, rows, succ, change_rows, deps));
+        } catch (const std::exception&) {
+            rebuilt_slot.emplace(Error{ErrorCode::limit, "out of memory while rebuilding changes"});
+        }
+    };
+    std::optional<Status> built;
+    if (fresh && rows.size() >= 20000) {
+        std::thread worker;
+        try {
+            worker = std::thread(rebuild);
+        } catch (const std::system_error&) {
+            // No thread to be had: do the two one after the other.
+        }
+        if (worker.joinable()) {
+            built = build_op_set(state.ops, rows, succ);
+            worker.join();
+        }
+    }
+    if (!rebuilt_slot) {
+        rebuild();
+    }
+    auto& rebuilt = *rebuilt_slot;
     if (!rebuilt) {
         return rebuilt.error();
+    }
+    if (built && !*built) {
+        return *built;
     }
     {
         std::vector<bool> referenced(rebuilt->size(), false);
@@ -977,8 +1013,11 @@ Status load_document_chunk(DocState& state, ByteSpan body, std::uint64_t& ops_bu
         return {};
     }
 
-    if (auto st = build_op_set(state.ops, rows, succ); !st) {
-        return st;
+    if (!built) {
+        built = build_op_set(state.ops, rows, succ);
+    }
+    if (!*built) {
+        return *built;
     }
     state.changes.reserve(change_rows.size());
     for (std::size_t i = 0; i < change_rows.size(); ++i) {
