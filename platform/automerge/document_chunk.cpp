@@ -746,7 +746,7 @@ Result<std::vector<RebuiltChange>> rebuild_changes(const OpSet& ops, const std::
 }
 
 // Builds the op set straight from the rows, which are in storage order.
-Status build_op_set(OpSet& ops, std::vector<DocRow>& rows, const std::vector<Id>& succ)
+Status build_op_set(OpSet& ops, const std::vector<DocRow>& rows, const std::vector<Id>& succ)
 {
     std::unordered_map<std::uint64_t, std::int64_t> increments;
     std::size_t makes = 0;
