@@ -1,0 +1,94 @@
+#include "doc/charts.hpp"
+
+#include "doc/child_maps.hpp"
+#include "doc/doc_values.hpp"
+#include "doc/entry_maps.hpp"
+#include "doc/workbook_schema.hpp"
+
+#include <algorithm>
+
+namespace zellix {
+
+using automerge::ObjId;
+using automerge::ObjType;
+
+namespace {
+
+inline constexpr std::string_view title_key = "title";
+inline constexpr std::string_view kind_key = "kind";
+
+std::optional<Chart> read_chart(const automerge::Document& doc, std::string_view id, const ObjId& entry)
+{
+    auto title = doc_get_text(doc, entry, title_key);
+    const auto kind_text = doc_get_text(doc, entry, kind_key);
+    const auto kind = kind_text ? chart_kind_from_name(*kind_text) : std::nullopt;
+    const auto c0 = doc_get_u32(doc, entry, "c0");
+    const auto r0 = doc_get_u32(doc, entry, "r0");
+    const auto c1 = doc_get_u32(doc, entry, "c1");
+    const auto r1 = doc_get_u32(doc, entry, "r1");
+    if (!title || !kind || !c0 || !r0 || !c1 || !r1) {
+        return std::nullopt;
+    }
+    return Chart{std::string(id), *std::move(title), *kind, *c0, *r0, *c1, *r1};
+}
+
+} // namespace
+
+std::optional<ChartKind> chart_kind_from_name(std::string_view name) noexcept
+{
+    if (name == "column") {
+        return ChartKind::Column;
+    }
+    if (name == "line") {
+        return ChartKind::Line;
+    }
+    return std::nullopt;
+}
+
+std::string_view chart_kind_name(ChartKind kind) noexcept
+{
+    return kind == ChartKind::Line ? "line" : "column";
+}
+
+std::vector<Chart> read_sheet_charts(const automerge::Document& doc, const ObjId& sheet)
+{
+    std::vector<Chart> charts;
+    for (const ObjId& map : doc_map_entries(doc, sheet, doc_keys::charts)) {
+        doc.for_each_entry(map, [&](std::string_view id, const automerge::ValueEntry& value) {
+            if (const auto entry = value.value.object_of(ObjType::map)) {
+                if (auto chart = read_chart(doc, id, *entry)) {
+                    charts.push_back(*std::move(chart));
+                }
+            }
+        });
+    }
+    std::stable_sort(charts.begin(), charts.end(), [](const Chart& a, const Chart& b) { return a.id < b.id; });
+    return charts;
+}
+
+std::vector<Chart> doc_read_charts(automerge::Transaction& tx, std::uint64_t index)
+{
+    const auto sheet = doc_sheet_map(tx, index);
+    if (!sheet) {
+        return {};
+    }
+    return read_sheet_charts(tx.document(), *sheet);
+}
+
+void doc_put_chart(automerge::Transaction& tx, std::uint64_t index, const Chart& chart)
+{
+    for (const ObjId& entry : entry_maps_for_write(tx, index, doc_keys::charts, chart.id)) {
+        ignore_store_error(tx.put(entry, title_key, chart.title));
+        ignore_store_error(tx.put(entry, kind_key, std::string(chart_kind_name(chart.kind))));
+        put_corners(tx, entry, chart.c0, chart.r0, chart.c1, chart.r1);
+    }
+}
+
+void doc_delete_chart(automerge::Transaction& tx, std::uint64_t index, std::string_view chart_id)
+{
+    for (const ObjId& map : doc_child_map_entries(tx, index, doc_keys::charts)) {
+        ignore_store_error(tx.remove(map, chart_id));
+    }
+}
+
+} // namespace zellix

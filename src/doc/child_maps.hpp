@@ -1,0 +1,33 @@
+#pragma once
+// The chart and comment containers of a sheet ("charts", "comments",
+// "comment_replies"). Two peers may create the same container at the same
+// time, leaving several maps under one key after a merge. Writers that add
+// an entry use the first map in the store's order (the lowest op id, the
+// same on every peer); readers, editors and deleters visit every one. The
+// maps are never merged into one.
+
+#include "automerge/document.hpp"
+
+#include <cstdint>
+#include <optional>
+#include <string_view>
+#include <vector>
+
+namespace zellix {
+
+// Every current value of the key that is a map, in the store's order.
+std::vector<automerge::ObjId> doc_map_entries(const automerge::Document& doc, const automerge::ObjId& obj,
+                                              std::string_view key);
+
+// The container a new entry goes into: the first map under the sheet's key,
+// else a new empty map put there. None when the sheet does not exist.
+// Creates (also "wb" and "sheets").
+std::optional<automerge::ObjId> doc_child_map(automerge::Transaction& tx, std::uint64_t index,
+                                              std::string_view key);
+
+// Every map under the sheet's key; none when the sheet does not exist. Never
+// creates a container (only "wb" and "sheets").
+std::vector<automerge::ObjId> doc_child_map_entries(automerge::Transaction& tx, std::uint64_t index,
+                                                    std::string_view key);
+
+} // namespace zellix

@@ -1,0 +1,193 @@
+#include "doc/comments.hpp"
+
+#include "doc/child_maps.hpp"
+#include "doc/doc_values.hpp"
+#include "doc/entry_maps.hpp"
+#include "doc/workbook_schema.hpp"
+
+#include <algorithm>
+#include <optional>
+#include <unordered_map>
+
+namespace zellix {
+
+using automerge::ObjId;
+using automerge::ObjType;
+
+namespace {
+
+inline constexpr std::string_view author_key = "author";
+inline constexpr std::string_view body_key = "body";
+inline constexpr std::string_view resolved_key = "resolved";
+inline constexpr std::string_view replies_key = "replies";
+inline constexpr std::string_view parent_key = "parent_id";
+
+constexpr auto by_id = [](const auto& a, const auto& b) { return a.id < b.id; };
+
+std::optional<CommentReply> read_reply(const automerge::Document& doc, std::string_view id, const ObjId& entry)
+{
+    auto author = doc_get_text(doc, entry, author_key);
+    auto body = doc_get_text(doc, entry, body_key);
+    if (!author || !body) {
+        return std::nullopt;
+    }
+    return CommentReply{std::string(id), *std::move(author), *std::move(body)};
+}
+
+std::optional<CommentThread> read_thread(const automerge::Document& doc, std::string_view id, const ObjId& entry)
+{
+    auto author = doc_get_text(doc, entry, author_key);
+    auto body = doc_get_text(doc, entry, body_key);
+    const auto c0 = doc_get_u32(doc, entry, "c0");
+    const auto r0 = doc_get_u32(doc, entry, "r0");
+    const auto c1 = doc_get_u32(doc, entry, "c1");
+    const auto r1 = doc_get_u32(doc, entry, "r1");
+    if (!author || !body || !c0 || !r0 || !c1 || !r1) {
+        return std::nullopt;
+    }
+    CommentThread thread{std::string(id), *std::move(author), *std::move(body), *c0, *r0, *c1, *r1,
+                         doc_get_true(doc, entry, resolved_key), {}};
+    if (const auto inner = doc_get_object(doc, entry, replies_key, ObjType::map)) {
+        doc.for_each_entry(*inner, [&](std::string_view reply_id, const automerge::ValueEntry& value) {
+            if (const auto reply_entry = value.value.object_of(ObjType::map)) {
+                if (auto reply = read_reply(doc, reply_id, *reply_entry)) {
+                    thread.replies.push_back(*std::move(reply));
+                }
+            }
+        });
+    }
+    return thread;
+}
+
+// The "comments" maps' entries for a thread id.
+std::vector<ObjId> thread_entries(automerge::Transaction& tx, std::uint64_t index, std::string_view comment_id)
+{
+    std::vector<ObjId> entries;
+    for (const ObjId& map : doc_child_map_entries(tx, index, doc_keys::comments)) {
+        if (auto entry = doc_get_object(tx.document(), map, comment_id, ObjType::map)) {
+            entries.push_back(*std::move(entry));
+        }
+    }
+    return entries;
+}
+
+} // namespace
+
+std::vector<CommentThread> read_sheet_comments(const automerge::Document& doc, const ObjId& sheet)
+{
+    std::vector<CommentThread> threads;
+    std::unordered_map<std::string, std::size_t> first_thread_with_id;
+    for (const ObjId& map : doc_map_entries(doc, sheet, doc_keys::comments)) {
+        doc.for_each_entry(map, [&](std::string_view id, const automerge::ValueEntry& value) {
+            if (const auto entry = value.value.object_of(ObjType::map)) {
+                if (auto thread = read_thread(doc, id, *entry)) {
+                    first_thread_with_id.try_emplace(thread->id, threads.size());
+                    threads.push_back(*std::move(thread));
+                }
+            }
+        });
+    }
+    for (const ObjId& map : doc_map_entries(doc, sheet, doc_keys::comment_replies)) {
+        doc.for_each_entry(map, [&](std::string_view id, const automerge::ValueEntry& value) {
+            const auto entry = value.value.object_of(ObjType::map);
+            if (!entry) {
+                return;
+            }
+            const auto parent = doc_get_text(doc, *entry, parent_key);
+            auto reply = read_reply(doc, id, *entry);
+            if (!parent || !reply) {
+                return;
+            }
+            if (const auto thread = first_thread_with_id.find(*parent); thread != first_thread_with_id.end()) {
+                threads[thread->second].replies.push_back(*std::move(reply));
+            }
+        });
+    }
+    for (CommentThread& thread : threads) {
+        std::stable_sort(thread.replies.begin(), thread.replies.end(), by_id);
+    }
+    std::stable_sort(threads.begin(), threads.end(), by_id);
+    return threads;
+}
+
+std::vector<CommentThread> doc_read_comments(automerge::Transaction& tx, std::uint64_t index)
+{
+    const auto sheet = doc_sheet_map(tx, index);
+    if (!sheet) {
+        return {};
+    }
+    return read_sheet_comments(tx.document(), *sheet);
+}
+
+void doc_put_comment(automerge::Transaction& tx, std::uint64_t index, const CommentThread& thread)
+{
+    const std::vector<ObjId> entries = entry_maps_for_write(tx, index, doc_keys::comments, thread.id);
+    for (const ObjId& entry : entries) {
+        ignore_store_error(tx.put(entry, author_key, thread.author));
+        ignore_store_error(tx.put(entry, body_key, thread.body));
+        ignore_store_error(tx.put(entry, resolved_key, thread.resolved));
+        put_corners(tx, entry, thread.c0, thread.r0, thread.c1, thread.r1);
+    }
+    const automerge::Document& doc = tx.document();
+    // A reply kept unchanged inside the thread (as older files have them) is
+    // read from there already; a copy beside it would list it twice.
+    const auto kept_inside = [&](const CommentReply& reply) {
+        for (const ObjId& entry : entries) {
+            const auto inner = doc_get_object(doc, entry, replies_key, ObjType::map);
+            const auto kept = inner ? doc_get_object(doc, *inner, reply.id, ObjType::map) : std::nullopt;
+            if (kept && read_reply(doc, reply.id, *kept) == reply) {
+                return true;
+            }
+        }
+        return false;
+    };
+    for (const CommentReply& reply : thread.replies) {
+        if (!kept_inside(reply)) {
+            doc_reply_comment(tx, index, thread.id, reply);
+        }
+    }
+}
+
+void doc_reply_comment(automerge::Transaction& tx, std::uint64_t index, std::string_view comment_id,
+                       const CommentReply& reply)
+{
+    for (const ObjId& entry : entry_maps_for_write(tx, index, doc_keys::comment_replies, reply.id)) {
+        ignore_store_error(tx.put(entry, parent_key, std::string(comment_id)));
+        ignore_store_error(tx.put(entry, author_key, reply.author));
+        ignore_store_error(tx.put(entry, body_key, reply.body));
+    }
+}
+
+void doc_edit_comment(automerge::Transaction& tx, std::uint64_t index, std::string_view comment_id,
+                      std::string_view body)
+{
+    for (const ObjId& entry : thread_entries(tx, index, comment_id)) {
+        ignore_store_error(tx.put(entry, body_key, std::string(body)));
+    }
+}
+
+void doc_set_comment_resolved(automerge::Transaction& tx, std::uint64_t index, std::string_view comment_id,
+                              bool resolved)
+{
+    for (const ObjId& entry : thread_entries(tx, index, comment_id)) {
+        ignore_store_error(tx.put(entry, resolved_key, resolved));
+    }
+}
+
+void doc_delete_comment(automerge::Transaction& tx, std::uint64_t index, std::string_view comment_id)
+{
+    for (const ObjId& map : doc_child_map_entries(tx, index, doc_keys::comments)) {
+        ignore_store_error(tx.remove(map, comment_id));
+    }
+    const automerge::Document& doc = tx.document();
+    for (const ObjId& map : doc_child_map_entries(tx, index, doc_keys::comment_replies)) {
+        for (const std::string& reply_id : doc.keys(map)) {
+            const auto entry = doc_get_object(doc, map, reply_id, ObjType::map);
+            if (entry && doc_get_text(doc, *entry, parent_key) == comment_id) {
+                ignore_store_error(tx.remove(map, reply_id));
+            }
+        }
+    }
+}
+
+} // namespace zellix

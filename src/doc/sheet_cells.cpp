@@ -1,0 +1,260 @@
+#include "doc/sheet_cells.hpp"
+
+#include "doc/doc_values.hpp"
+#include "doc/workbook_schema.hpp"
+#include "formula/a1.hpp"
+
+#include <algorithm>
+#include <array>
+#include <charconv>
+#include <utility>
+#include <vector>
+
+namespace zellix {
+
+using automerge::ObjId;
+using automerge::ObjType;
+
+std::string cell_key(std::uint32_t col, std::uint32_t row)
+{
+    std::array<char, 10> digits{};
+    std::string key;
+    key.reserve(2 * digits.size() + 1);
+    key.append(digits.data(), std::to_chars(digits.data(), digits.data() + digits.size(), col).ptr);
+    key.push_back(',');
+    key.append(digits.data(), std::to_chars(digits.data(), digits.data() + digits.size(), row).ptr);
+    return key;
+}
+
+namespace {
+
+// A decimal number below `bound`, written without sign, blanks or leading
+// zeros.
+std::optional<std::uint32_t> canonical_decimal(std::string_view text, std::uint32_t bound) noexcept
+{
+    if (text.empty() || text.size() > 10 || (text.size() > 1 && text.front() == '0')) {
+        return std::nullopt;
+    }
+    std::uint64_t value = 0;
+    for (const char c : text) {
+        if (c < '0' || c > '9') {
+            return std::nullopt;
+        }
+        value = value * 10 + static_cast<std::uint64_t>(c - '0');
+    }
+    if (value >= bound) {
+        return std::nullopt;
+    }
+    return static_cast<std::uint32_t>(value);
+}
+
+// The cell entry at a key: the existing map, else a new one.
+ObjId cell_entry(automerge::Transaction& tx, const ObjId& cells, const std::string& key)
+{
+    if (auto existing = doc_get_object(tx.document(), cells, key, ObjType::map)) {
+        return *std::move(existing);
+    }
+    return doc_put_object_expect(tx, cells, key, ObjType::map);
+}
+
+} // namespace
+
+std::optional<CellAddress> parse_cell_key(std::string_view key) noexcept
+{
+    const std::size_t comma = key.find(',');
+    if (comma == std::string_view::npos) {
+        return std::nullopt;
+    }
+    const auto col = canonical_decimal(key.substr(0, comma), grid_column_count);
+    const auto row = canonical_decimal(key.substr(comma + 1), grid_row_count);
+    if (!col || !row) {
+        return std::nullopt;
+    }
+    return CellAddress{*col, *row};
+}
+
+std::optional<ObjId> doc_cells_map(automerge::Transaction& tx, std::uint64_t index)
+{
+    const auto sheet = doc_sheet_map(tx, index);
+    if (!sheet) {
+        return std::nullopt;
+    }
+    if (auto cells = doc_get_object(tx.document(), *sheet, doc_keys::cells, ObjType::map)) {
+        return cells;
+    }
+    return doc_put_object_expect(tx, *sheet, doc_keys::cells, ObjType::map);
+}
+
+namespace {
+
+// Collects a sheet's cells while the store visits its "cells" map.
+struct CellCollector {
+    // The keys come in byte order ("0,0", "0,1", "0,10", ...): the raw texts
+    // are collected with their position, then sorted by position only.
+    struct FoundRaw {
+        std::uint64_t row_major; // row in the high half, column in the low
+        std::uint32_t slot;      // index into raw_texts
+    };
+
+    std::uint8_t default_currency = 0;
+    CellAddress address;
+    std::vector<FoundRaw> raw_order;
+    std::vector<std::string> raw_texts;
+    std::vector<SheetFormats::Entry> formats;
+
+    void field(std::string_view name, const automerge::ValueEntry& value)
+    {
+        const std::string* text = value.value.str();
+        if (text == nullptr) {
+            return;
+        }
+        if (name == doc_keys::raw) {
+            if (!text->empty()) {
+                raw_order.push_back({(std::uint64_t{address.row} << 32) | address.col,
+                                     static_cast<std::uint32_t>(raw_texts.size())});
+                raw_texts.push_back(*text);
+            }
+        } else if (name == doc_keys::fmt) {
+            const NumberFormat format = parse_number_format(*text, default_currency);
+            if (format.kind != NumberFormatKind::General) {
+                formats.push_back({address, format});
+            }
+        }
+    }
+
+    SheetCells sorted_raw()
+    {
+        std::sort(raw_order.begin(), raw_order.end(),
+                  [](const FoundRaw& a, const FoundRaw& b) { return a.row_major < b.row_major; });
+        std::vector<CellAddress> keys;
+        std::vector<std::string> values;
+        keys.reserve(raw_order.size());
+        values.reserve(raw_order.size());
+        for (const FoundRaw& found : raw_order) {
+            keys.push_back({static_cast<std::uint32_t>(found.row_major & 0xffffffffu),
+                            static_cast<std::uint32_t>(found.row_major >> 32)});
+            values.push_back(std::move(raw_texts[found.slot]));
+        }
+        // Canonical keys name distinct cells, so the keys are unique.
+        return SheetCells::from_sorted(std::move(keys), std::move(values));
+    }
+};
+
+} // namespace
+
+SheetContents read_sheet_contents(const automerge::Document& doc, const ObjId& sheet, std::uint8_t default_currency)
+{
+    SheetContents contents;
+    contents.name = doc_get_text(doc, sheet, doc_keys::name).value_or(std::string());
+    const auto cells = doc_get_object(doc, sheet, doc_keys::cells, ObjType::map);
+    if (!cells) {
+        return contents;
+    }
+    CellCollector collector;
+    collector.default_currency = default_currency;
+    CellCollector* const into = &collector; // one pointer: the visitors stay small and never allocate
+    doc.for_each_entry(*cells, [&doc, into](std::string_view key, const automerge::ValueEntry& value) {
+        const auto address = parse_cell_key(key);
+        const automerge::ObjectRef* cell = value.value.object();
+        if (!address || cell == nullptr || cell->type != ObjType::map) {
+            return;
+        }
+        into->address = *address;
+        doc.for_each_entry(cell->id, [into](std::string_view name, const automerge::ValueEntry& field_value) {
+            into->field(name, field_value);
+        });
+    });
+    contents.raw = collector.sorted_raw();
+    contents.formats = SheetFormats::from_entries(std::move(collector.formats));
+    return contents;
+}
+
+SheetContents doc_read_sheet(automerge::Transaction& tx, std::uint64_t index, std::uint8_t default_currency)
+{
+    const auto sheet = doc_sheet_map(tx, index);
+    if (!sheet) {
+        return {};
+    }
+    return read_sheet_contents(tx.document(), *sheet, default_currency);
+}
+
+std::optional<std::string> doc_cell_raw(automerge::Transaction& tx, std::uint64_t index, std::uint32_t col,
+                                        std::uint32_t row)
+{
+    const auto cells = doc_cells_map(tx, index);
+    if (!cells) {
+        return std::nullopt;
+    }
+    const auto cell = doc_get_object(tx.document(), *cells, cell_key(col, row), ObjType::map);
+    if (!cell) {
+        return std::nullopt;
+    }
+    return doc_get_text(tx.document(), *cell, doc_keys::raw);
+}
+
+void set_cell_raw_in(automerge::Transaction& tx, const ObjId& cells, std::uint32_t col, std::uint32_t row,
+                     std::string_view raw)
+{
+    const std::string key = cell_key(col, row);
+    if (!raw.empty()) {
+        const ObjId cell = cell_entry(tx, cells, key);
+        ignore_store_error(tx.put(cell, doc_keys::raw, std::string(raw)));
+        return;
+    }
+    const auto cell = doc_get_object(tx.document(), cells, key, ObjType::map);
+    if (!cell) {
+        return;
+    }
+    if (tx.document().get(*cell, doc_keys::fmt)) {
+        ignore_store_error(tx.put(*cell, doc_keys::raw, std::string()));
+    } else {
+        ignore_store_error(tx.remove(cells, key));
+    }
+}
+
+void set_cell_format_in(automerge::Transaction& tx, const ObjId& cells, std::uint32_t col, std::uint32_t row,
+                        NumberFormat format)
+{
+    const ObjId cell = cell_entry(tx, cells, cell_key(col, row));
+    ignore_store_error(tx.put(cell, doc_keys::fmt, number_format_name(format)));
+}
+
+void doc_set_cell_raw(automerge::Transaction& tx, std::uint64_t index, std::uint32_t col, std::uint32_t row,
+                      std::string_view raw)
+{
+    if (const auto cells = doc_cells_map(tx, index)) {
+        set_cell_raw_in(tx, *cells, col, row, raw);
+    }
+}
+
+void doc_set_cell_format(automerge::Transaction& tx, std::uint64_t index, std::uint32_t col, std::uint32_t row,
+                         NumberFormat format)
+{
+    if (const auto cells = doc_cells_map(tx, index)) {
+        set_cell_format_in(tx, *cells, col, row, format);
+    }
+}
+
+void set_cell_by_a1(automerge::Transaction& tx, std::uint64_t index, std::string_view a1, std::string_view raw)
+{
+    if (const auto address = parse_a1(a1)) {
+        doc_set_cell_raw(tx, index, address->col, address->row, raw);
+    }
+}
+
+void set_format_by_a1(automerge::Transaction& tx, std::uint64_t index, std::string_view a1, NumberFormatKind kind)
+{
+    if (const auto address = parse_a1(a1)) {
+        doc_set_cell_format(tx, index, address->col, address->row, NumberFormat{kind, 0});
+    }
+}
+
+void set_format_by_a1_param1(automerge::Transaction& tx, std::uint64_t index, std::string_view a1,
+                             NumberFormatKind kind)
+{
+    if (const auto address = parse_a1(a1)) {
+        doc_set_cell_format(tx, index, address->col, address->row, NumberFormat{kind, 1});
+    }
+}
+
+} // namespace zellix
