@@ -1,0 +1,42 @@
+#include "doc/sheet_snapshot.hpp"
+
+#include "doc/doc_values.hpp"
+#include "doc/sheet_cells.hpp"
+#include "doc/workbook_schema.hpp"
+#include "formula/evaluator.hpp"
+#include "model/format_index.hpp"
+
+namespace zellix {
+
+std::optional<SheetSnapshot> sheet_snapshot(const automerge::Document& doc, std::uint64_t index,
+                                            std::uint8_t default_currency)
+{
+    const auto sheets = doc_existing_sheets_list(doc);
+    const auto sheet = sheets ? doc_get_object(doc, *sheets, index, automerge::ObjType::map) : std::nullopt;
+    if (!sheet) {
+        return std::nullopt;
+    }
+    SheetContents contents = read_sheet_contents(doc, *sheet, default_currency);
+    const SheetValues values = evaluate_sheet_values(contents.raw);
+
+    std::vector<CellFormatEntry> explicit_formats;
+    explicit_formats.reserve(contents.formats.size());
+    for (std::size_t i = 0; i < contents.formats.size(); ++i) {
+        const CellAddress cell = contents.formats.key_at(i);
+        explicit_formats.push_back({cell.col, cell.row, contents.formats.value_at(i)});
+    }
+    const FormatIndex formats(std::move(explicit_formats));
+
+    // The values are keyed by exactly the cells they were computed from.
+    const bool same_cells = values.size() == contents.raw.size();
+    SheetSnapshot snapshot{doc_sheet_identity(doc, *sheet), std::move(contents.name), {}};
+    snapshot.cells.reserve(contents.raw.size());
+    for (std::size_t i = 0; i < contents.raw.size(); ++i) {
+        const CellAddress cell = contents.raw.key_at(i);
+        const CellValue* value = same_cells ? &values.value_at(i) : values.find(cell);
+        snapshot.cells.push_back(cell_display_entry(cell.col, cell.row, contents.raw.value_at(i), formats, value));
+    }
+    return snapshot;
+}
+
+} // namespace zellix
