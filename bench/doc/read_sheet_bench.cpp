@@ -99,4 +99,4 @@ BENCHMARK(BM_StoreVisitCells)->Arg(100000)->Unit(benchmark::kMillisecond);
 } // namespace
 } // namespace zellix
 
-BENCHMARK_MAIN();
+// BENCHMARK_MAIN is in persistence_bench.cpp, the folder's one benchmark program.
