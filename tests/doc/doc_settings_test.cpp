@@ -1,4 +1,5 @@
 #include "doc/doc_settings.hpp"
+#include "doc/effective_conventions.hpp"
 #include "doc/doc_values.hpp"
 #include "doc/workbook_schema.hpp"
 
@@ -67,6 +68,18 @@ TEST(DocSettingsInDocument, WritingPutsTextsAndDeletesUnsetKeys)
     edit(doc, [](Transaction& tx) { doc_write_settings(tx, make_doc_settings(std::nullopt, DateFormat::ISO, std::nullopt)); });
     EXPECT_EQ(doc.keys(settings), std::vector<std::string>{"date_format"});
     EXPECT_EQ(edit(doc, [](Transaction& tx) { return doc_read_settings(tx); }), (DocSettings{2, 0, 255}));
+}
+
+TEST(EffectiveConventions, WorkbookSettingsOverTheUserLocale)
+{
+    const Locale user{Currency::JPY, DateFormat::US, TimeFormat::H12, Measurement::Imperial};
+    EXPECT_EQ(merge_locale(user, DocSettings{}), (EffectiveConventions{TimeFormat::H12, DateFormat::US, Currency::JPY}));
+    EXPECT_EQ(merge_locale(user, make_doc_settings(Currency::EUR, std::nullopt, TimeFormat::H24)),
+              (EffectiveConventions{TimeFormat::H24, DateFormat::US, Currency::EUR}));
+    EXPECT_EQ(merge_locale(Locale{}, make_doc_settings(std::nullopt, DateFormat::Long, std::nullopt)),
+              (EffectiveConventions{TimeFormat::H24, DateFormat::Long, Currency::USD}));
+    // A byte that names no value counts as unset.
+    EXPECT_EQ(merge_locale(user, DocSettings{9, 9, 9}), (EffectiveConventions{TimeFormat::H12, DateFormat::US, Currency::JPY}));
 }
 
 } // namespace

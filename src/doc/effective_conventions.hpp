@@ -1,0 +1,24 @@
+#pragma once
+// The conventions in force: the workbook's own settings laid over the
+// user's locale, one by one.
+
+#include "actions/locale.hpp"
+#include "doc/doc_settings.hpp"
+#include "model/currency.hpp"
+#include "model/number_format.hpp"
+
+namespace zellix {
+
+struct EffectiveConventions {
+    TimeFormat time_format = TimeFormat::H24;
+    DateFormat date_format = DateFormat::ISO;
+    Currency currency = Currency::USD;
+
+    friend bool operator==(const EffectiveConventions&, const EffectiveConventions&) = default;
+};
+
+// Each of time format, date format and currency is the workbook's own value
+// unless that is unset, else the user's.
+EffectiveConventions merge_locale(const Locale& locale, const DocSettings& settings) noexcept;
+
+} // namespace zellix
