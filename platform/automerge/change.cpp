@@ -5,6 +5,9 @@
 #include <algorithm>
 #include <bit>
 #include <cstring>
+#include <exception>
+#include <system_error>
+#include <thread>
 
 namespace automerge::detail {
 
@@ -185,24 +188,77 @@ const char* check_value(std::uint64_t m, ByteSpan raw)
     }
 }
 
+namespace {
+
+// Deflates the given columns; large ones on helper threads when there are
+// any to be had (the rest, and everything without threads, on this one).
+void deflate_columns(std::vector<Column>& columns, const std::vector<std::size_t>& which)
+{
+    constexpr std::size_t thread_min = std::size_t{1} << 16;
+    std::vector<std::thread> helpers;
+    helpers.reserve(3);
+    std::vector<std::exception_ptr> failures(which.size());
+    std::vector<bool> taken(which.size(), false);
+    for (std::size_t i = 0; i < which.size() && helpers.size() < 3; ++i) {
+        Column& c = columns[which[i]];
+        if (c.data.size() < thread_min) {
+            continue;
+        }
+        try {
+            helpers.emplace_back([&c, &failure = failures[i]] {
+                try {
+                    c.data = deflate_raw(c.data);
+                } catch (...) {
+                    failure = std::current_exception();
+                }
+            });
+            taken[i] = true;
+        } catch (const std::system_error&) {
+            break;
+        }
+    }
+    for (std::size_t i = 0; i < which.size(); ++i) {
+        if (!taken[i]) {
+            columns[which[i]].data = deflate_raw(columns[which[i]].data);
+        }
+    }
+    for (auto& t : helpers) {
+        t.join();
+    }
+    for (const auto& f : failures) {
+        if (f) {
+            std::rethrow_exception(f); // out of memory, as on this thread
+        }
+    }
+}
+
+} // namespace
+
 void write_columns(ByteBuf& meta_out, ByteBuf& data, std::vector<Column>& columns, std::size_t deflate_min)
 {
     std::size_t count = 0;
-    for (const auto& c : columns) {
+    std::vector<std::size_t> to_deflate;
+    for (std::size_t i = 0; i < columns.size(); ++i) {
+        const auto& c = columns[i];
         if (!c.data.empty()) {
             ++count;
+            if (deflate_min > 0 && c.data.size() >= deflate_min) {
+                to_deflate.push_back(i);
+            }
         }
     }
+    std::vector<bool> deflated(columns.size(), false);
+    for (auto i : to_deflate) {
+        deflated[i] = true;
+    }
+    deflate_columns(columns, to_deflate);
     put_uleb(meta_out, count);
-    for (auto& c : columns) {
+    for (std::size_t i = 0; i < columns.size(); ++i) {
+        auto& c = columns[i];
         if (c.data.empty()) {
             continue;
         }
-        std::uint32_t spec = c.spec;
-        if (deflate_min > 0 && c.data.size() >= deflate_min) {
-            c.data = deflate_raw(c.data);
-            spec |= 0x08;
-        }
+        const std::uint32_t spec = deflated[i] ? (c.spec | 0x08) : c.spec;
         put_uleb(meta_out, spec);
         put_uleb(meta_out, c.data.size());
         put_bytes(data, c.data);

@@ -198,6 +198,29 @@ public:
         }
     }
 
+    // The same value n times (same bytes as n single appends).
+    void append_n(const T& value, std::uint64_t n)
+    {
+        if (n == 0) {
+            return;
+        }
+        append(value);
+        if (n == 1) {
+            return;
+        }
+        append(value); // now a run of `value`
+        count_ += n - 2;
+    }
+
+    void append_null_n(std::uint64_t n)
+    {
+        if (n == 0) {
+            return;
+        }
+        append_null();
+        nulls_ += n - 1;
+    }
+
     ByteBuf finish()
     {
         switch (state_) {
@@ -281,6 +304,7 @@ public:
         last_ = value;
     }
     void append_null() { rle_.append_null(); }
+    void append_null_n(std::uint64_t n) { rle_.append_null_n(n); }
     void append(const std::optional<std::int64_t>& v)
     {
         if (v) {

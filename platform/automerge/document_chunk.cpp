@@ -166,14 +166,9 @@ ByteBuf save_document_chunk(const DocState& s, bool deflate)
         ByteBuf value_raw;
         bool any_expand = false;
 
-        auto write_op = [&](const Object& obj, const Op& op) {
-            if (obj.id.counter == 0) {
-                obj_actor.append_null();
-                obj_ctr.append_null();
-            } else {
-                obj_actor.append(doc_index[obj.id.actor]);
-                obj_ctr.append(obj.id.counter);
-            }
+        // Object and (for maps) key-element columns are the same for every op
+        // of an object, so they are written once per object as runs.
+        auto write_op = [&](const Op& op) {
             id_actor.append(doc_index[op.id.actor]);
             id_ctr.append(static_cast<std::int64_t>(op.id.counter));
             insert.append(op.insert);
@@ -193,8 +188,31 @@ ByteBuf save_document_chunk(const DocState& s, bool deflate)
             }
         };
 
-        for (const auto& entry : order) {
-            const Object& obj = objects[entry.index];
+        for (std::size_t k = 0; k < order.size(); ++k) {
+            if (k + 8 < order.size()) {
+                __builtin_prefetch(&objects[order[k + 8].index]);
+            }
+            if (k + 4 < order.size()) {
+                __builtin_prefetch(objects[order[k + 4].index].keys.data_hint());
+            }
+            const Object& obj = objects[order[k].index];
+            std::uint64_t count = 0;
+            if (obj.is_seq()) {
+                for (const auto& elem : obj.elems) {
+                    count += elem.size();
+                }
+            } else {
+                for (const auto& [name, list] : obj.keys) {
+                    count += list.size();
+                }
+            }
+            if (obj.id.counter == 0) {
+                obj_actor.append_null_n(count);
+                obj_ctr.append_null_n(count);
+            } else {
+                obj_actor.append_n(doc_index[obj.id.actor], count);
+                obj_ctr.append_n(obj.id.counter, count);
+            }
             if (obj.is_seq()) {
                 for (const auto& elem : obj.elems) {
                     const Id elem_id = elem.front().id;
@@ -208,16 +226,16 @@ ByteBuf save_document_chunk(const DocState& s, bool deflate)
                             key_ctr.append(static_cast<std::int64_t>(k.counter));
                         }
                         key_str.append_null();
-                        write_op(obj, op);
+                        write_op(op);
                     }
                 }
             } else {
+                key_actor.append_null_n(count);
+                key_ctr.append_null_n(count);
                 for (const auto& [name, list] : obj.keys) {
                     for (const Op& op : list) {
-                        key_actor.append_null();
-                        key_ctr.append_null();
                         key_str.append(std::string_view(name));
-                        write_op(obj, op);
+                        write_op(op);
                     }
                 }
             }

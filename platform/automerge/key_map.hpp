@@ -48,6 +48,8 @@ public:
     const_iterator end() const { return {this, chunk_count(), 0}; }
     std::size_t size() const { return size_; }
     bool empty() const { return size_ == 0; }
+    // Where the first entries live, for prefetching.
+    const void* data_hint() const { return chunks_.empty() ? flat_.data() : chunks_.front().data(); }
 
     V* find(std::string_view key)
     {
