@@ -1,0 +1,309 @@
+#include "doc/write_action.hpp"
+
+#include "doc/action_checks.hpp"
+#include "doc/charts.hpp"
+#include "doc/comments.hpp"
+#include "doc/doc_settings.hpp"
+#include "doc/doc_values.hpp"
+#include "doc/sheet_cells.hpp"
+#include "doc/sheet_list.hpp"
+#include "doc/structural_edit.hpp"
+#include "doc/workbook_schema.hpp"
+#include "model/number_format.hpp"
+
+#include <algorithm>
+#include <string>
+
+namespace zellix {
+namespace {
+
+using Action = ZellixAction;
+using Outcome = varo_actions::Result<void>;
+
+// The sheet's comment threads without creating anything.
+std::vector<CommentThread> existing_threads(const automerge::Document& doc, std::uint64_t index)
+{
+    const auto sheets = doc_existing_sheets_list(doc);
+    const auto sheet = sheets ? doc_get_object(doc, *sheets, index, automerge::ObjType::map) : std::nullopt;
+    return sheet ? read_sheet_comments(doc, *sheet) : std::vector<CommentThread>{};
+}
+
+// The target sheet's position, and whether it holds the comment thread.
+varo_actions::Result<std::uint64_t> find_thread(const automerge::Document& doc, std::string_view sheet_id,
+                                                std::string_view comment_id)
+{
+    auto target = doc_resolve_target(doc, sheet_id);
+    if (!target.ok()) {
+        return target;
+    }
+    const auto threads = existing_threads(doc, target.value());
+    const bool held = std::any_of(threads.begin(), threads.end(),
+                                  [comment_id](const CommentThread& t) { return t.id == comment_id; });
+    if (!held) {
+        return invalid_action_error("comment thread no longer exists");
+    }
+    return target;
+}
+
+// One write per variant, each refusing only before its first write.
+struct Writer {
+    automerge::Transaction& tx;
+
+    const automerge::Document& doc() const { return tx.document(); }
+
+    Outcome operator()(const Action::ImportSheets& a) const
+    {
+        for (const ImportedSheet& sheet : a.sheets) {
+            const std::uint64_t index = doc_add_sheet(tx, sheet.name, sheet.sheet_id);
+            doc_write_cells(tx, index, sheet.cells);
+        }
+        return {};
+    }
+
+    Outcome operator()(const Action::SetCell& a) const
+    {
+        const auto target = doc_resolve_target(doc(), a.sheet_id);
+        if (!target.ok()) {
+            return target.error();
+        }
+        doc_set_cell_raw(tx, target.value(), a.col, a.row, a.raw);
+        if (a.fmt) {
+            doc_set_cell_format(tx, target.value(), a.col, a.row, parse_number_format_text(*a.fmt));
+        }
+        return {};
+    }
+
+    Outcome operator()(const Action::SetFormat& a) const
+    {
+        const auto target = doc_resolve_target(doc(), a.sheet_id);
+        if (!target.ok()) {
+            return target.error();
+        }
+        doc_set_cell_format(tx, target.value(), a.col, a.row, parse_number_format_text(a.fmt));
+        return {};
+    }
+
+    Outcome operator()(const Action::SetCells& a) const
+    {
+        const auto target = doc_resolve_target(doc(), a.sheet_id);
+        if (!target.ok()) {
+            return target.error();
+        }
+        doc_write_cells(tx, target.value(), a.cells);
+        return {};
+    }
+
+    Outcome operator()(const Action::SetFormats& a) const
+    {
+        const auto target = doc_resolve_target(doc(), a.sheet_id);
+        if (!target.ok()) {
+            return target.error();
+        }
+        if (a.cells.empty()) {
+            return {};
+        }
+        if (const auto cells = doc_cells_map(tx, target.value())) {
+            for (const FormatWrite& write : a.cells) {
+                set_cell_format_in(tx, *cells, write.col, write.row, parse_number_format_text(write.fmt));
+            }
+        }
+        return {};
+    }
+
+    Outcome operator()(const Action::AddSheet& a) const
+    {
+        doc_add_sheet(tx, a.name, a.new_sheet_id);
+        return {};
+    }
+
+    Outcome operator()(const Action::InsertSheet& a) const
+    {
+        const auto position = sheet_insertion_index(doc(), a.before_sheet_id, a.after_sheet_id, std::nullopt);
+        if (!position.ok()) {
+            return position.error();
+        }
+        doc_insert_sheet(tx, position.value(), a.name, a.new_sheet_id);
+        return {};
+    }
+
+    Outcome operator()(const Action::DeleteSheet& a) const
+    {
+        const auto target = doc_resolve_target(doc(), a.sheet_id);
+        if (!target.ok()) {
+            return target.error();
+        }
+        // The last sheet stays: the action succeeds and changes nothing.
+        (void)doc_delete_sheet(tx, target.value());
+        return {};
+    }
+
+    Outcome operator()(const Action::RenameSheet& a) const
+    {
+        const auto target = doc_resolve_target(doc(), a.sheet_id);
+        if (!target.ok()) {
+            return target.error();
+        }
+        doc_rename_sheet(tx, target.value(), a.name);
+        return {};
+    }
+
+    Outcome operator()(const Action::MoveSheet& a) const
+    {
+        const auto from = doc_resolve_target(doc(), a.sheet_id);
+        if (!from.ok()) {
+            return from.error();
+        }
+        const auto to = sheet_insertion_index(doc(), a.before_sheet_id, a.after_sheet_id, a.sheet_id);
+        if (!to.ok()) {
+            return to.error();
+        }
+        doc_move_sheet(tx, from.value(), to.value());
+        return {};
+    }
+
+    Outcome operator()(const Action::DuplicateSheet& a) const
+    {
+        const auto target = doc_resolve_target(doc(), a.sheet_id);
+        if (!target.ok()) {
+            return target.error();
+        }
+        (void)doc_duplicate_sheet(tx, target.value(), a.new_sheet_id);
+        return {};
+    }
+
+    Outcome operator()(const Action::SetSheetColor& a) const
+    {
+        const auto target = doc_resolve_target(doc(), a.sheet_id);
+        if (!target.ok()) {
+            return target.error();
+        }
+        doc_set_sheet_color(tx, target.value(), a.color);
+        return {};
+    }
+
+    Outcome operator()(const Action::InsertRow& a) const
+    {
+        return apply_structural_edit(tx, a.sheet_id, {GridAxis::Rows, EditKind::Insert, a.at});
+    }
+
+    Outcome operator()(const Action::DeleteRow& a) const
+    {
+        return apply_structural_edit(tx, a.sheet_id, {GridAxis::Rows, EditKind::Delete, a.at});
+    }
+
+    Outcome operator()(const Action::InsertColumn& a) const
+    {
+        return apply_structural_edit(tx, a.sheet_id, {GridAxis::Columns, EditKind::Insert, a.at});
+    }
+
+    Outcome operator()(const Action::DeleteColumn& a) const
+    {
+        return apply_structural_edit(tx, a.sheet_id, {GridAxis::Columns, EditKind::Delete, a.at});
+    }
+
+    Outcome operator()(const Action::SetDocSettings& a) const
+    {
+        doc_write_settings(tx, make_doc_settings(a.currency, a.date_format, a.time_format));
+        return {};
+    }
+
+    Outcome operator()(const Action::PutChart& a) const
+    {
+        const auto target = doc_resolve_target(doc(), a.sheet_id);
+        if (!target.ok()) {
+            return target.error();
+        }
+        // Validation admits only the two kind names.
+        const ChartKind kind = chart_kind_from_name(a.kind).value_or(ChartKind::Column);
+        doc_put_chart(tx, target.value(), Chart{a.chart_id, a.title, kind, a.c0, a.r0, a.c1, a.r1});
+        return {};
+    }
+
+    Outcome operator()(const Action::DeleteChart& a) const
+    {
+        const auto target = doc_resolve_target(doc(), a.sheet_id);
+        if (!target.ok()) {
+            return target.error();
+        }
+        doc_delete_chart(tx, target.value(), a.chart_id);
+        return {};
+    }
+
+    Outcome operator()(const Action::PutComment& a) const
+    {
+        const auto target = doc_resolve_target(doc(), a.sheet_id);
+        if (!target.ok()) {
+            return target.error();
+        }
+        doc_put_comment(tx, target.value(),
+                        CommentThread{a.comment_id, a.author, a.body, a.c0, a.r0, a.c1, a.r1, false, {}});
+        return {};
+    }
+
+    Outcome operator()(const Action::ReplyComment& a) const
+    {
+        const auto target = find_thread(doc(), a.sheet_id, a.comment_id);
+        if (!target.ok()) {
+            return target.error();
+        }
+        doc_reply_comment(tx, target.value(), a.comment_id, CommentReply{a.reply_id, a.author, a.body});
+        return {};
+    }
+
+    Outcome operator()(const Action::EditComment& a) const
+    {
+        const auto target = find_thread(doc(), a.sheet_id, a.comment_id);
+        if (!target.ok()) {
+            return target.error();
+        }
+        doc_edit_comment(tx, target.value(), a.comment_id, a.body);
+        return {};
+    }
+
+    Outcome operator()(const Action::DeleteComment& a) const
+    {
+        const auto target = find_thread(doc(), a.sheet_id, a.comment_id);
+        if (!target.ok()) {
+            return target.error();
+        }
+        doc_delete_comment(tx, target.value(), a.comment_id);
+        return {};
+    }
+
+    Outcome operator()(const Action::SetCommentResolved& a) const
+    {
+        const auto target = find_thread(doc(), a.sheet_id, a.comment_id);
+        if (!target.ok()) {
+            return target.error();
+        }
+        doc_set_comment_resolved(tx, target.value(), a.comment_id, a.resolved);
+        return {};
+    }
+};
+
+} // namespace
+
+void doc_write_cells(automerge::Transaction& tx, std::uint64_t index, std::span<const CellWrite> writes)
+{
+    if (writes.empty()) {
+        return;
+    }
+    // The "cells" map is looked up once for the whole list.
+    const auto cells = doc_cells_map(tx, index);
+    if (!cells) {
+        return;
+    }
+    for (const CellWrite& write : writes) {
+        set_cell_raw_in(tx, *cells, write.col, write.row, write.raw);
+        if (write.fmt) {
+            set_cell_format_in(tx, *cells, write.col, write.row, parse_number_format_text(*write.fmt));
+        }
+    }
+}
+
+varo_actions::Result<void> write_action(automerge::Transaction& tx, const ZellixAction& action)
+{
+    return std::visit(Writer{tx}, action.value);
+}
+
+} // namespace zellix
