@@ -1,0 +1,162 @@
+// Applying large actions as the platform does (one transaction, committed):
+// SetCells of 16384 cells, ImportSheets of 65536 cells, and InsertRow at the
+// top of a 100,000-cell sheet holding 30,000 formulas, with the growth of the
+// saved file that the row insertion causes.
+
+#include "doc/apply_action.hpp"
+#include "doc/sheet_cells.hpp"
+#include "doc/sheet_list.hpp"
+#include "doc/validate_action.hpp"
+#include "doc/workbook_schema.hpp"
+#include "formula/a1.hpp"
+
+#include <benchmark/benchmark.h>
+
+#include <cstdlib>
+#include <string>
+#include <vector>
+
+namespace zellix {
+namespace {
+
+using A = ZellixAction;
+
+const std::string sheet_id = "6f1c2a3b-0d4e-4f50-8a61-000000000001";
+constexpr std::uint32_t block_width = 100;
+
+std::string import_id(std::size_t n)
+{
+    const std::string digits = std::to_string(n);
+    return "6f1c2a3b-0d4e-4f50-8a61-" + std::string(12 - digits.size(), '1') + digits;
+}
+
+// The cell's text in a block 100 columns wide: 3 in 10 are formulas over the
+// cells below (so there are no cycles), the rest numbers and words.
+std::string block_raw(std::size_t i, std::uint32_t col, std::uint32_t row)
+{
+    if (i % 10 < 3) {
+        const std::string below = std::to_string(row + 2);
+        return "=" + column_letters(col) + below + "+" + column_letters(col == 0 ? 0 : col - 1) + below + "*2";
+    }
+    if (i % 2 == 0) {
+        return std::to_string((i * 7919) % 100003);
+    }
+    return "item " + std::to_string(i % 977);
+}
+
+std::vector<CellWrite> block(std::size_t count)
+{
+    std::vector<CellWrite> cells;
+    cells.reserve(count);
+    for (std::size_t i = 0; i < count; ++i) {
+        const auto col = static_cast<std::uint32_t>(i % block_width);
+        const auto row = static_cast<std::uint32_t>(i / block_width);
+        cells.push_back({col, row, block_raw(i, col, row), i % 7 == 0 ? std::optional<std::string>("number") : std::nullopt});
+    }
+    return cells;
+}
+
+void apply_or_abort(automerge::Document& doc, const ZellixAction& action)
+{
+    auto tx = doc.transaction();
+    if (!tx || !apply_action(action, *tx).ok()) {
+        std::abort();
+    }
+    (void)tx->commit();
+}
+
+automerge::Document one_sheet()
+{
+    automerge::Document doc;
+    apply_or_abort(doc, A::AddSheet{"Data", sheet_id});
+    return doc;
+}
+
+automerge::Document reload(const std::vector<std::uint8_t>& saved)
+{
+    auto loaded = automerge::Document::load(saved);
+    if (!loaded) {
+        std::abort();
+    }
+    return std::move(*loaded);
+}
+
+void BM_ValidateSetCells(benchmark::State& state)
+{
+    const automerge::Document doc = one_sheet();
+    const ZellixAction action = A::SetCells{.sheet = 0, .sheet_id = sheet_id, .cells = block(16384)};
+    for (auto _ : state) {
+        benchmark::DoNotOptimize(validate_action(doc, action).ok());
+    }
+}
+BENCHMARK(BM_ValidateSetCells)->Unit(benchmark::kMillisecond);
+
+void BM_SetCells(benchmark::State& state)
+{
+    const std::vector<std::uint8_t> saved = one_sheet().save();
+    const ZellixAction action = A::SetCells{.sheet = 0, .sheet_id = sheet_id, .cells = block(16384)};
+    for (auto _ : state) {
+        state.PauseTiming();
+        automerge::Document doc = reload(saved);
+        state.ResumeTiming();
+        apply_or_abort(doc, action);
+    }
+    state.SetItemsProcessed(static_cast<std::int64_t>(state.iterations() * 16384));
+}
+BENCHMARK(BM_SetCells)->Unit(benchmark::kMillisecond);
+
+void BM_ImportSheets(benchmark::State& state)
+{
+    const std::vector<std::uint8_t> saved = one_sheet().save();
+    A::ImportSheets import;
+    for (std::size_t i = 0; i < 4; ++i) {
+        import.sheets.push_back({"Imported " + std::to_string(i + 1), import_id(i), block(16384)});
+    }
+    const ZellixAction action = import;
+    for (auto _ : state) {
+        state.PauseTiming();
+        automerge::Document doc = reload(saved);
+        state.ResumeTiming();
+        apply_or_abort(doc, action);
+    }
+    state.SetItemsProcessed(static_cast<std::int64_t>(state.iterations() * 65536));
+}
+BENCHMARK(BM_ImportSheets)->Unit(benchmark::kMillisecond);
+
+void BM_InsertRowAtTop(benchmark::State& state)
+{
+    automerge::Document built = one_sheet();
+    auto tx = built.transaction();
+    const automerge::ObjId cells = *doc_cells_map(*tx, 0);
+    std::size_t formulas = 0;
+    for (std::size_t i = 0; i < 100000; ++i) {
+        const auto col = static_cast<std::uint32_t>(i % block_width);
+        const auto row = static_cast<std::uint32_t>(i / block_width);
+        const std::string raw = block_raw(i, col, row);
+        formulas += raw.front() == '=';
+        set_cell_raw_in(*tx, cells, col, row, raw);
+        if (i % 7 == 0) {
+            set_cell_format_in(*tx, cells, col, row, NumberFormat::number());
+        }
+    }
+    (void)tx->commit();
+    const std::vector<std::uint8_t> saved = built.save();
+    const ZellixAction action = A::InsertRow{.sheet = 0, .sheet_id = sheet_id, .at = 0};
+    std::size_t saved_after = 0;
+    for (auto _ : state) {
+        state.PauseTiming();
+        automerge::Document doc = reload(saved);
+        state.ResumeTiming();
+        apply_or_abort(doc, action);
+        state.PauseTiming();
+        saved_after = doc.save().size();
+        state.ResumeTiming();
+    }
+    state.counters["formulas"] = static_cast<double>(formulas);
+    state.counters["file_before_KiB"] = static_cast<double>(saved.size()) / 1024.0;
+    state.counters["file_after_KiB"] = static_cast<double>(saved_after) / 1024.0;
+}
+BENCHMARK(BM_InsertRowAtTop)->Unit(benchmark::kMillisecond)->Iterations(5);
+
+} // namespace
+} // namespace zellix
