@@ -47,9 +47,11 @@ const automerge::Document& fixture()
             {"col":0,"row":0,"raw":"1","fmt":null},{"col":0,"row":1,"raw":"=A1*2","fmt":"percent"},
             {"col":1,"row":2,"raw":"=SUM(A1:A2)","fmt":null},{"col":2,"row":0,"raw":"","fmt":"text"}]}})J");
         apply_or_abort(built, R"J({"PutChart":{"sheet":0,"sheet_id":"00000000-0000-4000-8000-000000000001",
-            "chart_id":"00000000-0000-4000-8000-000000000003","title":"T","kind":"line","c0":0,"r0":0,"c1":1,"r1":2}})J");
+            "chart_id":"00000000-0000-4000-8000-000000000003","title":"T","kind":"line",
+            "c0":0,"r0":0,"c1":1,"r1":2}})J");
         apply_or_abort(built, R"J({"PutComment":{"sheet":0,"sheet_id":"00000000-0000-4000-8000-000000000001",
-            "comment_id":"00000000-0000-4000-8000-000000000004","c0":1,"r0":1,"c1":2,"r1":3,"author":"A","body":"B"}})J");
+            "comment_id":"00000000-0000-4000-8000-000000000004","c0":1,"r0":1,"c1":2,"r1":3,
+            "author":"A","body":"B"}})J");
         apply_or_abort(built, R"J({"ReplyComment":{"sheet":0,"sheet_id":"00000000-0000-4000-8000-000000000001",
             "comment_id":"00000000-0000-4000-8000-000000000004","reply_id":"00000000-0000-4000-8000-000000000005",
             "author":"C","body":"D"}})J");

@@ -51,7 +51,8 @@ std::vector<CellWrite> block(std::size_t count)
     for (std::size_t i = 0; i < count; ++i) {
         const auto col = static_cast<std::uint32_t>(i % block_width);
         const auto row = static_cast<std::uint32_t>(i / block_width);
-        cells.push_back({col, row, block_raw(i, col, row), i % 7 == 0 ? std::optional<std::string>("number") : std::nullopt});
+        cells.push_back({col, row, block_raw(i, col, row),
+                         i % 7 == 0 ? std::optional<std::string>("number") : std::nullopt});
     }
     return cells;
 }

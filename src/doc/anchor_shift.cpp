@@ -55,16 +55,11 @@ void shift_both(const Corners& corners, const StructuralEdit& edit)
     corners.order();
 }
 
-std::uint32_t last_line(GridAxis axis) noexcept
-{
-    return axis == GridAxis::Rows ? grid_row_count - 1 : grid_column_count - 1;
-}
-
 template <typename Anchored>
 bool on_last_line(GridAxis axis, Anchored anchored) noexcept
 {
     const Corners corners = corners_of(anchored);
-    return std::max(corners.first(axis), corners.second(axis)) >= last_line(axis);
+    return std::max(corners.first(axis), corners.second(axis)) >= last_grid_line(axis);
 }
 
 } // namespace

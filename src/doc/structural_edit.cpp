@@ -21,11 +21,6 @@ std::uint32_t& along(GridAxis axis, CellAddress& cell) noexcept
     return axis == GridAxis::Rows ? cell.row : cell.col;
 }
 
-std::uint32_t last_line(GridAxis axis) noexcept
-{
-    return axis == GridAxis::Rows ? grid_row_count - 1 : grid_column_count - 1;
-}
-
 // Column-major order, the order in which the edit clears and writes keys.
 bool column_major_less(CellAddress a, CellAddress b) noexcept
 {
@@ -48,7 +43,7 @@ void sort_column_major(std::vector<Placed<T>>& placed)
 bool cells_on_last_line(GridAxis axis, std::span<const CellAddress> cells) noexcept
 {
     return std::any_of(cells.begin(), cells.end(), [axis](CellAddress cell) {
-        return along(axis, cell) == last_line(axis);
+        return along(axis, cell) == last_grid_line(axis);
     });
 }
 
@@ -61,15 +56,17 @@ varo_actions::Result<void> check_room_for_insert(const automerge::Document& doc,
     if (!blocked) {
         const auto charts = read_sheet_charts(doc, sheet);
         const auto threads = read_sheet_comments(doc, sheet);
-        blocked = std::any_of(charts.begin(), charts.end(), [axis](const Chart& c) { return chart_on_last_line(axis, c); })
+        blocked = std::any_of(charts.begin(), charts.end(),
+                              [axis](const Chart& c) { return chart_on_last_line(axis, c); })
                   || std::any_of(threads.begin(), threads.end(),
                                  [axis](const CommentThread& t) { return thread_on_last_line(axis, t); });
     }
     if (!blocked) {
         return {};
     }
-    return invalid_action_error(axis == GridAxis::Rows ? "the last row holds content that would be pushed off the grid"
-                                                       : "the last column holds content that would be pushed off the grid");
+    return invalid_action_error(axis == GridAxis::Rows
+                                    ? "the last row holds content that would be pushed off the grid"
+                                    : "the last column holds content that would be pushed off the grid");
 }
 
 // Every key that held a raw text or a format before the edit, column-major,

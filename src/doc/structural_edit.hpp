@@ -4,6 +4,7 @@
 // follow.
 
 #include "automerge/document.hpp"
+#include "doc/sheet_cells.hpp"
 #include "formula/cell_map.hpp"
 #include "varo_actions/result.hpp"
 
@@ -24,6 +25,12 @@ struct StructuralEdit {
     EditKind kind = EditKind::Insert;
     std::uint32_t at = 0;
 };
+
+// The grid's last row or column.
+constexpr std::uint32_t last_grid_line(GridAxis axis) noexcept
+{
+    return axis == GridAxis::Rows ? grid_row_count - 1 : grid_column_count - 1;
+}
 
 // Where a stored cell goes: down (right) by one at or after an insertion,
 // up (left) by one after a deletion; none for a cell on the deleted line.

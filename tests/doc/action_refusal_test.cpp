@@ -151,18 +151,21 @@ std::vector<Refusal> refusals()
                  "cell coordinate is outside the workbook grid"});
     r.push_back({"set cell in row 1048576", A::SetCell{.sheet_id = alpha, .row = grid_row_count},
                  "cell coordinate is outside the workbook grid"});
-    r.push_back({"set cell of 32769 bytes", A::SetCell{.sheet_id = alpha, .raw = big + "x"}, "cell input is too large"});
+    r.push_back({"set cell of 32769 bytes", A::SetCell{.sheet_id = alpha, .raw = big + "x"},
+                 "cell input is too large"});
     r.push_back({"set cell format currency", A::SetCell{.sheet_id = alpha, .raw = "1", .fmt = "currency"},
                  "cell format is invalid"});
     r.push_back({"set cell format Number", A::SetCell{.sheet_id = alpha, .raw = "1", .fmt = "Number"},
                  "cell format is invalid"});
-    r.push_back({"set cell empty format", A::SetCell{.sheet_id = alpha, .raw = "1", .fmt = ""}, "cell format is invalid"});
+    r.push_back({"set cell empty format", A::SetCell{.sheet_id = alpha, .raw = "1", .fmt = ""},
+                 "cell format is invalid"});
     r.push_back({"set format outside", A::SetFormat{.sheet_id = alpha, .row = grid_row_count, .fmt = "bad"},
                  "cell coordinate is outside the workbook grid"});
     r.push_back({"set format currency:usd", A::SetFormat{.sheet_id = alpha, .fmt = "currency:usd"},
                  "cell format is invalid"});
     // SetCells, SetFormats
-    r.push_back({"set 16385 cells", A::SetCells{.sheet_id = alpha, .cells = cells(16385)}, "too many cells in one action"});
+    r.push_back({"set 16385 cells", A::SetCells{.sheet_id = alpha, .cells = cells(16385)},
+                 "too many cells in one action"});
     r.push_back({"bad 3rd cell among 20000", cells_with(2, {0, grid_row_count, "x", {}}, 20000),
                  "cell coordinate is outside the workbook grid"});
     r.push_back({"set cells input too large", cells_with(4, {50, 50, big + "x", {}}), "cell input is too large"});
@@ -173,7 +176,8 @@ std::vector<Refusal> refusals()
                  "sheet target no longer matches its identity"});
     r.push_back({"set 16385 formats", A::SetFormats{.sheet_id = alpha, .cells = formats(16385)},
                  "too many cells in one action"});
-    r.push_back({"set formats invalid", A::SetFormats{.sheet_id = alpha, .cells = {{0, 0, "percent"}, {1, 0, "Percent"}}},
+    r.push_back({"set formats invalid", A::SetFormats{.sheet_id = alpha, .cells = {{0, 0, "percent"}, {1, 0,
+                                                                                                       "Percent"}}},
                  "cell format is invalid"});
     r.push_back({"set formats twice", A::SetFormats{.sheet_id = alpha, .cells = {{0, 0, "percent"}, {0, 0, "text"}}},
                  "the same cell appears more than once in one action"});
@@ -188,17 +192,22 @@ std::vector<Refusal> refusals()
                  "new sheet identity is not a UUID", Start::Empty});
     r.push_back({"add sheet identity taken", A::AddSheet{"New", beta}, "new sheet identity already exists"});
     r.push_back({"insert sheet anchors apart",
-                 A::InsertSheet{.before_sheet_id = gamma_id, .after_sheet_id = alpha, .name = "New", .new_sheet_id = uuid(10)},
+                 A::InsertSheet{.before_sheet_id = gamma_id, .after_sheet_id = alpha, .name = "New",
+                                .new_sheet_id = uuid(10)},
                  "sheet insertion anchor no longer matches"});
     r.push_back({"insert sheet before the first with an after",
-                 A::InsertSheet{.before_sheet_id = alpha, .after_sheet_id = gamma_id, .name = "New", .new_sheet_id = uuid(10)},
+                 A::InsertSheet{.before_sheet_id = alpha, .after_sheet_id = gamma_id, .name = "New",
+                                .new_sheet_id = uuid(10)},
                  "sheet insertion anchor no longer matches"});
     r.push_back({"insert sheet without anchors", A::InsertSheet{.name = "New", .new_sheet_id = uuid(10)},
                  "sheet insertion anchor no longer matches"});
-    r.push_back({"insert sheet after unknown", A::InsertSheet{.after_sheet_id = uuid(9), .name = "New", .new_sheet_id = uuid(10)},
+    r.push_back({"insert sheet after unknown", A::InsertSheet{.after_sheet_id = uuid(9), .name = "New",
+                                                              .new_sheet_id = uuid(10)},
                  "sheet insertion anchor no longer matches"});
-    r.push_back({"delete unknown sheet", A::DeleteSheet{.sheet_id = uuid(9)}, "sheet target no longer matches its identity"});
-    r.push_back({"rename with control character", A::RenameSheet{.sheet_id = uuid(9), .name = "a\x7f"}, sheet_name_text});
+    r.push_back({"delete unknown sheet", A::DeleteSheet{.sheet_id = uuid(9)},
+                 "sheet target no longer matches its identity"});
+    r.push_back({"rename with control character", A::RenameSheet{.sheet_id = uuid(9), .name = "a\x7f"},
+                 sheet_name_text});
     r.push_back({"rename unknown sheet", A::RenameSheet{.sheet_id = uuid(9), .name = "Fine"},
                  "sheet target no longer matches its identity"});
     r.push_back({"move anchored on itself", A::MoveSheet{.sheet_id = alpha, .before_sheet_id = alpha},
@@ -226,7 +235,8 @@ std::vector<Refusal> refusals()
     r.push_back({"delete row on unknown sheet", A::DeleteRow{.sheet_id = uuid(9)},
                  "sheet target no longer matches its identity"});
     // Charts
-    const A::PutChart chart{.sheet_id = alpha, .chart_id = uuid(300), .title = "Sales", .kind = "column", .c1 = 2, .r1 = 9};
+    const A::PutChart chart{.sheet_id = alpha, .chart_id = uuid(300), .title = "Sales", .kind = "column", .c1 = 2,
+                            .r1 = 9};
     auto chart_with = [&](auto change) {
         A::PutChart changed = chart;
         change(changed);
@@ -238,7 +248,8 @@ std::vector<Refusal> refusals()
     r.push_back({"chart title 4097 bytes", chart_with([](A::PutChart& c) { c.title = repeated(4097); }),
                  "chart payload is invalid"});
     r.push_back({"chart kind bar", chart_with([](A::PutChart& c) { c.kind = "bar"; }), "chart payload is invalid"});
-    r.push_back({"chart kind Column", chart_with([](A::PutChart& c) { c.kind = "Column"; }), "chart payload is invalid"});
+    r.push_back({"chart kind Column", chart_with([](A::PutChart& c) { c.kind = "Column"; }),
+                 "chart payload is invalid"});
     r.push_back({"chart columns reversed", chart_with([](A::PutChart& c) { c.c0 = 5; c.c1 = 3; }),
                  "chart payload is invalid"});
     r.push_back({"chart past the last row", chart_with([](A::PutChart& c) { c.r1 = grid_row_count; }),
@@ -248,7 +259,8 @@ std::vector<Refusal> refusals()
     r.push_back({"delete chart id not a UUID", A::DeleteChart{.sheet_id = alpha, .chart_id = "chart-1"},
                  "chart identity is invalid"});
     // Comments
-    const A::PutComment comment{.sheet_id = alpha, .comment_id = uuid(400), .c1 = 1, .r1 = 1, .author = "Ann", .body = "Hi"};
+    const A::PutComment comment{.sheet_id = alpha, .comment_id = uuid(400), .c1 = 1, .r1 = 1, .author = "Ann",
+                                .body = "Hi"};
     auto comment_with = [&](auto change) {
         A::PutComment changed = comment;
         change(changed);
@@ -260,20 +272,25 @@ std::vector<Refusal> refusals()
                  "comment payload is invalid"});
     r.push_back({"comment body with a line feed", comment_with([](A::PutComment& c) { c.body = "two\nlines"; }),
                  "comment payload is invalid"});
-    r.push_back({"comment rows reversed", comment_with([](A::PutComment& c) { c.r0 = 2; }), "comment payload is invalid"});
+    r.push_back({"comment rows reversed", comment_with([](A::PutComment& c) { c.r0 = 2; }),
+                 "comment payload is invalid"});
     r.push_back({"comment id not a UUID", comment_with([](A::PutComment& c) { c.comment_id = ""; }),
                  "comment payload is invalid"});
     r.push_back({"reply id not a UUID",
-                 A::ReplyComment{.sheet_id = alpha, .comment_id = thread_id, .reply_id = "r1", .author = "Bo", .body = "Yes"},
+                 A::ReplyComment{.sheet_id = alpha, .comment_id = thread_id, .reply_id = "r1", .author = "Bo",
+                                 .body = "Yes"},
                  "comment reply payload is invalid"});
     r.push_back({"reply body blank",
-                 A::ReplyComment{.sheet_id = alpha, .comment_id = thread_id, .reply_id = uuid(500), .author = "Bo", .body = ""},
+                 A::ReplyComment{.sheet_id = alpha, .comment_id = thread_id, .reply_id = uuid(500), .author = "Bo",
+                                 .body = ""},
                  "comment reply payload is invalid"});
     r.push_back({"reply to an unknown thread",
-                 A::ReplyComment{.sheet_id = alpha, .comment_id = uuid(9), .reply_id = uuid(500), .author = "Bo", .body = "Yes"},
+                 A::ReplyComment{.sheet_id = alpha, .comment_id = uuid(9), .reply_id = uuid(500), .author = "Bo",
+                                 .body = "Yes"},
                  "comment thread no longer exists"});
     r.push_back({"edit with a control character",
-                 A::EditComment{.sheet_id = alpha, .comment_id = thread_id, .body = "bell\a"}, "comment edit payload is invalid"});
+                 A::EditComment{.sheet_id = alpha, .comment_id = thread_id,
+                                .body = "bell\a"}, "comment edit payload is invalid"});
     r.push_back({"edit an unknown thread", A::EditComment{.sheet_id = alpha, .comment_id = uuid(9), .body = "New"},
                  "comment thread no longer exists"});
     r.push_back({"delete comment id not a UUID", A::DeleteComment{.sheet_id = alpha, .comment_id = "c"},
@@ -354,7 +371,8 @@ TEST(ActionRefusal, LimitsAreInclusive)
         {"64 sheets", import_of(64, 1), [](const auto& doc) { EXPECT_EQ(doc_sheet_count_existing(doc), 3u + 64u); }},
         {"65536 cells", import_of(2, 32768),
          [](const auto& doc) { EXPECT_EQ(stored_cells(doc, uuid(1000)) + stored_cells(doc, uuid(1001)), 65536u); }},
-        {"8 MiB of input", import_of(1, 256, big), [](const auto& doc) { EXPECT_EQ(stored_cells(doc, uuid(1000)), 256u); }},
+        {"8 MiB of input", import_of(1, 256, big), [](const auto& doc) { EXPECT_EQ(stored_cells(doc, uuid(1000)),
+                                                                                   256u); }},
         {"name of 98 characters and a space each side", A::AddSheet{" " + repeated(98) + " ", uuid(10)},
          [](const auto& doc) { EXPECT_TRUE(doc_find_sheet_by_id(doc, uuid(10))); }},
         {"name of 100 two-byte characters", A::AddSheet{[] {

@@ -96,7 +96,8 @@ TEST(ApplyAction, SheetsArePlacedByTheirAnchors)
         {"insert after the last appends; its position is ignored",
          A::InsertSheet{.at = 0, .after_sheet_id = third, .name = "New", .new_sheet_id = uuid(9)},
          {"One", "Two", "Three", "New"}},
-        {"insert before the second", A::InsertSheet{.at = 9, .before_sheet_id = second, .name = "New", .new_sheet_id = uuid(9)},
+        {"insert before the second", A::InsertSheet{.at = 9, .before_sheet_id = second, .name = "New",
+                                                    .new_sheet_id = uuid(9)},
          {"One", "New", "Two", "Three"}},
         {"insert between first and second",
          A::InsertSheet{.before_sheet_id = second, .after_sheet_id = first, .name = "New", .new_sheet_id = uuid(9)},
@@ -168,7 +169,8 @@ TEST(ApplyAction, DocumentSettingsSetAndUnset)
 TEST(ApplyAction, ChartsArePutOverwrittenAndDeleted)
 {
     automerge::Document doc = three_sheets();
-    apply_ok(doc, A::PutChart{.sheet_id = second, .chart_id = uuid(7), .title = " Sales ", .kind = "line", .c0 = 1, .r0 = 2, .c1 = 3, .r1 = 4});
+    apply_ok(doc, A::PutChart{.sheet_id = second, .chart_id = uuid(7), .title = " Sales ", .kind = "line", .c0 = 1,
+                              .r0 = 2, .c1 = 3, .r1 = 4});
     apply_ok(doc, A::PutChart{.sheet_id = second, .chart_id = uuid(8), .title = "Costs", .kind = "column"});
     apply_ok(doc, A::PutChart{.sheet_id = second, .chart_id = uuid(8), .title = "Costs 2", .kind = "line", .r1 = 9});
     EXPECT_EQ(read(doc, [](automerge::Transaction& tx) { return doc_read_charts(tx, 1); }),
@@ -182,8 +184,10 @@ TEST(ApplyAction, CommentThreadsAndReplies)
 {
     automerge::Document doc = three_sheets();
     const std::string thread = uuid(7);
-    apply_ok(doc, A::PutComment{.sheet_id = first, .comment_id = thread, .c0 = 1, .r0 = 1, .c1 = 2, .r1 = 2, .author = "Ann", .body = "Why?"});
-    apply_ok(doc, A::ReplyComment{.sheet_id = first, .comment_id = thread, .reply_id = uuid(8), .author = "Bo", .body = "Because"});
+    apply_ok(doc, A::PutComment{.sheet_id = first, .comment_id = thread, .c0 = 1, .r0 = 1, .c1 = 2, .r1 = 2,
+                                .author = "Ann", .body = "Why?"});
+    apply_ok(doc, A::ReplyComment{.sheet_id = first, .comment_id = thread, .reply_id = uuid(8), .author = "Bo",
+                                  .body = "Because"});
     apply_ok(doc, A::SetCommentResolved{.sheet_id = first, .comment_id = thread, .resolved = true});
     apply_ok(doc, A::EditComment{.sheet_id = first, .comment_id = thread, .body = "Why not?"});
     auto threads = read(doc, [](automerge::Transaction& tx) { return doc_read_comments(tx, 0); });
@@ -191,7 +195,8 @@ TEST(ApplyAction, CommentThreadsAndReplies)
     EXPECT_EQ(threads[0], (CommentThread{thread, "Ann", "Why not?", 1, 1, 2, 2, true, {{uuid(8), "Bo", "Because"}}}));
 
     // Putting the thread again reopens it and keeps its replies.
-    apply_ok(doc, A::PutComment{.sheet_id = first, .comment_id = thread, .c0 = 4, .r0 = 4, .c1 = 4, .r1 = 4, .author = "Cy", .body = "New"});
+    apply_ok(doc, A::PutComment{.sheet_id = first, .comment_id = thread, .c0 = 4, .r0 = 4, .c1 = 4, .r1 = 4,
+                                .author = "Cy", .body = "New"});
     threads = read(doc, [](automerge::Transaction& tx) { return doc_read_comments(tx, 0); });
     EXPECT_EQ(threads[0], (CommentThread{thread, "Cy", "New", 4, 4, 4, 4, false, {{uuid(8), "Bo", "Because"}}}));
 

@@ -127,12 +127,14 @@ struct Content {
 
 A::PutChart chart(const std::string& id, Corners c)
 {
-    return {.sheet_id = sheet_id, .chart_id = id, .title = "Chart", .kind = "column", .c0 = c.c0, .r0 = c.r0, .c1 = c.c1, .r1 = c.r1};
+    return {.sheet_id = sheet_id, .chart_id = id, .title = "Chart", .kind = "column", .c0 = c.c0, .r0 = c.r0,
+            .c1 = c.c1, .r1 = c.r1};
 }
 
 A::PutComment thread(const std::string& id, Corners c)
 {
-    return {.sheet_id = sheet_id, .comment_id = id, .c0 = c.c0, .r0 = c.r0, .c1 = c.c1, .r1 = c.r1, .author = "Ann", .body = "Note"};
+    return {.sheet_id = sheet_id, .comment_id = id, .c0 = c.c0, .r0 = c.r0, .c1 = c.c1, .r1 = c.r1, .author = "Ann",
+            .body = "Note"};
 }
 
 // A sheet holding `content`, entered directly with one action per part.
