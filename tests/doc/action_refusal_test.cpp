@@ -95,12 +95,16 @@ std::string repeated(std::size_t count, char c = 'x')
 }
 
 enum class Start { Workbook, Empty };
+// Refusals of the write phase's own lookups: within one apply, validation
+// refuses such actions first, so they are reached through write_action.
+enum class Phase { Apply, WriteOnly };
 
 struct Refusal {
     std::string label;
     ZellixAction action;
     std::string text;
     Start start = Start::Workbook;
+    Phase phase = Phase::Apply;
 };
 
 std::vector<Refusal> refusals()
@@ -304,6 +308,15 @@ std::vector<Refusal> refusals()
     r.push_back({"resolve an unknown thread",
                  A::SetCommentResolved{.sheet_id = alpha, .comment_id = uuid(9), .resolved = true},
                  "comment thread no longer exists"});
+    // The write phase alone
+    r.push_back({"write to an unknown sheet", A::SetCell{.sheet_id = uuid(9), .raw = "1"},
+                 "sheet target no longer exists", Start::Workbook, Phase::WriteOnly});
+    r.push_back({"structural edit of an unknown sheet", A::InsertRow{.sheet_id = uuid(9)},
+                 "sheet target no longer exists", Start::Workbook, Phase::WriteOnly});
+    r.push_back({"move after an unknown sheet", A::MoveSheet{.sheet_id = alpha, .after_sheet_id = uuid(9)},
+                 "sheet insertion anchor no longer matches", Start::Workbook, Phase::WriteOnly});
+    r.push_back({"edit an unknown thread, write phase", A::EditComment{.sheet_id = alpha, .comment_id = uuid(9)},
+                 "comment thread no longer exists", Start::Workbook, Phase::WriteOnly});
     return r;
 }
 
@@ -317,33 +330,16 @@ TEST(ActionRefusal, EachRefusalWinsAndLeavesTheDocumentAsItWas)
         {
             auto tx = doc.transaction();
             ASSERT_TRUE(tx);
-            EXPECT_EQ(test::refusal_of(apply_action(refusal.action, *tx)), refusal.text);
+            const auto result = refusal.phase == Phase::Apply ? apply_action(refusal.action, *tx)
+                                                              : write_action(*tx, refusal.action);
+            EXPECT_EQ(test::refusal_of(result), refusal.text);
             EXPECT_EQ(tx->pending_ops(), 0u) << "a refused action wrote into the document";
             tx->rollback();
         }
-        EXPECT_EQ(test::refusal_of(test::dispatch(doc, refusal.action)), refusal.text);
+        if (refusal.phase == Phase::Apply) {
+            EXPECT_EQ(test::refusal_of(test::dispatch(doc, refusal.action)), refusal.text);
+        }
         EXPECT_EQ(doc.heads(), heads);
-    }
-}
-
-// The lookups of the write phase refuse on their own when the document no
-// longer holds what the action names.
-TEST(ActionRefusal, WritePhaseLookupsRefuseBeforeWriting)
-{
-    automerge::Document doc = workbook();
-    const std::vector<std::pair<ZellixAction, std::string>> cases = {
-        {A::SetCell{.sheet_id = uuid(9), .raw = "1"}, "sheet target no longer exists"},
-        {A::InsertRow{.sheet_id = uuid(9)}, "sheet target no longer exists"},
-        {A::MoveSheet{.sheet_id = alpha, .after_sheet_id = uuid(9)}, "sheet insertion anchor no longer matches"},
-        {A::EditComment{.sheet_id = alpha, .comment_id = uuid(9), .body = "x"}, "comment thread no longer exists"},
-    };
-    for (const auto& [action, text] : cases) {
-        SCOPED_TRACE(text);
-        auto tx = doc.transaction();
-        ASSERT_TRUE(tx);
-        EXPECT_EQ(test::refusal_of(write_action(*tx, action)), text);
-        EXPECT_EQ(tx->pending_ops(), 0u);
-        tx->rollback();
     }
 }
 
