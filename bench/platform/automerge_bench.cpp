@@ -43,7 +43,7 @@ Cell am_cell(long i)
     c.key = std::to_string(col) + "," + std::to_string(row);
     switch (i % 3) {
     case 0:
-        c.raw = "=" + col_letters(col) + std::to_string(row + 2) + "+1";
+        c.raw = col_letters(col).insert(0, 1, '=').append(std::to_string(row + 2)).append("+1");
         break;
     case 1: {
         const long frac = i % 100;
@@ -252,10 +252,10 @@ void BM_ForkMerge(benchmark::State& state)
         state.ResumeTiming();
         Document b = a.fork(actor_of('d'));
         for (long j = 0; j < 100; ++j) {
-            set_raw(a, am_cell((j * 7919 + 13) % n).key, "a" + std::to_string(j));
+            set_raw(a, am_cell((j * 7919 + 13) % n).key, std::to_string(j).insert(0, 1, 'a'));
         }
         for (long j = 0; j < 100; ++j) {
-            set_raw(b, am_cell((j * 7919 + 13 + (j & 1)) % n).key, "b" + std::to_string(j));
+            set_raw(b, am_cell((j * 7919 + 13 + (j & 1)) % n).key, std::to_string(j).insert(0, 1, 'b'));
         }
         (void)a.merge(b);
         state.PauseTiming();

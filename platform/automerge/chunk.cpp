@@ -34,13 +34,17 @@ ChangeHash sha256_chunk(ChunkType type, ByteSpan body)
 
 ByteBuf write_chunk(ChunkType type, ByteSpan body, const ChangeHash& hash)
 {
-    ByteBuf out;
-    out.reserve(body.size() + 20);
-    out.insert(out.end(), magic.begin(), magic.end());
-    out.insert(out.end(), hash.bytes.begin(), hash.bytes.begin() + 4);
-    out.push_back(static_cast<std::uint8_t>(type));
-    put_uleb(out, body.size());
-    put_bytes(out, body);
+    ByteBuf header;
+    header.reserve(19);
+    header.assign(magic.begin(), magic.end());
+    header.insert(header.end(), hash.bytes.begin(), hash.bytes.begin() + 4);
+    header.push_back(static_cast<std::uint8_t>(type));
+    put_uleb(header, body.size());
+    ByteBuf out(header.size() + body.size());
+    std::memcpy(out.data(), header.data(), header.size());
+    if (!body.empty()) {
+        std::memcpy(out.data() + header.size(), body.data(), body.size());
+    }
     return out;
 }
 

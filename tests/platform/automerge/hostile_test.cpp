@@ -123,7 +123,7 @@ TEST(HostileFiles, RunLengthsCannotInflateRowCounts)
     detail::Change c = one_op_change();
     c.ops.assign(1001, c.ops[0]);
     for (std::size_t i = 0; i < c.ops.size(); ++i) {
-        c.ops[i].key.map_key = "k" + std::to_string(i);
+        c.ops[i].key.map_key = std::to_string(i).insert(0, 1, 'k');
     }
     auto doc = Document::load(detail::encode_change(c).chunk, options);
     ASSERT_FALSE(doc);
