@@ -2,6 +2,8 @@
 
 #include <algorithm>
 #include <array>
+#include <cstdint>
+#include <cstring>
 #include <optional>
 #include <utility>
 #include <variant>
@@ -20,20 +22,23 @@ constexpr std::size_t max_shapes = 65536;
 
 constexpr char placeholder = '\x01';
 
-// Byte classes of the shape scanner.
+// Byte classes of the shape scanner, as bits so that a name byte is one test.
 enum ByteClass : unsigned char {
     Other = 0,
-    NameStart = 1, // an ASCII letter, "$" or "_": may start a name
-    NameRest = 2,  // an ASCII digit or ".": continues a name, or starts a number run
-    Quote = 3,
-    Placeholder = 4, // never in a shaped formula, so that shapes cannot collide
+    Letter = 1,    // an ASCII letter: may start a name or an address
+    NameStart = 2, // "$" or "_": may start a name
+    NameRest = 4,  // an ASCII digit or ".": continues a name, or starts a number run
+    Quote = 8,
+    Placeholder = 16, // never in a shaped formula, so that shapes cannot collide
 };
+
+constexpr unsigned char name_bytes = Letter | NameStart | NameRest;
 
 constexpr std::array<unsigned char, 256> byte_classes = [] {
     std::array<unsigned char, 256> classes{};
     for (int c = 'A'; c <= 'Z'; ++c) {
-        classes[static_cast<std::size_t>(c)] = NameStart;
-        classes[static_cast<std::size_t>(c + 32)] = NameStart;
+        classes[static_cast<std::size_t>(c)] = Letter;
+        classes[static_cast<std::size_t>(c + 32)] = Letter;
     }
     classes['$'] = NameStart;
     classes['_'] = NameStart;
@@ -53,8 +58,7 @@ unsigned char class_of(char c) noexcept
 
 bool is_name_byte(char c) noexcept
 {
-    const unsigned char k = class_of(c);
-    return k == NameStart || k == NameRest;
+    return (class_of(c) & name_bytes) != 0;
 }
 
 // Whether a "(" follows `at`, past anything that might be white space (every
@@ -68,62 +72,122 @@ bool call_follows(std::string_view text, std::size_t at) noexcept
     return at < text.size() && text[at] == '(';
 }
 
+// Reads the name run that starts at `i` (a letter, "$" or "_") and moves `i`
+// past it. The run's address when the whole run is one, as parse_a1 reads
+// it: an optional "$", letters, an optional "$", then digits. Reading while
+// scanning spares a second pass over the run.
+std::optional<A1Address> read_name_run(std::string_view text, std::size_t& i)
+{
+    const std::size_t n = text.size();
+    const std::size_t start = i;
+    std::size_t at = i;
+    if (text[at] == '$') {
+        ++at;
+    }
+    const std::size_t letters = at;
+    while (at < n && class_of(text[at]) == Letter) {
+        ++at;
+    }
+    const std::size_t letters_end = at;
+    if (at < n && text[at] == '$') {
+        ++at;
+    }
+    const std::size_t digits = at;
+    std::uint64_t row = 0; // exact for up to 19 digits
+    while (at < n && text[at] >= '0' && text[at] <= '9') {
+        row = row * 10 + static_cast<std::uint64_t>(text[at] - '0');
+        ++at;
+    }
+    const std::size_t digits_end = at;
+    while (at < n && is_name_byte(text[at])) {
+        ++at;
+    }
+    i = at;
+    if (letters_end == letters || digits_end == digits || at != digits_end) {
+        return std::nullopt;
+    }
+    if (letters_end - letters > 7 || digits_end - digits > 19) {
+        // Long runs (a column past 32 bits, a row number with many leading
+        // zeros) are rare: leave them to the general reader.
+        return parse_a1(text.substr(start, at - start));
+    }
+    std::uint64_t col = 0; // bijective base 26, 1 for "A"; seven letters fit
+    for (std::size_t k = letters; k < letters_end; ++k) {
+        col = col * 26 + static_cast<std::uint64_t>((text[k] | 0x20) - 'a' + 1);
+    }
+    if (col > UINT32_MAX || row == 0 || row > UINT32_MAX) {
+        return std::nullopt;
+    }
+    return A1Address{static_cast<std::uint32_t>(col - 1), static_cast<std::uint32_t>(row - 1)};
+}
+
+} // namespace
+
+// The key is built in a buffer as long as the longest shaped formula (a key
+// is never longer than its formula), without the checks of a growing string.
+struct FormulaTemplates::ShapeScan {
+    std::array<char, max_shaped_length> key;
+    std::size_t key_length = 0;
+    std::vector<A1Address> addresses;
+
+    std::string_view key_text() const noexcept { return {key.data(), key_length}; }
+    void append(std::string_view bytes) noexcept
+    {
+        std::memcpy(key.data() + key_length, bytes.data(), bytes.size());
+        key_length += bytes.size();
+    }
+};
+
+namespace {
+
 // The shape of a formula and its addresses in text order; false when the
 // formula is not shaped.
-bool shape_of(std::string_view text, std::string& key, std::vector<A1Address>& addresses)
+bool shape_of(std::string_view text, FormulaTemplates::ShapeScan& scan)
 {
-    key.clear();
-    addresses.clear();
+    scan.key_length = 0;
+    scan.addresses.clear();
     if (text.size() > max_shaped_length) {
         return false;
     }
+    const std::size_t n = text.size();
     std::size_t verbatim = 0; // the start of the text not yet copied to the key
-    std::string_view last_run;
-    std::optional<A1Address> last_address;
     std::size_t i = 0;
-    while (i < text.size()) {
+    while (i < n) {
         switch (class_of(text[i])) {
+        case Other:
+            ++i;
+            continue;
         case Placeholder:
             return false;
-        case Quote: {
-            const std::size_t close = text.find('"', i + 1);
-            const std::size_t end = close == std::string_view::npos ? text.size() : close;
-            if (text.substr(i + 1, end - i - 1).find(placeholder) != std::string_view::npos) {
-                return false;
+        case Quote:
+            // A text literal: up to the closing quote, or to the end.
+            for (++i; i < n && text[i] != '"'; ++i) {
+                if (text[i] == placeholder) {
+                    return false;
+                }
             }
-            i = end == text.size() ? end : end + 1;
+            i += i < n ? 1 : 0;
             continue;
-        }
-        case NameStart:
-        case NameRest: {
-            const bool may_be_address = class_of(text[i]) == NameStart;
-            const std::size_t start = i;
-            while (i < text.size() && is_name_byte(text[i])) {
+        case NameRest:
+            // A number run (or a name run that starts with a digit): no address.
+            while (i < n && is_name_byte(text[i])) {
                 ++i;
             }
-            if (!may_be_address || call_follows(text, i)) {
-                continue;
-            }
-            // A formula often names one cell several times (=IF(A5>0,A5,-A5)).
-            const std::string_view run = text.substr(start, i - start);
-            if (run != last_run) {
-                last_run = run;
-                last_address = parse_a1(run);
-            }
-            if (last_address) {
-                key.append(text.substr(verbatim, start - verbatim));
-                key.push_back(placeholder);
-                addresses.push_back(*last_address);
+            continue;
+        default: {
+            const std::size_t start = i;
+            const std::optional<A1Address> address = read_name_run(text, i);
+            if (address && !call_follows(text, i)) {
+                scan.append(text.substr(verbatim, start - verbatim));
+                scan.key[scan.key_length++] = placeholder;
+                scan.addresses.push_back(*address);
                 verbatim = i;
             }
             continue;
         }
-        default:
-            ++i;
-            continue;
         }
     }
-    key.append(text.substr(verbatim));
+    scan.append(text.substr(verbatim));
     return true;
 }
 
@@ -235,7 +299,7 @@ const Expr& FormulaTemplates::Lease::tree() const noexcept
     return copy_->tree;
 }
 
-FormulaTemplates::FormulaTemplates() = default;
+FormulaTemplates::FormulaTemplates() : scan_(std::make_unique<ShapeScan>()) {}
 FormulaTemplates::~FormulaTemplates() = default;
 
 std::size_t FormulaTemplates::KeyHash::operator()(std::string_view key) const noexcept
@@ -245,7 +309,7 @@ std::size_t FormulaTemplates::KeyHash::operator()(std::string_view key) const no
 
 FormulaTemplates::Shape* FormulaTemplates::find_or_add_shape(std::string_view formula)
 {
-    const auto found = shapes_.find(std::string_view(key_));
+    const auto found = shapes_.find(scan_->key_text());
     if (found != shapes_.end()) {
         return found->second.get();
     }
@@ -259,9 +323,9 @@ FormulaTemplates::Shape* FormulaTemplates::find_or_add_shape(std::string_view fo
         shape->error = parsed.error();
     } else {
         auto copy = std::make_unique<TreeCopy>(std::move(*parsed), true);
-        bool lines_up = copy->sites.size() == addresses_.size();
-        for (std::size_t k = 0; lines_up && k < addresses_.size(); ++k) {
-            lines_up = *copy->sites[k].col == addresses_[k].col && *copy->sites[k].row == addresses_[k].row;
+        bool lines_up = copy->sites.size() == scan_->addresses.size();
+        for (std::size_t k = 0; lines_up && k < scan_->addresses.size(); ++k) {
+            lines_up = *copy->sites[k].col == scan_->addresses[k].col && *copy->sites[k].row == scan_->addresses[k].row;
         }
         shape->usable = lines_up;
         if (lines_up) {
@@ -269,7 +333,7 @@ FormulaTemplates::Shape* FormulaTemplates::find_or_add_shape(std::string_view fo
             shape->free.push_back(std::move(copy));
         }
     }
-    const auto added = shapes_.emplace(key_, std::move(shape)).first;
+    const auto added = shapes_.emplace(std::string(scan_->key_text()), std::move(shape)).first;
     added->second->key = added->first; // the map's key, which stays where it is
     return added->second.get();
 }
@@ -283,14 +347,14 @@ Expected<FormulaTemplates::Lease, ErrorKind> FormulaTemplates::parse(std::string
         }
         return Lease(nullptr, std::make_unique<TreeCopy>(std::move(*parsed), false));
     };
-    if (!shape_of(formula, key_, addresses_)) {
+    if (!shape_of(formula, *scan_)) {
         return parse_alone();
     }
     // Formulas filled down columns come back in turn: try the shapes met
     // last before hashing.
     Shape* found = nullptr;
     for (std::size_t i = 0; i < recent_.size() && recent_[i] != nullptr; ++i) {
-        if (recent_[i]->key == key_) {
+        if (recent_[i]->key == scan_->key_text()) {
             found = recent_[i];
             std::copy_backward(recent_.begin(), recent_.begin() + static_cast<std::ptrdiff_t>(i),
                 recent_.begin() + static_cast<std::ptrdiff_t>(i) + 1);
@@ -320,9 +384,10 @@ Expected<FormulaTemplates::Lease, ErrorKind> FormulaTemplates::parse(std::string
     } else {
         copy = std::make_unique<TreeCopy>(copy_tree(shape.prototype->tree), true);
     }
-    for (std::size_t k = 0; k < addresses_.size(); ++k) {
-        *copy->sites[k].col = addresses_[k].col;
-        *copy->sites[k].row = addresses_[k].row;
+    const std::vector<A1Address>& addresses = scan_->addresses;
+    for (std::size_t k = 0; k < addresses.size(); ++k) {
+        *copy->sites[k].col = addresses[k].col;
+        *copy->sites[k].row = addresses[k].row;
     }
     return Lease(&shape, std::move(copy));
 }

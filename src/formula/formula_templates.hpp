@@ -32,6 +32,7 @@ class FormulaTemplates {
 public:
     struct TreeCopy;
     struct Shape;
+    struct ShapeScan;
 
     // A tree lent for one evaluation; handed back when the lease ends.
     class Lease {
@@ -65,16 +66,16 @@ private:
         bool operator()(std::string_view a, std::string_view b) const noexcept { return a == b; }
     };
 
-    // The shape of key_, added (its first formula parsed) when new; null when
+    // The shape in scan_, added (its first formula parsed) when new; null when
     // no more shapes are kept.
     Shape* find_or_add_shape(std::string_view formula);
 
     std::unordered_map<std::string, std::unique_ptr<Shape>, KeyHash, KeyEqual> shapes_;
     // The shapes met last, the latest first.
     std::array<Shape*, 4> recent_{};
-    // Scratch space of parse(), free again before any evaluation starts.
-    std::string key_;
-    std::vector<A1Address> addresses_;
+    // Scratch space of parse(): the shape of the formula being parsed, free
+    // again before any evaluation starts.
+    std::unique_ptr<ShapeScan> scan_;
 };
 
 } // namespace zellix
