@@ -30,12 +30,7 @@ std::optional<std::uint32_t> row_number(std::string_view digits) noexcept
 
 std::optional<A1Address> parse_a1(std::string_view text)
 {
-    // Formula names, the usual input, have nothing to trim.
-    const auto untrimmed_end = [](unsigned char c) { return c > ' ' && c < 0x7F; };
-    std::string_view rest = !text.empty() && untrimmed_end(static_cast<unsigned char>(text.front())) &&
-                                    untrimmed_end(static_cast<unsigned char>(text.back()))
-                                ? text
-                                : text::trim_white_space(text);
+    std::string_view rest = text::trim_white_space(text);
     if (!rest.empty() && rest.front() == '$') {
         rest.remove_prefix(1);
     }

@@ -15,6 +15,9 @@ namespace {
 
 bool is_digit(char c) noexcept { return c >= '0' && c <= '9'; }
 
+constexpr std::array<double, 16> powers_of_ten{
+    1e0, 1e1, 1e2, 1e3, 1e4, 1e5, 1e6, 1e7, 1e8, 1e9, 1e10, 1e11, 1e12, 1e13, 1e14, 1e15};
+
 // The decimal exponent of the leading non-zero digit of a mantissa that has
 // at least one, saturated far outside the double range. Only its sign is
 // needed: it tells an overflow from an underflow.
@@ -88,6 +91,19 @@ std::string finite_number_text(double x)
         const auto result = std::to_chars(buf.data(), buf.data() + buf.size(), n);
         return std::string(buf.data(), result.ptr);
     }
+    if (std::fabs(x) < 0x1p19) {
+        // Below 2^19 a double lies within 2^-35 (less than half of 10^-10)
+        // of its shortest round-trip decimal, so when that decimal has at
+        // most ten decimals it is already the ten-decimal rounding, with no
+        // trailing zeros; it is also far cheaper to find.
+        std::array<char, 400> buf{};
+        const auto result = std::to_chars(buf.data(), buf.data() + buf.size(), x, std::chars_format::fixed);
+        const std::string_view shortest(buf.data(), static_cast<std::size_t>(result.ptr - buf.data()));
+        const std::size_t point = shortest.find('.');
+        if (point != std::string_view::npos && shortest.size() - point - 1 <= 10) {
+            return std::string(shortest);
+        }
+    }
     return fixed_trimmed(x, 10);
 }
 
@@ -108,13 +124,19 @@ std::optional<double> number_from_text(std::string_view text) noexcept
         return special_word(body, negative);
     }
 
-    // Mantissa: digits with at most one point and at least one digit.
+    // Mantissa: digits with at most one point and at least one digit. Its
+    // digits as one integer (exact while there are at most 15 of them) and
+    // how many follow the point.
     std::size_t i = 0;
     std::size_t digits = 0;
+    std::size_t decimals = 0;
+    std::uint64_t whole = 0;
     bool seen_point = false;
     for (; i < body.size(); ++i) {
         if (is_digit(body[i])) {
             ++digits;
+            decimals += seen_point ? 1 : 0;
+            whole = whole * 10 + static_cast<std::uint64_t>(body[i] - '0');
         } else if (body[i] == '.' && !seen_point) {
             seen_point = true;
         } else {
@@ -145,8 +167,16 @@ std::optional<double> number_from_text(std::string_view text) noexcept
         }
     }
 
-    // The syntax is settled; from_chars reads exactly this form (with a
-    // leading "-" but no "+"), correctly rounded and without the locale.
+    // The syntax is settled. Short plain decimals, the usual case, need no
+    // general conversion: up to 15 digits make an integer below 2^53 and
+    // the point stands for a power of ten up to 10^15, both exact doubles,
+    // so their quotient is the correctly rounded value of the text.
+    if (exponent.empty() && digits <= 15) {
+        const double value = static_cast<double>(whole) / powers_of_ten[decimals];
+        return negative ? -value : value;
+    }
+    // Otherwise from_chars reads exactly this form (with a leading "-" but
+    // no "+"), correctly rounded and without the locale.
     const char* first = negative ? text.data() + (text.size() - body.size() - 1) : body.data();
     const char* last = text.data() + text.size();
     double value = 0.0;

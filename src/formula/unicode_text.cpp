@@ -197,6 +197,14 @@ bool is_white_space(char32_t c) noexcept
 
 std::string_view trim_white_space(std::string_view s) noexcept
 {
+    // Most texts start and end with a printable ASCII character: nothing to trim.
+    const auto printable_ascii = [](char c) {
+        const auto byte = static_cast<unsigned char>(c);
+        return byte > ' ' && byte < 0x80;
+    };
+    if (s.empty() || (printable_ascii(s.front()) && printable_ascii(s.back()))) {
+        return s;
+    }
     std::size_t begin = 0;
     while (begin < s.size()) {
         std::size_t next = begin;

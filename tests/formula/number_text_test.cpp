@@ -1,9 +1,11 @@
 #include "formula/number_text.hpp"
 
 #include <bit>
+#include <charconv>
 #include <cmath>
 #include <cstdint>
 #include <limits>
+#include <random>
 #include <string>
 
 #include <gtest/gtest.h>
@@ -71,6 +73,29 @@ TEST(NumberFromText, ReadsTheWholeGrammarBitExactly)
     }
 }
 
+// Short decimals take a path of their own; they must read exactly as the
+// general correctly rounded conversion reads them.
+TEST(NumberFromText, ShortDecimalsReadAsTheGeneralConversionReadsThem)
+{
+    std::mt19937_64 random(20240611);
+    for (int n = 0; n < 20000; ++n) {
+        const int digits = 1 + static_cast<int>(random() % 17); // up to 17: both sides of the short path
+        std::string text = random() % 4 == 0 ? "-" : "";
+        const int point = static_cast<int>(random() % static_cast<std::uint64_t>(digits + 1));
+        for (int d = 0; d < digits; ++d) {
+            if (d == point) {
+                text += '.';
+            }
+            text += static_cast<char>('0' + random() % 10);
+        }
+        double expected = 0;
+        std::from_chars(text.data(), text.data() + text.size(), expected);
+        const auto got = number_from_text(text);
+        ASSERT_TRUE(got.has_value()) << text;
+        EXPECT_EQ(bits(*got), bits(expected)) << text;
+    }
+}
+
 TEST(NumberFromText, RejectsEverythingOutsideTheGrammar)
 {
     const char* const rejected[] = {
@@ -132,6 +157,39 @@ TEST(NumberText, GeneralAndRawTexts)
     EXPECT_EQ(max_text.size(), 309u);
     EXPECT_EQ(max_text.substr(0, 6), "179769");
     EXPECT_EQ(max_text.find_first_not_of("0123456789"), std::string::npos);
+}
+
+// Short decimals below 2^19 are written from their shortest round-trip form;
+// every number must still read as its ten-decimal rounding, trailing zeros
+// and point removed. Samples: decimals as typed, their neighbours, and
+// doubles of every exponent on both sides of 2^19.
+TEST(NumberText, GeneralTextIsTheTenDecimalRounding)
+{
+    const auto ten_decimals = [](double x) {
+        if (x == 0) {
+            return std::string("0");
+        }
+        char buf[400];
+        const auto end = std::to_chars(buf, buf + sizeof buf, x, std::chars_format::fixed, 10).ptr;
+        std::string out(buf, end);
+        out.erase(out.find_last_not_of('0') + 1);
+        if (out.back() == '.') {
+            out.pop_back();
+        }
+        return out;
+    };
+    std::mt19937_64 random(99);
+    for (int n = 0; n < 30000; ++n) {
+        double x = 0;
+        if (n % 2 == 0) {
+            const double typed = static_cast<double>(random() % 100000000) / std::pow(10.0, static_cast<double>(random() % 12));
+            x = n % 4 == 0 ? typed : std::nextafter(typed, 1e300);
+        } else {
+            x = std::ldexp(static_cast<double>(random() % (1ULL << 53)), -static_cast<int>(random() % 90));
+        }
+        x = random() % 3 == 0 ? -x : x;
+        ASSERT_EQ(format_number_general(x), ten_decimals(x)) << std::hexfloat << x;
+    }
 }
 
 TEST(NumberText, RawTextReadsBackToTheTenDecimalValue)

@@ -47,6 +47,11 @@ TEST(UnicodeText, TrimsUnicodeWhiteSpaceOnly)
     EXPECT_EQ(trim_white_space("\xE2\x80\x8Bx"), "\xE2\x80\x8Bx");          // zero-width space is not white space
     EXPECT_EQ(trim_white_space("   "), "");
     EXPECT_EQ(trim_white_space("x\xC2"), "x\xC2");
+    // White space at one end only, ASCII or not.
+    EXPECT_EQ(trim_white_space("x "), "x");
+    EXPECT_EQ(trim_white_space("\tx"), "x");
+    EXPECT_EQ(trim_white_space("x\xC2\xA0"), "x");
+    EXPECT_EQ(trim_white_space("\xE3\x80\x80x"), "x");
 }
 
 TEST(UnicodeText, FullCaseMapping)
