@@ -2,6 +2,8 @@
 
 #include <cstdint>
 #include <memory>
+#include <string>
+#include <utility>
 #include <vector>
 
 #include "formula/cell_index.hpp"
@@ -91,6 +93,9 @@ struct EvalContext {
     std::unique_ptr<FormulaTemplates> templates;
     // Per-pass indexes of lookup tables (built when they pay off).
     std::unique_ptr<LookupIndexCache> lookups;
+    // The function family (its place in the dispatch order) that claimed
+    // each name called so far in the pass, for the first few names.
+    std::vector<std::pair<std::string, std::uint8_t>> function_families;
 };
 
 } // namespace zellix

@@ -94,6 +94,42 @@ TEST(Evaluator, SharedParseTreesGiveEachFormulaItsOwnReferences)
     }
 }
 
+// A pass remembers which family claimed each function name; calls of every
+// family, nested and repeated, more names than it remembers, and names no
+// family claims must still get the values they have alone.
+TEST(Evaluator, RepeatedCallsKeepTheirValues)
+{
+    const testing::CellTexts data = {{"A1", "1"}, {"A2", "20"}, {"B1", "x"}};
+    std::vector<std::string> formulas = {
+        "=SUM(A1:A2)", "=IF(A1>0,SUM(A1,2),0)", "=ROUND(A2/3,1)", "=LEN(B1)&UPPER(B1)", "=VLOOKUP(1,A1:B2,2,0)",
+        "=YEAR(45000)", "=FOO(1)", "=SUM(IF(1,2),ABS(-3),LEN(\"ab\"))", "=IFERROR(BAR(),LEN(B1))",
+    };
+    const char* const more[] = {"ABS", "SQRT", "INT", "SIGN", "EXP", "LN", "LOG10", "UPPER", "LOWER", "TRIM",
+        "PROPER", "LEN", "CODE", "VALUE", "NOT", "COUNT", "COUNTA", "MIN", "MAX", "AVERAGE", "PRODUCT", "MEDIAN",
+        "CHAR", "YEAR", "MONTH", "DAY", "HOUR", "MINUTE", "SECOND", "WEEKDAY", "AND", "OR", "XOR", "N1", "N2", "T"};
+    for (const char* name : more) {
+        formulas.push_back(std::string("=") + name + "(A1)");
+    }
+    const std::size_t once = formulas.size();
+    for (std::size_t i = 0; i < once; ++i) {
+        formulas.push_back(formulas[i]);
+    }
+    std::vector<SheetCells::Entry> entries;
+    for (const auto& [a1, raw] : data) {
+        const auto at = parse_a1(a1);
+        entries.push_back({{at->col, at->row}, std::string(raw)});
+    }
+    std::uint32_t row = 0;
+    for (const std::string& f : formulas) {
+        entries.push_back({{7, row++}, f});
+    }
+    const SheetValues values = evaluate_sheet_values(SheetCells::from_entries(std::move(entries)));
+    row = 0;
+    for (const std::string& f : formulas) {
+        EXPECT_EQ(describe(*values.find({7, row++})), eval_in(data, f)) << f;
+    }
+}
+
 TEST(Evaluator, SheetValuesHoldExactlyTheStoredCells)
 {
     const SheetCells cells = sheet_of({{"A1", "1"}, {"A2", "=A1+A9"}, {"B1", ""}, {"B2", " =1"}, {"C1", "  "}});
