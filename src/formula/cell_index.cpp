@@ -185,11 +185,18 @@ void CellIndex::append_cells_in(const RangeBounds& bounds, std::vector<std::uint
     const std::uint64_t width = static_cast<std::uint64_t>(bounds.c1 - bounds.c0) + 1;
     const std::uint64_t height = static_cast<std::uint64_t>(bounds.r1 - bounds.r0) + 1;
     if (!row_start_.empty() && width * height <= 32 && width <= 4) {
-        // A small rectangle: look each cell up through the row directory.
-        for (std::uint64_t r = bounds.r0; r <= bounds.r1; ++r) {
-            for (std::uint64_t c = bounds.c0; c <= bounds.c1; ++c) {
-                const std::uint32_t slot = find(static_cast<std::uint32_t>(c), static_cast<std::uint32_t>(r));
-                if (slot != no_slot) {
+        // A small rectangle: each row's cells through the row directory,
+        // sorted by column within the row.
+        const std::uint64_t last_row = std::min(bounds.r1, max_row_);
+        for (std::uint64_t r = bounds.r0; r <= last_row; ++r) {
+            std::uint32_t slot = row_start_[r];
+            const std::uint32_t end = row_start_[r + 1];
+            if (end - slot > 8) {
+                slot = static_cast<std::uint32_t>(std::lower_bound(keys_.begin() + slot, keys_.begin() + end,
+                    bounds.c0, [](CellAddress k, std::uint32_t c) { return k.col < c; }) - keys_.begin());
+            }
+            for (; slot < end && keys_[slot].col <= bounds.c1; ++slot) {
+                if (keys_[slot].col >= bounds.c0) {
                     out.push_back(slot);
                 }
             }

@@ -314,7 +314,7 @@ SheetValues recalculate_in_order(EvalContext& ctx, std::span<const CellAddress> 
     return recalculate(ctx);
 }
 
-const CellValue& evaluate_slot(EvalContext& ctx, std::uint32_t slot)
+const CellValue& evaluate_uncomputed_slot(EvalContext& ctx, std::uint32_t slot)
 {
     switch (ctx.state[slot]) {
     case CellState::Done:

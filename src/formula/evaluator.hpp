@@ -35,8 +35,15 @@ SheetValues recalculate_in_order(EvalContext& ctx, std::span<const CellAddress> 
 // context's life.
 const CellValue& evaluate_cell(EvalContext& ctx, std::uint32_t col, std::uint32_t row);
 
-// The same for a stored cell known by its slot in the sheet's cells.
-const CellValue& evaluate_slot(EvalContext& ctx, std::uint32_t slot);
+// evaluate_slot for a cell not computed yet.
+const CellValue& evaluate_uncomputed_slot(EvalContext& ctx, std::uint32_t slot);
+
+// The same for a stored cell known by its slot in the sheet's cells. Most
+// cells a formula reads are computed already: that case costs no call.
+inline const CellValue& evaluate_slot(EvalContext& ctx, std::uint32_t slot)
+{
+    return ctx.state[slot] == CellState::Done ? ctx.values[slot] : evaluate_uncomputed_slot(ctx, slot);
+}
 
 // The value of an expression within the pass. A bare range is #VALUE!.
 CellValue eval_expression(EvalContext& ctx, const Expr& expr);
