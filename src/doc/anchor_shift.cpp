@@ -1,6 +1,7 @@
 #include "doc/anchor_shift.hpp"
 
 #include "doc/sheet_cells.hpp"
+#include "doc/workbook_schema.hpp"
 
 #include <algorithm>
 #include <limits>
@@ -108,22 +109,35 @@ bool thread_on_last_line(GridAxis axis, const CommentThread& thread) noexcept
     return on_last_line(axis, thread);
 }
 
+SheetAnchors read_sheet_anchors(const automerge::Document& doc, const automerge::ObjId& sheet)
+{
+    return {read_sheet_charts(doc, sheet), read_sheet_comments(doc, sheet)};
+}
+
 void shift_anchors(automerge::Transaction& tx, std::uint64_t index, const StructuralEdit& edit)
 {
-    for (Chart& chart : doc_read_charts(tx, index)) {
-        const std::string id = chart.id;
-        if (auto shifted = shifted_chart(edit, std::move(chart))) {
+    const auto sheet = doc_sheet_map(tx, index);
+    if (!sheet) {
+        return;
+    }
+    shift_anchors(tx, index, read_sheet_anchors(tx.document(), *sheet), edit);
+}
+
+void shift_anchors(automerge::Transaction& tx, std::uint64_t index, const SheetAnchors& anchors,
+                   const StructuralEdit& edit)
+{
+    for (const Chart& chart : anchors.charts) {
+        if (auto shifted = shifted_chart(edit, chart)) {
             doc_put_chart(tx, index, *shifted);
         } else {
-            doc_delete_chart(tx, index, id);
+            doc_delete_chart(tx, index, chart.id);
         }
     }
-    for (CommentThread& thread : doc_read_comments(tx, index)) {
-        const std::string id = thread.id;
-        if (auto shifted = shifted_thread(edit, std::move(thread))) {
+    for (const CommentThread& thread : anchors.threads) {
+        if (auto shifted = shifted_thread(edit, thread)) {
             doc_put_comment(tx, index, *shifted);
         } else {
-            doc_delete_comment(tx, index, id);
+            doc_delete_comment(tx, index, thread.id);
         }
     }
 }

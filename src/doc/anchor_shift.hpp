@@ -8,8 +8,17 @@
 
 #include <cstdint>
 #include <optional>
+#include <vector>
 
 namespace zellix {
+
+// A sheet's charts and comment threads as read before an edit.
+struct SheetAnchors {
+    std::vector<Chart> charts;
+    std::vector<CommentThread> threads;
+};
+
+SheetAnchors read_sheet_anchors(const automerge::Document& doc, const automerge::ObjId& sheet);
 
 // The chart after the edit, corners ordered (smaller column and row first);
 // none when a deleted line holds one of its corners.
@@ -29,6 +38,9 @@ bool thread_on_last_line(GridAxis axis, const CommentThread& thread) noexcept;
 // written back with doc_put_chart and doc_put_comment (a thread with its
 // author, body, resolved flag and replies as read), or deleted.
 void shift_anchors(automerge::Transaction& tx, std::uint64_t index, const StructuralEdit& edit);
+// The same for the anchors read from that sheet before the edit's writes.
+void shift_anchors(automerge::Transaction& tx, std::uint64_t index, const SheetAnchors& anchors,
+                   const StructuralEdit& edit);
 
 void shift_anchors_for_row_insert(automerge::Transaction& tx, std::uint64_t index, std::uint32_t at);
 void shift_anchors_for_row_delete(automerge::Transaction& tx, std::uint64_t index, std::uint32_t at);

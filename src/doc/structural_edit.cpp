@@ -2,6 +2,7 @@
 
 #include "doc/action_checks.hpp"
 #include "doc/anchor_shift.hpp"
+#include "doc/cell_entries.hpp"
 #include "doc/doc_values.hpp"
 #include "doc/sheet_cells.hpp"
 #include "doc/workbook_schema.hpp"
@@ -9,6 +10,7 @@
 
 #include <algorithm>
 #include <limits>
+#include <optional>
 #include <span>
 #include <utility>
 #include <vector>
@@ -21,46 +23,25 @@ std::uint32_t& along(GridAxis axis, CellAddress& cell) noexcept
     return axis == GridAxis::Rows ? cell.row : cell.col;
 }
 
-// Column-major order, the order in which the edit clears and writes keys.
-bool column_major_less(CellAddress a, CellAddress b) noexcept
+std::uint32_t coordinate_of(GridAxis axis, CellAddress cell) noexcept
 {
-    return a.col != b.col ? a.col < b.col : a.row < b.row;
-}
-
-template <typename T>
-struct Placed {
-    CellAddress cell;
-    T value;
-};
-
-template <typename T>
-void sort_column_major(std::vector<Placed<T>>& placed)
-{
-    std::sort(placed.begin(), placed.end(),
-              [](const Placed<T>& a, const Placed<T>& b) { return column_major_less(a.cell, b.cell); });
-}
-
-bool cells_on_last_line(GridAxis axis, std::span<const CellAddress> cells) noexcept
-{
-    return std::any_of(cells.begin(), cells.end(), [axis](CellAddress cell) {
-        return along(axis, cell) == last_grid_line(axis);
-    });
+    return axis == GridAxis::Rows ? cell.row : cell.col;
 }
 
 // An insertion moves everything on the last line off the grid; it is refused
-// while that line holds a cell, a format, or a chart or comment anchor.
-varo_actions::Result<void> check_room_for_insert(const automerge::Document& doc, const automerge::ObjId& sheet,
-                                                 const SheetContents& contents, GridAxis axis)
+// while that line holds a cell's content, or a chart or comment anchor.
+varo_actions::Result<void> check_room_for_insert(std::span<const CellEntry> entries, const SheetAnchors& anchors,
+                                                 GridAxis axis)
 {
-    bool blocked = cells_on_last_line(axis, contents.raw.keys()) || cells_on_last_line(axis, contents.formats.keys());
-    if (!blocked) {
-        const auto charts = read_sheet_charts(doc, sheet);
-        const auto threads = read_sheet_comments(doc, sheet);
-        blocked = std::any_of(charts.begin(), charts.end(),
-                              [axis](const Chart& c) { return chart_on_last_line(axis, c); })
-                  || std::any_of(threads.begin(), threads.end(),
-                                 [axis](const CommentThread& t) { return thread_on_last_line(axis, t); });
-    }
+    const bool blocked =
+        std::any_of(entries.begin(), entries.end(),
+                    [axis](const CellEntry& e) {
+                        return e.has_content() && coordinate_of(axis, e.cell) == last_grid_line(axis);
+                    })
+        || std::any_of(anchors.charts.begin(), anchors.charts.end(),
+                       [axis](const Chart& c) { return chart_on_last_line(axis, c); })
+        || std::any_of(anchors.threads.begin(), anchors.threads.end(),
+                       [axis](const CommentThread& t) { return thread_on_last_line(axis, t); });
     if (!blocked) {
         return {};
     }
@@ -69,48 +50,137 @@ varo_actions::Result<void> check_room_for_insert(const automerge::Document& doc,
                                     : "the last column holds content that would be pushed off the grid");
 }
 
-// Every key that held a raw text or a format before the edit, column-major,
-// each once.
-std::vector<CellAddress> old_keys(const SheetContents& contents)
+// A moved cell's content arriving at its new key.
+struct Arrival {
+    CellAddress cell;
+    const CellEntry* from = nullptr;
+};
+
+bool key_holds_one_value(const automerge::Document& doc, const automerge::ObjId& cells, CellAddress cell)
 {
-    std::vector<CellAddress> keys(contents.raw.keys().begin(), contents.raw.keys().end());
-    keys.insert(keys.end(), contents.formats.keys().begin(), contents.formats.keys().end());
-    std::sort(keys.begin(), keys.end(), column_major_less);
-    keys.erase(std::unique(keys.begin(), keys.end()), keys.end());
-    return keys;
+    return doc.get_all(cells, cell_key(cell.col, cell.row)).size() == 1;
 }
 
-void rewrite_cells(automerge::Transaction& tx, const automerge::ObjId& cells, const SheetContents& contents,
-                   const StructuralEdit& edit)
+automerge::ObjId new_cell_map(automerge::Transaction& tx, const automerge::ObjId& cells, CellAddress cell)
 {
-    std::vector<Placed<std::string>> raw;
-    raw.reserve(contents.raw.size());
-    for (std::size_t i = 0; i < contents.raw.size(); ++i) {
-        if (const auto cell = moved_cell(edit, contents.raw.key_at(i))) {
-            raw.push_back({*cell, rewritten_raw(edit, contents.raw.value_at(i))});
-        }
-    }
-    std::vector<Placed<NumberFormat>> formats;
-    formats.reserve(contents.formats.size());
-    for (std::size_t i = 0; i < contents.formats.size(); ++i) {
-        if (const auto cell = moved_cell(edit, contents.formats.key_at(i))) {
-            formats.push_back({*cell, contents.formats.value_at(i)});
-        }
-    }
-    sort_column_major(raw);
-    sort_column_major(formats);
+    return doc_put_object_expect(tx, cells, cell_key(cell.col, cell.row), automerge::ObjType::map);
+}
 
-    // Clearing leaves each old key with "fmt" = "general" (and an empty
-    // "raw" where the cell had a format); readers see no cell there.
-    for (const CellAddress key : old_keys(contents)) {
-        set_cell_raw_in(tx, cells, key.col, key.row, {});
-        set_cell_format_in(tx, cells, key.col, key.row, NumberFormat::general());
+void put_raw(automerge::Transaction& tx, const automerge::ObjId& map, std::string_view raw)
+{
+    ignore_store_error(tx.put(map, doc_keys::raw, std::string(raw)));
+}
+
+void put_format(automerge::Transaction& tx, const automerge::ObjId& map, NumberFormat format)
+{
+    ignore_store_error(tx.put(map, doc_keys::fmt, number_format_name(format)));
+}
+
+// Brings one cell key to the state that clearing every old cell and then
+// writing every moved cell would leave, writing only what differs (the store
+// drops a put of the value a key already holds alone).
+//
+// A key that held content is cleared first: a cell map with "fmt" keeps its
+// other keys and ends with "raw" = the arriving text or the empty text and
+// "fmt" = the arriving format or general; a cell map without "fmt" is removed
+// and a new one holds "fmt" and the arriving text, if any. When that old map
+// holds "raw" alone and is the key's only value, it is kept and brought to
+// that state instead: readers cannot tell the two apart, and nothing but two
+// fields is written. A key that held no content only gets the arriving
+// fields, in the cell map it holds or in a new one.
+void settle_key(automerge::Transaction& tx, const automerge::ObjId& cells, CellAddress key, const CellEntry* held,
+                const CellEntry* arriving, const StructuralEdit& edit)
+{
+    std::optional<std::string> rewritten;
+    std::optional<std::string_view> raw;
+    std::optional<NumberFormat> format;
+    if (arriving != nullptr) {
+        if (!arriving->raw.empty()) {
+            if (arriving->raw.front() == '=') {
+                raw = *(rewritten = rewritten_raw(edit, arriving->raw));
+            } else {
+                raw = arriving->raw;
+            }
+        }
+        if (arriving->format.kind != NumberFormatKind::General) {
+            format = arriving->format;
+        }
     }
-    for (const Placed<std::string>& placed : raw) {
-        set_cell_raw_in(tx, cells, placed.cell.col, placed.cell.row, placed.value);
+    const bool cleared = held != nullptr && held->has_content();
+    if (!cleared) {
+        if (!raw && !format) {
+            return;
+        }
+        const automerge::ObjId map = held != nullptr ? held->map : new_cell_map(tx, cells, key);
+        if (raw) {
+            put_raw(tx, map, *raw);
+        }
+        if (format) {
+            put_format(tx, map, *format);
+        }
+        return;
     }
-    for (const Placed<NumberFormat>& placed : formats) {
-        set_cell_format_in(tx, cells, placed.cell.col, placed.cell.row, placed.value);
+    const NumberFormat final_format = format.value_or(NumberFormat::general());
+    if (held->has_fmt) {
+        put_raw(tx, held->map, raw.value_or(std::string_view()));
+        put_format(tx, held->map, final_format);
+        return;
+    }
+    if (!held->has_other_keys && key_holds_one_value(tx.document(), cells, key)) {
+        put_format(tx, held->map, final_format);
+        if (raw) {
+            put_raw(tx, held->map, *raw);
+        } else {
+            ignore_store_error(tx.remove(held->map, doc_keys::raw));
+        }
+        return;
+    }
+    const automerge::ObjId map = new_cell_map(tx, cells, key);
+    put_format(tx, map, final_format);
+    if (raw) {
+        put_raw(tx, map, *raw);
+    }
+}
+
+std::uint64_t column_major_rank(CellAddress cell) noexcept
+{
+    return (std::uint64_t{cell.col} << 32) | cell.row;
+}
+
+// Moves every cell with content to its new key with its rewritten text and
+// its format, leaving every key that held content with "fmt" = "general"
+// unless a format arrives there. Both the held entries and the arrivals come
+// column-major (an edit keeps the order of the cells it moves), so one walk
+// over the two visits every key once.
+void move_cells(automerge::Transaction& tx, const automerge::ObjId& cells, std::span<const CellEntry> entries,
+                const StructuralEdit& edit)
+{
+    std::vector<Arrival> arrivals;
+    arrivals.reserve(entries.size());
+    for (const CellEntry& entry : entries) {
+        if (!entry.has_content()) {
+            continue;
+        }
+        if (const auto cell = moved_cell(edit, entry.cell)) {
+            arrivals.push_back({*cell, &entry});
+        }
+    }
+    std::size_t i = 0;
+    std::size_t j = 0;
+    while (i < entries.size() || j < arrivals.size()) {
+        const std::uint64_t held_rank = i < entries.size() ? column_major_rank(entries[i].cell) : UINT64_MAX;
+        const std::uint64_t arrival_rank = j < arrivals.size() ? column_major_rank(arrivals[j].cell) : UINT64_MAX;
+        if (held_rank < arrival_rank) {
+            settle_key(tx, cells, entries[i].cell, &entries[i], nullptr, edit);
+            ++i;
+        } else if (arrival_rank < held_rank) {
+            settle_key(tx, cells, arrivals[j].cell, nullptr, arrivals[j].from, edit);
+            ++j;
+        } else {
+            settle_key(tx, cells, entries[i].cell, &entries[i], arrivals[j].from, edit);
+            ++i;
+            ++j;
+        }
     }
 }
 
@@ -161,18 +231,18 @@ varo_actions::Result<void> apply_structural_edit(automerge::Transaction& tx, std
     if (!sheet) {
         return invalid_action_error("sheet target no longer exists");
     }
-    const SheetContents contents = read_sheet_contents(doc, *sheet, 0);
+    const auto cells = doc_get_object(doc, *sheet, doc_keys::cells, automerge::ObjType::map);
+    const std::vector<CellEntry> entries = cells ? read_cell_entries(doc, *cells, 0) : std::vector<CellEntry>();
+    const SheetAnchors anchors = read_sheet_anchors(doc, *sheet);
     if (edit.kind == EditKind::Insert) {
-        if (auto room = check_room_for_insert(doc, *sheet, contents, edit.axis); !room.ok()) {
+        if (auto room = check_room_for_insert(entries, anchors, edit.axis); !room.ok()) {
             return room;
         }
     }
-    if (!contents.raw.empty() || !contents.formats.empty()) {
-        if (const auto cells = doc_cells_map(tx, index)) {
-            rewrite_cells(tx, *cells, contents, edit);
-        }
+    if (cells) {
+        move_cells(tx, *cells, entries, edit);
     }
-    shift_anchors(tx, index, edit);
+    shift_anchors(tx, index, anchors, edit);
     return {};
 }
 

@@ -1,0 +1,35 @@
+#pragma once
+// The cell maps of a sheet as they are stored, for writers that compare what
+// a key holds with what it must hold before they write.
+
+#include "automerge/document.hpp"
+#include "formula/cell_map.hpp"
+#include "model/number_format.hpp"
+
+#include <cstdint>
+#include <string>
+#include <vector>
+
+namespace zellix {
+
+// One key of a sheet's "cells" map whose winning value is a cell map.
+struct CellEntry {
+    CellAddress cell;
+    automerge::ObjId map;                          // the cell map
+    std::string raw;                               // "raw" when it is text, else empty
+    NumberFormat format = NumberFormat::general(); // "fmt" as the sheet reader reads it
+    bool has_fmt = false;                          // "fmt" holds a value of any kind
+    bool has_other_keys = false;                   // a key other than "raw" and "fmt"
+
+    // The cell shows content to the sheet reader: a raw text or a format
+    // other than general.
+    bool has_content() const noexcept { return !raw.empty() || format.kind != NumberFormatKind::General; }
+};
+
+// Every cell key of the "cells" map `cells` that names a cell inside the grid
+// in canonical form and holds a map, sorted by column, then row. A "fmt" text
+// without a known currency code takes `default_currency`.
+std::vector<CellEntry> read_cell_entries(const automerge::Document& doc, const automerge::ObjId& cells,
+                                         std::uint8_t default_currency);
+
+} // namespace zellix
