@@ -1,9 +1,12 @@
 // Applying large actions as the platform does (one transaction, committed):
 // SetCells of 16384 cells, ImportSheets of 65536 cells, and InsertRow at the
 // top of a 100,000-cell sheet holding 30,000 formulas, with the growth of the
-// saved file that the row insertion causes.
+// saved file that the row insertion causes; InsertRow among 2,000 charts and
+// comment threads.
 
 #include "doc/apply_action.hpp"
+#include "doc/charts.hpp"
+#include "doc/comments.hpp"
 #include "doc/sheet_cells.hpp"
 #include "doc/sheet_list.hpp"
 #include "doc/validate_action.hpp"
@@ -158,6 +161,30 @@ void BM_InsertRowAtTop(benchmark::State& state)
     state.counters["file_after_KiB"] = static_cast<double>(saved_after) / 1024.0;
 }
 BENCHMARK(BM_InsertRowAtTop)->Unit(benchmark::kMillisecond)->Iterations(5);
+
+// InsertRow in the middle of a sheet holding 1,000 charts and 1,000 comment
+// threads with two replies each, one anchor per row: half of them move.
+void BM_InsertRowAmongAnchors(benchmark::State& state)
+{
+    automerge::Document built = one_sheet();
+    auto tx = built.transaction();
+    for (std::uint32_t i = 0; i < 1000; ++i) {
+        doc_put_chart(*tx, 0, Chart{import_id(10000 + i), "Sales", ChartKind::Column, 0, i, 3, i + 5});
+        CommentThread thread{import_id(20000 + i), "Ann", "Check this", 1, i, 1, i, false, {}};
+        thread.replies = {{import_id(30000 + 2 * i), "Bo", "Done"}, {import_id(30001 + 2 * i), "Cy", "Thanks"}};
+        doc_put_comment(*tx, 0, thread);
+    }
+    (void)tx->commit();
+    const std::vector<std::uint8_t> saved = built.save();
+    const ZellixAction action = A::InsertRow{.sheet = 0, .sheet_id = sheet_id, .at = 500};
+    for (auto _ : state) {
+        state.PauseTiming();
+        automerge::Document doc = reload(saved);
+        state.ResumeTiming();
+        apply_or_abort(doc, action);
+    }
+}
+BENCHMARK(BM_InsertRowAmongAnchors)->Unit(benchmark::kMillisecond);
 
 } // namespace
 } // namespace zellix
