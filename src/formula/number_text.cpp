@@ -78,6 +78,34 @@ std::string fixed_trimmed(double x, int decimals)
     return std::string(out);
 }
 
+// The text of the number units / 10^10, with a leading "-" when negative,
+// its decimals without trailing zeros (and no point when there are none).
+std::string ten_decimal_text(bool negative, std::uint64_t units)
+{
+    constexpr std::uint64_t scale = 10'000'000'000;
+    std::array<char, 40> buf{};
+    char* out = buf.data();
+    if (negative) {
+        *out++ = '-';
+    }
+    out = std::to_chars(out, buf.data() + buf.size(), units / scale).ptr;
+    std::uint64_t decimals = units % scale;
+    if (decimals != 0) {
+        int places = 10;
+        while (decimals % 10 == 0) {
+            decimals /= 10;
+            --places;
+        }
+        *out++ = '.';
+        char* const end = out + places;
+        for (char* digit = end; digit != out; decimals /= 10) {
+            *--digit = static_cast<char>('0' + decimals % 10);
+        }
+        out = end;
+    }
+    return std::string(buf.data(), out);
+}
+
 // Steps shared by the general and the raw text for a finite number.
 std::string finite_number_text(double x)
 {
@@ -92,16 +120,14 @@ std::string finite_number_text(double x)
         return std::string(buf.data(), result.ptr);
     }
     if (std::fabs(x) < 0x1p19) {
-        // Below 2^19 a double lies within 2^-35 (less than half of 10^-10)
-        // of its shortest round-trip decimal, so when that decimal has at
-        // most ten decimals it is already the ten-decimal rounding, with no
-        // trailing zeros; it is also far cheaper to find.
-        std::array<char, 400> buf{};
-        const auto result = std::to_chars(buf.data(), buf.data() + buf.size(), x, std::chars_format::fixed);
-        const std::string_view shortest(buf.data(), static_cast<std::size_t>(result.ptr - buf.data()));
-        const std::size_t point = shortest.find('.');
-        if (point != std::string_view::npos && shortest.size() - point - 1 <= 10) {
-            return std::string(shortest);
+        // x * 10^10 stays below 2^53, so its nearest integer n is exact, and
+        // fma gives x * 10^10 - n with a single rounding. When that is
+        // below one half, n is the ten-decimal rounding of x (a tie, which
+        // needs the exact digits, is left to the fixed path), and n's
+        // digits with a point ten places from the right are the text.
+        const double n = std::round(x * 1e10);
+        if (std::fabs(std::fma(x, 1e10, -n)) < 0.5) {
+            return ten_decimal_text(x < 0, static_cast<std::uint64_t>(std::fabs(n)));
         }
     }
     return fixed_trimmed(x, 10);
