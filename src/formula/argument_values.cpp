@@ -20,11 +20,6 @@ const CellValue& cycle_value() noexcept
     return cycle;
 }
 
-const CellValue& slot_value(const EvalContext& ctx, std::uint32_t slot) noexcept
-{
-    return ctx.state[slot] == CellState::Done ? ctx.values[slot] : cycle_value();
-}
-
 ArgumentValues::ArgumentValues(CellValue single) : single_(std::move(single))
 {
 }
@@ -47,9 +42,13 @@ std::uint64_t ArgumentValues::stored_position(std::size_t i) const noexcept
     return static_cast<std::uint64_t>(cell.row - r0_) * width_ + (cell.col - c0_);
 }
 
-const CellValue& ArgumentValues::stored_value(std::size_t i) const noexcept
+void ArgumentValues::give_back_slots() noexcept
 {
-    return ctx_ == nullptr ? single_ : slot_value(*ctx_, slots_[i]);
+    auto& spare = ctx_->spare_slot_lists;
+    if (slots_.capacity() != 0 && spare.size() < spare.capacity()) {
+        slots_.clear();
+        spare.push_back(std::move(slots_));
+    }
 }
 
 const CellValue& ArgumentValues::at(std::uint64_t position) const noexcept
@@ -90,9 +89,14 @@ ArgumentValues argument_values(EvalContext& ctx, const Expr& expr)
     }
     const RangeBounds bounds = *range_bounds(expr);
     std::vector<std::uint32_t> slots;
-    const std::uint64_t area = (static_cast<std::uint64_t>(bounds.c1 - bounds.c0) + 1)
-        * (static_cast<std::uint64_t>(bounds.r1 - bounds.r0) + 1);
-    slots.reserve(area <= 64 ? static_cast<std::size_t>(area) : 64);
+    if (!ctx.spare_slot_lists.empty()) {
+        slots = std::move(ctx.spare_slot_lists.back());
+        ctx.spare_slot_lists.pop_back();
+    } else {
+        const std::uint64_t area = (static_cast<std::uint64_t>(bounds.c1 - bounds.c0) + 1)
+            * (static_cast<std::uint64_t>(bounds.r1 - bounds.r0) + 1);
+        slots.reserve(area <= 64 ? static_cast<std::size_t>(area) : 64);
+    }
     ctx.index.append_cells_in(bounds, slots);
     for (const std::uint32_t slot : slots) {
         evaluate_slot(ctx, slot);

@@ -12,6 +12,17 @@
 
 namespace zellix {
 
+// Empty and #CYCLE! as values that live for the whole program.
+const CellValue& empty_value() noexcept;
+const CellValue& cycle_value() noexcept;
+
+// A stored cell's value as the range walk left it: its computed value, or
+// #CYCLE! while it is still being evaluated (a cell on the current chain).
+inline const CellValue& slot_value(const EvalContext& ctx, std::uint32_t slot) noexcept
+{
+    return ctx.state[slot] == CellState::Done ? ctx.values[slot] : cycle_value();
+}
+
 // The values of one range argument, as the function library sees them.
 //
 // A range argument stands for every cell of its rectangle, row by row from
@@ -26,6 +37,15 @@ public:
     explicit ArgumentValues(CellValue single);
     // `slots`: the stored cells of `bounds`, ascending, each evaluated.
     ArgumentValues(const EvalContext& ctx, const RangeBounds& bounds, std::vector<std::uint32_t> slots);
+    ArgumentValues(ArgumentValues&&) noexcept = default;
+    ArgumentValues& operator=(ArgumentValues&&) noexcept = default;
+    // Hands the list of slots back to the context for the next range.
+    ~ArgumentValues()
+    {
+        if (ctx_ != nullptr) {
+            give_back_slots();
+        }
+    }
 
     // Positions run from 0 to last_position().
     std::uint64_t last_position() const noexcept { return last_position_; }
@@ -41,7 +61,10 @@ public:
 
     std::size_t stored_count() const noexcept { return ctx_ == nullptr ? 1 : slots_.size(); }
     std::uint64_t stored_position(std::size_t i) const noexcept;
-    const CellValue& stored_value(std::size_t i) const noexcept;
+    const CellValue& stored_value(std::size_t i) const noexcept
+    {
+        return ctx_ == nullptr ? single_ : slot_value(*ctx_, slots_[i]);
+    }
 
     // The value at a position: a stored value, or Empty for a blank.
     const CellValue& at(std::uint64_t position) const noexcept;
@@ -94,6 +117,8 @@ public:
     }
 
 private:
+    void give_back_slots() noexcept;
+
     const EvalContext* ctx_ = nullptr;
     CellValue single_;
     std::vector<std::uint32_t> slots_;
@@ -112,13 +137,5 @@ ArgumentValues argument_values(EvalContext& ctx, const Expr& expr);
 // The normalised bounds of a Range node, or of a CellRef as a 1x1 range;
 // nothing for any other node.
 std::optional<RangeBounds> range_bounds(const Expr& expr);
-
-// Empty and #CYCLE! as values that live for the whole program.
-const CellValue& empty_value() noexcept;
-const CellValue& cycle_value() noexcept;
-
-// A stored cell's value as the range walk left it: its computed value, or
-// #CYCLE! while it is still being evaluated (a cell on the current chain).
-const CellValue& slot_value(const EvalContext& ctx, std::uint32_t slot) noexcept;
 
 } // namespace zellix

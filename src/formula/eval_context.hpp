@@ -93,6 +93,10 @@ struct EvalContext {
     std::unique_ptr<FormulaTemplates> templates;
     // Per-pass indexes of lookup tables (built when they pay off).
     std::unique_ptr<LookupIndexCache> lookups;
+    // Lists of slots that range arguments have finished with, kept for the
+    // next ranges instead of allocating anew (at most as many as reserved,
+    // so that handing one back never allocates).
+    mutable std::vector<std::vector<std::uint32_t>> spare_slot_lists;
     // The function family (its place in the dispatch order) that claimed
     // each name called so far in the pass, for the first few names.
     std::vector<std::pair<std::string, std::uint8_t>> function_families;

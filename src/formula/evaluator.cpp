@@ -27,6 +27,7 @@ EvalContext::EvalContext(const SheetCells& sheet)
     : cells(&sheet), values(sheet.size()), state(sheet.size(), CellState::Pending), index(sheet.keys()),
       templates(std::make_unique<FormulaTemplates>()), lookups(std::make_unique<LookupIndexCache>())
 {
+    spare_slot_lists.reserve(16);
 }
 
 namespace {
