@@ -2,12 +2,15 @@
 
 #include <algorithm>
 #include <array>
+#include <charconv>
+#include <cmath>
 #include <cstdint>
 #include <cstring>
 #include <optional>
 #include <utility>
 #include <variant>
 
+#include "formula/number_text.hpp"
 #include "formula/parser.hpp"
 
 namespace zellix {
@@ -20,7 +23,14 @@ constexpr std::size_t max_shaped_length = 256;
 // At most this many shapes are kept in one pass.
 constexpr std::size_t max_shapes = 65536;
 
-constexpr char placeholder = '\x01';
+// The bytes that stand for an address and for a number in a shape's key.
+constexpr char address_placeholder = '\x01';
+constexpr char number_placeholder = '\x02';
+
+// The numbers written into a probe formula in place of a shape's number
+// placeholders, to find where they land in its tree: the k-th is
+// first_probe + k (exact doubles, unlikely to be written by anyone).
+constexpr std::uint64_t first_probe = 900000000000000;
 
 // Byte classes of the shape scanner, as bits so that a name byte is one test.
 enum ByteClass : unsigned char {
@@ -47,7 +57,8 @@ constexpr std::array<unsigned char, 256> byte_classes = [] {
     }
     classes['.'] = NameRest;
     classes['"'] = Quote;
-    classes[static_cast<unsigned char>(placeholder)] = Placeholder;
+    classes[static_cast<unsigned char>(address_placeholder)] = Placeholder;
+    classes[static_cast<unsigned char>(number_placeholder)] = Placeholder;
     return classes;
 }();
 
@@ -85,7 +96,9 @@ std::optional<A1Address> read_name_run(std::string_view text, std::size_t& i)
         ++at;
     }
     const std::size_t letters = at;
+    std::uint64_t col = 0; // bijective base 26, 1 for "A"; exact for up to 13 letters
     while (at < n && class_of(text[at]) == Letter) {
+        col = col * 26 + static_cast<std::uint64_t>((text[at] | 0x20) - 'a' + 1);
         ++at;
     }
     const std::size_t letters_end = at;
@@ -111,14 +124,49 @@ std::optional<A1Address> read_name_run(std::string_view text, std::size_t& i)
         // zeros) are rare: leave them to the general reader.
         return parse_a1(text.substr(start, at - start));
     }
-    std::uint64_t col = 0; // bijective base 26, 1 for "A"; seven letters fit
-    for (std::size_t k = letters; k < letters_end; ++k) {
-        col = col * 26 + static_cast<std::uint64_t>((text[k] | 0x20) - 'a' + 1);
-    }
     if (col > UINT32_MAX || row == 0 || row > UINT32_MAX) {
         return std::nullopt;
     }
     return A1Address{static_cast<std::uint32_t>(col - 1), static_cast<std::uint32_t>(row - 1)};
+}
+
+// Reads the name run that starts at `i` (a digit or ".") and moves `i` past
+// it. The run's value when it is a plain decimal: digits with at most one
+// ".", at least one digit.
+std::optional<double> read_number_run(std::string_view text, std::size_t& i)
+{
+    const std::size_t start = i;
+    bool plain = true;
+    bool point = false;
+    std::size_t digits = 0;
+    std::size_t decimals = 0;
+    std::uint64_t whole = 0; // exact for up to 19 digits
+    for (; i < text.size() && is_name_byte(text[i]); ++i) {
+        if (text[i] >= '0' && text[i] <= '9') {
+            whole = whole * 10 + static_cast<std::uint64_t>(text[i] - '0');
+            ++digits;
+            decimals += point ? 1 : 0;
+        } else if (text[i] == '.' && !point) {
+            point = true;
+        } else {
+            plain = false;
+        }
+    }
+    if (!plain || digits == 0) {
+        return std::nullopt;
+    }
+    if (const std::optional<double> value = short_decimal_value(whole, digits, decimals)) {
+        return value;
+    }
+    return number_from_text(text.substr(start, i - start));
+}
+
+// Whether the run starting at `start` may be the digits of an exponent
+// ("1e+5"), which belong to the number before them.
+bool after_exponent_sign(std::string_view text, std::size_t start) noexcept
+{
+    return start >= 2 && (text[start - 1] == '+' || text[start - 1] == '-')
+        && (text[start - 2] == 'e' || text[start - 2] == 'E');
 }
 
 } // namespace
@@ -129,6 +177,9 @@ struct FormulaTemplates::ShapeScan {
     std::array<char, max_shaped_length> key;
     std::size_t key_length = 0;
     std::vector<A1Address> addresses;
+    std::vector<double> numbers;
+    // Where each number stands in the formula: bytes first..second-1.
+    std::vector<std::pair<std::size_t, std::size_t>> number_runs;
 
     std::string_view key_text() const noexcept { return {key.data(), key_length}; }
     void append(std::string_view bytes) noexcept
@@ -146,6 +197,8 @@ bool shape_of(std::string_view text, FormulaTemplates::ShapeScan& scan)
 {
     scan.key_length = 0;
     scan.addresses.clear();
+    scan.numbers.clear();
+    scan.number_runs.clear();
     if (text.size() > max_shaped_length) {
         return false;
     }
@@ -162,24 +215,32 @@ bool shape_of(std::string_view text, FormulaTemplates::ShapeScan& scan)
         case Quote:
             // A text literal: up to the closing quote, or to the end.
             for (++i; i < n && text[i] != '"'; ++i) {
-                if (text[i] == placeholder) {
+                if (class_of(text[i]) == Placeholder) {
                     return false;
                 }
             }
             i += i < n ? 1 : 0;
             continue;
-        case NameRest:
-            // A number run (or a name run that starts with a digit): no address.
-            while (i < n && is_name_byte(text[i])) {
-                ++i;
+        case NameRest: {
+            // A number run, or a name run that starts with a digit. A plain
+            // decimal that starts a token is one number token of its value.
+            const std::size_t start = i;
+            const std::optional<double> value = read_number_run(text, i);
+            if (value && !after_exponent_sign(text, start)) {
+                scan.append(text.substr(verbatim, start - verbatim));
+                scan.key[scan.key_length++] = number_placeholder;
+                scan.numbers.push_back(*value);
+                scan.number_runs.emplace_back(start, i);
+                verbatim = i;
             }
             continue;
+        }
         default: {
             const std::size_t start = i;
             const std::optional<A1Address> address = read_name_run(text, i);
             if (address && !call_follows(text, i)) {
                 scan.append(text.substr(verbatim, start - verbatim));
-                scan.key[scan.key_length++] = placeholder;
+                scan.key[scan.key_length++] = address_placeholder;
                 scan.addresses.push_back(*address);
                 verbatim = i;
             }
@@ -191,31 +252,125 @@ bool shape_of(std::string_view text, FormulaTemplates::ShapeScan& scan)
     return true;
 }
 
-// Where a tree holds its addresses, in text order: one site per cell
-// reference, two (its corners) per range.
-struct Site {
-    std::uint32_t* col;
-    std::uint32_t* row;
-};
-
-void collect_sites(Expr& e, std::vector<Site>& sites)
+// Whether `length` bytes at `a` and at `b` are the same, eight at a time.
+bool same_bytes(const char* a, const char* b, std::size_t length) noexcept
 {
-    if (auto* ref = std::get_if<Expr::CellRef>(&e.node)) {
-        sites.push_back({&ref->col, &ref->row});
-    } else if (auto* range = std::get_if<Expr::Range>(&e.node)) {
-        sites.push_back({&range->c0, &range->r0});
-        sites.push_back({&range->c1, &range->r1});
-    } else if (auto* u = std::get_if<Expr::Unary>(&e.node)) {
-        collect_sites(*u->operand, sites);
-    } else if (auto* b = std::get_if<Expr::Binary>(&e.node)) {
-        collect_sites(*b->left, sites);
-        collect_sites(*b->right, sites);
-    } else if (auto* call = std::get_if<Expr::Call>(&e.node)) {
-        for (Expr& arg : call->args) {
-            collect_sites(arg, sites);
+    for (; length >= 8; a += 8, b += 8, length -= 8) {
+        std::uint64_t x = 0;
+        std::uint64_t y = 0;
+        std::memcpy(&x, a, 8);
+        std::memcpy(&y, b, 8);
+        if (x != y) {
+            return false;
         }
     }
+    for (; length > 0; ++a, ++b, --length) {
+        if (*a != *b) {
+            return false;
+        }
+    }
+    return true;
 }
+
+// The lengths of the pieces of a key between its placeholders (one more
+// piece than placeholders, some of them empty).
+std::vector<std::size_t> verbatim_pieces(std::string_view key)
+{
+    std::vector<std::size_t> pieces{0};
+    for (const char k : key) {
+        if (class_of(k) == Placeholder) {
+            pieces.push_back(0);
+        } else {
+            ++pieces.back();
+        }
+    }
+    return pieces;
+}
+
+// Whether shape_of would give `text` the key `key` (a key it made, cut into
+// `pieces`), reading the addresses and numbers into `scan` on the way. Each
+// piece of the key must be the text's next bytes, and at a placeholder the
+// text must have an address that is not called, or a plain decimal. The
+// scan of the text would meet the same bytes in the same places, so it
+// would make the same runs, literals and calls of them; and a placeholder
+// stands after a byte that ends a run, as the run it replaced did (never
+// after the "e+" of an exponent).
+bool has_shape(std::string_view text, std::string_view key, const std::vector<std::size_t>& pieces,
+    FormulaTemplates::ShapeScan& scan)
+{
+    scan.addresses.clear();
+    scan.numbers.clear();
+    const std::size_t n = text.size();
+    std::size_t i = 0; // in the text
+    std::size_t k = 0; // in the key
+    for (const std::size_t length : pieces) {
+        if (n - i < length || !same_bytes(text.data() + i, key.data() + k, length)) {
+            return false;
+        }
+        i += length;
+        k += length;
+        if (k == key.size()) {
+            break;
+        }
+        if (key[k++] == address_placeholder) {
+            if (i == n || (class_of(text[i]) != Letter && text[i] != '$')) {
+                return false;
+            }
+            const std::optional<A1Address> address = read_name_run(text, i);
+            if (!address || call_follows(text, i)) {
+                return false;
+            }
+            scan.addresses.push_back(*address);
+        } else {
+            if (i == n || class_of(text[i]) != NameRest) {
+                return false;
+            }
+            const std::optional<double> value = read_number_run(text, i);
+            if (!value) {
+                return false;
+            }
+            scan.numbers.push_back(*value);
+        }
+    }
+    return i == n;
+}
+
+} // namespace
+
+// Where a tree holds its addresses and numbers, in text order: one site per
+// cell reference, two (its corners) per range, and every number (those of
+// percent signs, 100, included).
+struct FormulaTemplates::Sites {
+    struct Address {
+        std::uint32_t* col;
+        std::uint32_t* row;
+    };
+    std::vector<Address> addresses;
+    std::vector<double*> numbers;
+
+    void collect(Expr& e)
+    {
+        if (auto* number = std::get_if<Expr::Number>(&e.node)) {
+            numbers.push_back(&number->value);
+        } else if (auto* ref = std::get_if<Expr::CellRef>(&e.node)) {
+            addresses.push_back({&ref->col, &ref->row});
+        } else if (auto* range = std::get_if<Expr::Range>(&e.node)) {
+            addresses.push_back({&range->c0, &range->r0});
+            addresses.push_back({&range->c1, &range->r1});
+        } else if (auto* u = std::get_if<Expr::Unary>(&e.node)) {
+            collect(*u->operand);
+        } else if (auto* b = std::get_if<Expr::Binary>(&e.node)) {
+            collect(*b->left);
+            collect(*b->right);
+        } else if (auto* call = std::get_if<Expr::Call>(&e.node)) {
+            for (Expr& arg : call->args) {
+                collect(arg);
+            }
+        }
+    }
+};
+
+namespace {
 
 Expr copy_tree(const Expr& e)
 {
@@ -257,20 +412,23 @@ Expr copy_tree(const Expr& e)
 
 struct FormulaTemplates::TreeCopy {
     Expr tree;
-    std::vector<Site> sites;
+    Sites sites;
 
     // Shaped trees are short (max_shaped_length), so walking them recursively
     // is safe; others never need their sites.
     TreeCopy(Expr t, bool shaped) : tree(std::move(t))
     {
         if (shaped) {
-            collect_sites(tree, sites);
+            sites.collect(tree);
         }
     }
 };
 
 struct FormulaTemplates::Shape {
     std::string_view key;
+    std::vector<std::size_t> pieces; // the key between its placeholders
+    // For each number placeholder, the place of its number among the tree's.
+    std::vector<std::size_t> number_sites;
     bool usable = false;                 // false: parse each formula of the shape
     std::optional<ErrorKind> error;      // the parse error every formula of the shape has
     std::unique_ptr<TreeCopy> prototype; // never lent; copied when no copy is free
@@ -323,10 +481,13 @@ FormulaTemplates::Shape* FormulaTemplates::find_or_add_shape(std::string_view fo
         shape->error = parsed.error();
     } else {
         auto copy = std::make_unique<TreeCopy>(std::move(*parsed), true);
-        bool lines_up = copy->sites.size() == scan_->addresses.size();
-        for (std::size_t k = 0; lines_up && k < scan_->addresses.size(); ++k) {
-            lines_up = *copy->sites[k].col == scan_->addresses[k].col && *copy->sites[k].row == scan_->addresses[k].row;
+        const auto& sites = copy->sites.addresses;
+        const auto& addresses = scan_->addresses;
+        bool lines_up = sites.size() == addresses.size();
+        for (std::size_t k = 0; lines_up && k < addresses.size(); ++k) {
+            lines_up = *sites[k].col == addresses[k].col && *sites[k].row == addresses[k].row;
         }
+        lines_up = lines_up && find_number_sites(formula, copy->sites, *shape);
         shape->usable = lines_up;
         if (lines_up) {
             shape->prototype = std::make_unique<TreeCopy>(copy_tree(copy->tree), true);
@@ -335,7 +496,59 @@ FormulaTemplates::Shape* FormulaTemplates::find_or_add_shape(std::string_view fo
     }
     const auto added = shapes_.emplace(std::string(scan_->key_text()), std::move(shape)).first;
     added->second->key = added->first; // the map's key, which stays where it is
+    added->second->pieces = verbatim_pieces(added->first);
     return added->second.get();
+}
+
+// The tree of a probe formula, the formula with probe numbers in place of
+// its number runs, has the same form as the formula's own (the parser never
+// looks at a number's value), so the probes show where the shape's numbers
+// sit among the tree's. The shape is usable when each probe is found exactly
+// once and the formula's own tree holds its own numbers there.
+bool FormulaTemplates::find_number_sites(std::string_view formula, const Sites& sites, Shape& shape)
+{
+    const auto& runs = scan_->number_runs;
+    if (runs.empty()) {
+        return true;
+    }
+    std::string probe;
+    std::size_t from = 0;
+    for (std::size_t k = 0; k < runs.size(); ++k) {
+        probe.append(formula.substr(from, runs[k].first - from));
+        std::array<char, 24> digits{};
+        const auto end = std::to_chars(digits.data(), digits.data() + digits.size(), first_probe + k).ptr;
+        probe.append(digits.data(), end);
+        from = runs[k].second;
+    }
+    probe.append(formula.substr(from));
+    auto probed = parse_formula(probe);
+    if (!probed) {
+        return false;
+    }
+    const TreeCopy probe_tree(std::move(*probed), true);
+    const auto& probe_numbers = probe_tree.sites.numbers;
+    if (probe_numbers.size() != sites.numbers.size()) {
+        return false;
+    }
+    shape.number_sites.assign(runs.size(), probe_numbers.size());
+    for (std::size_t j = 0; j < probe_numbers.size(); ++j) {
+        const double x = *probe_numbers[j];
+        const double k = x - static_cast<double>(first_probe);
+        if (k >= 0 && k < static_cast<double>(runs.size()) && std::trunc(k) == k) {
+            std::size_t& site = shape.number_sites[static_cast<std::size_t>(k)];
+            if (site != probe_numbers.size()) {
+                return false; // a probe value found twice
+            }
+            site = j;
+        }
+    }
+    for (std::size_t k = 0; k < runs.size(); ++k) {
+        const std::size_t site = shape.number_sites[k];
+        if (site == probe_numbers.size() || *sites.numbers[site] != scan_->numbers[k]) {
+            return false;
+        }
+    }
+    return true;
 }
 
 Expected<FormulaTemplates::Lease, ErrorKind> FormulaTemplates::parse(std::string_view formula)
@@ -347,22 +560,25 @@ Expected<FormulaTemplates::Lease, ErrorKind> FormulaTemplates::parse(std::string
         }
         return Lease(nullptr, std::make_unique<TreeCopy>(std::move(*parsed), false));
     };
-    if (!shape_of(formula, *scan_)) {
-        return parse_alone();
-    }
     // Formulas filled down columns come back in turn: try the shapes met
-    // last before hashing.
+    // last, matching the formula against their keys, before scanning it for
+    // its own key and hashing that.
     Shape* found = nullptr;
-    for (std::size_t i = 0; i < recent_.size() && recent_[i] != nullptr; ++i) {
-        if (recent_[i]->key == scan_->key_text()) {
-            found = recent_[i];
-            std::copy_backward(recent_.begin(), recent_.begin() + static_cast<std::ptrdiff_t>(i),
-                recent_.begin() + static_cast<std::ptrdiff_t>(i) + 1);
-            recent_[0] = found;
-            break;
+    if (formula.size() <= max_shaped_length) {
+        for (std::size_t i = 0; i < recent_.size() && recent_[i] != nullptr; ++i) {
+            if (has_shape(formula, recent_[i]->key, recent_[i]->pieces, *scan_)) {
+                found = recent_[i];
+                std::copy_backward(recent_.begin(), recent_.begin() + static_cast<std::ptrdiff_t>(i),
+                    recent_.begin() + static_cast<std::ptrdiff_t>(i) + 1);
+                recent_[0] = found;
+                break;
+            }
         }
     }
     if (found == nullptr) {
+        if (!shape_of(formula, *scan_)) {
+            return parse_alone();
+        }
         found = find_or_add_shape(formula);
         if (found == nullptr) {
             return parse_alone();
@@ -386,8 +602,11 @@ Expected<FormulaTemplates::Lease, ErrorKind> FormulaTemplates::parse(std::string
     }
     const std::vector<A1Address>& addresses = scan_->addresses;
     for (std::size_t k = 0; k < addresses.size(); ++k) {
-        *copy->sites[k].col = addresses[k].col;
-        *copy->sites[k].row = addresses[k].row;
+        *copy->sites.addresses[k].col = addresses[k].col;
+        *copy->sites.addresses[k].row = addresses[k].row;
+    }
+    for (std::size_t k = 0; k < shape.number_sites.size(); ++k) {
+        *copy->sites.numbers[shape.number_sites[k]] = scan_->numbers[k];
     }
     return Lease(&shape, std::move(copy));
 }

@@ -16,23 +16,28 @@
 namespace zellix {
 
 // Parse trees shared, within one pass, by formulas that differ only in their
-// cell addresses, as filled and copied formulas do (=A1+1, =A2+1, ...).
+// cell addresses and numbers, as filled and copied formulas do (=A1+1,
+// =A2+1, ...; =VLOOKUP(1,...), =VLOOKUP(2,...)).
 //
 // A formula's shape is its text with every name that reads as an address,
-// and is not a function name, replaced by one placeholder byte. The first
-// formula of a shape is parsed with parse_formula; when the addresses of its
-// tree, in the order the text writes them, are exactly its placeholders' own,
-// the shape keeps the tree. Every later formula of the shape then gets a copy
-// of that tree with its own addresses written in, which is what parsing it
-// would give: the other characters are the same, so are the tokens, and the
-// parser never looks at an address beyond reading it. Shapes whose tree does
-// not line up with their placeholders (an address hidden in a number run,
-// say) are parsed every time.
+// and is not a function name, replaced by one placeholder byte, and every
+// plain decimal (digits with at most one point, not the digits of an
+// exponent) by another. The first formula of a shape is parsed with
+// parse_formula; when the addresses of its tree, in the order the text
+// writes them, are exactly its placeholders' own, and its numbers can be
+// found in the tree (see find_number_sites), the shape keeps the tree. Every
+// later formula of the shape then gets a copy of that tree with its own
+// addresses and numbers written in, which is what parsing it would give: the
+// other characters are the same, so are the tokens, and the parser never
+// looks at an address beyond reading it, nor at a number's value. Shapes
+// whose tree does not line up with their placeholders (an address hidden in
+// a number run, say) are parsed every time.
 class FormulaTemplates {
 public:
     struct TreeCopy;
     struct Shape;
     struct ShapeScan;
+    struct Sites;
 
     // A tree lent for one evaluation; handed back when the lease ends.
     class Lease {
@@ -69,6 +74,9 @@ private:
     // The shape in scan_, added (its first formula parsed) when new; null when
     // no more shapes are kept.
     Shape* find_or_add_shape(std::string_view formula);
+    // Finds where the numbers of scan_ sit among the tree's `sites`, into
+    // `shape`; false when they cannot be placed for certain.
+    bool find_number_sites(std::string_view formula, const Sites& sites, Shape& shape);
 
     std::unordered_map<std::string, std::unique_ptr<Shape>, KeyHash, KeyEqual> shapes_;
     // The shapes met last, the latest first.

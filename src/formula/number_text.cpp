@@ -15,9 +15,6 @@ namespace {
 
 bool is_digit(char c) noexcept { return c >= '0' && c <= '9'; }
 
-constexpr std::array<double, 16> powers_of_ten{
-    1e0, 1e1, 1e2, 1e3, 1e4, 1e5, 1e6, 1e7, 1e8, 1e9, 1e10, 1e11, 1e12, 1e13, 1e14, 1e15};
-
 // The decimal exponent of the leading non-zero digit of a mantissa that has
 // at least one, saturated far outside the double range. Only its sign is
 // needed: it tells an overflow from an underflow.
@@ -194,12 +191,9 @@ std::optional<double> number_from_text(std::string_view text) noexcept
     }
 
     // The syntax is settled. Short plain decimals, the usual case, need no
-    // general conversion: up to 15 digits make an integer below 2^53 and
-    // the point stands for a power of ten up to 10^15, both exact doubles,
-    // so their quotient is the correctly rounded value of the text.
-    if (exponent.empty() && digits <= 15) {
-        const double value = static_cast<double>(whole) / powers_of_ten[decimals];
-        return negative ? -value : value;
+    // general conversion.
+    if (const std::optional<double> value = exponent.empty() ? short_decimal_value(whole, digits, decimals) : std::nullopt) {
+        return negative ? -*value : *value;
     }
     // Otherwise from_chars reads exactly this form (with a leading "-" but
     // no "+"), correctly rounded and without the locale.

@@ -57,6 +57,26 @@ TEST(FormulaTemplates, NamesOnTheEdgeOfAddressesKeepTheirMeaning)
     expect_same_trees_as_parsing(formulas);
 }
 
+// Plain decimals stand apart from the shape like addresses; other number
+// runs (exponents and their digits, runs with two points or letters) stay
+// in it. Formulas of one shape follow each other so that each gets its
+// numbers, and only its own, in the places of the first one's.
+TEST(FormulaTemplates, NumbersOfAShapeLandWhereTheirOwnTokensStand)
+{
+    expect_same_trees_as_parsing({
+        "A1*5%+5", "A1*7%+3", "A1*5%+5",                  // a percent sign's 100 among the numbers
+        "5%*100", "7%*3", "100%*5",                        // a number equal to the percent's 100
+        "IF(A1>5,5,0)", "IF(A1>2,3,4)",                    // one number twice
+        "A1+900000000000000", "A1+900000000000001", "A1+2", // numbers equal to the probes
+        "1e+5+2", "1e+6+3", "1E-3*4", "2E-3*5", "1e5+1", "1e6+1",
+        "A1e+5", "A2e+6", "x1e+5",                         // "e+" after a name
+        "1.+.5", "2.+.25", "007+1", "1.2.3+1", "1..2", "1.5.", "5A", "6A",
+        "123456789012345+1", "1234567890123456+1", "12345678901234567890123+1", "0.000000000000001+1",
+        "\"a\"5", "\"b\"6", "A1:2", "B3:4", "(1)(2)", "(3)(4)", "1 2", "3 4", "-1^-2", "-3^-4",
+        "SUM(1,2,3)/4", "SUM(5,6,7)/8", "LOG10(100)", "LOG10(1000)",
+    });
+}
+
 // Random formulas from pieces that make shapes collide often: addresses and
 // near-addresses, names, calls, numbers with exponents, texts holding
 // addresses, percent signs and white space.
@@ -67,7 +87,8 @@ TEST(FormulaTemplates, RandomFormulasGetTheTreesParsingGives)
     const char* const columns[] = {"A", "b", "XFD", "AAAAAAAA", "$A", "Z"};
     const char* const rows[] = {"1", "$2", "0", "07", "4294967296", "12"};
     const char* const others[] = {"SUM(", "IF(", "A1(", "LOG10(", "TRUE", "foo", "1e3", "1E+2", "2.5", ".5",
-        "1e", "\"A1\"", "\"\"", "%", ")", ",", "+", "-", "*", "^", "&", "<=", "=", ":", " ", "(", "1"};
+        "1e", "\"A1\"", "\"\"", "%", ")", ",", "+", "-", "*", "^", "&", "<=", "=", ":", " ", "(", "1", "7", "1.",
+        "100", "900000000000000", "12345678901234567", "0.1", "1.2.3", "e", "E"};
     std::vector<std::string> formulas;
     for (int n = 0; n < 3000; ++n) {
         std::string f;
