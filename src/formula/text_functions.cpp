@@ -2,6 +2,7 @@
 
 #include <array>
 #include <utility>
+#include <variant>
 
 #include "formula/argument_values.hpp"
 #include "formula/evaluator.hpp"
@@ -47,32 +48,35 @@ CellValue unary_text(EvalContext& ctx, std::span<const Expr> args, Transformatio
 CellValue join_values(EvalContext& ctx, std::span<const Expr> args, std::size_t first,
                                         TextJoiner& joiner, bool ignore_empty)
 {
+    std::optional<ErrorKind> failure;
+    const auto join = [&](const CellValue& value) {
+        if (value.is_error()) {
+            failure = value.as_error();
+            return false;
+        }
+        if (value.is_empty()) {
+            if (!ignore_empty) {
+                joiner.append_empty(1);
+            }
+        } else if (value.is_text()) {
+            joiner.append(value.as_text());
+        } else {
+            joiner.append(value_to_text(value));
+        }
+        return true;
+    };
     for (std::size_t i = first; i < args.size(); ++i) {
-        const ArgumentValues values = argument_values(ctx, args[i]);
-        std::optional<ErrorKind> failure;
-        values.for_each(
-            [&](const CellValue& value) {
-                if (value.is_error()) {
-                    failure = value.as_error();
-                    return false;
-                }
-                if (value.is_empty()) {
-                    if (!ignore_empty) {
-                        joiner.append_empty(1);
-                    }
-                } else if (value.is_text()) {
-                    joiner.append(value.as_text());
-                } else {
-                    joiner.append(value_to_text(value));
-                }
-                return true;
-            },
-            [&](std::uint64_t blanks) {
+        if (!std::holds_alternative<Expr::Range>(args[i].node)) {
+            // One value, the usual CONCATENATE argument: no range to walk.
+            join(eval_expression(ctx, args[i]));
+        } else {
+            argument_values(ctx, args[i]).for_each(join, [&](std::uint64_t blanks) {
                 if (!ignore_empty) {
                     joiner.append_empty(blanks);
                 }
                 return true;
             });
+        }
         if (failure) {
             return error(*failure);
         }
