@@ -566,7 +566,11 @@ Expected<FormulaTemplates::Lease, ErrorKind> FormulaTemplates::parse(std::string
     Shape* found = nullptr;
     if (formula.size() <= max_shaped_length) {
         for (std::size_t i = 0; i < recent_.size() && recent_[i] != nullptr; ++i) {
-            if (has_shape(formula, recent_[i]->key, recent_[i]->pieces, *scan_)) {
+            // Shapes of other formulas mostly differ in their first byte:
+            // look at it before matching the whole key.
+            const Shape& shape = *recent_[i];
+            const bool first_byte_fits = shape.pieces.front() == 0 || (!formula.empty() && shape.key[0] == formula[0]);
+            if (first_byte_fits && has_shape(formula, shape.key, shape.pieces, *scan_)) {
                 found = recent_[i];
                 std::copy_backward(recent_.begin(), recent_.begin() + static_cast<std::ptrdiff_t>(i),
                     recent_.begin() + static_cast<std::ptrdiff_t>(i) + 1);
