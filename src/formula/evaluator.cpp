@@ -71,6 +71,12 @@ CellValue concat_values(const CellValue& left, const CellValue& right)
 
 CellValue eval_leaf(EvalContext& ctx, const Expr& e);
 
+// value_to_number, reading the usual operand, a number, in place.
+std::optional<double> operand_number(const CellValue& value) noexcept
+{
+    return value.is_number() ? std::optional<double>(value.as_number()) : value_to_number(value);
+}
+
 // Evaluates an operator tree with explicit stacks, for trees nested too
 // deeply for recursion. Operands are evaluated left before right, as in
 // the recursive form.
@@ -385,7 +391,7 @@ CellValue apply_unary(char sign, const CellValue& operand)
     if (operand.is_error()) {
         return operand;
     }
-    const std::optional<double> x = value_to_number(operand);
+    const std::optional<double> x = operand_number(operand);
     if (!x) {
         return CellValue::error(ErrorKind::ValueError);
     }
@@ -408,8 +414,8 @@ CellValue apply_binary(BinaryOp op, const CellValue& left, const CellValue& righ
     case BinaryOp::Mul:
     case BinaryOp::Div:
     case BinaryOp::Pow: {
-        const std::optional<double> a = value_to_number(left);
-        const std::optional<double> b = value_to_number(right);
+        const std::optional<double> a = operand_number(left);
+        const std::optional<double> b = operand_number(right);
         if (!a || !b) {
             return CellValue::error(ErrorKind::ValueError);
         }
