@@ -45,7 +45,6 @@ std::vector<CellEntry> read_cell_entries(const automerge::Document& doc, const a
 {
     EntryCollector collector;
     collector.default_currency = default_currency;
-    collector.entries.reserve(doc.length(cells));
     EntryCollector* const into = &collector; // one pointer: the visitors stay small and never allocate
     doc.for_each_entry(cells, [&doc, into](std::string_view key, const automerge::ValueEntry& value) {
         const auto cell = parse_cell_key(key);
