@@ -1,6 +1,7 @@
 #include "automerge/change.hpp"
 
 #include "automerge/chunk.hpp"
+#include "automerge/stored_value.hpp"
 
 #include <algorithm>
 #include <bit>
@@ -12,19 +13,6 @@
 namespace automerge::detail {
 
 namespace {
-
-enum ValueType : std::uint8_t {
-    vt_null = 0,
-    vt_false = 1,
-    vt_true = 2,
-    vt_uint = 3,
-    vt_int = 4,
-    vt_f64 = 5,
-    vt_str = 6,
-    vt_bytes = 7,
-    vt_counter = 8,
-    vt_timestamp = 9,
-};
 
 std::uint64_t meta(std::size_t len, std::uint8_t type)
 {

@@ -166,7 +166,7 @@ std::optional<std::string> Document::text(const ObjId& obj) const
     for (const auto& elem : o->elems) {
         for (auto it = elem.rbegin(); it != elem.rend(); ++it) {
             if (it->visible()) {
-                if (const auto* s = std::get_if<std::string>(&it->value)) {
+                if (const auto s = it->value.str()) {
                     out += *s;
                 }
                 break;

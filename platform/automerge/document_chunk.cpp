@@ -173,7 +173,8 @@ ByteBuf save_document_chunk(const DocState& s, bool deflate)
             id_ctr.append(static_cast<std::int64_t>(op.id.counter));
             insert.append(op.insert);
             action.append(static_cast<std::uint64_t>(op.action));
-            value_meta.append(encode_value(value_raw, op.value));
+            value_meta.append(op.value.meta());
+            put_bytes(value_raw, op.value.raw());
             succ_group.append(op.succ.size());
             for (const Id& sc : op.succ) {
                 succ_actor.append(doc_index[sc.actor]);
@@ -806,16 +807,12 @@ Status build_op_set(OpSet& ops, const std::vector<DocRow>& rows, const std::vect
         op.insert = row.insert;
         op.expand = row.expand;
         if (row.value_meta != 0) {
-            auto value = decode_value(row.value_meta, row.raw());
-            if (!value) {
-                return value.error();
-            }
-            op.value = std::move(*value);
+            op.value = StoredValue(static_cast<std::uint8_t>(row.value_meta & 0x0f), row.raw()); // checked when decoded
         }
         if (row.mark_name.data() != nullptr) {
-            op.mark_name = std::make_shared<const std::string>(row.mark_name);
+            op.mark_name = MarkName(row.mark_name);
         }
-        op.succ.assign(succ.begin() + row.succ_begin, succ.begin() + row.succ_begin + row.succ_count);
+        op.succ.assign(succ.data() + row.succ_begin, succ.data() + row.succ_begin + row.succ_count);
         for (const Id& s : op.succ) {
             auto it = increments.find(id_key(s));
             if (it != increments.end()) {

@@ -166,11 +166,11 @@ Value OpSet::value_of(const Op& op) const
     if (is_make(op.action)) {
         return Value{ObjectRef{made_type(op.action), public_id(op.id)}};
     }
-    if (const auto* c = std::get_if<Counter>(&op.value)) {
-        return Value{ScalarValue{Counter{static_cast<std::int64_t>(static_cast<std::uint64_t>(c->value) +
+    if (op.value.type() == vt_counter) {
+        return Value{ScalarValue{Counter{static_cast<std::int64_t>(static_cast<std::uint64_t>(op.value.integer()) +
                                                                    static_cast<std::uint64_t>(op.increments))}}};
     }
-    return Value{op.value};
+    return Value{op.value.decode()};
 }
 
 std::optional<std::size_t> OpSet::find_elem(const Object& obj, Id elem) const
@@ -212,8 +212,8 @@ std::size_t OpSet::visible_length(const Object& obj) const
 
 void OpSet::add_succ(Op& target, Id succ, const ChangeOp& op)
 {
-    auto pos = target.succ.end();
-    while (pos != target.succ.begin() && less(succ, *(pos - 1))) {
+    std::size_t pos = target.succ.size();
+    while (pos != 0 && less(succ, target.succ.begin()[pos - 1])) {
         --pos;
     }
     target.succ.insert(pos, succ);
@@ -237,7 +237,7 @@ void OpSet::remove_succ(Op& target, Id succ, const ChangeOp& op)
     if (it == target.succ.end()) {
         return;
     }
-    target.succ.erase(it);
+    target.succ.erase(static_cast<std::size_t>(it - target.succ.begin()));
     if (op.action == Action::inc) {
         std::int64_t delta = 0;
         if (const auto* i = std::get_if<std::int64_t>(&op.value)) {
@@ -318,9 +318,9 @@ Status OpSet::apply(const ChangeOp& op, Id id)
         stored.insert = true;
         stored.ref = op.key.kind == Key::Kind::elem ? op.key.elem : Id{0, 0};
         stored.expand = op.expand;
-        stored.value = op.value;
+        stored.value = StoredValue(op.value);
         if (op.mark_name) {
-            stored.mark_name = std::make_shared<const std::string>(*op.mark_name);
+            stored.mark_name = MarkName(*op.mark_name);
         }
         OpList list;
         list.push_back(std::move(stored));
@@ -354,10 +354,10 @@ Status OpSet::apply(const ChangeOp& op, Id id)
             stored.id = id;
             stored.action = op.action;
             stored.expand = op.expand;
-            stored.value = op.value;
+            stored.value = StoredValue(op.value);
             if (op.mark_name) {
-            stored.mark_name = std::make_shared<const std::string>(*op.mark_name);
-        }
+                stored.mark_name = MarkName(*op.mark_name);
+            }
             auto pos = slot->end();
             // Inside a list element the insert op stays first.
             const auto first = seq ? slot->begin() + 1 : slot->begin();

@@ -160,7 +160,7 @@ Status Transaction::put(const ObjId& obj, Prop prop, ScalarValue value)
                 break;
             }
         }
-        const bool same = winner->action == Action::set && winner->increments == 0 && winner->value == value;
+        const bool same = winner->action == Action::set && winner->increments == 0 && winner->value.decode() == value;
         if (same && visible.size() == 1) {
             return {};
         }
@@ -302,7 +302,7 @@ Status Transaction::increment(const ObjId& obj, Prop prop, std::int64_t by)
     bool counter = false;
     if (target->slot != nullptr) {
         for (const Op& o : *target->slot) {
-            if (o.visible() && o.action == Action::set && std::holds_alternative<Counter>(o.value)) {
+            if (o.visible() && o.action == Action::set && o.value.type() == detail::vt_counter) {
                 counter = true;
             }
         }
