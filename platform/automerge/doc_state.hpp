@@ -2,8 +2,10 @@
 // The shared state behind a Document: the op set and the change graph.
 
 #include "automerge/change.hpp"
+#include "automerge/cow.hpp"
 #include "automerge/op_set.hpp"
 
+#include <array>
 #include <cstring>
 #include <memory>
 #include <unordered_map>
@@ -18,6 +20,33 @@ struct HashHasher {
         std::memcpy(&v, h.bytes.data(), sizeof v);
         return v;
     }
+};
+
+// Change hashes to change indexes, in shards that forks share until one of
+// them adds a change to it.
+class ChangeIndex {
+public:
+    bool contains(const ChangeHash& h) const
+    {
+        const auto& s = shards_[shard(h)];
+        return s && s->contains(h);
+    }
+    std::uint32_t at(const ChangeHash& h) const { return shards_[shard(h)]->at(h); }
+    void emplace(const ChangeHash& h, std::uint32_t index)
+    {
+        auto& s = shards_[shard(h)];
+        if (!s) {
+            s = std::make_shared<Map>();
+        }
+        own(s).emplace(h, index);
+    }
+
+private:
+    using Map = std::unordered_map<ChangeHash, std::uint32_t, HashHasher>;
+    static constexpr std::size_t shard_count = 64;
+    static std::size_t shard(const ChangeHash& h) { return h.bytes[31] % shard_count; }
+
+    std::array<std::shared_ptr<Map>, shard_count> shards_;
 };
 
 struct ChangeRecord {
@@ -43,8 +72,8 @@ struct QueuedChange {
 
 struct DocState {
     OpSet ops;
-    std::vector<ChangeRecord> changes; // in application order
-    std::unordered_map<ChangeHash, std::uint32_t, HashHasher> by_hash;
+    ChunkedVector<ChangeRecord, 128> changes; // in application order
+    ChangeIndex by_hash;
     std::vector<std::vector<std::uint32_t>> actor_changes; // per actor, by seq
     std::vector<std::uint32_t> heads;                      // change indexes
     std::uint64_t max_op = 0;

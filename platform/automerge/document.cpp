@@ -26,12 +26,12 @@ Document::~Document() = default;
 Document::Document(Document&&) noexcept = default;
 Document& Document::operator=(Document&&) noexcept = default;
 
+// Copying a shared state copies its top level only: the objects, their large
+// key maps and the change history are shared in pieces that each copy on
+// their first write.
 DocState& Document::mutable_state()
 {
-    if (state_.use_count() > 1) {
-        state_ = std::make_shared<DocState>(*state_);
-    }
-    return *state_;
+    return detail::own(state_);
 }
 
 namespace {

@@ -140,16 +140,15 @@ ByteBuf save_document_chunk(const DocState& s, bool deflate)
     // Ops, by object in Lamport order of the object ids.
     std::vector<Column> op_columns;
     {
-        const auto& objects = ops.objects();
         struct ObjectOrder {
             std::uint64_t key; // counter << 32 | actor rank: Lamport order
             std::uint32_t index;
         };
         std::vector<ObjectOrder> order;
-        order.reserve(objects.size());
+        order.reserve(ops.object_count());
         bool sorted = true;
-        for (std::uint32_t i = 0; i < objects.size(); ++i) {
-            const Id id = objects[i].id;
+        for (std::uint32_t i = 0; i < ops.object_count(); ++i) {
+            const Id id = ops.object_at(i).id;
             const std::uint64_t key =
                 id.counter == 0 ? 0 : (static_cast<std::uint64_t>(id.counter) << 32) | ops.rank(id.actor);
             sorted = sorted && (order.empty() || order.back().key < key);
@@ -191,12 +190,12 @@ ByteBuf save_document_chunk(const DocState& s, bool deflate)
 
         for (std::size_t k = 0; k < order.size(); ++k) {
             if (k + 8 < order.size()) {
-                __builtin_prefetch(&objects[order[k + 8].index]);
+                __builtin_prefetch(&ops.object_at(order[k + 8].index));
             }
             if (k + 4 < order.size()) {
-                __builtin_prefetch(objects[order[k + 4].index].keys.data_hint());
+                __builtin_prefetch(ops.object_at(order[k + 4].index).keys.data_hint());
             }
-            const Object& obj = objects[order[k].index];
+            const Object& obj = ops.object_at(order[k].index);
             std::uint64_t count = 0;
             if (obj.is_seq()) {
                 for (const auto& elem : obj.elems) {
@@ -778,9 +777,8 @@ Status build_op_set(OpSet& ops, const std::vector<DocRow>& rows, const std::vect
         }
         makes += is_make(row.action) ? 1 : 0;
     }
-    ops.mutable_objects().reserve(makes + 1);
     ops.reserve_objects(makes + 1);
-    Object* obj = &ops.mutable_objects().front();
+    Object* obj = ops.object_for_write(Id{0, 0});
     Id current{0, 0};
     OpList* slot = nullptr;
     std::string_view slot_key;
@@ -794,7 +792,7 @@ Status build_op_set(OpSet& ops, const std::vector<DocRow>& rows, const std::vect
             }
         }
         if (!(row.obj == current)) {
-            obj = ops.object(row.obj);
+            obj = ops.object_for_write(row.obj);
             if (obj == nullptr) {
                 return parse_error("op for an object that was never made");
             }
@@ -855,7 +853,7 @@ Status build_op_set(OpSet& ops, const std::vector<DocRow>& rows, const std::vect
             }
             slot->push_back(std::move(op));
         }
-        // The object vector was reserved, so `obj` stays valid.
+        // Objects never move while unshared, so `obj` stays valid.
         if (is_make(row.action) && !ops.try_add_object(row.id, made_type(row.action))) {
             return parse_error("an object is made twice");
         }
@@ -920,8 +918,8 @@ Status load_document_chunk(DocState& state, ByteSpan body, std::uint64_t& ops_bu
         return st;
     }
 
-    const bool fresh = state.changes.empty() && state.queue.empty() && state.ops.objects().size() == 1 &&
-                       state.ops.objects().front().keys.empty();
+    const bool fresh = state.changes.empty() && state.queue.empty() && state.ops.object_count() == 1 &&
+                       state.ops.object_at(0).keys.empty();
     // Build into a scratch op set unless this document is the whole state.
     DocState scratch;
     OpSet& ops = fresh ? state.ops : scratch.ops;

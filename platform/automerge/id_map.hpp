@@ -1,7 +1,11 @@
 #pragma once
 // A flat open-addressing hash map from 64-bit op id keys to 32-bit indexes.
 
+#include "automerge/cow.hpp"
+
+#include <array>
 #include <cstdint>
+#include <memory>
 #include <vector>
 
 namespace automerge::detail {
@@ -165,6 +169,56 @@ private:
     std::vector<Slot> slots_;
     std::size_t mask_ = 0;
     std::size_t size_ = 0;
+};
+
+// An IdMap split into shards by key, each shared between forks until one of
+// them adds or removes an object in it.
+class ShardedIdMap {
+public:
+    static constexpr std::uint32_t absent = IdMap::absent;
+
+    std::uint32_t find(std::uint64_t key) const
+    {
+        const auto& s = shards_[shard(key)];
+        return s ? s->find(key) : absent;
+    }
+    void set(std::uint64_t key, std::uint32_t value) { writable(key).set(key, value); }
+    bool insert(std::uint64_t key, std::uint32_t value) { return writable(key).insert(key, value); }
+    void erase(std::uint64_t key)
+    {
+        if (shards_[shard(key)]) {
+            writable(key).erase(key);
+        }
+    }
+    void reserve(std::size_t n)
+    {
+        for (auto& s : shards_) {
+            if (!s) {
+                s = std::make_shared<IdMap>();
+            }
+            own(s).reserve(n / shard_count + n / (4 * shard_count) + 1);
+        }
+    }
+    void prefetch(std::uint64_t key) const
+    {
+        if (const auto& s = shards_[shard(key)]) {
+            s->prefetch(key);
+        }
+    }
+
+private:
+    static constexpr std::size_t shard_count = 64;
+    static std::size_t shard(std::uint64_t key) { return static_cast<std::size_t>((key * 0x9e3779b97f4a7c15ULL) >> 58); }
+    IdMap& writable(std::uint64_t key)
+    {
+        auto& s = shards_[shard(key)];
+        if (!s) {
+            s = std::make_shared<IdMap>();
+        }
+        return own(s);
+    }
+
+    std::array<std::shared_ptr<IdMap>, shard_count> shards_;
 };
 
 } // namespace automerge::detail

@@ -1,10 +1,14 @@
 #pragma once
 // The keys of a map object and the ops at each, sorted by key bytes. Small
 // maps are one sorted vector; large ones a sequence of sorted chunks, so that
-// inserts stay cheap and iteration stays contiguous.
+// inserts stay cheap and iteration stays contiguous. Chunks are shared between
+// forks until one of them writes to it.
+
+#include "automerge/cow.hpp"
 
 #include <algorithm>
 #include <cstddef>
+#include <memory>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -49,11 +53,20 @@ public:
     std::size_t size() const { return size_; }
     bool empty() const { return size_ == 0; }
     // Where the first entries live, for prefetching.
-    const void* data_hint() const { return chunks_.empty() ? flat_.data() : chunks_.front().data(); }
+    const void* data_hint() const { return chunks_.empty() ? flat_.data() : chunks_.front()->data(); }
 
-    V* find(std::string_view key)
+    // The value at the key, made writable; null when absent.
+    V* find_for_write(std::string_view key)
     {
-        return const_cast<V*>(static_cast<const KeyMap*>(this)->find(key));
+        if (size_ == 0) {
+            return nullptr;
+        }
+        const std::size_t ci = chunk_for(key);
+        if (!has_key(chunk(ci), key)) {
+            return nullptr;
+        }
+        Chunk& c = mutable_chunk(ci);
+        return &lower(c, key)->second;
     }
     const V* find(std::string_view key) const
     {
@@ -105,6 +118,9 @@ public:
             return;
         }
         const std::size_t ci = chunk_for(key);
+        if (!has_key(chunk(ci), key)) {
+            return;
+        }
         Chunk& c = mutable_chunk(ci);
         auto it = lower(c, key);
         if (it == c.end() || it->first != key) {
@@ -127,9 +143,14 @@ private:
         }
         return chunks_.size();
     }
-    const Chunk& chunk(std::size_t i) const { return chunks_.empty() ? flat_ : chunks_[i]; }
-    const Chunk& last_chunk() const { return chunks_.empty() ? flat_ : chunks_.back(); }
-    Chunk& mutable_chunk(std::size_t i) { return chunks_.empty() ? flat_ : chunks_[i]; }
+    const Chunk& chunk(std::size_t i) const { return chunks_.empty() ? flat_ : *chunks_[i]; }
+    const Chunk& last_chunk() const { return chunks_.empty() ? flat_ : *chunks_.back(); }
+    Chunk& mutable_chunk(std::size_t i) { return chunks_.empty() ? flat_ : own(chunks_[i]); }
+    static bool has_key(const Chunk& c, std::string_view key)
+    {
+        auto it = lower(c, key);
+        return it != c.end() && it->first == key;
+    }
 
     // The chunk whose range holds the key: the first whose last key is not
     // smaller, else the last chunk.
@@ -138,8 +159,9 @@ private:
         if (chunks_.empty()) {
             return 0;
         }
-        auto it = std::lower_bound(chunks_.begin(), chunks_.end(), key,
-                                   [](const Chunk& c, std::string_view k) { return std::string_view(c.back().first) < k; });
+        auto it = std::lower_bound(chunks_.begin(), chunks_.end(), key, [](const auto& c, std::string_view k) {
+            return std::string_view(c->back().first) < k;
+        });
         if (it == chunks_.end()) {
             --it;
         }
@@ -161,24 +183,24 @@ private:
     V& split(std::size_t ci, std::size_t pos)
     {
         if (chunks_.empty()) {
-            chunks_.push_back(std::move(flat_));
+            chunks_.push_back(std::make_shared<Chunk>(std::move(flat_)));
             flat_ = Chunk{};
             ci = 0;
         }
-        Chunk& c = chunks_[ci];
+        Chunk& c = own(chunks_[ci]);
         const std::size_t half = c.size() / 2;
-        Chunk upper(std::make_move_iterator(c.begin() + static_cast<std::ptrdiff_t>(half)),
-                    std::make_move_iterator(c.end()));
+        auto upper = std::make_shared<Chunk>(std::make_move_iterator(c.begin() + static_cast<std::ptrdiff_t>(half)),
+                                             std::make_move_iterator(c.end()));
         c.erase(c.begin() + static_cast<std::ptrdiff_t>(half), c.end());
         chunks_.insert(chunks_.begin() + static_cast<std::ptrdiff_t>(ci) + 1, std::move(upper));
         if (pos < half) {
-            return chunks_[ci][pos].second;
+            return (*chunks_[ci])[pos].second;
         }
-        return chunks_[ci + 1][pos - half].second;
+        return (*chunks_[ci + 1])[pos - half].second;
     }
 
-    Chunk flat_;                // all entries while the map is small
-    std::vector<Chunk> chunks_; // otherwise
+    Chunk flat_;                                 // all entries while the map is small
+    std::vector<std::shared_ptr<Chunk>> chunks_; // otherwise
     std::size_t size_ = 0;
 };
 

@@ -90,31 +90,25 @@ std::optional<std::uint32_t> OpSet::find_actor(const ActorId& actor) const
     return std::nullopt;
 }
 
-Object* OpSet::object(Id id)
+Object* OpSet::object_for_write(Id id)
 {
     const auto i = object_lookup_.find(id_key(id));
-    return i == IdMap::absent ? nullptr : &objects_[i];
+    return i == ShardedIdMap::absent ? nullptr : &objects_.for_write(i);
 }
 
 const Object* OpSet::object(Id id) const
 {
     const auto i = object_lookup_.find(id_key(id));
-    return i == IdMap::absent ? nullptr : &objects_[i];
+    return i == ShardedIdMap::absent ? nullptr : &objects_[i];
 }
 
-std::uint32_t OpSet::object_index(Id id) const
-{
-    return object_lookup_.find(id_key(id));
-}
-
-Object& OpSet::add_object(Id id, ObjType type)
+void OpSet::add_object(Id id, ObjType type)
 {
     Object obj;
     obj.id = id;
     obj.type = type;
     object_lookup_.set(id_key(id), static_cast<std::uint32_t>(objects_.size()));
     objects_.push_back(std::move(obj));
-    return objects_.back();
 }
 
 bool OpSet::try_add_object(Id id, ObjType type)
@@ -127,15 +121,6 @@ bool OpSet::try_add_object(Id id, ObjType type)
     obj.type = type;
     objects_.push_back(std::move(obj));
     return true;
-}
-
-void OpSet::rebuild_object_index()
-{
-    object_lookup_.clear();
-    object_lookup_.reserve(objects_.size());
-    for (std::uint32_t i = 0; i < objects_.size(); ++i) {
-        object_lookup_.set(id_key(objects_[i].id), i);
-    }
 }
 
 ObjId OpSet::public_id(Id id) const
@@ -259,7 +244,7 @@ OpList* OpSet::find_slot(Object& obj, const ChangeOp& op, bool create)
             return nullptr;
         }
         if (!create) {
-            return obj.keys.find(op.key.map_key);
+            return obj.keys.find_for_write(op.key.map_key);
         }
         return &obj.keys.get_or_insert(op.key.map_key);
     }
@@ -272,7 +257,7 @@ OpList* OpSet::find_slot(Object& obj, const ChangeOp& op, bool create)
 
 Status OpSet::apply(const ChangeOp& op, Id id)
 {
-    Object* obj = object(op.obj);
+    Object* obj = object_for_write(op.obj);
     if (obj == nullptr) {
         return Error{ErrorCode::invalid_obj_id, "op refers to an object that does not exist"};
     }
@@ -377,7 +362,7 @@ void OpSet::unapply(const ChangeOp& op, Id id)
 {
     if (is_make(op.action)) {
         const auto index = object_lookup_.find(id_key(id));
-        if (index != IdMap::absent) {
+        if (index != ShardedIdMap::absent) {
             // Objects made by a transaction are the most recent ones.
             object_lookup_.erase(id_key(id));
             if (index + 1 == objects_.size()) {
@@ -385,7 +370,7 @@ void OpSet::unapply(const ChangeOp& op, Id id)
             }
         }
     }
-    Object* obj = object(op.obj);
+    Object* obj = object_for_write(op.obj);
     if (obj == nullptr) {
         return;
     }

@@ -2,13 +2,13 @@
 // The op set: every object of a document with the ops stored at each map key
 // and list element, kept in the document's storage order.
 
+#include "automerge/cow.hpp"
 #include "automerge/id_map.hpp"
 #include "automerge/key_map.hpp"
 #include "automerge/op.hpp"
 #include "automerge/types.hpp"
 
 #include <cstdint>
-#include <map>
 #include <iterator>
 #include <memory>
 #include <new>
@@ -22,8 +22,8 @@ namespace automerge::detail {
 struct Object {
     Id id;
     ObjType type = ObjType::map;
-    KeyMap<OpList> keys;      // maps and tables
-    std::vector<OpList> elems;                        // lists and text: [0] is the insert op
+    KeyMap<OpList> keys;       // maps and tables
+    std::vector<OpList> elems; // lists and text: [0] is the insert op
 
     bool is_seq() const { return type == ObjType::list || type == ObjType::text; }
 };
@@ -44,10 +44,12 @@ public:
         return a.counter != b.counter ? a.counter < b.counter : rank_[a.actor] < rank_[b.actor];
     }
 
-    Object* object(Id id);
+    // Objects in the order they were made (storage order after a load).
     const Object* object(Id id) const;
-    const std::vector<Object>& objects() const { return objects_; }
-    std::uint32_t object_index(Id id) const;
+    // The object, made writable: storage shared with a fork is copied first.
+    Object* object_for_write(Id id);
+    std::size_t object_count() const { return objects_.size(); }
+    const Object& object_at(std::size_t index) const { return objects_[index]; }
 
     // Applies one op with the given id; all ids use this op set's actors.
     Status apply(const ChangeOp& op, Id id);
@@ -66,13 +68,15 @@ public:
     std::size_t visible_length(const Object& obj) const;
 
     // Bulk loading (document chunks): appends in storage order.
-    Object& add_object(Id id, ObjType type);
+    void add_object(Id id, ObjType type);
     // Adds an object unless one with the id exists; false when it does.
     bool try_add_object(Id id, ObjType type);
-    void rebuild_object_index();
-    void reserve_objects(std::size_t n) { object_lookup_.reserve(n); }
+    void reserve_objects(std::size_t n)
+    {
+        objects_.reserve(n);
+        object_lookup_.reserve(n);
+    }
     void prefetch_object(Id id) const { object_lookup_.prefetch(id_key(id)); }
-    std::vector<Object>& mutable_objects() { return objects_; }
 
 private:
     void add_succ(Op& target, Id succ, const ChangeOp& op);
@@ -82,9 +86,8 @@ private:
     std::vector<ActorId> actors_;
     std::vector<std::uint32_t> rank_;
     std::unordered_map<std::string, std::uint32_t> actor_lookup_;
-    std::vector<Object> objects_;
-    IdMap object_lookup_;
-
+    ChunkedVector<Object, 64> objects_;
+    ShardedIdMap object_lookup_;
 };
 
 

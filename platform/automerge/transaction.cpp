@@ -65,18 +65,19 @@ Error no_transaction()
     return Error{ErrorCode::transaction_open, "the transaction has already ended"};
 }
 
+// Read through the state: the edit itself writes through the op set.
 struct Target {
-    Object* obj = nullptr;
+    const Object* obj = nullptr;
     Key key;
-    OpList* slot = nullptr; // current ops at the key or element, if any
+    const OpList* slot = nullptr; // current ops at the key or element, if any
 };
 
 // Resolves an object and a property for an edit that targets existing
 // content (put, delete, increment).
-Result<Target> resolve(DocState& s, const ObjId& obj_id, const Prop& prop)
+Result<Target> resolve(const DocState& s, const ObjId& obj_id, const Prop& prop)
 {
     auto internal = s.ops.internal_id(obj_id);
-    Object* obj = internal ? s.ops.object(*internal) : nullptr;
+    const Object* obj = internal ? s.ops.object(*internal) : nullptr;
     if (obj == nullptr) {
         return Error{ErrorCode::invalid_obj_id, "no object with id " + obj_id.to_string()};
     }
@@ -204,10 +205,10 @@ Result<ObjId> Transaction::put_object(const ObjId& obj, Prop prop, ObjType type)
 
 namespace {
 
-Result<ChangeOp> insert_op(DocState& s, const ObjId& list, std::uint64_t index)
+Result<ChangeOp> insert_op(const DocState& s, const ObjId& list, std::uint64_t index)
 {
     auto internal = s.ops.internal_id(list);
-    Object* obj = internal ? s.ops.object(*internal) : nullptr;
+    const Object* obj = internal ? s.ops.object(*internal) : nullptr;
     if (obj == nullptr) {
         return Error{ErrorCode::invalid_obj_id, "no object with id " + list.to_string()};
     }
