@@ -96,6 +96,23 @@ void BM_StoreVisitCells(benchmark::State& state)
 }
 BENCHMARK(BM_StoreVisitCells)->Arg(100000)->Unit(benchmark::kMillisecond);
 
+// The same visit with values read in place.
+void BM_StoreVisitCellViews(benchmark::State& state)
+{
+    automerge::Document doc = anchor_document(static_cast<std::uint64_t>(state.range(0)));
+    auto tx = doc.transaction();
+    const automerge::ObjId cells = *doc_cells_map(*tx, 0);
+    (void)tx->commit();
+    for (auto _ : state) {
+        std::size_t n = 0;
+        doc.visit_entries(cells, [&](std::string_view, const automerge::ValueView& v) {
+            doc.visit_entries(v, [&](std::string_view, const automerge::ValueView& w) { n += w.str().has_value(); });
+        });
+        benchmark::DoNotOptimize(n);
+    }
+}
+BENCHMARK(BM_StoreVisitCellViews)->Arg(100000)->Unit(benchmark::kMillisecond);
+
 } // namespace
 } // namespace zellix
 

@@ -198,6 +198,32 @@ void BM_ReadSheet(benchmark::State& state)
 }
 BENCHMARK(BM_ReadSheet)->Arg(100000)->Unit(benchmark::kMillisecond);
 
+// The same pass with values read in place, each cell map visited through
+// the value that holds it.
+void BM_ReadSheetViews(benchmark::State& state)
+{
+    auto doc = *Document::load(saved(state.range(0)));
+    for (auto _ : state) {
+        std::size_t count = 0;
+        const auto cells = cells_map(doc);
+        doc.visit_entries(cells, [&](std::string_view, const ValueView& entry) {
+            if (entry.object_type() != ObjType::map) {
+                return;
+            }
+            doc.visit_entries(entry, [&](std::string_view key, const ValueView& field) {
+                if (key == "raw") {
+                    const auto raw = field.str();
+                    count += raw && !raw->empty() ? 1 : 0;
+                }
+            });
+        });
+        if (count != static_cast<std::size_t>(state.range(0))) {
+            state.SkipWithError("wrong cell count");
+        }
+    }
+}
+BENCHMARK(BM_ReadSheetViews)->Arg(100000)->Unit(benchmark::kMillisecond);
+
 void BM_Commits1000(benchmark::State& state)
 {
     const long n = state.range(0);

@@ -5,6 +5,7 @@
 #include "automerge/document_chunk.hpp"
 
 #include <algorithm>
+#include <array>
 
 namespace automerge {
 
@@ -57,7 +58,135 @@ const Object* find_object(const DocState& s, const ObjId& id)
     return internal ? s.ops.object(*internal) : nullptr;
 }
 
+const Op* winner_of(const OpList& ops)
+{
+    for (auto it = ops.rbegin(); it != ops.rend(); ++it) {
+        if (it->visible()) {
+            return &*it;
+        }
+    }
+    return nullptr;
+}
+
+const Op* made_object_of(const OpList& ops)
+{
+    const Op* w = winner_of(ops);
+    return w != nullptr && detail::is_make(w->action) ? w : nullptr;
+}
+
+// Calls visit(key, winning op, object) for each key of a map that has a
+// value; `object` is the object the value holds when it was looked up ahead
+// (large maps), else null. A large map's keys
+// usually hold objects stored far apart (a sheet's cell maps), and callers
+// visit each in turn, so the objects of keys further on are looked up and
+// their storage fetched in stages (index slot, object, its keys) while the
+// current key is visited: the waits on memory overlap instead of adding up.
+template <typename Visit>
+void visit_winners(const detail::OpSet& ops, const Object& map, Visit&& visit)
+{
+    const std::size_t size = map.keys.size();
+    if (size < 32) {
+        for (const auto& [key, list] : map.keys) {
+            if (const Op* w = winner_of(list)) {
+                visit(key, *w, nullptr);
+            }
+        }
+        return;
+    }
+    constexpr std::size_t slot_ahead = 16;
+    constexpr std::size_t object_ahead = 8;
+    constexpr std::size_t keys_ahead = 4;
+    std::array<const Object*, slot_ahead> found{}; // by position modulo slot_ahead
+    auto slot_lead = map.keys.begin();
+    auto object_lead = map.keys.begin();
+    std::size_t slots = 0;
+    std::size_t objects = 0;
+    std::size_t keys = 0;
+    auto it = map.keys.begin();
+    for (std::size_t pos = 0; pos < size; ++pos, ++it) {
+        for (; slots < size && slots < pos + slot_ahead; ++slots, ++slot_lead) {
+            if (const Op* made = made_object_of(slot_lead->second)) {
+                ops.prefetch_object(made->id);
+            }
+        }
+        for (; objects < size && objects < pos + object_ahead; ++objects, ++object_lead) {
+            const Op* made = made_object_of(object_lead->second);
+            const Object* child = made != nullptr ? ops.object(made->id) : nullptr;
+            if (child != nullptr) {
+                __builtin_prefetch(child);
+            }
+            found[objects % slot_ahead] = child;
+        }
+        for (; keys < size && keys < pos + keys_ahead; ++keys) {
+            if (const Object* child = found[keys % slot_ahead]) {
+                __builtin_prefetch(child->keys.data_hint());
+            }
+        }
+        if (const Op* w = winner_of(it->second)) {
+            visit(it->first, *w, found[pos % slot_ahead]);
+        }
+    }
+}
+
 } // namespace
+
+bool ValueView::is_object() const
+{
+    return detail::is_make(op_->action);
+}
+
+std::optional<ObjType> ValueView::object_type() const
+{
+    if (!is_object()) {
+        return std::nullopt;
+    }
+    return detail::made_type(op_->action);
+}
+
+std::optional<std::string_view> ValueView::str() const
+{
+    if (is_object()) {
+        return std::nullopt;
+    }
+    return op_->value.str();
+}
+
+OpId ValueView::id() const
+{
+    return ops_->public_id(op_->id);
+}
+
+Value ValueView::value() const
+{
+    return ops_->value_of(*op_);
+}
+
+void Document::visit_entries(const ObjId& map, FunctionRef<void(std::string_view, const ValueView&)> visit) const
+{
+    const Object* o = find_object(*state_, map);
+    if (o == nullptr || o->is_seq()) {
+        return;
+    }
+    const detail::OpSet& ops = state_->ops;
+    visit_winners(ops, *o, [&](std::string_view key, const Op& op, const Object* child) {
+        visit(key, ValueView(ops, op, child));
+    });
+}
+
+void Document::visit_entries(const ValueView& map, FunctionRef<void(std::string_view, const ValueView&)> visit) const
+{
+    if (!map.is_object()) {
+        return;
+    }
+    const detail::OpSet& ops = *map.ops_;
+    const Object* o = map.object_ != nullptr ? map.object_ : ops.object(map.op_->id);
+    if (o == nullptr || o->is_seq()) {
+        return;
+    }
+    visit_winners(ops, *o, [&](std::string_view key, const Op& op, const Object* child) {
+        visit(key, ValueView(ops, op, child));
+    });
+}
 
 std::optional<ObjType> Document::object_type(const ObjId& obj) const
 {
@@ -146,14 +275,9 @@ void Document::for_each_entry(const ObjId& obj,
     if (o == nullptr || o->is_seq()) {
         return;
     }
-    for (const auto& [key, ops] : o->keys) {
-        for (auto it = ops.rbegin(); it != ops.rend(); ++it) {
-            if (it->visible()) {
-                visit(key, ValueEntry{state_->ops.value_of(*it), state_->ops.public_id(it->id)});
-                break;
-            }
-        }
-    }
+    visit_winners(state_->ops, *o, [&](std::string_view key, const Op& op, const Object*) {
+        visit(key, ValueEntry{state_->ops.value_of(op), state_->ops.public_id(op.id)});
+    });
 }
 
 std::optional<std::string> Document::text(const ObjId& obj) const

@@ -12,6 +12,8 @@
 #include <span>
 #include <string>
 #include <string_view>
+#include <type_traits>
+#include <utility>
 #include <vector>
 
 namespace automerge {
@@ -20,9 +22,61 @@ namespace detail {
 struct DocState;
 struct ChangeOp;
 struct Id;
+struct Op;
+struct Object;
+class OpSet;
 } // namespace detail
 
 class Transaction;
+class Document;
+
+// A callable borrowed for the length of one call: no allocation, no copy.
+template <typename Signature>
+class FunctionRef;
+
+template <typename R, typename... Args>
+class FunctionRef<R(Args...)> {
+public:
+    template <typename F>
+        requires(!std::is_same_v<std::remove_cvref_t<F>, FunctionRef> && std::is_invocable_r_v<R, F&, Args...>)
+    FunctionRef(F&& f) noexcept // NOLINT: implicit, like a function pointer
+        : target_(const_cast<void*>(static_cast<const void*>(std::addressof(f)))),
+          call_([](void* target, Args... args) -> R {
+              return (*static_cast<std::remove_reference_t<F>*>(target))(std::forward<Args>(args)...);
+          })
+    {
+    }
+    R operator()(Args... args) const { return call_(target_, std::forward<Args>(args)...); }
+
+private:
+    void* target_;
+    R (*call_)(void*, Args...);
+};
+
+// A value read in place, without copies: text is a view into the document.
+// Valid until the document next changes.
+class ValueView {
+public:
+    bool is_object() const;
+    std::optional<ObjType> object_type() const;
+    // The text of a str scalar.
+    std::optional<std::string_view> str() const;
+    // The id of the op that wrote the value (for an object, its object id).
+    OpId id() const;
+    // The value as `get` returns it.
+    Value value() const;
+
+private:
+    friend class Document;
+    ValueView(const detail::OpSet& ops, const detail::Op& op, const detail::Object* object)
+        : ops_(&ops), op_(&op), object_(object)
+    {
+    }
+
+    const detail::OpSet* ops_;
+    const detail::Op* op_;
+    const detail::Object* object_; // the object the value holds, when already looked up
+};
 
 struct CommitOptions {
     std::string message;   // empty: none
@@ -75,6 +129,13 @@ public:
     // order; the key view is valid during the call only.
     void for_each_entry(const ObjId& obj,
                         const std::function<void(std::string_view key, const ValueEntry& value)>& visit) const;
+    // The same without copies: each key with a view of its winning value.
+    // The views are valid during the call only.
+    void visit_entries(const ObjId& map, FunctionRef<void(std::string_view key, const ValueView& value)> visit) const;
+    // Visits the map a value holds (nothing when it holds none), without
+    // looking the map up again: a sheet's cells visit each cell this way.
+    void visit_entries(const ValueView& map,
+                       FunctionRef<void(std::string_view key, const ValueView& value)> visit) const;
     // The text of a text object (its elements' strings joined).
     std::optional<std::string> text(const ObjId& obj) const;
 

@@ -102,17 +102,17 @@ struct CellCollector {
     std::vector<std::string> raw_texts;
     std::vector<SheetFormats::Entry> formats;
 
-    void field(std::string_view name, const automerge::ValueEntry& value)
+    void field(std::string_view name, const automerge::ValueView& value)
     {
-        const std::string* text = value.value.str();
-        if (text == nullptr) {
+        const std::optional<std::string_view> text = value.str();
+        if (!text) {
             return;
         }
         if (name == doc_keys::raw) {
             if (!text->empty()) {
                 raw_order.push_back({(std::uint64_t{address.row} << 32) | address.col,
                                      static_cast<std::uint32_t>(raw_texts.size())});
-                raw_texts.push_back(*text);
+                raw_texts.emplace_back(*text);
             }
         } else if (name == doc_keys::fmt) {
             const NumberFormat format = parse_number_format(*text, default_currency);
@@ -152,16 +152,16 @@ SheetContents read_sheet_contents(const automerge::Document& doc, const ObjId& s
     }
     CellCollector collector;
     collector.default_currency = default_currency;
-    CellCollector* const into = &collector; // one pointer: the visitors stay small and never allocate
-    doc.for_each_entry(*cells, [&doc, into](std::string_view key, const automerge::ValueEntry& value) {
+    // Values are read in place, and each cell map is visited through the
+    // value that holds it, without looking it up by id.
+    doc.visit_entries(*cells, [&doc, &collector](std::string_view key, const automerge::ValueView& value) {
         const auto address = parse_cell_key(key);
-        const automerge::ObjectRef* cell = value.value.object();
-        if (!address || cell == nullptr || cell->type != ObjType::map) {
+        if (!address || value.object_type() != ObjType::map) {
             return;
         }
-        into->address = *address;
-        doc.for_each_entry(cell->id, [into](std::string_view name, const automerge::ValueEntry& field_value) {
-            into->field(name, field_value);
+        collector.address = *address;
+        doc.visit_entries(value, [&collector](std::string_view name, const automerge::ValueView& field_value) {
+            collector.field(name, field_value);
         });
     });
     contents.raw = collector.sorted_raw();
