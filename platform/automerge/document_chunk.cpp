@@ -1,6 +1,7 @@
 #include "automerge/document_chunk.hpp"
 
 #include "automerge/chunk.hpp"
+#include "automerge/stored_value.hpp"
 
 #include <algorithm>
 #include <deque>
@@ -421,8 +422,14 @@ Status decode_changes(const std::vector<RawColumn>& cols, const std::vector<std:
     return {};
 }
 
+// What building the op set needs to know of all rows before it starts.
+struct RowSummary {
+    std::size_t makes = 0;
+    std::unordered_map<std::uint64_t, std::int64_t> increments; // by op id key
+};
+
 Status decode_ops(const std::vector<RawColumn>& cols, const std::vector<std::uint32_t>& actors,
-                  std::uint64_t& budget, std::vector<DocRow>& rows, std::vector<Id>& succ)
+                  std::uint64_t& budget, std::vector<DocRow>& rows, std::vector<Id>& succ, RowSummary& summary)
 {
     UintDecoder obj_actor(find_column(cols, col::obj_actor));
     UintDecoder obj_ctr(find_column(cols, col::obj_ctr));
@@ -511,9 +518,13 @@ Status decode_ops(const std::vector<RawColumn>& cols, const std::vector<std::uin
         }
         row.value_meta = static_cast<std::uint32_t>(m);
         row.value_raw = raw.data();
-        if (row.action == Action::inc && (m & 0x0f) != 3 && (m & 0x0f) != 4) {
-            return parse_error("increment needs an integer value");
+        if (row.action == Action::inc) {
+            if ((m & 0x0f) != vt_uint && (m & 0x0f) != vt_int) {
+                return parse_error("increment needs an integer value");
+            }
+            summary.increments[id_key(row.id)] = StoredValue(static_cast<std::uint8_t>(m & 0x0f), raw).integer();
         }
+        summary.makes += is_make(row.action) ? 1 : 0;
         const std::uint64_t n = sg.value_or(0);
         if (n > budget + 1) {
             return Error{ErrorCode::limit, "too many successors"};
@@ -764,31 +775,29 @@ Result<std::vector<RebuiltChange>> rebuild_changes(const OpSet& ops, const std::
 }
 
 // Builds the op set straight from the rows, which are in storage order.
-Status build_op_set(OpSet& ops, const std::vector<DocRow>& rows, const std::vector<Id>& succ)
+Status build_op_set(OpSet& ops, const std::vector<DocRow>& rows, const std::vector<Id>& succ,
+                    const RowSummary& summary)
 {
-    std::unordered_map<std::uint64_t, std::int64_t> increments;
-    std::size_t makes = 0;
-    for (const auto& row : rows) {
-        if (row.action == Action::inc) {
-            auto value = decode_value(row.value_meta, row.raw());
-            const auto* i = value ? std::get_if<std::int64_t>(&*value) : nullptr;
-            const auto* u = value ? std::get_if<Uint>(&*value) : nullptr;
-            increments[id_key(row.id)] = i ? *i : u ? static_cast<std::int64_t>(u->value) : 0;
-        }
-        makes += is_make(row.action) ? 1 : 0;
-    }
-    ops.reserve_objects(makes + 1);
+    const auto& increments = summary.increments;
+    ops.reserve_objects(summary.makes + 1);
     Object* obj = ops.object_for_write(Id{0, 0});
     Id current{0, 0};
     OpList* slot = nullptr;
     std::string_view slot_key;
     for (std::size_t r = 0; r < rows.size(); ++r) {
         auto& row = rows[r];
+        // Objects of rows further on: their index slots, then (once those
+        // are in cache) the objects themselves.
         if (r + 8 < rows.size()) {
             const DocRow& ahead = rows[r + 8];
             ops.prefetch_object(ahead.obj);
             if (is_make(ahead.action)) {
                 ops.prefetch_object(ahead.id);
+            }
+        }
+        if (r + 4 < rows.size() && !(rows[r + 4].obj == rows[r + 3].obj)) {
+            if (const Object* ahead = ops.object(rows[r + 4].obj)) {
+                __builtin_prefetch(ahead);
             }
         }
         if (!(row.obj == current)) {
@@ -948,7 +957,8 @@ Status load_document_chunk(DocState& state, ByteSpan body, std::uint64_t& ops_bu
         // let the rows grow only as they are actually decoded.
         rows.reserve(std::min<std::size_t>({n, ops_budget, std::size_t{1} << 20}));
     }
-    if (auto st = decode_ops(*op_cols, actors, ops_budget, rows, succ); !st) {
+    RowSummary summary;
+    if (auto st = decode_ops(*op_cols, actors, ops_budget, rows, succ, summary); !st) {
         return st;
     }
     // Rebuilding the changes and building the op set read the same rows and
@@ -970,7 +980,7 @@ Status load_document_chunk(DocState& state, ByteSpan body, std::uint64_t& ops_bu
             // No thread to be had: do the two one after the other.
         }
         if (worker.joinable()) {
-            built = build_op_set(state.ops, rows, succ);
+            built = build_op_set(state.ops, rows, succ, summary);
             worker.join();
         }
     }
@@ -1027,7 +1037,7 @@ Status load_document_chunk(DocState& state, ByteSpan body, std::uint64_t& ops_bu
     }
 
     if (!built) {
-        built = build_op_set(state.ops, rows, succ);
+        built = build_op_set(state.ops, rows, succ, summary);
     }
     if (!*built) {
         return *built;

@@ -86,15 +86,21 @@ public:
             size_ = 1;
             return flat_.back().second;
         }
-        // Keys arriving in order (loading) append to the last chunk.
+        // Keys arriving in order (loading) append to the last chunk, and
+        // start a new one when it is full: no splits, no half-empty chunks.
         if (std::string_view(last_chunk().back().first) < key) {
-            const std::size_t ci = chunk_count() - 1;
-            Chunk& c = mutable_chunk(ci);
+            if (last_chunk().size() >= max_chunk) {
+                if (chunks_.empty()) {
+                    chunks_.push_back(std::make_shared<Chunk>(std::move(flat_)));
+                    flat_ = Chunk{};
+                }
+                auto fresh = std::make_shared<Chunk>();
+                fresh->reserve(max_chunk);
+                chunks_.push_back(std::move(fresh));
+            }
+            Chunk& c = mutable_chunk(chunk_count() - 1);
             c.push_back(Entry{std::string(key), V{}});
             ++size_;
-            if (c.size() > max_chunk) {
-                return split(ci, c.size() - 1);
-            }
             return c.back().second;
         }
         const std::size_t ci = chunk_for(key);
