@@ -144,6 +144,20 @@ void BM_Save(benchmark::State& state)
 }
 BENCHMARK(BM_Save)->Arg(100000)->Unit(benchmark::kMillisecond);
 
+// The program saves documents it loaded (and then edited).
+void BM_SaveLoaded(benchmark::State& state)
+{
+    const Document doc = *Document::load(saved(state.range(0)));
+    std::size_t size = 0;
+    for (auto _ : state) {
+        auto bytes = doc.save();
+        size = bytes.size();
+        benchmark::DoNotOptimize(bytes.data());
+    }
+    state.counters["bytes"] = static_cast<double>(size);
+}
+BENCHMARK(BM_SaveLoaded)->Arg(100000)->Unit(benchmark::kMillisecond);
+
 void BM_SaveNoCompress(benchmark::State& state)
 {
     const Document doc = build(state.range(0));

@@ -145,19 +145,23 @@ ByteBuf save_document_chunk(const DocState& s, bool deflate)
             std::uint64_t key; // counter << 32 | actor rank: Lamport order
             std::uint32_t index;
         };
+        // The op set usually keeps its objects in this order already (loads
+        // make them so, and local edits append); else they are sorted here.
         std::vector<ObjectOrder> order;
-        order.reserve(ops.object_count());
-        bool sorted = true;
-        for (std::uint32_t i = 0; i < ops.object_count(); ++i) {
-            const Id id = ops.object_at(i).id;
-            const std::uint64_t key =
-                id.counter == 0 ? 0 : (static_cast<std::uint64_t>(id.counter) << 32) | ops.rank(id.actor);
-            sorted = sorted && (order.empty() || order.back().key < key);
-            order.push_back({key, i});
-        }
-        if (!sorted) {
+        if (!ops.objects_in_order()) {
+            order.reserve(ops.object_count());
+            for (std::uint32_t i = 0; i < ops.object_count(); ++i) {
+                const Id id = ops.object_at(i).id;
+                const std::uint64_t key =
+                    id.counter == 0 ? 0 : (static_cast<std::uint64_t>(id.counter) << 32) | ops.rank(id.actor);
+                order.push_back({key, i});
+            }
             sort_entries(order);
         }
+        const std::size_t object_count = ops.object_count();
+        auto nth_object = [&](std::size_t k) -> const Object& {
+            return ops.object_at(order.empty() ? k : order[k].index);
+        };
 
         UintEncoder obj_actor, obj_ctr, key_actor, id_actor, action, value_meta, succ_group, succ_actor;
         DeltaEncoder key_ctr, id_ctr, succ_ctr;
@@ -189,14 +193,14 @@ ByteBuf save_document_chunk(const DocState& s, bool deflate)
             }
         };
 
-        for (std::size_t k = 0; k < order.size(); ++k) {
-            if (k + 8 < order.size()) {
-                __builtin_prefetch(&ops.object_at(order[k + 8].index));
+        for (std::size_t k = 0; k < object_count; ++k) {
+            if (k + 8 < object_count) {
+                __builtin_prefetch(&nth_object(k + 8));
             }
-            if (k + 4 < order.size()) {
-                __builtin_prefetch(ops.object_at(order[k + 4].index).keys.data_hint());
+            if (k + 4 < object_count) {
+                __builtin_prefetch(nth_object(k + 4).keys.data_hint());
             }
-            const Object& obj = ops.object_at(order[k].index);
+            const Object& obj = nth_object(k);
             std::uint64_t count = 0;
             if (obj.is_seq()) {
                 for (const auto& elem : obj.elems) {
@@ -423,8 +427,14 @@ Status decode_changes(const std::vector<RawColumn>& cols, const std::vector<std:
 }
 
 // What building the op set needs to know of all rows before it starts.
+struct MadeObject {
+    std::uint64_t key = 0; // counter << 32 | actor rank: Lamport order
+    Id id;
+    ObjType type = ObjType::map;
+};
+
 struct RowSummary {
-    std::size_t makes = 0;
+    std::vector<MadeObject> made;
     std::unordered_map<std::uint64_t, std::int64_t> increments; // by op id key
 };
 
@@ -524,7 +534,9 @@ Status decode_ops(const std::vector<RawColumn>& cols, const std::vector<std::uin
             }
             summary.increments[id_key(row.id)] = StoredValue(static_cast<std::uint8_t>(m & 0x0f), raw).integer();
         }
-        summary.makes += is_make(row.action) ? 1 : 0;
+        if (is_make(row.action)) {
+            summary.made.push_back({0, row.id, made_type(row.action)});
+        }
         const std::uint64_t n = sg.value_or(0);
         if (n > budget + 1) {
             return Error{ErrorCode::limit, "too many successors"};
@@ -779,7 +791,20 @@ Status build_op_set(OpSet& ops, const std::vector<DocRow>& rows, const std::vect
                     const RowSummary& summary)
 {
     const auto& increments = summary.increments;
-    ops.reserve_objects(summary.makes + 1);
+    // Objects are made first, in Lamport order of their ids: the order the
+    // rows come in (so each object is next to the last one written) and the
+    // order a save writes them in.
+    std::vector<MadeObject> made = summary.made;
+    for (auto& m : made) {
+        m.key = (static_cast<std::uint64_t>(m.id.counter) << 32) | ops.rank(m.id.actor);
+    }
+    sort_entries(made);
+    ops.reserve_objects(made.size() + 1);
+    for (const auto& m : made) {
+        if (!ops.try_add_object(m.id, m.type)) {
+            return parse_error("an object is made twice");
+        }
+    }
     Object* obj = ops.object_for_write(Id{0, 0});
     Id current{0, 0};
     OpList* slot = nullptr;
@@ -791,9 +816,6 @@ Status build_op_set(OpSet& ops, const std::vector<DocRow>& rows, const std::vect
         if (r + 8 < rows.size()) {
             const DocRow& ahead = rows[r + 8];
             ops.prefetch_object(ahead.obj);
-            if (is_make(ahead.action)) {
-                ops.prefetch_object(ahead.id);
-            }
         }
         if (r + 4 < rows.size() && !(rows[r + 4].obj == rows[r + 3].obj)) {
             if (const Object* ahead = ops.object(rows[r + 4].obj)) {
@@ -861,10 +883,6 @@ Status build_op_set(OpSet& ops, const std::vector<DocRow>& rows, const std::vect
                 slot_key = row.map_key;
             }
             slot->push_back(std::move(op));
-        }
-        // Objects never move while unshared, so `obj` stays valid.
-        if (is_make(row.action) && !ops.try_add_object(row.id, made_type(row.action))) {
-            return parse_error("an object is made twice");
         }
     }
     return {};

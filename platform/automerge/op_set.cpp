@@ -108,7 +108,13 @@ void OpSet::add_object(Id id, ObjType type)
     obj.id = id;
     obj.type = type;
     object_lookup_.set(id_key(id), static_cast<std::uint32_t>(objects_.size()));
+    note_order(id);
     objects_.push_back(std::move(obj));
+}
+
+void OpSet::note_order(Id id)
+{
+    objects_in_order_ = objects_in_order_ && less(objects_.back().id, id);
 }
 
 bool OpSet::try_add_object(Id id, ObjType type)
@@ -119,6 +125,7 @@ bool OpSet::try_add_object(Id id, ObjType type)
     Object obj;
     obj.id = id;
     obj.type = type;
+    note_order(id);
     objects_.push_back(std::move(obj));
     return true;
 }

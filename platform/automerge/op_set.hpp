@@ -49,6 +49,9 @@ public:
     // The object, made writable: storage shared with a fork is copied first.
     Object* object_for_write(Id id);
     std::size_t object_count() const { return objects_.size(); }
+    // Whether the objects are in Lamport order of their ids, as a save
+    // writes them (kept as they are added; false may be pessimistic).
+    bool objects_in_order() const { return objects_in_order_; }
     const Object& object_at(std::size_t index) const { return objects_[index]; }
 
     // Applies one op with the given id; all ids use this op set's actors.
@@ -82,11 +85,13 @@ private:
     void add_succ(Op& target, Id succ, const ChangeOp& op);
     void remove_succ(Op& target, Id succ, const ChangeOp& op);
     OpList* find_slot(Object& obj, const ChangeOp& op, bool create);
+    void note_order(Id id);
 
     std::vector<ActorId> actors_;
     std::vector<std::uint32_t> rank_;
     std::unordered_map<std::string, std::uint32_t> actor_lookup_;
     ChunkedVector<Object, 64> objects_;
+    bool objects_in_order_ = true;
     ShardedIdMap object_lookup_;
 };
 
