@@ -189,6 +189,14 @@ struct FormulaTemplates::ShapeScan {
     }
 };
 
+// The last run met at each of a shape's number placeholders, and its value.
+// Filled formulas mostly keep their numbers: a formula whose number run is
+// the same takes the value from here instead of reading it.
+struct FormulaTemplates::NumberMemo {
+    std::vector<std::string> runs;
+    std::vector<double> values;
+};
+
 namespace {
 
 // The shape of a formula and its addresses in text order; false when the
@@ -272,6 +280,19 @@ bool same_bytes(const char* a, const char* b, std::size_t length) noexcept
     return true;
 }
 
+// Whether the name run at `i` in `text` is `run` (not empty): the same
+// bytes, and no name byte after them. If so, moves `i` past it.
+bool same_run(std::string_view text, std::size_t& i, std::string_view run) noexcept
+{
+    const std::size_t end = i + run.size();
+    if (run.empty() || end > text.size() || !same_bytes(text.data() + i, run.data(), run.size())
+        || (end < text.size() && is_name_byte(text[end]))) {
+        return false;
+    }
+    i = end;
+    return true;
+}
+
 // The lengths of the pieces of a key between its placeholders (one more
 // piece than placeholders, some of them empty).
 std::vector<std::size_t> verbatim_pieces(std::string_view key)
@@ -296,7 +317,7 @@ std::vector<std::size_t> verbatim_pieces(std::string_view key)
 // stands after a byte that ends a run, as the run it replaced did (never
 // after the "e+" of an exponent).
 bool has_shape(std::string_view text, std::string_view key, const std::vector<std::size_t>& pieces,
-    FormulaTemplates::ShapeScan& scan)
+    FormulaTemplates::NumberMemo& memo, FormulaTemplates::ShapeScan& scan)
 {
     scan.addresses.clear();
     scan.numbers.clear();
@@ -322,14 +343,22 @@ bool has_shape(std::string_view text, std::string_view key, const std::vector<st
             }
             scan.addresses.push_back(*address);
         } else {
-            if (i == n || class_of(text[i]) != NameRest) {
-                return false;
+            const std::size_t k = scan.numbers.size();
+            if (!same_run(text, i, memo.runs[k])) {
+                // A number read anew is remembered at once: the memo holds
+                // runs and their values, whatever the rest of the match.
+                const std::size_t start = i;
+                if (i == n || class_of(text[i]) != NameRest) {
+                    return false;
+                }
+                const std::optional<double> value = read_number_run(text, i);
+                if (!value) {
+                    return false;
+                }
+                memo.runs[k].assign(text.substr(start, i - start));
+                memo.values[k] = *value;
             }
-            const std::optional<double> value = read_number_run(text, i);
-            if (!value) {
-                return false;
-            }
-            scan.numbers.push_back(*value);
+            scan.numbers.push_back(memo.values[k]);
         }
     }
     return i == n;
@@ -427,6 +456,7 @@ struct FormulaTemplates::TreeCopy {
 struct FormulaTemplates::Shape {
     std::string_view key;
     std::vector<std::size_t> pieces; // the key between its placeholders
+    NumberMemo numbers_met_last;
     // For each number placeholder, the place of its number among the tree's.
     std::vector<std::size_t> number_sites;
     bool usable = false;                 // false: parse each formula of the shape
@@ -497,6 +527,12 @@ FormulaTemplates::Shape* FormulaTemplates::find_or_add_shape(std::string_view fo
     const auto added = shapes_.emplace(std::string(scan_->key_text()), std::move(shape)).first;
     added->second->key = added->first; // the map's key, which stays where it is
     added->second->pieces = verbatim_pieces(added->first);
+    NumberMemo& memo = added->second->numbers_met_last;
+    for (std::size_t k = 0; k < scan_->numbers.size(); ++k) {
+        const auto [start, end] = scan_->number_runs[k];
+        memo.runs.emplace_back(formula.substr(start, end - start));
+        memo.values.push_back(scan_->numbers[k]);
+    }
     return added->second.get();
 }
 
@@ -568,9 +604,9 @@ Expected<FormulaTemplates::Lease, ErrorKind> FormulaTemplates::parse(std::string
         for (std::size_t i = 0; i < recent_.size() && recent_[i] != nullptr; ++i) {
             // Shapes of other formulas mostly differ in their first byte:
             // look at it before matching the whole key.
-            const Shape& shape = *recent_[i];
+            Shape& shape = *recent_[i];
             const bool first_byte_fits = shape.pieces.front() == 0 || (!formula.empty() && shape.key[0] == formula[0]);
-            if (first_byte_fits && has_shape(formula, shape.key, shape.pieces, *scan_)) {
+            if (first_byte_fits && has_shape(formula, shape.key, shape.pieces, shape.numbers_met_last, *scan_)) {
                 found = recent_[i];
                 std::copy_backward(recent_.begin(), recent_.begin() + static_cast<std::ptrdiff_t>(i),
                     recent_.begin() + static_cast<std::ptrdiff_t>(i) + 1);

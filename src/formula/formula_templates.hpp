@@ -38,6 +38,7 @@ public:
     struct Shape;
     struct ShapeScan;
     struct Sites;
+    struct NumberMemo;
 
     // A tree lent for one evaluation; handed back when the lease ends.
     class Lease {

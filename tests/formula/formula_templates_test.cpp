@@ -74,6 +74,8 @@ TEST(FormulaTemplates, NumbersOfAShapeLandWhereTheirOwnTokensStand)
         "123456789012345+1", "1234567890123456+1", "12345678901234567890123+1", "0.000000000000001+1",
         "\"a\"5", "\"b\"6", "A1:2", "B3:4", "(1)(2)", "(3)(4)", "1 2", "3 4", "-1^-2", "-3^-4",
         "SUM(1,2,3)/4", "SUM(5,6,7)/8", "LOG10(100)", "LOG10(1000)",
+        // A number run that starts as the one before it but goes on.
+        "A1+5", "A2+55", "A3+5", "A4+5.5", "A5+5", "A6+.5", "A7+5.", "A8+5",
     });
 }
 
