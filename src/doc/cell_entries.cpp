@@ -20,16 +20,16 @@ struct EntryCollector {
     std::uint8_t default_currency = 0;
     std::vector<CellEntry> entries;
 
-    void field(std::string_view name, const automerge::ValueEntry& value)
+    void field(std::string_view name, const automerge::ValueView& value)
     {
         CellEntry& entry = entries.back();
         if (name == doc_keys::raw) {
-            if (const std::string* text = value.value.str()) {
+            if (const auto text = value.str()) {
                 entry.raw = *text;
             }
         } else if (name == doc_keys::fmt) {
             entry.has_fmt = true;
-            if (const std::string* text = value.value.str()) {
+            if (const auto text = value.str()) {
                 entry.format = parse_number_format(*text, default_currency);
             }
         } else {
@@ -45,18 +45,18 @@ std::vector<CellEntry> read_cell_entries(const automerge::Document& doc, const a
 {
     EntryCollector collector;
     collector.default_currency = default_currency;
-    EntryCollector* const into = &collector; // one pointer: the visitors stay small and never allocate
-    doc.for_each_entry(cells, [&doc, into](std::string_view key, const automerge::ValueEntry& value) {
+    // Values are read in place, and each cell map is visited through the
+    // value that holds it, without looking it up by id.
+    doc.visit_entries(cells, [&doc, &collector](std::string_view key, const automerge::ValueView& value) {
         const auto cell = parse_cell_key(key);
-        const automerge::ObjectRef* map = value.value.object();
-        if (!cell || map == nullptr || map->type != automerge::ObjType::map) {
+        if (!cell || value.object_type() != automerge::ObjType::map) {
             return;
         }
-        CellEntry& entry = into->entries.emplace_back();
+        CellEntry& entry = collector.entries.emplace_back();
         entry.cell = *cell;
-        entry.map = map->id;
-        doc.for_each_entry(map->id, [into](std::string_view name, const automerge::ValueEntry& field_value) {
-            into->field(name, field_value);
+        entry.map = value.id();
+        doc.visit_entries(value, [&collector](std::string_view name, const automerge::ValueView& field_value) {
+            collector.field(name, field_value);
         });
     });
     // The store visits keys in byte order ("0,1", "0,10", "0,2", ...): sort
