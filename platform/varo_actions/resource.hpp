@@ -54,7 +54,7 @@ struct ActionSpec {
     // A spec whose handler builds an operation of the given type.
     static ActionSpec operation(std::string verb, std::string label, OperationType type, Handler handler);
 
-    // Setters that return the spec: in place on a named spec, by value on
+    // Setters that return the action spec: in place on a named spec, by value on
     // a temporary, so both `spec.destructive();` and chains work.
     ActionSpec& with_input(ActionInput value) &;
     ActionSpec with_input(ActionInput value) &&;
