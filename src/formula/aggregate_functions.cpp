@@ -6,8 +6,8 @@
 #include <cmath>
 #include <cstdint>
 #include <limits>
-#include <utility>
 
+#include "formula/builtin_functions.hpp"
 #include "formula/criteria.hpp"
 #include "formula/evaluator.hpp"
 
@@ -33,37 +33,23 @@ enum class Aggregate {
     AverageIfs,
 };
 
-std::optional<Aggregate> aggregate_named(std::string_view name)
-{
-    static constexpr std::array<std::pair<std::string_view, Aggregate>, 15> names{{
-        {"SUM", Aggregate::Sum},
-        {"PRODUCT", Aggregate::Product},
-        {"AVERAGE", Aggregate::Average},
-        {"MEDIAN", Aggregate::Median},
-        {"MIN", Aggregate::Min},
-        {"MAX", Aggregate::Max},
-        {"COUNT", Aggregate::Count},
-        {"COUNTA", Aggregate::CountA},
-        {"COUNTBLANK", Aggregate::CountBlank},
-        {"SUMIF", Aggregate::SumIf},
-        {"COUNTIF", Aggregate::CountIf},
-        {"AVERAGEIF", Aggregate::AverageIf},
-        {"COUNTIFS", Aggregate::CountIfs},
-        {"SUMIFS", Aggregate::SumIfs},
-        {"AVERAGEIFS", Aggregate::AverageIfs},
-    }};
-    for (const auto& [n, f] : names) {
-        if (n == name) {
-            return f;
-        }
-    }
-    return std::nullopt;
-}
-
-CellValue error(ErrorKind kind)
-{
-    return CellValue::error(kind);
-}
+constexpr NameTable<Aggregate, 15> aggregate_names{{
+    {"SUM", Aggregate::Sum},
+    {"PRODUCT", Aggregate::Product},
+    {"AVERAGE", Aggregate::Average},
+    {"MEDIAN", Aggregate::Median},
+    {"MIN", Aggregate::Min},
+    {"MAX", Aggregate::Max},
+    {"COUNT", Aggregate::Count},
+    {"COUNTA", Aggregate::CountA},
+    {"COUNTBLANK", Aggregate::CountBlank},
+    {"SUMIF", Aggregate::SumIf},
+    {"COUNTIF", Aggregate::CountIf},
+    {"AVERAGEIF", Aggregate::AverageIf},
+    {"COUNTIFS", Aggregate::CountIfs},
+    {"SUMIFS", Aggregate::SumIfs},
+    {"AVERAGEIFS", Aggregate::AverageIfs},
+}};
 
 // SUM, PRODUCT, AVERAGE, MIN and MAX over for_each_number.
 [[gnu::noinline]] CellValue fold_numbers(EvalContext& ctx, Aggregate f, std::span<const Expr> args)
@@ -265,7 +251,7 @@ namespace {
 
 std::optional<CellValue> eval_aggregate_function(EvalContext& ctx, std::string_view name, std::span<const Expr> args)
 {
-    const std::optional<Aggregate> f = aggregate_named(name);
+    const Aggregate* f = named_entry(aggregate_names, name);
     if (!f) {
         return std::nullopt;
     }

@@ -1,8 +1,11 @@
 #pragma once
 
+#include <array>
+#include <cstddef>
 #include <optional>
 #include <span>
 #include <string_view>
+#include <utility>
 
 #include "formula/cell_value.hpp"
 #include "formula/eval_context.hpp"
@@ -15,8 +18,10 @@
 // Writing a family
 // ----------------
 // A family is one free function in its own file, of type FunctionFamily:
-// it compares the upper-cased name byte for byte with its own names and
-// returns std::nullopt for any other name, without evaluating anything.
+// it compares the upper-cased name byte for byte with its own names (a
+// NameTable read with named_entry, or a FunctionTable called with
+// call_named) and returns std::nullopt for any other name, without
+// evaluating anything.
 // For a name it claims it returns the call's value; it never throws
 // anything of its own and never reports a failure other than as an error
 // value.
@@ -62,5 +67,47 @@ using FunctionFamily = std::optional<CellValue> (*)(EvalContext& ctx, std::strin
 
 // The value of a call of a built-in function (name upper-cased).
 CellValue call_builtin_function(EvalContext& ctx, std::string_view name, std::span<const Expr> args);
+
+// A family's names, each with what it stands for in the family.
+template <typename T, std::size_t N>
+using NameTable = std::array<std::pair<std::string_view, T>, N>;
+
+// What `name` stands for in `table`, or null when the table lacks it.
+template <typename T, std::size_t N>
+constexpr const T* named_entry(const NameTable<T, N>& table, std::string_view name)
+{
+    for (const auto& [n, entry] : table) {
+        if (n == name) {
+            return &entry;
+        }
+    }
+    return nullptr;
+}
+
+// A family that gives each name its own function. Calls nest through the
+// family: the dispatch is one lookup and one call through the table, so a
+// level of nesting adds little more than the called function's own frame.
+using FunctionCall = CellValue (*)(EvalContext& ctx, std::span<const Expr> args);
+
+template <std::size_t N>
+using FunctionTable = NameTable<FunctionCall, N>;
+
+// The value of the call of `name` in `table`, or nothing when the table
+// lacks it.
+template <std::size_t N>
+std::optional<CellValue> call_named(
+    const FunctionTable<N>& table, EvalContext& ctx, std::string_view name, std::span<const Expr> args)
+{
+    if (const FunctionCall* call = named_entry(table, name)) {
+        return (*call)(ctx, args);
+    }
+    return std::nullopt;
+}
+
+// The error value of `kind`, as the families spell it.
+inline CellValue error(ErrorKind kind)
+{
+    return CellValue::error(kind);
+}
 
 } // namespace zellix

@@ -1,9 +1,8 @@
 #include "formula/datetime_functions.hpp"
 
-#include <array>
 #include <cmath>
-#include <utility>
 
+#include "formula/builtin_functions.hpp"
 #include "formula/checked_cast.hpp"
 #include "formula/date_serial.hpp"
 #include "formula/date_time_values.hpp"
@@ -14,8 +13,6 @@
 namespace zellix {
 
 namespace {
-
-CellValue error(ErrorKind kind) { return CellValue::error(kind); }
 
 // The serial argument of YEAR ... SECOND and WEEKDAY: its error, or #VALUE!
 // when it does not convert.
@@ -120,11 +117,7 @@ CellValue second_call(EvalContext& ctx, std::span<const Expr> args)
     return serial_part(ctx, args, [](double s) { return time_of_day(s).second; });
 }
 
-// Calls nest through the family: the dispatch is one lookup and one call
-// through this table, so a level of nesting adds little more than the
-// called function's own frame.
-using DateTimeCall = CellValue (*)(EvalContext&, std::span<const Expr>);
-constexpr std::array<std::pair<std::string_view, DateTimeCall>, 11> datetime_calls{{
+constexpr FunctionTable<11> datetime_calls{{
     {"DATE", date_call},
     {"TIME", time_call},
     {"TODAY", today_call},
@@ -142,12 +135,7 @@ constexpr std::array<std::pair<std::string_view, DateTimeCall>, 11> datetime_cal
 
 std::optional<CellValue> eval_datetime_function(EvalContext& ctx, std::string_view name, std::span<const Expr> args)
 {
-    for (const auto& [n, call] : datetime_calls) {
-        if (n == name) {
-            return call(ctx, args);
-        }
-    }
-    return std::nullopt;
+    return call_named(datetime_calls, ctx, name, args);
 }
 
 } // namespace zellix

@@ -1,9 +1,7 @@
 #include "formula/logical_functions.hpp"
 
-#include <array>
-#include <utility>
-
 #include "formula/argument_values.hpp"
+#include "formula/builtin_functions.hpp"
 #include "formula/evaluator.hpp"
 #include "formula/values.hpp"
 
@@ -13,33 +11,19 @@ namespace {
 
 enum class Logical { If, Ifs, IfError, IfNa, Switch, True, False, Xor, And, Or, Not };
 
-std::optional<Logical> logical_named(std::string_view name)
-{
-    static constexpr std::array<std::pair<std::string_view, Logical>, 11> names{{
-        {"IF", Logical::If},
-        {"IFS", Logical::Ifs},
-        {"IFERROR", Logical::IfError},
-        {"IFNA", Logical::IfNa},
-        {"SWITCH", Logical::Switch},
-        {"TRUE", Logical::True},
-        {"FALSE", Logical::False},
-        {"XOR", Logical::Xor},
-        {"AND", Logical::And},
-        {"OR", Logical::Or},
-        {"NOT", Logical::Not},
-    }};
-    for (const auto& [n, f] : names) {
-        if (n == name) {
-            return f;
-        }
-    }
-    return std::nullopt;
-}
-
-CellValue error(ErrorKind kind)
-{
-    return CellValue::error(kind);
-}
+constexpr NameTable<Logical, 11> logical_names{{
+    {"IF", Logical::If},
+    {"IFS", Logical::Ifs},
+    {"IFERROR", Logical::IfError},
+    {"IFNA", Logical::IfNa},
+    {"SWITCH", Logical::Switch},
+    {"TRUE", Logical::True},
+    {"FALSE", Logical::False},
+    {"XOR", Logical::Xor},
+    {"AND", Logical::And},
+    {"OR", Logical::Or},
+    {"NOT", Logical::Not},
+}};
 
 [[gnu::noinline]] CellValue eval_if(EvalContext& ctx, std::span<const Expr> args)
 {
@@ -193,7 +177,7 @@ namespace {
 
 std::optional<CellValue> eval_logical_function(EvalContext& ctx, std::string_view name, std::span<const Expr> args)
 {
-    const std::optional<Logical> f = logical_named(name);
+    const Logical* f = named_entry(logical_names, name);
     if (!f) {
         return std::nullopt;
     }

@@ -1,10 +1,9 @@
 #include "formula/lookup_functions.hpp"
 
-#include <array>
 #include <cstdint>
-#include <utility>
 
 #include "formula/argument_values.hpp"
+#include "formula/builtin_functions.hpp"
 #include "formula/checked_cast.hpp"
 #include "formula/evaluator.hpp"
 #include "formula/lookup_index.hpp"
@@ -16,27 +15,13 @@ namespace {
 
 enum class Lookup { VLookup, HLookup, Index, Match, Choose };
 
-std::optional<Lookup> lookup_named(std::string_view name)
-{
-    static constexpr std::array<std::pair<std::string_view, Lookup>, 5> names{{
-        {"VLOOKUP", Lookup::VLookup},
-        {"HLOOKUP", Lookup::HLookup},
-        {"INDEX", Lookup::Index},
-        {"MATCH", Lookup::Match},
-        {"CHOOSE", Lookup::Choose},
-    }};
-    for (const auto& [n, f] : names) {
-        if (n == name) {
-            return f;
-        }
-    }
-    return std::nullopt;
-}
-
-CellValue error(ErrorKind kind)
-{
-    return CellValue::error(kind);
-}
+constexpr NameTable<Lookup, 5> lookup_names{{
+    {"VLOOKUP", Lookup::VLookup},
+    {"HLOOKUP", Lookup::HLookup},
+    {"INDEX", Lookup::Index},
+    {"MATCH", Lookup::Match},
+    {"CHOOSE", Lookup::Choose},
+}};
 
 // An argument evaluated, converted and truncated toward zero; nothing when
 // it does not convert.
@@ -184,7 +169,7 @@ namespace {
 
 std::optional<CellValue> eval_lookup_function(EvalContext& ctx, std::string_view name, std::span<const Expr> args)
 {
-    const std::optional<Lookup> f = lookup_named(name);
+    const Lookup* f = named_entry(lookup_names, name);
     if (!f) {
         return std::nullopt;
     }

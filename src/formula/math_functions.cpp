@@ -1,9 +1,8 @@
 #include "formula/math_functions.hpp"
 
-#include <array>
 #include <cmath>
-#include <utility>
 
+#include "formula/builtin_functions.hpp"
 #include "formula/evaluator.hpp"
 #include "formula/function_arguments.hpp"
 #include "formula/math_operations.hpp"
@@ -14,8 +13,6 @@ namespace zellix {
 namespace {
 
 constexpr double pi = 3.141592653589793;
-
-CellValue error(ErrorKind kind) { return CellValue::error(kind); }
 
 // The first argument as a number: its error, or #VALUE! when it does not
 // convert. The call must have a first argument.
@@ -165,11 +162,7 @@ CellValue mod_call(EvalContext& ctx, std::span<const Expr> args) { return two_nu
 
 CellValue power_call(EvalContext& ctx, std::span<const Expr> args) { return two_number_call(ctx, args, power_of); }
 
-// Calls nest through the family: the dispatch is one lookup and one call
-// through this table, so a level of nesting adds little more than the
-// called function's own frame.
-using MathCall = CellValue (*)(EvalContext&, std::span<const Expr>);
-constexpr std::array<std::pair<std::string_view, MathCall>, 17> math_calls{{
+constexpr FunctionTable<17> math_calls{{
     {"ABS", abs_call},
     {"SQRT", sqrt_call},
     {"INT", floor_call},
@@ -193,12 +186,7 @@ constexpr std::array<std::pair<std::string_view, MathCall>, 17> math_calls{{
 
 std::optional<CellValue> eval_math_function(EvalContext& ctx, std::string_view name, std::span<const Expr> args)
 {
-    for (const auto& [n, call] : math_calls) {
-        if (n == name) {
-            return call(ctx, args);
-        }
-    }
-    return std::nullopt;
+    return call_named(math_calls, ctx, name, args);
 }
 
 } // namespace zellix

@@ -1,10 +1,10 @@
 #include "formula/text_functions.hpp"
 
-#include <array>
 #include <utility>
 #include <variant>
 
 #include "formula/argument_values.hpp"
+#include "formula/builtin_functions.hpp"
 #include "formula/evaluator.hpp"
 #include "formula/format_text.hpp"
 #include "formula/function_arguments.hpp"
@@ -16,8 +16,6 @@
 namespace zellix {
 
 namespace {
-
-CellValue error(ErrorKind kind) { return CellValue::error(kind); }
 
 // A text that may be past the bound, or nothing for one refused before it
 // was built: the text's value, or #VALUE!.
@@ -230,11 +228,7 @@ CellValue find_case_call(EvalContext& ctx, std::span<const Expr> args) { return 
 
 CellValue search_call(EvalContext& ctx, std::span<const Expr> args) { return find_call(ctx, args, false); }
 
-// Calls nest through the family: the dispatch is one lookup and one call
-// through this table, so a level of nesting adds little more than the
-// called function's own frame.
-using TextCall = CellValue (*)(EvalContext&, std::span<const Expr>);
-constexpr std::array<std::pair<std::string_view, TextCall>, 21> text_calls{{
+constexpr FunctionTable<21> text_calls{{
     {"LEN", len_call},
     {"UPPER", upper_call},
     {"LOWER", lower_call},
@@ -262,12 +256,7 @@ constexpr std::array<std::pair<std::string_view, TextCall>, 21> text_calls{{
 
 std::optional<CellValue> eval_text_function(EvalContext& ctx, std::string_view name, std::span<const Expr> args)
 {
-    for (const auto& [n, call] : text_calls) {
-        if (n == name) {
-            return call(ctx, args);
-        }
-    }
-    return std::nullopt;
+    return call_named(text_calls, ctx, name, args);
 }
 
 } // namespace zellix
