@@ -16,17 +16,9 @@ Exits 77 (skipped) when the package or node is not installed.
 import json
 import os
 import shutil
-import subprocess
 import sys
 
-HERE = os.path.dirname(os.path.abspath(__file__))
-
-
-def run(cmd):
-    result = subprocess.run(cmd, capture_output=True, text=True)
-    if result.returncode != 0:
-        sys.exit(f"FAILED: {' '.join(cmd)}\n{result.stdout}\n{result.stderr}")
-    return result.stdout
+from interop_support import HERE, find_node, run
 
 
 def compare(label, got, want):
@@ -39,13 +31,8 @@ def compare(label, got, want):
 
 def main():
     tool, work = sys.argv[1:3]
-    if not os.path.isdir(os.path.join(HERE, "node_modules", "@automerge", "automerge")):
-        print("SKIPPED: tests/interop/node_modules is missing; run `npm ci` in tests/interop "
-              "(scripts/test does) to cross-check the workbook layout with @automerge/automerge")
-        return 77
-    node = shutil.which("node")
+    node = find_node("cross-check the workbook layout with @automerge/automerge")
     if node is None:
-        print("SKIPPED: node is not installed")
         return 77
     shutil.rmtree(work, ignore_errors=True)
     os.makedirs(work)

@@ -15,19 +15,12 @@ Exits 77 (skipped) when the package is not installed.
 import json
 import os
 import shutil
-import subprocess
 import sys
 
-HERE = os.path.dirname(os.path.abspath(__file__))
+from interop_support import HERE, find_node, run
+
 # (count, seed, steps) of the random documents: many small ones, a few long histories.
 FUZZ_BATCHES = [(40, 7, 14), (15, 11, 40)]
-
-
-def run(cmd):
-    result = subprocess.run(cmd, capture_output=True, text=True)
-    if result.returncode != 0:
-        sys.exit(f"FAILED: {' '.join(cmd)}\n{result.stderr}")
-    return result.stdout
 
 
 def dumps(tool, files):
@@ -43,13 +36,8 @@ def view(d):
 
 def main():
     doc_dump, doc_write, work = sys.argv[1:4]
-    if not os.path.isdir(os.path.join(HERE, "node_modules", "@automerge", "automerge")):
-        print("SKIPPED: tests/interop/node_modules is missing; run `npm ci` in tests/interop "
-              "(scripts/test does) to cross-check with @automerge/automerge")
-        return 77
-    node = shutil.which("node")
+    node = find_node("cross-check with @automerge/automerge")
     if node is None:
-        print("SKIPPED: node is not installed")
         return 77
     shutil.rmtree(work, ignore_errors=True)
     samples = os.path.join(work, "samples")
