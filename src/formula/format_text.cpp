@@ -1,12 +1,11 @@
 #include "formula/format_text.hpp"
 
-#include <array>
-#include <charconv>
 #include <cmath>
 #include <cstdint>
 #include <limits>
 
 #include "formula/date_serial.hpp"
+#include "formula/date_text.hpp"
 #include "formula/date_time_values.hpp"
 #include "formula/fixed_point_text.hpp"
 #include "formula/number_text.hpp"
@@ -15,33 +14,6 @@
 namespace zellix {
 
 namespace {
-
-constexpr std::array<std::string_view, 12> month_names{
-    "January", "February", "March",     "April",   "May",      "June",
-    "July",    "August",   "September", "October", "November", "December",
-};
-
-constexpr std::array<std::string_view, 12> short_month_names{
-    "Jan", "Feb", "Mar", "Apr", "May", "Jun", "Jul", "Aug", "Sep", "Oct", "Nov", "Dec",
-};
-
-// A whole number zero-padded to `width` characters, a minus sign counting
-// as one of them: 5 to width 4 is "0005", -5 is "-005".
-void append_padded(std::string& out, std::int64_t n, std::size_t width)
-{
-    std::array<char, 24> buffer{};
-    const auto result = std::to_chars(buffer.data(), buffer.data() + buffer.size(), n);
-    std::string_view digits(buffer.data(), static_cast<std::size_t>(result.ptr - buffer.data()));
-    if (!digits.empty() && digits.front() == '-') {
-        out += '-';
-        digits.remove_prefix(1);
-        width = width > 0 ? width - 1 : 0;
-    }
-    if (digits.size() < width) {
-        out.append(width - digits.size(), '0');
-    }
-    out += digits;
-}
 
 bool is_date_format(std::string_view lower)
 {

@@ -1,41 +1,17 @@
 #include "model/value_display.hpp"
 
-#include <array>
-#include <charconv>
 #include <cmath>
 #include <cstdlib>
-#include <system_error>
 
 #include "formula/checked_cast.hpp"
 #include "formula/date_serial.hpp"
+#include "formula/date_text.hpp"
 #include "formula/number_text.hpp"
 #include "formula/values.hpp"
 
 namespace zellix {
 
 namespace {
-
-constexpr std::array<std::string_view, 12> short_month_names{
-    "Jan", "Feb", "Mar", "Apr", "May", "Jun", "Jul", "Aug", "Sep", "Oct", "Nov", "Dec",
-};
-
-// A whole number zero-padded to `width` characters, a minus sign counting
-// as one of them: 5 to width 4 is "0005", -5 is "-005".
-void append_padded(std::string& out, std::int64_t n, std::size_t width)
-{
-    std::array<char, 24> buffer{};
-    const auto result = std::to_chars(buffer.data(), buffer.data() + buffer.size(), n);
-    std::string_view digits(buffer.data(), static_cast<std::size_t>(result.ptr - buffer.data()));
-    if (!digits.empty() && digits.front() == '-') {
-        out += '-';
-        digits.remove_prefix(1);
-        width = width > 0 ? width - 1 : 0;
-    }
-    if (digits.size() < width) {
-        out.append(width - digits.size(), '0');
-    }
-    out += digits;
-}
 
 std::string join_number(const GroupedDigits& digits, std::string_view decimal_separator)
 {
@@ -44,6 +20,24 @@ std::string join_number(const GroupedDigits& digits, std::string_view decimal_se
         out += decimal_separator;
         out += digits.fraction;
     }
+    return out;
+}
+
+// One number of a date and the width it is zero-padded to.
+struct DatePart {
+    std::int64_t value;
+    std::size_t width;
+};
+
+// Three parts of a date joined by `separator`: 01/02/2024, 2024-01-02.
+std::string numeric_date(DatePart first, DatePart second, DatePart third, char separator)
+{
+    std::string out;
+    append_padded(out, first.value, first.width);
+    out += separator;
+    append_padded(out, second.value, second.width);
+    out += separator;
+    append_padded(out, third.value, third.width);
     return out;
 }
 
@@ -87,41 +81,27 @@ std::string format_percent(double x)
 std::string format_date(DateFormat style, double serial)
 {
     const CivilDate date = date_from_serial(serial);
-    const auto month = static_cast<std::int64_t>(date.month);
-    const auto day = static_cast<std::int64_t>(date.day);
-    std::string out;
+    const DatePart year{date.year, 4};
+    const DatePart month{date.month, 2};
+    const DatePart day{date.day, 2};
     switch (style) {
     case DateFormat::US:
-        append_padded(out, month, 2);
-        out += '/';
-        append_padded(out, day, 2);
-        out += '/';
-        append_padded(out, date.year, 4);
-        break;
+        return numeric_date(month, day, year, '/');
     case DateFormat::EU:
-        append_padded(out, day, 2);
-        out += '/';
-        append_padded(out, month, 2);
-        out += '/';
-        append_padded(out, date.year, 4);
-        break;
-    case DateFormat::Long:
-        append_padded(out, day, 2);
+        return numeric_date(day, month, year, '/');
+    case DateFormat::Long: {
+        std::string out;
+        append_padded(out, day.value, day.width);
         out += ' ';
         out += short_month_names[(date.month - 1) % 12];
         out += ' ';
-        append_padded(out, date.year, 4);
-        break;
+        append_padded(out, year.value, year.width);
+        return out;
+    }
     case DateFormat::ISO:
     default:
-        append_padded(out, date.year, 4);
-        out += '-';
-        append_padded(out, month, 2);
-        out += '-';
-        append_padded(out, day, 2);
-        break;
+        return numeric_date(year, month, day, '-');
     }
-    return out;
 }
 
 std::string format_time(TimeFormat style, double serial)
