@@ -14,20 +14,6 @@ namespace zellix {
 
 namespace {
 
-// The serial argument of YEAR ... SECOND and WEEKDAY: its error, or #VALUE!
-// when it does not convert.
-Expected<double, ErrorKind> serial_of(const CellValue& value)
-{
-    if (value.is_error()) {
-        return unexpected(value.as_error());
-    }
-    const std::optional<double> x = value_to_number(value);
-    if (!x) {
-        return unexpected(ErrorKind::ValueError);
-    }
-    return *x;
-}
-
 // YEAR, MONTH, DAY, HOUR, MINUTE and SECOND: one serial, one part of it.
 template <typename Part>
 CellValue serial_part(EvalContext& ctx, std::span<const Expr> args, Part part)
@@ -35,7 +21,7 @@ CellValue serial_part(EvalContext& ctx, std::span<const Expr> args, Part part)
     if (args.empty()) {
         return error(ErrorKind::FormulaError);
     }
-    const auto serial = serial_of(eval_expression(ctx, args[0]));
+    const auto serial = number_or_error(ctx, args, 0);
     if (!serial) {
         return error(serial.error());
     }
@@ -73,7 +59,7 @@ CellValue weekday_call(EvalContext& ctx, std::span<const Expr> args)
 {
     double serial = 0.0;
     if (!args.empty()) {
-        const auto x = serial_of(eval_expression(ctx, args[0]));
+        const auto x = number_or_error(ctx, args, 0);
         if (!x) {
             return error(x.error());
         }

@@ -21,6 +21,19 @@ std::optional<double> number_argument(EvalContext& ctx, std::span<const Expr> ar
     return value ? value_to_number(*value) : std::nullopt;
 }
 
+Expected<double, ErrorKind> number_or_error(EvalContext& ctx, std::span<const Expr> args, std::size_t i)
+{
+    const CellValue value = eval_expression(ctx, args[i]);
+    if (value.is_error()) {
+        return unexpected(value.as_error());
+    }
+    const std::optional<double> x = value_to_number(value);
+    if (!x) {
+        return unexpected(ErrorKind::ValueError);
+    }
+    return *x;
+}
+
 std::string text_argument(EvalContext& ctx, std::span<const Expr> args, std::size_t i)
 {
     std::optional<CellValue> value = single_argument(ctx, args, i);

@@ -23,6 +23,11 @@ std::optional<CellValue> single_argument(EvalContext& ctx, std::span<const Expr>
 // error value included, which is never returned).
 std::optional<double> number_argument(EvalContext& ctx, std::span<const Expr> args, std::size_t i);
 
+// A number argument with errors passed: an error value stays an error, a
+// value that does not convert with value_to_number is #VALUE!. The call must
+// have argument `i`.
+Expected<double, ErrorKind> number_or_error(EvalContext& ctx, std::span<const Expr> args, std::size_t i);
+
 // A text argument with errors converted: value_to_text of the argument (an
 // error becomes its text); the empty text when it is absent.
 std::string text_argument(EvalContext& ctx, std::span<const Expr> args, std::size_t i);

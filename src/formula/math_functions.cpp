@@ -14,21 +14,6 @@ namespace {
 
 constexpr double pi = 3.141592653589793;
 
-// The first argument as a number: its error, or #VALUE! when it does not
-// convert. The call must have a first argument.
-Expected<double, ErrorKind> first_number(EvalContext& ctx, std::span<const Expr> args)
-{
-    const CellValue value = eval_expression(ctx, args[0]);
-    if (value.is_error()) {
-        return unexpected(value.as_error());
-    }
-    const std::optional<double> x = value_to_number(value);
-    if (!x) {
-        return unexpected(ErrorKind::ValueError);
-    }
-    return *x;
-}
-
 // The one-number functions; arguments after the first are never evaluated.
 template <typename Operation>
 CellValue unary_math(EvalContext& ctx, std::span<const Expr> args, Operation operation)
@@ -36,7 +21,7 @@ CellValue unary_math(EvalContext& ctx, std::span<const Expr> args, Operation ope
     if (args.empty()) {
         return error(ErrorKind::FormulaError);
     }
-    const auto x = first_number(ctx, args);
+    const auto x = number_or_error(ctx, args, 0);
     if (!x) {
         return error(x.error());
     }
@@ -50,7 +35,7 @@ CellValue rounding_call(EvalContext& ctx, std::span<const Expr> args, RoundMode 
     if (args.empty()) {
         return error(ErrorKind::FormulaError);
     }
-    const auto x = first_number(ctx, args);
+    const auto x = number_or_error(ctx, args, 0);
     if (!x) {
         return error(x.error());
     }
@@ -62,7 +47,7 @@ CellValue log_call(EvalContext& ctx, std::span<const Expr> args)
 {
     double x = 0.0;
     if (!args.empty()) {
-        const auto number = first_number(ctx, args);
+        const auto number = number_or_error(ctx, args, 0);
         if (!number) {
             return error(number.error());
         }
