@@ -102,14 +102,14 @@ void JsonTextReader::begin_array()
     push_frame(false);
 }
 
-bool JsonTextReader::next_key(std::string& key)
+bool JsonTextReader::next_in_container(char close, std::string_view container)
 {
     Frame& frame = frames_[depth_ - 1];
     skip_white_space();
     if (pos_ == text_.size()) {
-        fail("unexpected end of input inside an object");
+        fail("unexpected end of input inside " + std::string(container));
     }
-    if (text_[pos_] == '}') {
+    if (text_[pos_] == close) {
         ++pos_;
         --depth_;
         return false;
@@ -118,11 +118,19 @@ bool JsonTextReader::next_key(std::string& key)
         frame.first = false;
     } else {
         if (text_[pos_] != ',') {
-            fail("expected `,` or `}`");
+            fail(std::string("expected `,` or `") + close + '`');
         }
         ++pos_;
-        skip_white_space();
     }
+    return true;
+}
+
+bool JsonTextReader::next_key(std::string& key)
+{
+    if (!next_in_container('}', "an object")) {
+        return false;
+    }
+    skip_white_space();
     if (pos_ == text_.size() || text_[pos_] != '"') {
         fail("expected a member name in quotation marks");
     }
@@ -138,25 +146,7 @@ bool JsonTextReader::next_key(std::string& key)
 
 bool JsonTextReader::next_element()
 {
-    Frame& frame = frames_[depth_ - 1];
-    skip_white_space();
-    if (pos_ == text_.size()) {
-        fail("unexpected end of input inside an array");
-    }
-    if (text_[pos_] == ']') {
-        ++pos_;
-        --depth_;
-        return false;
-    }
-    if (frame.first) {
-        frame.first = false;
-    } else {
-        if (text_[pos_] != ',') {
-            fail("expected `,` or `]`");
-        }
-        ++pos_;
-    }
-    return true;
+    return next_in_container(']', "an array");
 }
 
 unsigned JsonTextReader::read_hex4()

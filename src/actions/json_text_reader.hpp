@@ -81,6 +81,10 @@ private:
 
     void skip_white_space() noexcept;
     void push_frame(bool is_object);
+    // Steps past the separator to the next member of the innermost open
+    // container (`container` names it in errors): false when `close` ends
+    // it here (consumed), else true.
+    bool next_in_container(char close, std::string_view container);
     void expect_literal(std::string_view literal);
     void read_escape(std::string& out);
     unsigned read_hex4();
