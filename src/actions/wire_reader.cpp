@@ -71,35 +71,51 @@ std::uint64_t read_unsigned(JsonTextReader& in, std::uint64_t max, std::string_v
     return value;
 }
 
+std::size_t read_variant_name(JsonTextReader& in, std::span<const std::string_view> names)
+{
+    const std::size_t start = in.offset();
+    const std::string name = in.read_string();
+    const std::size_t index = find_name(names, name);
+    if (index == names.size()) {
+        in.fail_at(start, unknown_variant_message(name, names));
+    }
+    return index;
+}
+
+std::size_t begin_variant_map(JsonTextReader& in, std::span<const std::string_view> names)
+{
+    in.begin_object();
+    std::string name;
+    if (!in.next_key(name)) {
+        in.fail("invalid value: empty map, expected map with a single key");
+    }
+    const std::size_t index = find_name(names, name);
+    if (index == names.size()) {
+        in.fail_at(in.key_offset(), unknown_variant_message(name, names));
+    }
+    return index;
+}
+
+void end_variant_map(JsonTextReader& in)
+{
+    std::string name;
+    if (in.next_key(name)) {
+        in.fail_at(in.key_offset(), "invalid value: map with more than one key, expected map with a single key");
+    }
+}
+
 std::size_t read_enum_index(JsonTextReader& in, std::span<const std::string_view> names)
 {
     switch (in.peek()) {
-    case JsonTextReader::Kind::String: {
-        const std::size_t start = in.offset();
-        const std::string name = in.read_string();
-        const std::size_t index = find_name(names, name);
-        if (index == names.size()) {
-            in.fail_at(start, unknown_variant_message(name, names));
-        }
-        return index;
-    }
+    case JsonTextReader::Kind::String:
+        return read_variant_name(in, names);
     case JsonTextReader::Kind::Object: {
-        in.begin_object();
-        std::string name;
-        if (!in.next_key(name)) {
-            in.fail("invalid value: empty map, expected map with a single key");
-        }
-        const std::size_t index = find_name(names, name);
-        if (index == names.size()) {
-            in.fail_at(in.key_offset(), unknown_variant_message(name, names));
-        }
+        const std::size_t index = begin_variant_map(in, names);
         if (in.peek() != JsonTextReader::Kind::Null) {
             in.fail_invalid_type("null");
         }
         in.read_null();
-        if (in.next_key(name)) {
-            in.fail_at(in.key_offset(), "invalid value: map with more than one key, expected map with a single key");
-        }
+        end_variant_map(in);
         return index;
     }
     default: in.fail_invalid_type("string or map");

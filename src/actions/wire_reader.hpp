@@ -34,6 +34,17 @@ std::uint64_t read_unsigned(JsonTextReader& in, std::uint64_t max, std::string_v
 // An enumeration value as its name, or as {"Name":null}.
 std::size_t read_enum_index(JsonTextReader& in, std::span<const std::string_view> names);
 
+// A variant is written as its bare name "Name" or as a single-key map
+// {"Name":content}; a name not among `names` fails at the name.
+
+// The index of the name in the string that peek() announced.
+std::size_t read_variant_name(JsonTextReader& in, std::span<const std::string_view> names);
+// Opens the map that peek() announced and gives the index of its key,
+// leaving the reader at the content; an empty map fails.
+std::size_t begin_variant_map(JsonTextReader& in, std::span<const std::string_view> names);
+// Closes that map after its content; a second key fails.
+void end_variant_map(JsonTextReader& in);
+
 inline void read_field(JsonTextReader& in, std::uint64_t& out)
 {
     out = read_unsigned(in, std::numeric_limits<std::uint64_t>::max(), "a 64-bit unsigned integer");
@@ -215,30 +226,16 @@ Tagged read_tagged(JsonTextReader& in, std::string_view type_name, std::span<con
     switch (in.peek()) {
     case JsonTextReader::Kind::String: {
         const std::size_t start = in.offset();
-        const std::string name = in.read_string();
-        const std::size_t index = find_name(names, name);
-        if (index == names.size()) {
-            in.fail_at(start, unknown_variant_message(name, names));
-        }
+        const std::size_t index = read_variant_name(in, names);
         if (variant_has_fields<Variant>(index)) {
             in.fail_at(start, "invalid type: unit variant, expected struct variant");
         }
         return Tagged{make_variant<Variant>(index)};
     }
     case JsonTextReader::Kind::Object: {
-        in.begin_object();
-        std::string name;
-        if (!in.next_key(name)) {
-            in.fail("invalid value: empty map, expected map with a single key");
-        }
-        const std::size_t index = find_name(names, name);
-        if (index == names.size()) {
-            in.fail_at(in.key_offset(), unknown_variant_message(name, names));
-        }
+        const std::size_t index = begin_variant_map(in, names);
         Tagged tagged{read_variant_content<Variant>(in, index)};
-        if (in.next_key(name)) {
-            in.fail_at(in.key_offset(), "invalid value: map with more than one key, expected map with a single key");
-        }
+        end_variant_map(in);
         return tagged;
     }
     default: in.fail_invalid_type("enum " + std::string(type_name));
