@@ -1,13 +1,10 @@
 #include "doc/workbook_file.hpp"
 
 #include "formula/unicode_text.hpp"
-
-#include <pwd.h>
-#include <unistd.h>
+#include "user_folders/user_folders.hpp"
 
 #include <cstdlib>
 #include <string_view>
-#include <vector>
 
 namespace zellix {
 namespace {
@@ -21,27 +18,10 @@ std::optional<std::filesystem::path> non_empty_env(const char* name)
     return std::filesystem::path(value);
 }
 
-std::optional<std::filesystem::path> account_home()
-{
-    const long hint = ::sysconf(_SC_GETPW_R_SIZE_MAX);
-    std::vector<char> buffer(hint > 0 ? static_cast<std::size_t>(hint) : 16384);
-    passwd entry{};
-    passwd* found = nullptr;
-    if (::getpwuid_r(::getuid(), &entry, buffer.data(), buffer.size(), &found) != 0 || found == nullptr
-        || found->pw_dir == nullptr || found->pw_dir[0] != '/') {
-        return std::nullopt;
-    }
-    return std::filesystem::path(found->pw_dir);
-}
-
-// The desktop's per-user data folder: ~/.local/share, where the home folder
-// is $HOME when it is an absolute path, else the account's.
+// The desktop's per-user data folder: .local/share in the home folder.
 std::optional<std::filesystem::path> user_data_folder()
 {
-    std::optional<std::filesystem::path> home = non_empty_env("HOME");
-    if (!home || !home->is_absolute()) {
-        home = account_home();
-    }
+    const std::optional<std::filesystem::path> home = user_folders::home_folder();
     if (!home) {
         return std::nullopt;
     }

@@ -62,12 +62,15 @@ TEST(SettingsPath, FollowsTheConfigurationFolderRules)
         EXPECT_EQ(*path, fs::path(c.expected)) << (c.xdg ? c.xdg : "(unset)");
     }
 
-    // Without HOME the account's home folder is used, when it has one.
+    // Without HOME, or with a relative one, the account's home folder is
+    // used, when it has one.
     ScopedEnv xdg("XDG_CONFIG_HOME", nullptr);
-    ScopedEnv home("HOME", "");
-    if (const auto path = settings_path()) {
-        EXPECT_TRUE(path->is_absolute());
-        EXPECT_EQ(path->filename(), "settings.json");
+    for (const char* relative_or_empty : {"", "relative/home"}) {
+        ScopedEnv home("HOME", relative_or_empty);
+        if (const auto path = settings_path()) {
+            EXPECT_TRUE(path->is_absolute()) << *path;
+            EXPECT_EQ(path->filename(), "settings.json");
+        }
     }
 }
 
