@@ -1,10 +1,7 @@
 #include "formula/evaluator.hpp"
 
-#include <pthread.h>
-
 #include <algorithm>
 #include <cstdint>
-#include <functional>
 #include <random>
 #include <string>
 #include <vector>
@@ -13,13 +10,14 @@
 
 #include "formula/a1.hpp"
 #include "formula/text_limit.hpp"
-#include "sheet_fixture.hpp"
+#include "test_support.hpp"
 
 namespace zellix {
 namespace {
 
 using testing::describe;
 using testing::eval_in;
+using testing::on_small_stack;
 using testing::sheet_of;
 using testing::value_at;
 
@@ -277,22 +275,6 @@ TEST(Evaluator, SuspendedEvaluationKeepsTheRecursiveValues)
         suspending.control.soft_budget = 0;
         EXPECT_EQ(all_values(recalculate_in_order(suspending, order)), expected) << "trial " << trial;
     }
-}
-
-// Runs `body` on a thread whose stack is 1 MiB.
-void on_small_stack(const std::function<void()>& body)
-{
-    pthread_attr_t attr;
-    ASSERT_EQ(pthread_attr_init(&attr), 0);
-    ASSERT_EQ(pthread_attr_setstacksize(&attr, 1024 * 1024), 0);
-    pthread_t thread;
-    auto run = [](void* arg) -> void* {
-        (*static_cast<const std::function<void()>*>(arg))();
-        return nullptr;
-    };
-    ASSERT_EQ(pthread_create(&thread, &attr, run, const_cast<std::function<void()>*>(&body)), 0);
-    pthread_join(thread, nullptr);
-    pthread_attr_destroy(&attr);
 }
 
 TEST(Evaluator, ChainsAsLongAsTheGridStayOffTheStack)

@@ -3,10 +3,8 @@
 // sanitizers in CI).
 
 #include <gtest/gtest.h>
-#include <pthread.h>
 
 #include <array>
-#include <functional>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -16,7 +14,7 @@
 #include "formula/evaluator.hpp"
 #include "formula/text_limit.hpp"
 #include "formula/values.hpp"
-#include "sheet_fixture.hpp"
+#include "test_support.hpp"
 
 namespace zellix {
 namespace {
@@ -137,22 +135,6 @@ TEST(FunctionSweep, EveryFunctionGivesAValueForHostileArguments)
     }
 }
 
-// Runs `body` on a thread whose stack is 1 MiB, as a pass may be given.
-void on_small_stack(const std::function<void()>& body)
-{
-    pthread_attr_t attr;
-    ASSERT_EQ(pthread_attr_init(&attr), 0);
-    ASSERT_EQ(pthread_attr_setstacksize(&attr, 1024 * 1024), 0);
-    pthread_t thread;
-    auto run = [](void* arg) -> void* {
-        (*static_cast<const std::function<void()>*>(arg))();
-        return nullptr;
-    };
-    ASSERT_EQ(pthread_create(&thread, &attr, run, const_cast<std::function<void()>*>(&body)), 0);
-    pthread_join(thread, nullptr);
-    pthread_attr_destroy(&attr);
-}
-
 TEST(FunctionSweep, DeeplyNestedCallsFitASmallStack)
 {
     struct Nesting {
@@ -183,7 +165,7 @@ TEST(FunctionSweep, DeeplyNestedCallsFitASmallStack)
     }
     const SheetCells cells = SheetCells::from_entries(std::move(entries));
     SheetValues values;
-    on_small_stack([&] { values = evaluate_sheet_values(cells); });
+    testing::on_small_stack([&] { values = evaluate_sheet_values(cells); });
     ASSERT_EQ(values.size(), std::size(nestings));
     for (std::size_t i = 0; i < std::size(nestings); ++i) {
         EXPECT_EQ(testing::describe(values.value_at(i)), nestings[i].expected) << nestings[i].before;

@@ -9,25 +9,13 @@
 #include "formula/aggregate_functions.hpp"
 #include "formula/criteria.hpp"
 #include "formula/evaluator.hpp"
-#include "sheet_fixture.hpp"
+#include "test_support.hpp"
 
 namespace zellix {
 namespace {
 
-using testing::CellTexts;
-using testing::eval_in;
-
-struct Case {
-    const char* formula;
-    const char* expected;
-};
-
-void expect_cases(CellTexts sheet, std::initializer_list<Case> cases)
-{
-    for (const Case& c : cases) {
-        EXPECT_EQ(eval_in(sheet, c.formula), c.expected) << c.formula;
-    }
-}
+using testing::expect_cases;
+using testing::FormulaCase;
 
 TEST(AggregateFunctions, NumbersBlanksTextsAndErrors)
 {
@@ -302,7 +290,7 @@ TEST(LookupFunctions, RepeatedLookupsIntoOrderedTables)
         }
         cells.push_back({{2, r}, "v" + std::to_string(r + 1)});
     }
-    const Case cases[] = {
+    const FormulaCase cases[] = {
         {"=MATCH(-5,A1:A40)", "16"},
         {"=MATCH(-0.5,A1:A40)", "20"}, // stops at the blank, which reads as 0
         {"=MATCH(7.5,A1:A40)", "28"},  // the blank (0) is passed
@@ -317,7 +305,7 @@ TEST(LookupFunctions, RepeatedLookupsIntoOrderedTables)
         {"=MATCH(\"\",B1:B40,0)", "21"},
     };
     std::uint32_t row = 0;
-    for (const Case& c : cases) {
+    for (const FormulaCase& c : cases) {
         for (std::uint32_t copy = 0; copy < 3; ++copy) {
             cells.push_back({{10 + copy, row}, c.formula});
         }
@@ -325,7 +313,7 @@ TEST(LookupFunctions, RepeatedLookupsIntoOrderedTables)
     }
     const SheetValues values = evaluate_sheet_values(SheetCells::from_entries(std::move(cells)));
     row = 0;
-    for (const Case& c : cases) {
+    for (const FormulaCase& c : cases) {
         for (std::uint32_t copy = 0; copy < 3; ++copy) {
             EXPECT_EQ(testing::describe(*values.find({10 + copy, row})), c.expected) << c.formula << " copy " << copy;
         }

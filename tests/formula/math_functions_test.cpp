@@ -2,25 +2,12 @@
 
 #include <gtest/gtest.h>
 
-#include "sheet_fixture.hpp"
+#include "test_support.hpp"
 
 namespace zellix {
 namespace {
 
-using testing::CellTexts;
-using testing::eval_in;
-
-struct Case {
-    const char* formula;
-    const char* expected;
-};
-
-void expect_cases(CellTexts sheet, std::initializer_list<Case> cases)
-{
-    for (const Case& c : cases) {
-        EXPECT_EQ(eval_in(sheet, c.formula), c.expected) << c.formula;
-    }
-}
+using testing::expect_cases;
 
 TEST(MathFunctions, OneNumber)
 {
