@@ -60,6 +60,15 @@ automerge::Document anchor_document(std::uint64_t cells)
     return std::move(*loaded);
 }
 
+// The cells map of the document's first sheet.
+automerge::ObjId first_cells_map(automerge::Document& doc)
+{
+    auto tx = doc.transaction();
+    const automerge::ObjId cells = *doc_cells_map(*tx, 0);
+    (void)tx->commit();
+    return cells;
+}
+
 void BM_DocReadSheet(benchmark::State& state)
 {
     const auto cells = static_cast<std::uint64_t>(state.range(0));
@@ -82,9 +91,7 @@ BENCHMARK(BM_DocReadSheet)->Arg(10000)->Arg(100000)->Unit(benchmark::kMillisecon
 void BM_StoreVisitCells(benchmark::State& state)
 {
     automerge::Document doc = anchor_document(static_cast<std::uint64_t>(state.range(0)));
-    auto tx = doc.transaction();
-    const automerge::ObjId cells = *doc_cells_map(*tx, 0);
-    (void)tx->commit();
+    const automerge::ObjId cells = first_cells_map(doc);
     for (auto _ : state) {
         std::size_t n = 0;
         doc.for_each_entry(cells, [&](std::string_view, const automerge::ValueEntry& v) {
@@ -100,9 +107,7 @@ BENCHMARK(BM_StoreVisitCells)->Arg(100000)->Unit(benchmark::kMillisecond);
 void BM_StoreVisitCellViews(benchmark::State& state)
 {
     automerge::Document doc = anchor_document(static_cast<std::uint64_t>(state.range(0)));
-    auto tx = doc.transaction();
-    const automerge::ObjId cells = *doc_cells_map(*tx, 0);
-    (void)tx->commit();
+    const automerge::ObjId cells = first_cells_map(doc);
     for (auto _ : state) {
         std::size_t n = 0;
         doc.visit_entries(cells, [&](std::string_view, const automerge::ValueView& v) {
