@@ -16,35 +16,37 @@ function(zellix_library target)
   endif()
 endfunction()
 
-# zellix_test(<name> LIBS <targets...>)
-# One test program made of every .cpp file in the calling folder.
-function(zellix_test name)
-  cmake_parse_arguments(ARG "" "" "LIBS" ${ARGN})
+# zellix_folder_program(<name> <libs...>)
+# A program made of every .cpp file in the calling folder, linked with
+# <libs> and told where the sources and ../shared are; none when the folder
+# has no .cpp file.
+function(zellix_folder_program name)
   file(GLOB sources CONFIGURE_DEPENDS ${CMAKE_CURRENT_SOURCE_DIR}/*.cpp)
   if(NOT sources)
     return()
   endif()
   add_executable(${name} ${sources})
-  target_link_libraries(${name} PRIVATE ${ARG_LIBS} GTest::gmock GTest::gtest_main)
+  target_link_libraries(${name} PRIVATE ${ARGN})
   target_compile_definitions(${name} PRIVATE
     ZELLIX_SOURCE_DIR="${PROJECT_SOURCE_DIR}"
     ZELLIX_SHARED_DIR="${PROJECT_SOURCE_DIR}/../shared")
-  add_test(NAME ${name} COMMAND ${name})
-  set_tests_properties(${name} PROPERTIES LABELS unit)
+endfunction()
+
+# zellix_test(<name> LIBS <targets...>)
+# One test program made of every .cpp file in the calling folder.
+function(zellix_test name)
+  cmake_parse_arguments(ARG "" "" "LIBS" ${ARGN})
+  zellix_folder_program(${name} ${ARG_LIBS} GTest::gmock GTest::gtest_main)
+  if(TARGET ${name})
+    add_test(NAME ${name} COMMAND ${name})
+    set_tests_properties(${name} PROPERTIES LABELS unit)
+  endif()
 endfunction()
 
 # zellix_bench(<name> LIBS <targets...>)
 function(zellix_bench name)
   cmake_parse_arguments(ARG "" "" "LIBS" ${ARGN})
-  file(GLOB sources CONFIGURE_DEPENDS ${CMAKE_CURRENT_SOURCE_DIR}/*.cpp)
-  if(NOT sources)
-    return()
-  endif()
-  add_executable(${name} ${sources})
-  target_link_libraries(${name} PRIVATE ${ARG_LIBS} benchmark::benchmark)
-  target_compile_definitions(${name} PRIVATE
-    ZELLIX_SOURCE_DIR="${PROJECT_SOURCE_DIR}"
-    ZELLIX_SHARED_DIR="${PROJECT_SOURCE_DIR}/../shared")
+  zellix_folder_program(${name} ${ARG_LIBS} benchmark::benchmark)
 endfunction()
 
 # zellix_fuzz_target(<name> SOURCE <file> LIBS <targets...>)
