@@ -2,32 +2,13 @@
 
 #include "user_folders/user_folders.hpp"
 
-#include <cstdlib>
-#include <string>
-
 namespace settings_store {
-namespace {
-
-std::optional<std::filesystem::path> absolute_from_env(const char* name)
-{
-    const char* value = std::getenv(name);
-    if (value == nullptr || *value == '\0') {
-        return std::nullopt;
-    }
-    std::filesystem::path path(value);
-    // Relative base folders are not valid by the desktop's rules.
-    if (!path.is_absolute()) {
-        return std::nullopt;
-    }
-    return path;
-}
-
-} // namespace
 
 std::optional<std::filesystem::path> settings_path()
 {
-    std::optional<std::filesystem::path> config = absolute_from_env("XDG_CONFIG_HOME");
-    if (!config) {
+    std::optional<std::filesystem::path> config = user_folders::folder_from_env("XDG_CONFIG_HOME");
+    // Relative base folders are not valid by the desktop's rules.
+    if (!config || !config->is_absolute()) {
         const std::optional<std::filesystem::path> home = user_folders::home_folder();
         if (!home) {
             return std::nullopt;

@@ -3,20 +3,10 @@
 #include "formula/unicode_text.hpp"
 #include "user_folders/user_folders.hpp"
 
-#include <cstdlib>
 #include <string_view>
 
 namespace zellix {
 namespace {
-
-std::optional<std::filesystem::path> non_empty_env(const char* name)
-{
-    const char* value = std::getenv(name);
-    if (value == nullptr || *value == '\0') {
-        return std::nullopt;
-    }
-    return std::filesystem::path(value);
-}
 
 // The desktop's per-user data folder: .local/share in the home folder.
 std::optional<std::filesystem::path> user_data_folder()
@@ -51,7 +41,7 @@ std::string_view last_component(std::string_view rest)
 
 std::optional<std::filesystem::path> workbook_store_path()
 {
-    std::optional<std::filesystem::path> base = non_empty_env("XDG_DATA_HOME");
+    std::optional<std::filesystem::path> base = user_folders::folder_from_env("XDG_DATA_HOME");
     if (!base) {
         base = user_data_folder();
     }

@@ -24,16 +24,23 @@ std::optional<std::filesystem::path> account_home()
 
 } // namespace
 
+std::optional<std::filesystem::path> folder_from_env(const char* name)
+{
+    const char* value = std::getenv(name);
+    if (value == nullptr || *value == '\0') {
+        return std::nullopt;
+    }
+    return std::filesystem::path(value);
+}
+
 std::optional<std::filesystem::path> home_folder()
 {
-    if (const char* home = std::getenv("HOME")) {
-        std::filesystem::path path(home);
-        // Relative folders are not valid by the desktop's rules.
-        if (path.is_absolute()) {
-            return path;
-        }
+    std::optional<std::filesystem::path> home = folder_from_env("HOME");
+    // Relative folders are not valid by the desktop's rules.
+    if (!home || !home->is_absolute()) {
+        home = account_home();
     }
-    return account_home();
+    return home;
 }
 
 } // namespace user_folders
