@@ -164,7 +164,7 @@ ByteBuf encode_change_body_from(const ChangeHeader& change, std::size_t count, G
     bool any_expand = false;
 
     for (std::size_t op_index = 0; op_index < count; ++op_index) {
-        const OpView op = get_op(op_index);
+        const OpView& op = get_op(op_index);
         if (op.obj.counter == 0) {
             obj_actor.append_null();
             obj_ctr.append_null();

@@ -116,77 +116,20 @@ public:
 
     void append(const T& value)
     {
-        switch (state_) {
-        case State::empty:
-            last_ = value;
-            state_ = State::lone;
-            break;
-        case State::nulls:
-            flush_nulls();
-            last_ = value;
-            state_ = State::lone;
-            break;
-        case State::lone:
-            if (value == last_) {
-                count_ = 2;
-                state_ = State::run;
-            } else {
-                literal_count_ = 1;
-                put_(literal_, last_);
-                last_ = value;
-                state_ = State::literal;
-            }
-            break;
-        case State::run:
-            if (value == last_) {
-                ++count_;
-            } else {
-                flush_run();
-                last_ = value;
-                state_ = State::lone;
-            }
-            break;
-        case State::literal:
-            if (value == last_) {
-                flush_literal();
-                count_ = 2;
-                state_ = State::run;
-            } else {
-                put_(literal_, last_);
-                ++literal_count_;
-                last_ = value;
-            }
-            break;
+        if (state_ == State::run && value == last_) {
+            ++count_;
+            return;
         }
+        append_other(value);
     }
 
     void append_null()
     {
-        switch (state_) {
-        case State::empty:
-            nulls_ = 1;
-            break;
-        case State::nulls:
+        if (state_ == State::nulls) {
             ++nulls_;
             return;
-        case State::lone:
-            literal_count_ = 1;
-            put_(literal_, last_);
-            flush_literal();
-            nulls_ = 1;
-            break;
-        case State::run:
-            flush_run();
-            nulls_ = 1;
-            break;
-        case State::literal:
-            put_(literal_, last_);
-            ++literal_count_;
-            flush_literal();
-            nulls_ = 1;
-            break;
         }
-        state_ = State::nulls;
+        append_null_other();
     }
 
     void append(const std::optional<T>& value)
@@ -251,6 +194,83 @@ public:
 
 private:
     enum class State { empty, nulls, lone, run, literal };
+
+    // Every case but a value that extends a run.
+    void append_other(const T& value)
+    {
+        switch (state_) {
+        case State::empty:
+            last_ = value;
+            state_ = State::lone;
+            break;
+        case State::nulls:
+            flush_nulls();
+            last_ = value;
+            state_ = State::lone;
+            break;
+        case State::lone:
+            if (value == last_) {
+                count_ = 2;
+                state_ = State::run;
+            } else {
+                literal_count_ = 1;
+                put_(literal_, last_);
+                last_ = value;
+                state_ = State::literal;
+            }
+            break;
+        case State::run:
+            if (value == last_) {
+                ++count_;
+            } else {
+                flush_run();
+                last_ = value;
+                state_ = State::lone;
+            }
+            break;
+        case State::literal:
+            if (value == last_) {
+                flush_literal();
+                count_ = 2;
+                state_ = State::run;
+            } else {
+                put_(literal_, last_);
+                ++literal_count_;
+                last_ = value;
+            }
+            break;
+        }
+    }
+
+    // Every case but a null that extends a run of nulls.
+    void append_null_other()
+    {
+        switch (state_) {
+        case State::empty:
+            nulls_ = 1;
+            break;
+        case State::nulls:
+            ++nulls_;
+            return;
+        case State::lone:
+            literal_count_ = 1;
+            put_(literal_, last_);
+            flush_literal();
+            nulls_ = 1;
+            break;
+        case State::run:
+            flush_run();
+            nulls_ = 1;
+            break;
+        case State::literal:
+            put_(literal_, last_);
+            ++literal_count_;
+            flush_literal();
+            nulls_ = 1;
+            break;
+        }
+        state_ = State::nulls;
+    }
 
     void flush_nulls()
     {

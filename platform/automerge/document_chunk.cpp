@@ -15,6 +15,9 @@ namespace automerge::detail {
 namespace {
 
 constexpr std::size_t deflate_threshold = 256;
+// Loads of at least this many op rows rebuild their changes and build the op
+// set at once.
+constexpr std::size_t parallel_rows = 20000;
 
 namespace doc_col {
 inline constexpr std::uint32_t actor = 0x01;
@@ -31,6 +34,50 @@ inline constexpr std::uint32_t extra_raw = 0x57;
 Error parse_error(std::string what)
 {
     return Error{ErrorCode::parse, std::move(what)};
+}
+
+// Runs task(0) .. task(count - 1) at once: task(0) on this thread, the others
+// on threads of their own, or here one after another when no thread can be
+// had. Tasks should report failures in their results: an exception on
+// another thread is dropped (its result stays unset), one here is rethrown
+// once every thread has finished.
+template <typename Task>
+void run_together(std::size_t count, const Task& task)
+{
+    std::vector<std::thread> threads;
+    threads.reserve(count);
+    std::size_t next = 1;
+    for (; next < count; ++next) {
+        try {
+            threads.emplace_back([&task, next] {
+                try {
+                    task(next);
+                } catch (...) {
+                }
+            });
+        } catch (const std::exception&) {
+            break;
+        }
+    }
+    try {
+        task(0);
+        for (; next < count; ++next) {
+            task(next);
+        }
+    } catch (...) {
+        for (auto& t : threads) {
+            t.join();
+        }
+        throw;
+    }
+    for (auto& t : threads) {
+        t.join();
+    }
+}
+
+Error out_of_memory()
+{
+    return Error{ErrorCode::limit, "out of memory while loading"};
 }
 
 // Sorts by a 64-bit key: a counting sort by its low half, then a stable one
@@ -63,6 +110,10 @@ void sort_entries(std::vector<E>& entries)
     };
     pass(entries, tmp, static_cast<std::size_t>(max_counter) + 1,
          [](const E& e) { return static_cast<std::size_t>(e.key & 0xffffffffu); });
+    if (max_actor == 0) {
+        entries.swap(tmp);
+        return;
+    }
     pass(tmp, entries, static_cast<std::size_t>(max_actor) + 1,
          [](const E& e) { return static_cast<std::size_t>(e.key >> 32); });
 }
@@ -584,7 +635,7 @@ Result<std::vector<RebuiltChange>> rebuild_changes(const OpSet& ops, const std::
     };
     std::vector<PredPair> pairs;
     pairs.reserve(succ.size());
-    for (std::uint32_t r = 0; r < rows.size(); ++r) {
+    for (std::uint32_t r = 0; r < rows.size() && !succ.empty(); ++r) {
         for (std::uint32_t i = 0; i < rows[r].succ_count; ++i) {
             pairs.push_back({actor_counter_key(succ[rows[r].succ_begin + i]), rows[r].id, r});
         }
@@ -654,6 +705,15 @@ Result<std::vector<RebuiltChange>> rebuild_changes(const OpSet& ops, const std::
     std::vector<ActorId> others;
     std::vector<std::uint32_t> other_index;
     std::size_t claimed = 0;
+    // Entries go by op id and rows by object, so rows are read out of
+    // order: ask for them a little ahead.
+    constexpr std::size_t prefetch_distance = 16;
+    auto prefetch_row = [&](const Entry& en) {
+        const auto* p = reinterpret_cast<const char*>(
+            &rows[en.row != UINT32_MAX ? en.row : pairs[en.pred_begin].pred_row]);
+        __builtin_prefetch(p);
+        __builtin_prefetch(p + sizeof(DocRow) - 1);
+    };
     for (const auto& c : changes) {
         const std::uint32_t a = c.actor;
         if (c.seq != seqs[a] + 1) {
@@ -694,6 +754,9 @@ Result<std::vector<RebuiltChange>> rebuild_changes(const OpSet& ops, const std::
             }
         };
         for (std::size_t e = begin; e < end; ++e) {
+            if (e + prefetch_distance < end) {
+                prefetch_row(entries[e + prefetch_distance]);
+            }
             const Entry& en = entries[e];
             const DocRow& row = rows[en.row != UINT32_MAX ? en.row : pairs[en.pred_begin].pred_row];
             note(row.obj);
@@ -731,22 +794,26 @@ Result<std::vector<RebuiltChange>> rebuild_changes(const OpSet& ops, const std::
         header.message = c.message;
         header.deps = dep_hashes;
         header.extra = c.extra;
-        const ByteBuf body = encode_change_body_from(header, end - begin, [&](std::size_t k) {
+        // One view, every field set for each op: building a fresh one per op
+        // costs more than the encoding.
+        OpView v;
+        const ByteBuf body = encode_change_body_from(header, end - begin, [&](std::size_t k) -> const OpView& {
+            if (k + prefetch_distance < end - begin) {
+                prefetch_row(entries[begin + k + prefetch_distance]);
+            }
             const Entry& en = entries[begin + k];
-            OpView v;
             remapped.clear();
             for (std::uint32_t p = 0; p < en.pred_count; ++p) {
                 remapped.push_back(local(pred_ids[en.pred_begin + p]));
             }
             v.pred = remapped;
+            v.value = nullptr;
             if (en.row != UINT32_MAX) {
                 const DocRow& row = rows[en.row];
                 v.obj = row.obj.counter == 0 ? row.obj : local(row.obj);
                 v.key_kind = row.key_kind;
                 v.map_key = row.map_key;
-                if (row.key_kind == Key::Kind::elem) {
-                    v.elem = local(row.elem);
-                }
+                v.elem = row.key_kind == Key::Kind::elem ? local(row.elem) : Id{};
                 v.insert = row.insert;
                 v.action = row.action;
                 v.value_meta = row.value_meta;
@@ -760,11 +827,18 @@ Result<std::vector<RebuiltChange>> rebuild_changes(const OpSet& ops, const std::
                 if (target.key_kind == Key::Kind::map) {
                     v.key_kind = Key::Kind::map;
                     v.map_key = target.map_key;
+                    v.elem = Id{};
                 } else {
                     v.key_kind = Key::Kind::elem;
+                    v.map_key = {};
                     v.elem = local(target.insert ? target.id : target.elem);
                 }
+                v.insert = false;
                 v.action = Action::del;
+                v.value_meta = 0;
+                v.value_raw = {};
+                v.expand = false;
+                v.mark_name.reset();
             }
             return v;
         });
@@ -786,48 +860,88 @@ Result<std::vector<RebuiltChange>> rebuild_changes(const OpSet& ops, const std::
     return out;
 }
 
-// Builds the op set straight from the rows, which are in storage order.
-Status build_op_set(OpSet& ops, const std::vector<DocRow>& rows, const std::vector<Id>& succ,
-                    const RowSummary& summary)
+inline std::uint64_t lamport_key(const OpSet& ops, Id id)
 {
-    const auto& increments = summary.increments;
-    // Objects are made first, in Lamport order of their ids: the order the
-    // rows come in (so each object is next to the last one written) and the
-    // order a save writes them in.
-    std::vector<MadeObject> made = summary.made;
+    return (static_cast<std::uint64_t>(id.counter) << 32) | ops.rank(id.actor);
+}
+
+// Sorts the objects the rows make into Lamport order of their ids: the order
+// the rows come in and the order a save writes them in.
+Status sort_made(const OpSet& ops, std::vector<MadeObject>& made)
+{
     for (auto& m : made) {
-        m.key = (static_cast<std::uint64_t>(m.id.counter) << 32) | ops.rank(m.id.actor);
+        m.key = lamport_key(ops, m.id);
     }
     sort_entries(made);
-    ops.reserve_objects(made.size() + 1);
-    for (const auto& m : made) {
-        if (!ops.try_add_object(m.id, m.type)) {
+    for (std::size_t i = 1; i < made.size(); ++i) {
+        if (made[i].key == made[i - 1].key) {
             return parse_error("an object is made twice");
         }
     }
-    Object* obj = ops.object_for_write(Id{0, 0});
-    Id current{0, 0};
+    return {};
+}
+
+// The index of an object appended from the sorted made objects (or the
+// root), by binary search over their Lamport order.
+std::optional<std::size_t> find_made_object(const OpSet& ops, Id id)
+{
+    if (id.counter == 0) {
+        return id.actor == 0 ? std::optional<std::size_t>(0) : std::nullopt;
+    }
+    const std::uint64_t key = lamport_key(ops, id);
+    std::size_t lo = 1;
+    std::size_t hi = ops.object_count();
+    while (lo < hi) {
+        const std::size_t mid = lo + (hi - lo) / 2;
+        if (lamport_key(ops, ops.object_at(mid).id) < key) {
+            lo = mid + 1;
+        } else {
+            hi = mid;
+        }
+    }
+    if (lo < ops.object_count() && ops.object_at(lo).id == id) {
+        return lo;
+    }
+    return std::nullopt;
+}
+
+// Stores the ops of the rows in their objects, appending the made objects
+// (sorted) to the op set as the rows reach them: the rows go object by object
+// in the same order, so each object is made just before its ops are stored.
+// Rows in another order find their objects by search once all are made.
+Status fill_objects(OpSet& ops, const std::vector<DocRow>& rows, const std::vector<Id>& succ,
+                    const RowSummary& summary)
+{
+    const auto& made = summary.made;
+    const auto& increments = summary.increments;
+    std::size_t appended = 0; // of made
+    auto append_through = [&](std::uint64_t key) {
+        for (; appended < made.size() && made[appended].key <= key; ++appended) {
+            ops.append_unindexed_object(made[appended].id, made[appended].type);
+        }
+    };
+    Object* obj = nullptr;
     OpList* slot = nullptr;
     std::string_view slot_key;
-    for (std::size_t r = 0; r < rows.size(); ++r) {
-        auto& row = rows[r];
-        // Objects of rows further on: their index slots, then (once those
-        // are in cache) the objects themselves.
-        if (r + 8 < rows.size()) {
-            const DocRow& ahead = rows[r + 8];
-            ops.prefetch_object(ahead.obj);
-        }
-        if (r + 4 < rows.size() && !(rows[r + 4].obj == rows[r + 3].obj)) {
-            if (const Object* ahead = ops.object(rows[r + 4].obj)) {
-                __builtin_prefetch(ahead);
+    for (const DocRow& row : rows) {
+        if (obj == nullptr || !(row.obj == obj->id)) {
+            std::optional<std::size_t> found;
+            if (row.obj.counter == 0) {
+                found = find_made_object(ops, row.obj);
+            } else {
+                append_through(lamport_key(ops, row.obj));
+                const std::size_t last = ops.object_count() - 1;
+                if (ops.object_at(last).id == row.obj) {
+                    found = last;
+                } else {
+                    append_through(UINT64_MAX);
+                    found = find_made_object(ops, row.obj);
+                }
             }
-        }
-        if (!(row.obj == current)) {
-            obj = ops.object_for_write(row.obj);
-            if (obj == nullptr) {
+            if (!found) {
                 return parse_error("op for an object that was never made");
             }
-            current = row.obj;
+            obj = &ops.object_at_for_write(*found);
             slot = nullptr;
         }
         Op op;
@@ -842,14 +956,18 @@ Status build_op_set(OpSet& ops, const std::vector<DocRow>& rows, const std::vect
             op.mark_name = MarkName(row.mark_name);
         }
         op.succ.assign(succ.data() + row.succ_begin, succ.data() + row.succ_begin + row.succ_count);
-        for (const Id& s : op.succ) {
-            auto it = increments.find(id_key(s));
-            if (it != increments.end()) {
-                op.increments = static_cast<std::int64_t>(static_cast<std::uint64_t>(op.increments) +
-                                                          static_cast<std::uint64_t>(it->second));
-            } else {
-                ++op.overwritten;
+        if (!increments.empty()) {
+            for (const Id& s : op.succ) {
+                auto it = increments.find(id_key(s));
+                if (it != increments.end()) {
+                    op.increments = static_cast<std::int64_t>(static_cast<std::uint64_t>(op.increments) +
+                                                              static_cast<std::uint64_t>(it->second));
+                } else {
+                    ++op.overwritten;
+                }
             }
+        } else {
+            op.overwritten = row.succ_count;
         }
         if (obj->is_seq()) {
             if (row.key_kind == Key::Kind::map) {
@@ -884,6 +1002,24 @@ Status build_op_set(OpSet& ops, const std::vector<DocRow>& rows, const std::vect
             }
             slot->push_back(std::move(op));
         }
+    }
+    append_through(UINT64_MAX);
+    return {};
+}
+
+// Builds the op set from the rows, which are in storage order.
+Status build_op_set(OpSet& ops, const std::vector<DocRow>& rows, const std::vector<Id>& succ, RowSummary& summary)
+{
+    if (auto st = sort_made(ops, summary.made); !st) {
+        return st;
+    }
+    ops.reserve_objects(summary.made.size() + 1);
+    if (auto st = fill_objects(ops, rows, succ, summary); !st) {
+        return st;
+    }
+    // Object i + 1 is made[i].
+    for (std::size_t i = 0; i < summary.made.size(); ++i) {
+        ops.index_object(summary.made[i].id, i + 1);
     }
     return {};
 }
@@ -963,6 +1099,7 @@ Status load_document_chunk(DocState& state, ByteSpan body, std::uint64_t& ops_bu
     }
     std::vector<DocRow> rows;
     std::vector<Id> succ;
+    RowSummary summary;
     {
         // One row per action; count them to size the rows once.
         UintDecoder actions(find_column(*op_cols, col::action));
@@ -975,7 +1112,6 @@ Status load_document_chunk(DocState& state, ByteSpan body, std::uint64_t& ops_bu
         // let the rows grow only as they are actually decoded.
         rows.reserve(std::min<std::size_t>({n, ops_budget, std::size_t{1} << 20}));
     }
-    RowSummary summary;
     if (auto st = decode_ops(*op_cols, actors, ops_budget, rows, succ, summary); !st) {
         return st;
     }
@@ -990,17 +1126,18 @@ Status load_document_chunk(DocState& state, ByteSpan body, std::uint64_t& ops_bu
         }
     };
     std::optional<Status> built;
-    if (fresh && rows.size() >= 20000) {
-        std::thread worker;
-        try {
-            worker = std::thread(rebuild);
-        } catch (const std::system_error&) {
-            // No thread to be had: do the two one after the other.
-        }
-        if (worker.joinable()) {
-            built = build_op_set(state.ops, rows, succ, summary);
-            worker.join();
-        }
+    if (fresh && rows.size() >= parallel_rows) {
+        run_together(2, [&](std::size_t task) {
+            if (task == 1) {
+                rebuild();
+                return;
+            }
+            try {
+                built = build_op_set(state.ops, rows, succ, summary);
+            } catch (const std::exception&) {
+                built = out_of_memory();
+            }
+        });
     }
     if (!rebuilt_slot) {
         rebuild();

@@ -117,17 +117,13 @@ void OpSet::note_order(Id id)
     objects_in_order_ = objects_in_order_ && less(objects_.back().id, id);
 }
 
-bool OpSet::try_add_object(Id id, ObjType type)
+void OpSet::append_unindexed_object(Id id, ObjType type)
 {
-    if (!object_lookup_.insert(id_key(id), static_cast<std::uint32_t>(objects_.size()))) {
-        return false;
-    }
     Object obj;
     obj.id = id;
     obj.type = type;
     note_order(id);
     objects_.push_back(std::move(obj));
-    return true;
 }
 
 ObjId OpSet::public_id(Id id) const

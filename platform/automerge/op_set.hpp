@@ -53,6 +53,8 @@ public:
     // writes them (kept as they are added; false may be pessimistic).
     bool objects_in_order() const { return objects_in_order_; }
     const Object& object_at(std::size_t index) const { return objects_[index]; }
+    // The object at the index, made writable (see object_for_write).
+    Object& object_at_for_write(std::size_t index) { return objects_.for_write(index); }
 
     // Applies one op with the given id; all ids use this op set's actors.
     Status apply(const ChangeOp& op, Id id);
@@ -72,8 +74,14 @@ public:
 
     // Bulk loading (document chunks): appends in storage order.
     void add_object(Id id, ObjType type);
-    // Adds an object unless one with the id exists; false when it does.
-    bool try_add_object(Id id, ObjType type);
+    // Appends an object that `index_object` then makes findable by id;
+    // until then only `object_at` reaches it.
+    void append_unindexed_object(Id id, ObjType type);
+    // Makes the appended object at `index`, whose id is `id`, findable by id.
+    void index_object(Id id, std::size_t index)
+    {
+        object_lookup_.set(id_key(id), static_cast<std::uint32_t>(index));
+    }
     void reserve_objects(std::size_t n)
     {
         objects_.reserve(n);
