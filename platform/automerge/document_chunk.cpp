@@ -16,7 +16,7 @@ namespace {
 
 constexpr std::size_t deflate_threshold = 256;
 // Loads of at least this many op rows rebuild their changes and build the op
-// set at once.
+// set at once, each from rows of its own.
 constexpr std::size_t parallel_rows = 20000;
 
 namespace doc_col {
@@ -1100,47 +1100,95 @@ Status load_document_chunk(DocState& state, ByteSpan body, std::uint64_t& ops_bu
     std::vector<DocRow> rows;
     std::vector<Id> succ;
     RowSummary summary;
+    std::size_t row_count = 0;
     {
         // One row per action; count them to size the rows once.
         UintDecoder actions(find_column(*op_cols, col::action));
-        std::size_t n = 0;
         std::optional<std::uint64_t> a;
-        while (!actions.done() && n <= ops_budget && actions.next(a)) {
-            ++n;
+        while (!actions.done() && row_count <= ops_budget && actions.next(a)) {
+            ++row_count;
         }
-        // Runs can claim many rows in few bytes: reserve a bounded amount and
-        // let the rows grow only as they are actually decoded.
-        rows.reserve(std::min<std::size_t>({n, ops_budget, std::size_t{1} << 20}));
     }
-    if (auto st = decode_ops(*op_cols, actors, ops_budget, rows, succ, summary); !st) {
-        return st;
-    }
-    // Rebuilding the changes and building the op set read the same rows and
-    // touch disjoint state, so a large fresh load does both at once.
+    // Runs can claim many rows in few bytes: reserve a bounded amount and let
+    // the rows grow only as they are actually decoded.
+    const std::size_t reserved_rows = std::min<std::size_t>({row_count, ops_budget, std::size_t{1} << 20});
+    rows.reserve(reserved_rows);
     std::optional<Result<std::vector<RebuiltChange>>> rebuilt_slot;
-    auto rebuild = [&] {
+    auto rebuild = [&](const std::vector<DocRow>& from, const std::vector<Id>& from_succ) {
         try {
-            rebuilt_slot.emplace(rebuild_changes(ops, rows, succ, change_rows, deps));
+            rebuilt_slot.emplace(rebuild_changes(ops, from, from_succ, change_rows, deps));
         } catch (const std::exception&) {
-            rebuilt_slot.emplace(Error{ErrorCode::limit, "out of memory while rebuilding changes"});
+            rebuilt_slot.emplace(out_of_memory());
         }
     };
     std::optional<Status> built;
-    if (fresh && rows.size() >= parallel_rows) {
+    auto build = [&] {
+        try {
+            built = build_op_set(state.ops, rows, succ, summary);
+        } catch (const std::exception&) {
+            built = out_of_memory();
+        }
+    };
+    const bool large = fresh && row_count >= parallel_rows;
+    // Decoding twice holds the rows twice: only for rows that take column
+    // bytes, not for runs that claim many rows in a few bytes.
+    std::size_t column_bytes = 0;
+    for (const auto& c : *op_cols) {
+        column_bytes += c.data.size();
+    }
+    if (large && row_count <= column_bytes) {
+        // Decode the rows twice at once: this thread builds the op set from
+        // its rows while another rebuilds the changes from its own, so
+        // neither thread reads memory the other writes.
+        const std::uint64_t budget_before = ops_budget;
+        Status decoded;
         run_together(2, [&](std::size_t task) {
             if (task == 1) {
-                rebuild();
+                try {
+                    std::vector<DocRow> own_rows;
+                    own_rows.reserve(reserved_rows);
+                    std::vector<Id> own_succ;
+                    RowSummary own_summary;
+                    std::uint64_t budget = budget_before;
+                    if (auto st = decode_ops(*op_cols, actors, budget, own_rows, own_succ, own_summary); !st) {
+                        rebuilt_slot.emplace(st.error());
+                        return;
+                    }
+                    rebuild(own_rows, own_succ);
+                } catch (const std::exception&) {
+                    rebuilt_slot.emplace(out_of_memory());
+                }
                 return;
             }
             try {
-                built = build_op_set(state.ops, rows, succ, summary);
+                decoded = decode_ops(*op_cols, actors, ops_budget, rows, succ, summary);
             } catch (const std::exception&) {
-                built = out_of_memory();
+                decoded = out_of_memory();
+            }
+            if (decoded) {
+                build();
             }
         });
+        if (!decoded) {
+            return decoded;
+        }
+    } else {
+        if (auto st = decode_ops(*op_cols, actors, ops_budget, rows, succ, summary); !st) {
+            return st;
+        }
+        if (large) {
+            // The two read the same rows and touch disjoint state.
+            run_together(2, [&](std::size_t task) {
+                if (task == 1) {
+                    rebuild(rows, succ);
+                } else {
+                    build();
+                }
+            });
+        }
     }
     if (!rebuilt_slot) {
-        rebuild();
+        rebuild(rows, succ);
     }
     auto& rebuilt = *rebuilt_slot;
     if (!rebuilt) {
