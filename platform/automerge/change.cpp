@@ -170,7 +170,7 @@ const char* check_value(std::uint64_t m, ByteSpan raw)
     case vt_f64:
         return raw.size() == 8 ? nullptr : "f64 value must be 8 bytes";
     case vt_str:
-        return valid_utf8(as_chars(raw)) ? nullptr : "invalid UTF-8 in a string value";
+        return ascii(as_chars(raw)) || valid_utf8(as_chars(raw)) ? nullptr : "invalid UTF-8 in a string value";
     default:
         return nullptr;
     }

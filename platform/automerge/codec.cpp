@@ -1,5 +1,7 @@
 #include "automerge/codec.hpp"
 
+#include <cstring>
+
 namespace automerge::detail {
 
 std::size_t uleb_size(std::uint64_t value)
@@ -123,11 +125,38 @@ bool Reader::byte(std::uint8_t& value)
     return true;
 }
 
+bool UintDecoder::refill()
+{
+    return rle::next_record(in_, remaining_, mode_) && (mode_ != Mode::run || in_.uleb(value_));
+}
+
+bool IntRleDecoder::refill()
+{
+    return rle::next_record(in_, remaining_, mode_) && (mode_ != Mode::run || in_.sleb(value_));
+}
+
+bool StringDecoder::refill()
+{
+    return rle::next_record(in_, remaining_, mode_) && (mode_ != Mode::run || read_one(value_));
+}
+
 bool valid_utf8(std::string_view s)
 {
     const auto* p = reinterpret_cast<const unsigned char*>(s.data());
     const auto* end = p + s.size();
     while (p < end) {
+        // ASCII eight bytes at a time.
+        while (end - p >= 8) {
+            std::uint64_t word = 0;
+            std::memcpy(&word, p, 8);
+            if ((word & 0x8080808080808080u) != 0) {
+                break;
+            }
+            p += 8;
+        }
+        if (p == end) {
+            break;
+        }
         const unsigned char c = *p;
         if (c < 0x80) {
             ++p;

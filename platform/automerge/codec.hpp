@@ -380,6 +380,8 @@ public:
     const char* error() const { return in_.error; }
 
 private:
+    bool refill(); // reads the next record header (and a run's value)
+
     Reader in_;
     std::uint64_t remaining_ = 0;
     enum class Mode { run, literal, nulls } mode_ = Mode::nulls;
@@ -395,6 +397,8 @@ public:
     const char* error() const { return in_.error; }
 
 private:
+    bool refill(); // reads the next record header (and a run's value)
+
     Reader in_;
     std::uint64_t remaining_ = 0;
     enum class Mode { run, literal, nulls } mode_ = Mode::nulls;
@@ -423,6 +427,9 @@ public:
     const char* error() const { return in_.error; }
 
 private:
+    bool refill(); // reads the next record header (and a run's value)
+    bool read_one(std::string_view& s);
+
     Reader in_;
     std::uint64_t remaining_ = 0;
     enum class Mode { run, literal, nulls } mode_ = Mode::nulls;
@@ -445,6 +452,17 @@ private:
 };
 
 bool valid_utf8(std::string_view s);
+
+// Whether every byte is ASCII (and so the text valid UTF-8): the quick test
+// for the short keys most columns hold.
+inline bool ascii(std::string_view s)
+{
+    unsigned char any = 0;
+    for (char c : s) {
+        any |= static_cast<unsigned char>(c);
+    }
+    return any < 0x80;
+}
 
 namespace rle {
 
@@ -478,75 +496,61 @@ inline bool next_record(Reader& in, std::uint64_t& remaining, Mode& mode)
 
 } // namespace rle
 
-inline bool UintDecoder::next(std::optional<std::uint64_t>& out)
+// The common case, a row inside a record already begun, stays inline; the
+// record headers go through `refill`.
+[[gnu::always_inline]] inline bool UintDecoder::next(std::optional<std::uint64_t>& out)
 {
-    if (remaining_ == 0) {
+    if (remaining_ == 0) [[unlikely]] {
         if (in_.at_end()) {
             out.reset();
             return in_.ok();
         }
-        if (!rle::next_record(in_, remaining_, mode_)) {
-            return false;
-        }
-        if (mode_ == Mode::run && !in_.uleb(value_)) {
+        if (!refill()) {
             return false;
         }
     }
     --remaining_;
-    switch (mode_) {
-    case Mode::nulls:
-        out.reset();
-        return true;
-    case Mode::run:
-        out = value_;
-        return true;
-    case Mode::literal: {
+    if (mode_ == Mode::literal) {
         std::uint64_t v = 0;
         if (!in_.uleb(v)) {
             return false;
         }
         out = v;
-        return true;
+    } else if (mode_ == Mode::run) {
+        out = value_;
+    } else {
+        out.reset();
     }
-    }
-    return false;
+    return true;
 }
 
-inline bool IntRleDecoder::next(std::optional<std::int64_t>& out)
+[[gnu::always_inline]] inline bool IntRleDecoder::next(std::optional<std::int64_t>& out)
 {
-    if (remaining_ == 0) {
+    if (remaining_ == 0) [[unlikely]] {
         if (in_.at_end()) {
             out.reset();
             return in_.ok();
         }
-        if (!rle::next_record(in_, remaining_, mode_)) {
-            return false;
-        }
-        if (mode_ == Mode::run && !in_.sleb(value_)) {
+        if (!refill()) {
             return false;
         }
     }
     --remaining_;
-    switch (mode_) {
-    case Mode::nulls:
-        out.reset();
-        return true;
-    case Mode::run:
-        out = value_;
-        return true;
-    case Mode::literal: {
+    if (mode_ == Mode::literal) {
         std::int64_t v = 0;
         if (!in_.sleb(v)) {
             return false;
         }
         out = v;
-        return true;
+    } else if (mode_ == Mode::run) {
+        out = value_;
+    } else {
+        out.reset();
     }
-    }
-    return false;
+    return true;
 }
 
-inline bool DeltaDecoder::next(std::optional<std::int64_t>& out)
+[[gnu::always_inline]] inline bool DeltaDecoder::next(std::optional<std::int64_t>& out)
 {
     std::optional<std::int64_t> diff;
     if (!rle_.next(diff)) {
@@ -561,49 +565,43 @@ inline bool DeltaDecoder::next(std::optional<std::int64_t>& out)
     return true;
 }
 
-inline bool StringDecoder::next(std::optional<std::string_view>& out)
+[[gnu::always_inline]] inline bool StringDecoder::next(std::optional<std::string_view>& out)
 {
-    auto read_one = [this](std::string_view& s) {
-        ByteSpan b;
-        if (!in_.prefixed(b)) {
-            return false;
-        }
-        s = as_chars(b);
-        if (!valid_utf8(s)) {
-            return in_.fail("invalid UTF-8 in a string column");
-        }
-        return true;
-    };
-    if (remaining_ == 0) {
+    if (remaining_ == 0) [[unlikely]] {
         if (in_.at_end()) {
             out.reset();
             return in_.ok();
         }
-        if (!rle::next_record(in_, remaining_, mode_)) {
-            return false;
-        }
-        if (mode_ == Mode::run && !read_one(value_)) {
+        if (!refill()) {
             return false;
         }
     }
     --remaining_;
-    switch (mode_) {
-    case Mode::nulls:
-        out.reset();
-        return true;
-    case Mode::run:
-        out = value_;
-        return true;
-    case Mode::literal: {
+    if (mode_ == Mode::literal) {
         std::string_view v;
         if (!read_one(v)) {
             return false;
         }
         out = v;
-        return true;
+    } else if (mode_ == Mode::run) {
+        out = value_;
+    } else {
+        out.reset();
     }
+    return true;
+}
+
+[[gnu::always_inline]] inline bool StringDecoder::read_one(std::string_view& s)
+{
+    ByteSpan b;
+    if (!in_.prefixed(b)) {
+        return false;
     }
-    return false;
+    s = as_chars(b);
+    if (!ascii(s) && !valid_utf8(s)) {
+        return in_.fail("invalid UTF-8 in a string column");
+    }
+    return true;
 }
 
 inline bool BooleanDecoder::next(bool& out)

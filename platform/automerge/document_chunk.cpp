@@ -87,9 +87,31 @@ void sort_entries(std::vector<E>& entries)
 {
     std::uint64_t max_counter = 0;
     std::uint64_t max_actor = 0;
+    std::uint64_t min_key = UINT64_MAX;
     for (const auto& e : entries) {
         max_counter = std::max<std::uint64_t>(max_counter, e.key & 0xffffffffu);
         max_actor = std::max<std::uint64_t>(max_actor, e.key >> 32);
+        min_key = std::min(min_key, e.key);
+    }
+    // One high half and every low half of a range exactly once (one actor's
+    // ops, say): each entry's place is its key. A repeated key leaves a place
+    // unfilled, and then the general sort runs.
+    if (!entries.empty() && (min_key >> 32) == max_actor && max_counter - (min_key & 0xffffffffu) + 1 == entries.size()) {
+        std::vector<E> placed(entries.size());
+        for (auto& p : placed) {
+            p.key = min_key - 1; // no entry's key: below the smallest
+        }
+        for (const auto& e : entries) {
+            placed[static_cast<std::size_t>(e.key - min_key)] = e;
+        }
+        bool filled = true;
+        for (std::size_t i = 0; i < placed.size() && filled; ++i) {
+            filled = placed[i].key == min_key + i;
+        }
+        if (filled) {
+            entries.swap(placed);
+            return;
+        }
     }
     if (entries.size() < 64 || max_counter > 4 * entries.size() + 1024 || max_actor > 4 * entries.size() + 1024) {
         std::sort(entries.begin(), entries.end(), [](const E& a, const E& b) { return a.key < b.key; });
@@ -412,6 +434,17 @@ Result<Id> row_id(std::optional<std::uint64_t> actor, std::optional<std::int64_t
     return Id{static_cast<std::uint32_t>(*ctr), actors[*actor]};
 }
 
+// row_id without the message: the path every well-formed row takes.
+[[gnu::always_inline]] inline bool quick_row_id(std::optional<std::uint64_t> actor, std::optional<std::int64_t> ctr,
+                                                const std::vector<std::uint32_t>& actors, Id& out)
+{
+    if (!actor || !ctr || *actor >= actors.size() || *ctr < 1 || *ctr > static_cast<std::int64_t>(UINT32_MAX)) {
+        return false;
+    }
+    out = Id{static_cast<std::uint32_t>(*ctr), actors[*actor]};
+    return true;
+}
+
 Status decode_changes(const std::vector<RawColumn>& cols, const std::vector<std::uint32_t>& actors,
                       std::uint64_t& budget, std::vector<ChangeRow>& rows, std::vector<std::uint32_t>& deps)
 {
@@ -530,12 +563,10 @@ Status decode_ops(const std::vector<RawColumn>& cols, const std::vector<std::uin
             if (oc && *oc > UINT32_MAX) {
                 return parse_error("counter too large in object id");
             }
-            auto id = row_id(oa, oc ? std::optional<std::int64_t>(static_cast<std::int64_t>(*oc)) : std::nullopt,
-                             actors, "object id");
-            if (!id) {
-                return id.error();
+            const auto ctr = oc ? std::optional<std::int64_t>(static_cast<std::int64_t>(*oc)) : std::nullopt;
+            if (!quick_row_id(oa, ctr, actors, row.obj)) {
+                return row_id(oa, ctr, actors, "object id").error();
             }
-            row.obj = *id;
         }
         if (ks) {
             if (ka || kc) {
@@ -546,18 +577,14 @@ Status decode_ops(const std::vector<RawColumn>& cols, const std::vector<std::uin
         } else if (kc && *kc == 0 && !ka) {
             row.key_kind = Key::Kind::head;
         } else {
-            auto id = row_id(ka, kc, actors, "element key");
-            if (!id) {
-                return id.error();
+            if (!quick_row_id(ka, kc, actors, row.elem)) {
+                return row_id(ka, kc, actors, "element key").error();
             }
             row.key_kind = Key::Kind::elem;
-            row.elem = *id;
         }
-        auto id = row_id(ia, ic, actors, "op id");
-        if (!id) {
-            return id.error();
+        if (!quick_row_id(ia, ic, actors, row.id)) {
+            return row_id(ia, ic, actors, "op id").error();
         }
-        row.id = *id;
         row.insert = ins;
         if (!act || *act > 7) {
             return parse_error(act ? "unknown action " + std::to_string(*act) : "missing action");
@@ -600,11 +627,11 @@ Status decode_ops(const std::vector<RawColumn>& cols, const std::vector<std::uin
             if (!succ_actor.next(sa) || !succ_ctr.next(sc)) {
                 return parse_error("malformed successor column");
             }
-            auto s = row_id(sa, sc, actors, "successor");
-            if (!s) {
-                return s.error();
+            Id s;
+            if (!quick_row_id(sa, sc, actors, s)) {
+                return row_id(sa, sc, actors, "successor").error();
             }
-            succ.push_back(*s);
+            succ.push_back(s);
         }
         row.expand = exp;
         if (mn) {
@@ -944,18 +971,54 @@ Status fill_objects(OpSet& ops, const std::vector<DocRow>& rows, const std::vect
             obj = &ops.object_at_for_write(*found);
             slot = nullptr;
         }
-        Op op;
+        // Find the op's list first, then make the op in place.
+        OpList* target = nullptr;
+        if (obj->is_seq()) {
+            if (row.key_kind == Key::Kind::map) {
+                return parse_error("op on a list has a string key");
+            }
+            if (row.insert) {
+                target = &obj->elems.emplace_back();
+            } else {
+                if (row.key_kind != Key::Kind::elem) {
+                    return parse_error("list op without an element");
+                }
+                if (!obj->elems.empty() && obj->elems.back().front().id == row.elem) {
+                    target = &obj->elems.back();
+                } else if (auto pos = ops.find_elem(*obj, row.elem)) {
+                    target = &obj->elems[*pos];
+                }
+                if (target == nullptr) {
+                    return parse_error("op for a list element that does not exist");
+                }
+            }
+        } else {
+            if (row.key_kind != Key::Kind::map || row.insert) {
+                return parse_error("op on a map needs a string key");
+            }
+            if (slot == nullptr || slot_key != row.map_key) {
+                slot = &obj->keys.get_or_insert(row.map_key);
+                slot_key = row.map_key;
+            }
+            target = slot;
+        }
+        Op& op = target->emplace_back();
         op.id = row.id;
         op.action = row.action;
         op.insert = row.insert;
         op.expand = row.expand;
+        if (row.insert) {
+            op.ref = row.key_kind == Key::Kind::elem ? row.elem : Id{0, 0};
+        }
         if (row.value_meta != 0) {
             op.value = StoredValue(static_cast<std::uint8_t>(row.value_meta & 0x0f), row.raw()); // checked when decoded
         }
         if (row.mark_name.data() != nullptr) {
             op.mark_name = MarkName(row.mark_name);
         }
-        op.succ.assign(succ.data() + row.succ_begin, succ.data() + row.succ_begin + row.succ_count);
+        if (row.succ_count != 0) {
+            op.succ.assign(succ.data() + row.succ_begin, succ.data() + row.succ_begin + row.succ_count);
+        }
         if (!increments.empty()) {
             for (const Id& s : op.succ) {
                 auto it = increments.find(id_key(s));
@@ -968,39 +1031,6 @@ Status fill_objects(OpSet& ops, const std::vector<DocRow>& rows, const std::vect
             }
         } else {
             op.overwritten = row.succ_count;
-        }
-        if (obj->is_seq()) {
-            if (row.key_kind == Key::Kind::map) {
-                return parse_error("op on a list has a string key");
-            }
-            if (row.insert) {
-                op.ref = row.key_kind == Key::Kind::elem ? row.elem : Id{0, 0};
-                obj->elems.emplace_back();
-                obj->elems.back().push_back(std::move(op));
-            } else {
-                if (row.key_kind != Key::Kind::elem) {
-                    return parse_error("list op without an element");
-                }
-                OpList* elem = nullptr;
-                if (!obj->elems.empty() && obj->elems.back().front().id == row.elem) {
-                    elem = &obj->elems.back();
-                } else if (auto pos = ops.find_elem(*obj, row.elem)) {
-                    elem = &obj->elems[*pos];
-                }
-                if (elem == nullptr) {
-                    return parse_error("op for a list element that does not exist");
-                }
-                elem->push_back(std::move(op));
-            }
-        } else {
-            if (row.key_kind != Key::Kind::map || row.insert) {
-                return parse_error("op on a map needs a string key");
-            }
-            if (slot == nullptr || slot_key != row.map_key) {
-                slot = &obj->keys.get_or_insert(row.map_key);
-                slot_key = row.map_key;
-            }
-            slot->push_back(std::move(op));
         }
     }
     append_through(UINT64_MAX);
@@ -1018,9 +1048,12 @@ Status build_op_set(OpSet& ops, const std::vector<DocRow>& rows, const std::vect
         return st;
     }
     // Object i + 1 is made[i].
+    std::vector<std::pair<std::uint64_t, std::uint32_t>> index;
+    index.reserve(summary.made.size());
     for (std::size_t i = 0; i < summary.made.size(); ++i) {
-        ops.index_object(summary.made[i].id, i + 1);
+        index.emplace_back(id_key(summary.made[i].id), static_cast<std::uint32_t>(i + 1));
     }
+    ops.index_objects(index);
     return {};
 }
 

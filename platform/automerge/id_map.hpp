@@ -6,6 +6,7 @@
 #include <array>
 #include <cstdint>
 #include <memory>
+#include <utility>
 #include <vector>
 
 namespace automerge::detail {
@@ -183,6 +184,32 @@ public:
         return s ? s->find(key) : absent;
     }
     void set(std::uint64_t key, std::uint32_t value) { writable(key).set(key, value); }
+    // `set` for many entries, a shard at a time: each shard's slots stay in
+    // cache while it fills, where entries in key order would miss on each.
+    void set_many(const std::vector<std::pair<std::uint64_t, std::uint32_t>>& entries)
+    {
+        std::array<std::size_t, shard_count + 1> start{};
+        for (const auto& e : entries) {
+            ++start[shard(e.first) + 1];
+        }
+        for (std::size_t i = 1; i <= shard_count; ++i) {
+            start[i] += start[i - 1];
+        }
+        std::vector<std::pair<std::uint64_t, std::uint32_t>> grouped(entries.size());
+        auto at = start;
+        for (const auto& e : entries) {
+            grouped[at[shard(e.first)]++] = e;
+        }
+        for (std::size_t s = 0; s < shard_count; ++s) {
+            if (start[s] == start[s + 1]) {
+                continue;
+            }
+            IdMap& map = writable(grouped[start[s]].first);
+            for (std::size_t i = start[s]; i < start[s + 1]; ++i) {
+                map.set(grouped[i].first, grouped[i].second);
+            }
+        }
+    }
     bool insert(std::uint64_t key, std::uint32_t value) { return writable(key).insert(key, value); }
     void erase(std::uint64_t key)
     {

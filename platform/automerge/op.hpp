@@ -259,6 +259,16 @@ public:
     const Op& operator[](std::size_t i) const { return data()[i]; }
 
     void push_back(Op&& op) { insert(end(), std::move(op)); }
+    // A default op at the end, to be filled in place.
+    Op& emplace_back()
+    {
+        if (size_ == capacity()) {
+            grow();
+        }
+        Op* op = new (data() + size_) Op();
+        ++size_;
+        return *op;
+    }
     Op* insert(Op* pos, Op&& op)
     {
         const std::size_t at = static_cast<std::size_t>(pos - data());

@@ -15,6 +15,7 @@
 #include <string>
 #include <string_view>
 #include <unordered_map>
+#include <utility>
 #include <vector>
 
 namespace automerge::detail {
@@ -81,6 +82,11 @@ public:
     void index_object(Id id, std::size_t index)
     {
         object_lookup_.set(id_key(id), static_cast<std::uint32_t>(index));
+    }
+    // index_object for many: entries of id_key(id) and index.
+    void index_objects(const std::vector<std::pair<std::uint64_t, std::uint32_t>>& entries)
+    {
+        object_lookup_.set_many(entries);
     }
     void reserve_objects(std::size_t n)
     {

@@ -54,6 +54,64 @@ detail::Change one_op_change()
     return c;
 }
 
+// A document of three ops whose op ids are rewritten to 1, 1, 3: as many ids
+// as the range they span, one of them twice.
+ByteBuf repeated_op_id()
+{
+    Document d(*ActorId::from_hex("aaaa"));
+    {
+        auto tx = *d.transaction();
+        for (const char* key : {"a", "b", "c"}) {
+            (void)tx.put(ObjId::root(), key, std::int64_t{1});
+        }
+        tx.commit();
+    }
+    const ByteBuf body = body_of(d.save_nocompress());
+    detail::Reader in(body);
+    std::uint64_t n = 0;
+    detail::ByteSpan skip;
+    in.uleb(n);
+    for (std::uint64_t i = 0; i < n; ++i) {
+        in.prefixed(skip);
+    }
+    in.uleb(n);
+    in.take(static_cast<std::size_t>(n * 32), skip);
+    const ByteBuf prefix(body.data(), in.position());
+    auto change_cols = *detail::read_column_meta(in);
+    auto op_cols = *detail::read_column_meta(in);
+    detail::attach_column_data(in, change_cols);
+    detail::attach_column_data(in, op_cols);
+    const detail::ByteSpan rest = in.rest();
+
+    detail::DeltaEncoder ids;
+    for (std::int64_t id : {1, 1, 3}) {
+        ids.append(id);
+    }
+    auto columns_of = [](const std::vector<detail::RawColumn>& raw) {
+        std::vector<detail::Column> out;
+        for (const auto& c : raw) {
+            out.push_back({c.spec, ByteBuf(c.data.begin(), c.data.end())});
+        }
+        return out;
+    };
+    auto changes = columns_of(change_cols);
+    auto op_columns = columns_of(op_cols);
+    for (auto& c : op_columns) {
+        if (c.spec == detail::col::id_ctr) {
+            c.data = ids.finish();
+        }
+    }
+    ByteBuf change_meta, change_data, op_meta, op_data;
+    detail::write_columns(change_meta, change_data, changes, 0);
+    detail::write_columns(op_meta, op_data, op_columns, 0);
+    ByteBuf out = prefix;
+    for (const ByteBuf* part : {&change_meta, &op_meta, &change_data, &op_data}) {
+        out.insert(out.end(), part->begin(), part->end());
+    }
+    out.insert(out.end(), rest.begin(), rest.end());
+    return rechunk(ChunkType::document, out);
+}
+
 TEST(HostileFiles, AreRefusedWithErrorValues)
 {
     const auto tiny = test::read_file(test::samples_dir() / "tiny.automerge");
@@ -100,6 +158,7 @@ TEST(HostileFiles, AreRefusedWithErrorValues)
         {"truncated", truncated, "not enough data"},
         {"bad magic", bad_magic, "invalid magic"},
         {"mismatching heads", wrong_head, "mismatching heads"},
+        {"repeated op id", repeated_op_id(), "two ops share one op id"},
         {"unknown action", detail::encode_change(action48).chunk, "unknown action 48"},
         {"counter too large", detail::encode_change(huge_counter).chunk, "counter too large"},
         {"deflate bomb", bomb, "size limit"},
