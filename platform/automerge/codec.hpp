@@ -106,6 +106,29 @@ private:
 
 // ---------------------------------------------------------------- RLE
 
+// Equality of column values. Keys are mostly a few bytes, which compare
+// faster in place than through a call.
+template <typename T>
+inline bool same(const T& a, const T& b)
+{
+    return a == b;
+}
+inline bool same(std::string_view a, std::string_view b)
+{
+    if (a.size() != b.size()) {
+        return false;
+    }
+    if (a.size() > 16) {
+        return a == b;
+    }
+    for (std::size_t i = 0; i < a.size(); ++i) {
+        if (a[i] != b[i]) {
+            return false;
+        }
+    }
+    return true;
+}
+
 // Canonical run-length encoder: repeated values become runs, single values are
 // gathered into literals, nulls become null runs, and a column of nothing but
 // nulls is written as no bytes at all.
@@ -116,7 +139,7 @@ public:
 
     void append(const T& value)
     {
-        if (state_ == State::run && value == last_) {
+        if (state_ == State::run && same(value, last_)) {
             ++count_;
             return;
         }
@@ -209,7 +232,7 @@ private:
             state_ = State::lone;
             break;
         case State::lone:
-            if (value == last_) {
+            if (same(value, last_)) {
                 count_ = 2;
                 state_ = State::run;
             } else {
@@ -220,7 +243,7 @@ private:
             }
             break;
         case State::run:
-            if (value == last_) {
+            if (same(value, last_)) {
                 ++count_;
             } else {
                 flush_run();
@@ -229,7 +252,7 @@ private:
             }
             break;
         case State::literal:
-            if (value == last_) {
+            if (same(value, last_)) {
                 flush_literal();
                 count_ = 2;
                 state_ = State::run;
