@@ -377,13 +377,4 @@ void JsonTextReader::fail_invalid_type(std::string_view expected)
     fail_at(start, std::move(message));
 }
 
-void JsonTextReader::fail_invalid_value(std::string_view expected)
-{
-    skip_white_space();
-    const std::size_t start = pos_;
-    std::string message = "invalid value: " + describe_next_value() + ", expected ";
-    message += expected;
-    fail_at(start, std::move(message));
-}
-
 } // namespace zellix

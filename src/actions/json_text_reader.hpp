@@ -68,8 +68,6 @@ public:
     [[noreturn]] void fail_at(std::size_t offset, std::string message) const;
     // "invalid type: {what the next value is}, expected {expected}".
     [[noreturn]] void fail_invalid_type(std::string_view expected);
-    // "invalid value: {what the next value is}, expected {expected}".
-    [[noreturn]] void fail_invalid_value(std::string_view expected);
 
     std::size_t offset() const noexcept { return pos_; }
 
