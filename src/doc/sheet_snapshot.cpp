@@ -1,6 +1,5 @@
 #include "doc/sheet_snapshot.hpp"
 
-#include "doc/doc_values.hpp"
 #include "doc/sheet_cells.hpp"
 #include "doc/workbook_schema.hpp"
 #include "formula/evaluator.hpp"
@@ -11,8 +10,7 @@ namespace zellix {
 std::optional<SheetSnapshot> sheet_snapshot(const automerge::Document& doc, std::uint64_t index,
                                             std::uint8_t default_currency)
 {
-    const auto sheets = doc_existing_sheets_list(doc);
-    const auto sheet = sheets ? doc_get_object(doc, *sheets, index, automerge::ObjType::map) : std::nullopt;
+    const auto sheet = doc_existing_sheet_map(doc, index);
     if (!sheet) {
         return std::nullopt;
     }

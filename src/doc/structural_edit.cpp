@@ -226,8 +226,7 @@ varo_actions::Result<void> apply_structural_edit(automerge::Transaction& tx, std
         return target.error();
     }
     const std::uint64_t index = target.value();
-    const auto sheets = doc_existing_sheets_list(doc);
-    const auto sheet = sheets ? doc_get_object(doc, *sheets, index, automerge::ObjType::map) : std::nullopt;
+    const auto sheet = doc_existing_sheet_map(doc, index);
     if (!sheet) {
         return invalid_action_error("sheet target no longer exists");
     }

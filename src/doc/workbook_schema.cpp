@@ -84,6 +84,15 @@ std::optional<ObjId> doc_existing_sheets_list(const automerge::Document& doc)
     return doc_get_object(doc, *workbook, doc_keys::sheets, ObjType::list);
 }
 
+std::optional<ObjId> doc_existing_sheet_map(const automerge::Document& doc, std::uint64_t index)
+{
+    const auto sheets = doc_existing_sheets_list(doc);
+    if (!sheets) {
+        return std::nullopt;
+    }
+    return doc_get_object(doc, *sheets, index, ObjType::map);
+}
+
 std::uint64_t doc_sheet_count_existing(const automerge::Document& doc)
 {
     const auto sheets = doc_existing_sheets_list(doc);
@@ -105,11 +114,7 @@ std::string doc_sheet_identity(const automerge::Document& doc, const ObjId& shee
 
 std::optional<std::string> doc_sheet_resource_id(const automerge::Document& doc, std::uint64_t index)
 {
-    const auto sheets = doc_existing_sheets_list(doc);
-    if (!sheets) {
-        return std::nullopt;
-    }
-    const auto sheet = doc_get_object(doc, *sheets, index, ObjType::map);
+    const auto sheet = doc_existing_sheet_map(doc, index);
     if (!sheet) {
         return std::nullopt;
     }

@@ -69,6 +69,10 @@ bool doc_is_empty(automerge::Transaction& tx);
 // The sheet list when "wb" and "sheets" exist with the right kinds.
 std::optional<automerge::ObjId> doc_existing_sheets_list(const automerge::Document& doc);
 
+// The sheet map at a position when the sheet list exists and that element is
+// a map. Never creates.
+std::optional<automerge::ObjId> doc_existing_sheet_map(const automerge::Document& doc, std::uint64_t index);
+
 // The identity of the sheet map `sheet`: its "resource_id" when that is text
 // (whatever the text), else the map's own object id text.
 std::string doc_sheet_identity(const automerge::Document& doc, const automerge::ObjId& sheet);

@@ -4,7 +4,6 @@
 #include "doc/charts.hpp"
 #include "doc/comments.hpp"
 #include "doc/doc_settings.hpp"
-#include "doc/doc_values.hpp"
 #include "doc/sheet_cells.hpp"
 #include "doc/sheet_list.hpp"
 #include "doc/structural_edit.hpp"
@@ -23,8 +22,7 @@ using Outcome = varo_actions::Result<void>;
 // The sheet's comment threads without creating anything.
 std::vector<CommentThread> existing_threads(const automerge::Document& doc, std::uint64_t index)
 {
-    const auto sheets = doc_existing_sheets_list(doc);
-    const auto sheet = sheets ? doc_get_object(doc, *sheets, index, automerge::ObjType::map) : std::nullopt;
+    const auto sheet = doc_existing_sheet_map(doc, index);
     return sheet ? read_sheet_comments(doc, *sheet) : std::vector<CommentThread>{};
 }
 
