@@ -9,12 +9,6 @@
 namespace zellix {
 namespace {
 
-// Column-major order, by column, then row.
-std::uint64_t column_major_rank(CellAddress cell) noexcept
-{
-    return (std::uint64_t{cell.col} << 32) | cell.row;
-}
-
 // Collects the entries while the store visits the "cells" map.
 struct EntryCollector {
     std::uint8_t default_currency = 0;

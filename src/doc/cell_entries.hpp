@@ -26,6 +26,12 @@ struct CellEntry {
     bool has_content() const noexcept { return !raw.empty() || format.kind != NumberFormatKind::General; }
 };
 
+// A cell's place in column-major order, by column, then row.
+constexpr std::uint64_t column_major_rank(CellAddress cell) noexcept
+{
+    return (std::uint64_t{cell.col} << 32) | cell.row;
+}
+
 // Every cell key of the "cells" map `cells` that names a cell inside the grid
 // in canonical form and holds a map, sorted by column, then row. A "fmt" text
 // without a known currency code takes `default_currency`.

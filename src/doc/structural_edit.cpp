@@ -142,11 +142,6 @@ void settle_key(automerge::Transaction& tx, const automerge::ObjId& cells, CellA
     }
 }
 
-std::uint64_t column_major_rank(CellAddress cell) noexcept
-{
-    return (std::uint64_t{cell.col} << 32) | cell.row;
-}
-
 // Moves every cell with content to its new key with its rewritten text and
 // its format, leaving every key that held content with "fmt" = "general"
 // unless a format arrives there. Both the held entries and the arrivals come
