@@ -59,18 +59,6 @@ std::optional<CommentThread> read_thread(const automerge::Document& doc, std::st
     return thread;
 }
 
-// The "comments" maps' entries for a thread id.
-std::vector<ObjId> thread_entries(automerge::Transaction& tx, std::uint64_t index, std::string_view comment_id)
-{
-    std::vector<ObjId> entries;
-    for (const ObjId& map : doc_child_map_entries(tx, index, doc_keys::comments)) {
-        if (auto entry = doc_get_object(tx.document(), map, comment_id, ObjType::map)) {
-            entries.push_back(*std::move(entry));
-        }
-    }
-    return entries;
-}
-
 } // namespace
 
 std::vector<CommentThread> read_sheet_comments(const automerge::Document& doc, const ObjId& sheet)
@@ -161,7 +149,7 @@ void doc_reply_comment(automerge::Transaction& tx, std::uint64_t index, std::str
 void doc_edit_comment(automerge::Transaction& tx, std::uint64_t index, std::string_view comment_id,
                       std::string_view body)
 {
-    for (const ObjId& entry : thread_entries(tx, index, comment_id)) {
+    for (const ObjId& entry : existing_entry_maps(tx, index, doc_keys::comments, comment_id)) {
         ignore_store_error(tx.put(entry, body_key, std::string(body)));
     }
 }
@@ -169,7 +157,7 @@ void doc_edit_comment(automerge::Transaction& tx, std::uint64_t index, std::stri
 void doc_set_comment_resolved(automerge::Transaction& tx, std::uint64_t index, std::string_view comment_id,
                               bool resolved)
 {
-    for (const ObjId& entry : thread_entries(tx, index, comment_id)) {
+    for (const ObjId& entry : existing_entry_maps(tx, index, doc_keys::comments, comment_id)) {
         ignore_store_error(tx.put(entry, resolved_key, resolved));
     }
 }

@@ -9,8 +9,8 @@ namespace zellix {
 using automerge::ObjId;
 using automerge::ObjType;
 
-std::vector<ObjId> entry_maps_for_write(automerge::Transaction& tx, std::uint64_t index, std::string_view container,
-                                        std::string_view id)
+std::vector<ObjId> existing_entry_maps(automerge::Transaction& tx, std::uint64_t index, std::string_view container,
+                                       std::string_view id)
 {
     std::vector<ObjId> entries;
     for (const ObjId& map : doc_child_map_entries(tx, index, container)) {
@@ -18,6 +18,13 @@ std::vector<ObjId> entry_maps_for_write(automerge::Transaction& tx, std::uint64_
             entries.push_back(*std::move(entry));
         }
     }
+    return entries;
+}
+
+std::vector<ObjId> entry_maps_for_write(automerge::Transaction& tx, std::uint64_t index, std::string_view container,
+                                        std::string_view id)
+{
+    std::vector<ObjId> entries = existing_entry_maps(tx, index, container, id);
     if (!entries.empty()) {
         return entries;
     }

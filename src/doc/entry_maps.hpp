@@ -9,6 +9,12 @@
 
 namespace zellix {
 
+// The id's entry map in every map under the sheet's `container` key that
+// holds one; empty when there is none or the sheet does not exist. Never
+// creates a container.
+std::vector<automerge::ObjId> existing_entry_maps(automerge::Transaction& tx, std::uint64_t index,
+                                                  std::string_view container, std::string_view id);
+
 // The entry maps that an overwrite of `id` under the sheet's `container`
 // key must reach: the id's map in every container that holds one, else a
 // new map in the first container (created when missing). Empty when the
