@@ -177,6 +177,17 @@ bool range_is_valid(std::uint32_t c0, std::uint32_t r0, std::uint32_t c1, std::u
            && c0 <= c1 && r0 <= r1;
 }
 
+ActionCheck check_cell_input(std::string_view raw, const std::optional<std::string>& fmt)
+{
+    if (raw.size() > action_limits::cell_input_bytes) {
+        return invalid_action_error("cell input is too large");
+    }
+    if (fmt && !is_valid_format_text(*fmt)) {
+        return invalid_action_error("cell format is invalid");
+    }
+    return {};
+}
+
 ActionCheck validate_cell_fields(const automerge::Document& doc, std::string_view sheet_id, std::uint32_t col,
                                  std::uint32_t row, std::string_view raw, const std::optional<std::string>& fmt)
 {
@@ -186,13 +197,7 @@ ActionCheck validate_cell_fields(const automerge::Document& doc, std::string_vie
     if (col >= grid_column_count || row >= grid_row_count) {
         return invalid_action_error("cell coordinate is outside the workbook grid");
     }
-    if (raw.size() > action_limits::cell_input_bytes) {
-        return invalid_action_error("cell input is too large");
-    }
-    if (fmt && !is_valid_format_text(*fmt)) {
-        return invalid_action_error("cell format is invalid");
-    }
-    return {};
+    return check_cell_input(raw, fmt);
 }
 
 ActionCheck validate_cell_write(const automerge::Document& doc, std::string_view sheet_id, const CellWrite& write)

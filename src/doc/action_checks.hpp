@@ -69,6 +69,10 @@ bool valid_chart_title(std::string_view title) noexcept;
 // Both corners inside the grid, the first not after the second.
 bool range_is_valid(std::uint32_t c0, std::uint32_t r0, std::uint32_t c1, std::uint32_t r1) noexcept;
 
+// The input of one cell write: "cell input is too large" past the limit,
+// then "cell format is invalid".
+ActionCheck check_cell_input(std::string_view raw, const std::optional<std::string>& fmt);
+
 // The checks of one cell write against the target sheet: its identity, then
 // "cell coordinate is outside the workbook grid", "cell input is too large"
 // and "cell format is invalid".

@@ -65,13 +65,7 @@ ActionCheck check_cell_list(const std::vector<Write>& writes, CheckOne check_one
 
 ActionCheck check_raw_and_format(const CellWrite& write)
 {
-    if (write.raw.size() > action_limits::cell_input_bytes) {
-        return invalid_action_error("cell input is too large");
-    }
-    if (write.fmt && !is_valid_format_text(*write.fmt)) {
-        return invalid_action_error("cell format is invalid");
-    }
-    return {};
+    return check_cell_input(write.raw, write.fmt);
 }
 
 ActionCheck check_format(const FormatWrite& write)
