@@ -12,18 +12,6 @@
 
 namespace zellix {
 
-namespace {
-
-template <std::size_t... I>
-constexpr bool schema_names_match(std::index_sequence<I...>)
-{
-    return ((wire::Schema<std::variant_alternative_t<I, ZellixAction::Variant>>::name ==
-                action_variant_names[I]) && ...);
-}
-static_assert(schema_names_match(std::make_index_sequence<zellix_action_variant_count>{}));
-
-} // namespace
-
 std::string write_action_json(const ZellixAction& action)
 {
     std::string out;

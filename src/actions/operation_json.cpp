@@ -9,18 +9,6 @@
 
 namespace zellix {
 
-namespace {
-
-template <std::size_t... I>
-constexpr bool schema_names_match(std::index_sequence<I...>)
-{
-    return ((wire::Schema<std::variant_alternative_t<I, ZellixOperation::Variant>>::name ==
-                operation_variant_names[I]) && ...);
-}
-static_assert(schema_names_match(std::make_index_sequence<zellix_operation_variant_count>{}));
-
-} // namespace
-
 std::string write_operation_json(const ZellixOperation& operation)
 {
     std::string out;

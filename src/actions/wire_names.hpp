@@ -1,6 +1,7 @@
 #pragma once
 
 #include "actions/locale.hpp"
+#include "actions/wire_schema.hpp"
 
 #include <array>
 #include <cstddef>
@@ -11,15 +12,9 @@
 // names are the same texts as the number formats' codes and style names.
 namespace zellix {
 
-inline constexpr std::array<std::string_view, 24> action_variant_names{
-    "ImportSheets", "SetCell", "SetFormat", "SetCells", "SetFormats", "AddSheet", "InsertSheet",
-    "DeleteSheet", "RenameSheet", "MoveSheet", "DuplicateSheet", "SetSheetColor", "InsertRow",
-    "DeleteRow", "InsertColumn", "DeleteColumn", "SetDocSettings", "PutChart", "DeleteChart",
-    "PutComment", "ReplyComment", "EditComment", "DeleteComment", "SetCommentResolved"};
-
-inline constexpr std::array<std::string_view, 11> operation_variant_names{"ImportCsv", "ImportXlsx",
-    "ImportOds", "ExportCsv", "ExportXlsx", "ExportOds", "OpenCommandPalette", "GoToCell",
-    "ToggleFormulaView", "RevealSheet", "RevealCell"};
+// The variant names come from the variants' schemas.
+inline constexpr auto action_variant_names = wire::variant_names<ZellixAction>;
+inline constexpr auto operation_variant_names = wire::variant_names<ZellixOperation>;
 
 inline constexpr std::array<std::string_view, 9> currency_names{
     "USD", "EUR", "GBP", "JPY", "CHF", "CAD", "AUD", "CNY", "INR"};

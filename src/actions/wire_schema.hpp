@@ -11,6 +11,8 @@
 #include <string_view>
 #include <tuple>
 #include <type_traits>
+#include <utility>
+#include <variant>
 
 // The wire form's description of every record and variant: its name, the
 // expectation its reader names in messages, and its fields in declared order.
@@ -425,6 +427,14 @@ struct Schema<Locale> {
         field("time_format", &Locale::time_format),
         field("measurement", &Locale::measurement)};
 };
+
+// The names of a tagged type's variants (ZellixAction, ZellixOperation), in
+// their declared order.
+template <typename Tagged>
+inline constexpr auto variant_names = []<std::size_t... I>(std::index_sequence<I...>) {
+    return std::array<std::string_view, sizeof...(I)>{
+        Schema<std::variant_alternative_t<I, typename Tagged::Variant>>::name...};
+}(std::make_index_sequence<std::variant_size_v<typename Tagged::Variant>>{});
 
 template <typename Record>
 inline constexpr std::size_t field_count =

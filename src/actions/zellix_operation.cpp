@@ -4,8 +4,6 @@
 
 namespace zellix {
 
-static_assert(operation_variant_names.size() == zellix_operation_variant_count);
-
 std::string_view operation_variant_name(const ZellixOperation& operation) noexcept
 {
     return operation_variant_names[operation.value.index()];
