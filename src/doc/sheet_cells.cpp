@@ -48,15 +48,6 @@ std::optional<std::uint32_t> canonical_decimal(std::string_view text, std::uint3
     return static_cast<std::uint32_t>(value);
 }
 
-// The cell entry at a key: the existing map, else a new one.
-ObjId cell_entry(automerge::Transaction& tx, const ObjId& cells, const std::string& key)
-{
-    if (auto existing = doc_get_object(tx.document(), cells, key, ObjType::map)) {
-        return *std::move(existing);
-    }
-    return doc_put_object_expect(tx, cells, key, ObjType::map);
-}
-
 } // namespace
 
 std::optional<CellAddress> parse_cell_key(std::string_view key) noexcept
@@ -79,10 +70,7 @@ std::optional<ObjId> doc_cells_map(automerge::Transaction& tx, std::uint64_t ind
     if (!sheet) {
         return std::nullopt;
     }
-    if (auto cells = doc_get_object(tx.document(), *sheet, doc_keys::cells, ObjType::map)) {
-        return cells;
-    }
-    return doc_put_object_expect(tx, *sheet, doc_keys::cells, ObjType::map);
+    return doc_get_or_put_object(tx, *sheet, doc_keys::cells, ObjType::map);
 }
 
 namespace {
@@ -197,7 +185,7 @@ void set_cell_raw_in(automerge::Transaction& tx, const ObjId& cells, std::uint32
 {
     const std::string key = cell_key(col, row);
     if (!raw.empty()) {
-        const ObjId cell = cell_entry(tx, cells, key);
+        const ObjId cell = doc_get_or_put_object(tx, cells, key, ObjType::map);
         ignore_store_error(tx.put(cell, doc_keys::raw, std::string(raw)));
         return;
     }
@@ -215,7 +203,7 @@ void set_cell_raw_in(automerge::Transaction& tx, const ObjId& cells, std::uint32
 void set_cell_format_in(automerge::Transaction& tx, const ObjId& cells, std::uint32_t col, std::uint32_t row,
                         NumberFormat format)
 {
-    const ObjId cell = cell_entry(tx, cells, cell_key(col, row));
+    const ObjId cell = doc_get_or_put_object(tx, cells, cell_key(col, row), ObjType::map);
     ignore_store_error(tx.put(cell, doc_keys::fmt, number_format_name(format)));
 }
 

@@ -20,15 +20,6 @@ using automerge::ObjType;
     std::abort();
 }
 
-// The key's winning value when it is an object of `type`, else a new one.
-ObjId get_or_create(automerge::Transaction& tx, const ObjId& obj, std::string_view key, ObjType type)
-{
-    if (auto existing = doc_get_object(tx.document(), obj, key, type)) {
-        return *std::move(existing);
-    }
-    return doc_put_object_expect(tx, obj, key, type);
-}
-
 } // namespace
 
 ObjId doc_put_object_expect(automerge::Transaction& tx, const ObjId& obj, automerge::Prop prop, ObjType type)
@@ -49,19 +40,27 @@ ObjId doc_insert_object_expect(automerge::Transaction& tx, const ObjId& list, st
     return *std::move(made);
 }
 
+ObjId doc_get_or_put_object(automerge::Transaction& tx, const ObjId& obj, std::string_view key, ObjType type)
+{
+    if (auto existing = doc_get_object(tx.document(), obj, key, type)) {
+        return *std::move(existing);
+    }
+    return doc_put_object_expect(tx, obj, key, type);
+}
+
 ObjId doc_workbook_map(automerge::Transaction& tx)
 {
-    return get_or_create(tx, ObjId::root(), doc_keys::workbook, ObjType::map);
+    return doc_get_or_put_object(tx, ObjId::root(), doc_keys::workbook, ObjType::map);
 }
 
 ObjId doc_sheets_list(automerge::Transaction& tx)
 {
-    return get_or_create(tx, doc_workbook_map(tx), doc_keys::sheets, ObjType::list);
+    return doc_get_or_put_object(tx, doc_workbook_map(tx), doc_keys::sheets, ObjType::list);
 }
 
 ObjId doc_settings_map(automerge::Transaction& tx)
 {
-    return get_or_create(tx, doc_workbook_map(tx), doc_keys::settings, ObjType::map);
+    return doc_get_or_put_object(tx, doc_workbook_map(tx), doc_keys::settings, ObjType::map);
 }
 
 std::optional<ObjId> doc_sheet_map(automerge::Transaction& tx, std::uint64_t index)

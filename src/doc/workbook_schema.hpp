@@ -96,6 +96,11 @@ automerge::ObjId doc_put_object_expect(automerge::Transaction& tx, const automer
 automerge::ObjId doc_insert_object_expect(automerge::Transaction& tx, const automerge::ObjId& list,
                                           std::uint64_t index, automerge::ObjType type);
 
+// The key's winning value when it is an object of `type`, else a new empty
+// one put over whatever was there. Creates.
+automerge::ObjId doc_get_or_put_object(automerge::Transaction& tx, const automerge::ObjId& obj,
+                                       std::string_view key, automerge::ObjType type);
+
 // Writers drop the store's errors of scalar puts and deletes: a failed put
 // leaves the document as the store left it.
 inline void ignore_store_error(const automerge::Status&) noexcept {}
