@@ -125,21 +125,6 @@ bool Reader::byte(std::uint8_t& value)
     return true;
 }
 
-bool UintDecoder::refill()
-{
-    return rle::next_record(in_, remaining_, mode_) && (mode_ != Mode::run || in_.uleb(value_));
-}
-
-bool IntRleDecoder::refill()
-{
-    return rle::next_record(in_, remaining_, mode_) && (mode_ != Mode::run || in_.sleb(value_));
-}
-
-bool StringDecoder::refill()
-{
-    return rle::next_record(in_, remaining_, mode_) && (mode_ != Mode::run || read_one(value_));
-}
-
 bool valid_utf8(std::string_view s)
 {
     const auto* p = reinterpret_cast<const unsigned char*>(s.data());

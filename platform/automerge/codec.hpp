@@ -391,89 +391,6 @@ private:
     std::uint64_t count_ = 0;
 };
 
-// Decoders yield one row at a time. An exhausted (or absent) column keeps
-// yielding nulls; `done()` tells whether every encoded row has been read.
-class UintDecoder {
-public:
-    UintDecoder() = default;
-    explicit UintDecoder(ByteSpan data) : in_(data) {}
-    // false on a malformed column
-    bool next(std::optional<std::uint64_t>& out);
-    bool done() const { return remaining_ == 0 && in_.at_end(); }
-    const char* error() const { return in_.error; }
-
-private:
-    bool refill(); // reads the next record header (and a run's value)
-
-    Reader in_;
-    std::uint64_t remaining_ = 0;
-    enum class Mode { run, literal, nulls } mode_ = Mode::nulls;
-    std::uint64_t value_ = 0;
-};
-
-class IntRleDecoder {
-public:
-    IntRleDecoder() = default;
-    explicit IntRleDecoder(ByteSpan data) : in_(data) {}
-    bool next(std::optional<std::int64_t>& out);
-    bool done() const { return remaining_ == 0 && in_.at_end(); }
-    const char* error() const { return in_.error; }
-
-private:
-    bool refill(); // reads the next record header (and a run's value)
-
-    Reader in_;
-    std::uint64_t remaining_ = 0;
-    enum class Mode { run, literal, nulls } mode_ = Mode::nulls;
-    std::int64_t value_ = 0;
-};
-
-class DeltaDecoder {
-public:
-    DeltaDecoder() = default;
-    explicit DeltaDecoder(ByteSpan data) : rle_(data) {}
-    bool next(std::optional<std::int64_t>& out);
-    bool done() const { return rle_.done(); }
-    const char* error() const { return rle_.error(); }
-
-private:
-    IntRleDecoder rle_;
-    std::int64_t last_ = 0;
-};
-
-class StringDecoder {
-public:
-    StringDecoder() = default;
-    explicit StringDecoder(ByteSpan data) : in_(data) {}
-    bool next(std::optional<std::string_view>& out);
-    bool done() const { return remaining_ == 0 && in_.at_end(); }
-    const char* error() const { return in_.error; }
-
-private:
-    bool refill(); // reads the next record header (and a run's value)
-    bool read_one(std::string_view& s);
-
-    Reader in_;
-    std::uint64_t remaining_ = 0;
-    enum class Mode { run, literal, nulls } mode_ = Mode::nulls;
-    std::string_view value_;
-};
-
-class BooleanDecoder {
-public:
-    BooleanDecoder() = default;
-    explicit BooleanDecoder(ByteSpan data) : in_(data) {}
-    bool next(bool& out);
-    bool done() const { return remaining_ == 0 && in_.at_end(); }
-    const char* error() const { return in_.error; }
-
-private:
-    Reader in_;
-    std::uint64_t remaining_ = 0;
-    bool value_ = true; // flipped before the first run, which counts falses
-    bool first_ = true;
-};
-
 bool valid_utf8(std::string_view s);
 
 // Whether every byte is ASCII (and so the text valid UTF-8): the quick test
@@ -519,59 +436,110 @@ inline bool next_record(Reader& in, std::uint64_t& remaining, Mode& mode)
 
 } // namespace rle
 
-// The common case, a row inside a record already begun, stays inline; the
-// record headers go through `refill`.
-[[gnu::always_inline]] inline bool UintDecoder::next(std::optional<std::uint64_t>& out)
-{
-    if (remaining_ == 0) [[unlikely]] {
-        if (in_.at_end()) {
-            out.reset();
-            return in_.ok();
-        }
-        if (!refill()) {
+// How each run-length column reads one value.
+struct ReadUleb {
+    bool operator()(Reader& in, std::uint64_t& v) const { return in.uleb(v); }
+};
+struct ReadSleb {
+    bool operator()(Reader& in, std::int64_t& v) const { return in.sleb(v); }
+};
+struct ReadString {
+    [[gnu::always_inline]] bool operator()(Reader& in, std::string_view& v) const
+    {
+        ByteSpan b;
+        if (!in.prefixed(b)) {
             return false;
         }
-    }
-    --remaining_;
-    if (mode_ == Mode::literal) {
-        std::uint64_t v = 0;
-        if (!in_.uleb(v)) {
-            return false;
+        v = as_chars(b);
+        if (!ascii(v) && !valid_utf8(v)) {
+            return in.fail("invalid UTF-8 in a string column");
         }
-        out = v;
-    } else if (mode_ == Mode::run) {
-        out = value_;
-    } else {
-        out.reset();
+        return true;
     }
-    return true;
-}
+};
 
-[[gnu::always_inline]] inline bool IntRleDecoder::next(std::optional<std::int64_t>& out)
-{
-    if (remaining_ == 0) [[unlikely]] {
-        if (in_.at_end()) {
+// Decoders yield one row at a time. An exhausted (or absent) column keeps
+// yielding nulls; `done()` tells whether every encoded row has been read.
+template <typename T, typename Read>
+class RleDecoder {
+public:
+    RleDecoder() = default;
+    explicit RleDecoder(ByteSpan data) : in_(data) {}
+
+    // false on a malformed column. The common case, a row inside a record
+    // already begun, stays inline; the record headers go through `refill`.
+    [[gnu::always_inline]] bool next(std::optional<T>& out)
+    {
+        if (remaining_ == 0) [[unlikely]] {
+            if (in_.at_end()) {
+                out.reset();
+                return in_.ok();
+            }
+            if (!refill()) {
+                return false;
+            }
+        }
+        --remaining_;
+        if (mode_ == Mode::literal) {
+            T v{};
+            if (!Read{}(in_, v)) {
+                return false;
+            }
+            out = v;
+        } else if (mode_ == Mode::run) {
+            out = value_;
+        } else {
             out.reset();
-            return in_.ok();
         }
-        if (!refill()) {
-            return false;
-        }
+        return true;
     }
-    --remaining_;
-    if (mode_ == Mode::literal) {
-        std::int64_t v = 0;
-        if (!in_.sleb(v)) {
-            return false;
-        }
-        out = v;
-    } else if (mode_ == Mode::run) {
-        out = value_;
-    } else {
-        out.reset();
+    bool done() const { return remaining_ == 0 && in_.at_end(); }
+    const char* error() const { return in_.error; }
+
+private:
+    // Reads the next record header (and a run's value).
+    [[gnu::noinline]] bool refill()
+    {
+        return rle::next_record(in_, remaining_, mode_) && (mode_ != Mode::run || Read{}(in_, value_));
     }
-    return true;
-}
+
+    Reader in_;
+    std::uint64_t remaining_ = 0;
+    enum class Mode { run, literal, nulls } mode_ = Mode::nulls;
+    T value_{};
+};
+
+using UintDecoder = RleDecoder<std::uint64_t, ReadUleb>;
+using IntRleDecoder = RleDecoder<std::int64_t, ReadSleb>;
+using StringDecoder = RleDecoder<std::string_view, ReadString>;
+
+class DeltaDecoder {
+public:
+    DeltaDecoder() = default;
+    explicit DeltaDecoder(ByteSpan data) : rle_(data) {}
+    bool next(std::optional<std::int64_t>& out);
+    bool done() const { return rle_.done(); }
+    const char* error() const { return rle_.error(); }
+
+private:
+    IntRleDecoder rle_;
+    std::int64_t last_ = 0;
+};
+
+class BooleanDecoder {
+public:
+    BooleanDecoder() = default;
+    explicit BooleanDecoder(ByteSpan data) : in_(data) {}
+    bool next(bool& out);
+    bool done() const { return remaining_ == 0 && in_.at_end(); }
+    const char* error() const { return in_.error; }
+
+private:
+    Reader in_;
+    std::uint64_t remaining_ = 0;
+    bool value_ = true; // flipped before the first run, which counts falses
+    bool first_ = true;
+};
 
 [[gnu::always_inline]] inline bool DeltaDecoder::next(std::optional<std::int64_t>& out)
 {
@@ -584,45 +552,6 @@ inline bool next_record(Reader& in, std::uint64_t& remaining, Mode& mode)
         out = last_;
     } else {
         out.reset();
-    }
-    return true;
-}
-
-[[gnu::always_inline]] inline bool StringDecoder::next(std::optional<std::string_view>& out)
-{
-    if (remaining_ == 0) [[unlikely]] {
-        if (in_.at_end()) {
-            out.reset();
-            return in_.ok();
-        }
-        if (!refill()) {
-            return false;
-        }
-    }
-    --remaining_;
-    if (mode_ == Mode::literal) {
-        std::string_view v;
-        if (!read_one(v)) {
-            return false;
-        }
-        out = v;
-    } else if (mode_ == Mode::run) {
-        out = value_;
-    } else {
-        out.reset();
-    }
-    return true;
-}
-
-[[gnu::always_inline]] inline bool StringDecoder::read_one(std::string_view& s)
-{
-    ByteSpan b;
-    if (!in_.prefixed(b)) {
-        return false;
-    }
-    s = as_chars(b);
-    if (!ascii(s) && !valid_utf8(s)) {
-        return in_.fail("invalid UTF-8 in a string column");
     }
     return true;
 }
