@@ -17,18 +17,7 @@ public:
 
     std::uint32_t find(std::uint64_t key) const
     {
-        if (slots_.empty()) {
-            return absent;
-        }
-        for (std::size_t i = hash(key) & mask_;; i = (i + 1) & mask_) {
-            const Slot& s = slots_[i];
-            if (s.value == absent) {
-                return absent;
-            }
-            if (s.key == key) {
-                return s.value;
-            }
-        }
+        return slots_.empty() ? absent : slots_[slot_of(key)].value;
     }
 
     // Inserts or overwrites.
@@ -46,20 +35,13 @@ public:
         if ((size_ + 1) * 4 > slots_.size() * 3) {
             grow();
         }
-        const std::size_t before = size_;
-        for (std::size_t i = hash(key) & mask_;; i = (i + 1) & mask_) {
-            Slot& s = slots_[i];
-            if (s.value == absent) {
-                s.key = key;
-                s.value = value;
-                ++size_;
-                break;
-            }
-            if (s.key == key) {
-                break;
-            }
+        Slot& s = slots_[slot_of(key)];
+        if (s.value != absent) {
+            return false;
         }
-        return size_ != before;
+        s = Slot{key, value};
+        ++size_;
+        return true;
     }
 
     // Removes a key (backward-shift deletion keeps probes intact).
@@ -68,14 +50,9 @@ public:
         if (slots_.empty()) {
             return;
         }
-        std::size_t i = hash(key) & mask_;
-        for (;; i = (i + 1) & mask_) {
-            if (slots_[i].value == absent) {
-                return;
-            }
-            if (slots_[i].key == key) {
-                break;
-            }
+        const std::size_t i = slot_of(key);
+        if (slots_[i].value == absent) {
+            return;
         }
         std::size_t hole = i;
         for (std::size_t j = (i + 1) & mask_;; j = (j + 1) & mask_) {
@@ -135,21 +112,24 @@ private:
         return static_cast<std::size_t>(key);
     }
 
+    // The slot holding `key`, or the empty slot where it belongs. The table
+    // must have slots (and, as the load factor keeps it, an empty one).
+    std::size_t slot_of(std::uint64_t key) const
+    {
+        std::size_t i = hash(key) & mask_;
+        while (slots_[i].value != absent && slots_[i].key != key) {
+            i = (i + 1) & mask_;
+        }
+        return i;
+    }
+
     void insert_slot(std::uint64_t key, std::uint32_t value)
     {
-        for (std::size_t i = hash(key) & mask_;; i = (i + 1) & mask_) {
-            Slot& s = slots_[i];
-            if (s.value == absent) {
-                s.key = key;
-                s.value = value;
-                ++size_;
-                return;
-            }
-            if (s.key == key) {
-                s.value = value;
-                return;
-            }
+        Slot& s = slots_[slot_of(key)];
+        if (s.value == absent) {
+            ++size_;
         }
+        s = Slot{key, value};
     }
 
     void grow() { rehash(slots_.empty() ? 16 : slots_.size() * 2); }
