@@ -131,43 +131,35 @@ void BM_Build(benchmark::State& state)
 }
 BENCHMARK(BM_Build)->Arg(100000)->Unit(benchmark::kMillisecond);
 
-void BM_Save(benchmark::State& state)
+// Times one way of saving `doc`, reporting the file size.
+template <typename Save>
+void time_save(benchmark::State& state, const Document& doc, Save save)
 {
-    const Document doc = build(state.range(0));
     std::size_t size = 0;
     for (auto _ : state) {
-        auto bytes = doc.save();
+        auto bytes = save(doc);
         size = bytes.size();
         benchmark::DoNotOptimize(bytes.data());
     }
     state.counters["bytes"] = static_cast<double>(size);
+}
+
+void BM_Save(benchmark::State& state)
+{
+    time_save(state, build(state.range(0)), [](const Document& doc) { return doc.save(); });
 }
 BENCHMARK(BM_Save)->Arg(100000)->Unit(benchmark::kMillisecond);
 
 // The program saves documents it loaded (and then edited).
 void BM_SaveLoaded(benchmark::State& state)
 {
-    const Document doc = *Document::load(saved(state.range(0)));
-    std::size_t size = 0;
-    for (auto _ : state) {
-        auto bytes = doc.save();
-        size = bytes.size();
-        benchmark::DoNotOptimize(bytes.data());
-    }
-    state.counters["bytes"] = static_cast<double>(size);
+    time_save(state, *Document::load(saved(state.range(0))), [](const Document& doc) { return doc.save(); });
 }
 BENCHMARK(BM_SaveLoaded)->Arg(100000)->Unit(benchmark::kMillisecond);
 
 void BM_SaveNoCompress(benchmark::State& state)
 {
-    const Document doc = build(state.range(0));
-    std::size_t size = 0;
-    for (auto _ : state) {
-        auto bytes = doc.save_nocompress();
-        size = bytes.size();
-        benchmark::DoNotOptimize(bytes.data());
-    }
-    state.counters["bytes"] = static_cast<double>(size);
+    time_save(state, build(state.range(0)), [](const Document& doc) { return doc.save_nocompress(); });
 }
 BENCHMARK(BM_SaveNoCompress)->Arg(100000)->Unit(benchmark::kMillisecond);
 
