@@ -119,18 +119,6 @@ bool matches_criterion(const CellValue& value, const CellValue& criterion)
     return criterion_matches(read_criterion(criterion), value);
 }
 
-bool CriteriaMask::at(std::uint64_t position) const
-{
-    if (!has_positions || position > last_position) {
-        return false;
-    }
-    const auto it = std::lower_bound(positions.begin(), positions.end(), position);
-    if (it == positions.end() || *it != position) {
-        return elsewhere;
-    }
-    return matches[static_cast<std::size_t>(it - positions.begin())];
-}
-
 double CriteriaMask::true_count() const
 {
     if (!has_positions) {

@@ -55,7 +55,6 @@ struct CriteriaMask {
     std::vector<bool> matches;            // the mask at each of `positions`
     bool elsewhere = true;                // the mask at every other position
 
-    bool at(std::uint64_t position) const;
     // How many positions are true (exact below 2^53).
     double true_count() const;
 };
