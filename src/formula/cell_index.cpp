@@ -161,14 +161,18 @@ std::span<const std::uint32_t> CellIndex::column_cells(std::uint32_t col, std::u
     return std::span<const std::uint32_t>(col_order_).subspan(begin, end - begin);
 }
 
+std::uint32_t CellIndex::end_slot_of_row(std::uint32_t row) const noexcept
+{
+    return row == UINT32_MAX ? static_cast<std::uint32_t>(keys_.size()) : first_slot_of_row(row + 1);
+}
+
 CellIndex::SlotRun CellIndex::row_cells(std::uint32_t row, std::uint32_t c0, std::uint32_t c1) const noexcept
 {
     if (keys_.empty()) {
         return {0, 0};
     }
-    const std::uint32_t row_end = row == UINT32_MAX ? static_cast<std::uint32_t>(keys_.size()) : first_slot_of_row(row + 1);
     const auto first = keys_.begin() + first_slot_of_row(row);
-    const auto last = keys_.begin() + row_end;
+    const auto last = keys_.begin() + end_slot_of_row(row);
     auto from = std::lower_bound(first, last, c0, [](CellAddress k, std::uint32_t c) { return k.col < c; });
     auto to = std::upper_bound(from, last, c1, [](std::uint32_t c, CellAddress k) { return c < k.col; });
     return {static_cast<std::uint32_t>(from - keys_.begin()), static_cast<std::uint32_t>(to - keys_.begin())};
@@ -179,9 +183,6 @@ void CellIndex::append_cells_in(const RangeBounds& bounds, std::vector<std::uint
     if (keys_.empty()) {
         return;
     }
-    const auto row_end_slot = [this](std::uint32_t r) {
-        return r == UINT32_MAX ? static_cast<std::uint32_t>(keys_.size()) : first_slot_of_row(r + 1);
-    };
     const std::uint64_t width = static_cast<std::uint64_t>(bounds.c1 - bounds.c0) + 1;
     const std::uint64_t height = static_cast<std::uint64_t>(bounds.r1 - bounds.r0) + 1;
     if (!row_start_.empty() && width * height <= 32 && width <= 4) {
@@ -214,13 +215,6 @@ void CellIndex::append_cells_in(const RangeBounds& bounds, std::vector<std::uint
     if (!has_column_index_) {
         build_column_index();
     }
-    // The rows r0..r1 of one column, as a part of the column-ordered list.
-    const auto rows_of_column = [&](std::uint32_t col, std::uint32_t& begin, std::uint32_t& end) {
-        column_span(col, begin, end);
-        const auto rows = col_rows_.begin();
-        begin = static_cast<std::uint32_t>(std::lower_bound(rows + begin, rows + end, bounds.r0) - rows);
-        end = static_cast<std::uint32_t>(std::upper_bound(rows + begin, rows + end, bounds.r1) - rows);
-    };
     if (bounds.c0 == bounds.c1) {
         const auto cells = column_cells(bounds.c0, bounds.r0, bounds.r1);
         out.insert(out.end(), cells.begin(), cells.end());
@@ -230,21 +224,15 @@ void CellIndex::append_cells_in(const RangeBounds& bounds, std::vector<std::uint
     // Several columns: walk the band of rows r0..r1 when it holds few cells
     // besides those of the rectangle, else gather each column and sort.
     const std::uint32_t band_begin = first_slot_of_row(bounds.r0);
-    const std::uint32_t band_end = row_end_slot(bounds.r1);
+    const std::uint32_t band_end = end_slot_of_row(bounds.r1);
     const std::uint64_t band = band_end - band_begin;
-    struct Span {
-        std::uint32_t begin;
-        std::uint32_t end;
-    };
-    std::vector<Span> spans;
+    std::vector<std::span<const std::uint32_t>> spans;
     std::uint64_t inside = 0;
     const auto visit_column = [&](std::uint32_t col) {
-        std::uint32_t begin = 0;
-        std::uint32_t end = 0;
-        rows_of_column(col, begin, end);
-        if (begin < end) {
-            spans.push_back({begin, end});
-            inside += end - begin;
+        const std::span<const std::uint32_t> cells = column_cells(col, bounds.r0, bounds.r1);
+        if (!cells.empty()) {
+            spans.push_back(cells);
+            inside += cells.size();
         }
     };
     if (distinct_cols_.empty()) {
@@ -267,8 +255,8 @@ void CellIndex::append_cells_in(const RangeBounds& bounds, std::vector<std::uint
         return;
     }
     const std::size_t start = out.size();
-    for (const Span& s : spans) {
-        out.insert(out.end(), col_order_.begin() + s.begin, col_order_.begin() + s.end);
+    for (const std::span<const std::uint32_t> cells : spans) {
+        out.insert(out.end(), cells.begin(), cells.end());
     }
     std::sort(out.begin() + static_cast<std::ptrdiff_t>(start), out.end());
 }

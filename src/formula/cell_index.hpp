@@ -50,6 +50,8 @@ public:
 private:
     // First slot whose row is at least `row`.
     std::uint32_t first_slot_of_row(std::uint32_t row) const noexcept;
+    // The slot after the last one whose row is at most `row`.
+    std::uint32_t end_slot_of_row(std::uint32_t row) const noexcept;
     void build_column_index();
     // The part of the column-ordered list that holds column `col`.
     void column_span(std::uint32_t col, std::uint32_t& begin, std::uint32_t& end) const noexcept;
