@@ -40,6 +40,12 @@ bool within(std::int64_t offset, std::uint32_t extent)
     return static_cast<std::uint64_t>(offset) <= extent;
 }
 
+// The first column (vertical) or the first row of a table, as a line to search.
+LookupLine first_line(const RangeBounds& table, bool vertical)
+{
+    return vertical ? LookupLine{true, table.c0, table.r0, table.r1} : LookupLine{false, table.r0, table.c0, table.c1};
+}
+
 [[gnu::noinline]] CellValue eval_index(EvalContext& ctx, std::span<const Expr> args)
 {
     if (args.empty()) {
@@ -80,8 +86,7 @@ bool within(std::int64_t offset, std::uint32_t extent)
     if (!range) {
         return error(ErrorKind::NotAvailable);
     }
-    const LookupLine line = range->r0 == range->r1 ? LookupLine{false, range->r0, range->c0, range->c1}
-                                                   : LookupLine{true, range->c0, range->r0, range->r1};
+    const LookupLine line = first_line(*range, range->r0 != range->r1);
     const std::int64_t type = args.size() >= 3 ? whole_number_argument(ctx, args[2]).value_or(1) : 1;
     const std::optional<std::uint64_t> found = type == 0 ? ctx.lookups->find_exact(ctx, line, key)
                                                          : ctx.lookups->find_ordered(ctx, line, key, type < 0);
@@ -103,9 +108,9 @@ bool within(std::int64_t offset, std::uint32_t extent)
     return eval_expression(ctx, args[static_cast<std::size_t>(*n)]);
 }
 
-} // namespace
-
-CellValue lookup_in_range(EvalContext& ctx, std::span<const Expr> args, bool horizontal)
+// VLOOKUP (horizontal false) and HLOOKUP (horizontal true): key, table,
+// index, optional approximate flag.
+[[gnu::noinline]] CellValue lookup_in_range(EvalContext& ctx, std::span<const Expr> args, bool horizontal)
 {
     if (args.size() < 3) {
         return error(ErrorKind::FormulaError);
@@ -130,8 +135,7 @@ CellValue lookup_in_range(EvalContext& ctx, std::span<const Expr> args, bool hor
         const std::optional<double> flag = value_to_number(eval_expression(ctx, args[3]));
         exact = flag && *flag == 0;
     }
-    const LookupLine line = horizontal ? LookupLine{false, table->r0, table->c0, table->c1}
-                                       : LookupLine{true, table->c0, table->r0, table->r1};
+    const LookupLine line = first_line(*table, !horizontal);
     const std::optional<std::uint64_t> found = exact ? ctx.lookups->find_exact(ctx, line, key)
                                                      : ctx.lookups->find_ordered(ctx, line, key, false);
     if (!found) {
@@ -144,8 +148,6 @@ CellValue lookup_in_range(EvalContext& ctx, std::span<const Expr> args, bool hor
     }
     return evaluate_cell(ctx, table->c0 + across, table->r0 + along);
 }
-
-namespace {
 
 // The value of a call the family claims (kept apart from the dispatch so that
 // the dispatch's frame stays small when calls nest).

@@ -13,8 +13,4 @@ namespace zellix {
 // The lookup family: VLOOKUP, HLOOKUP, INDEX, MATCH, CHOOSE.
 std::optional<CellValue> eval_lookup_function(EvalContext& ctx, std::string_view name, std::span<const Expr> args);
 
-// VLOOKUP (horizontal false) and HLOOKUP (horizontal true): key, table,
-// index, optional approximate flag.
-CellValue lookup_in_range(EvalContext& ctx, std::span<const Expr> args, bool horizontal);
-
 } // namespace zellix
