@@ -379,6 +379,13 @@ CellValue eval_expression(EvalContext& ctx, const Expr& expr)
     return eval_node(ctx, expr, operator_recursion_budget);
 }
 
+CellValue eval_binary(EvalContext& ctx, BinaryOp op, const Expr& left, const Expr& right)
+{
+    const CellValue l = eval_expression(ctx, left);
+    const CellValue r = eval_expression(ctx, right);
+    return apply_binary(op, l, r);
+}
+
 CellValue apply_unary(char sign, const CellValue& operand)
 {
     if (operand.is_error()) {

@@ -48,6 +48,9 @@ inline const CellValue& evaluate_slot(EvalContext& ctx, std::uint32_t slot)
 // The value of an expression within the pass. A bare range is #VALUE!.
 CellValue eval_expression(EvalContext& ctx, const Expr& expr);
 
+// Evaluates left, then right, then applies the operator.
+CellValue eval_binary(EvalContext& ctx, BinaryOp op, const Expr& left, const Expr& right);
+
 // An operator applied to two evaluated operands: the left error, else the
 // right error; & joins texts; arithmetic needs numbers (#VALUE! otherwise,
 // #DIV/0! for a zero divisor); comparisons as compare_values.
