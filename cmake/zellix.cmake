@@ -1,10 +1,15 @@
 # zellix_library(<target> [DEPS <targets...>])
-# A library made of every .cpp file in the calling folder; the folder's parent
-# is the include root, so sources include "formula/cell_value.hpp".
+# A library made of every .cpp file in the calling folder. Sources include
+# "formula/cell_value.hpp": the include root a library exports holds only its
+# own folder, so a library sees its own headers and those of the libraries it
+# links, and an include of any other folder fails to compile.
 function(zellix_library target)
   cmake_parse_arguments(ARG "" "" "DEPS" ${ARGN})
   file(GLOB sources CONFIGURE_DEPENDS ${CMAKE_CURRENT_SOURCE_DIR}/*.cpp)
-  get_filename_component(include_root ${CMAKE_CURRENT_SOURCE_DIR} DIRECTORY)
+  get_filename_component(folder ${CMAKE_CURRENT_SOURCE_DIR} NAME)
+  set(include_root ${PROJECT_BINARY_DIR}/include_roots/${target})
+  file(MAKE_DIRECTORY ${include_root})
+  file(CREATE_LINK ${CMAKE_CURRENT_SOURCE_DIR} ${include_root}/${folder} SYMBOLIC)
   if(sources)
     add_library(${target} STATIC ${sources})
     target_include_directories(${target} PUBLIC ${include_root})
@@ -18,8 +23,8 @@ endfunction()
 
 # zellix_folder_program(<name> <libs...>)
 # A program made of every .cpp file in the calling folder, linked with
-# <libs> and told where the sources and ../shared are; none when the folder
-# has no .cpp file.
+# <libs> and told where the sources are; none when the folder has no .cpp
+# file.
 function(zellix_folder_program name)
   file(GLOB sources CONFIGURE_DEPENDS ${CMAKE_CURRENT_SOURCE_DIR}/*.cpp)
   if(NOT sources)
@@ -28,8 +33,7 @@ function(zellix_folder_program name)
   add_executable(${name} ${sources})
   target_link_libraries(${name} PRIVATE ${ARGN})
   target_compile_definitions(${name} PRIVATE
-    ZELLIX_SOURCE_DIR="${PROJECT_SOURCE_DIR}"
-    ZELLIX_SHARED_DIR="${PROJECT_SOURCE_DIR}/../shared")
+    ZELLIX_SOURCE_DIR="${PROJECT_SOURCE_DIR}")
 endfunction()
 
 # zellix_test(<name> LIBS <targets...>)

@@ -10,12 +10,6 @@
 namespace automerge {
 namespace {
 
-nlohmann::json sample_json(const std::string& name)
-{
-    std::ifstream in(test::samples_dir() / (name + ".json"));
-    return nlohmann::json::parse(in);
-}
-
 const char* const documents[] = {"empty", "tiny", "scalars", "nested", "deletes", "conflict", "conflict-b",
                                  "history", "large", "large-nocompress", "incremental"};
 
@@ -25,7 +19,7 @@ TEST(DocumentChunk, SamplesLoadWithThePackagesHeadsAndTree)
         name += ".automerge";
         auto doc = Document::load(test::read_file(test::samples_dir() / name));
         ASSERT_TRUE(doc) << name << ": " << doc.error().message;
-        const auto want = sample_json(name);
+        const auto want = test::sample_json(name);
         const auto got = test::typed_dump(*doc);
         EXPECT_EQ(got["heads"], want["heads"]) << name;
         EXPECT_EQ(got["actors"], want["actors"]) << name;

@@ -17,15 +17,9 @@ ActorId actor(const std::string& hex)
 const std::string aa(32, 'a');
 const std::string bb(32, 'b');
 
-nlohmann::json sample_json(const std::string& name)
-{
-    std::ifstream in(test::samples_dir() / (name + ".json"));
-    return nlohmann::json::parse(in);
-}
-
 void expect_matches_sample(const Document& doc, const std::string& name)
 {
-    const auto want = sample_json(name);
+    const auto want = test::sample_json(name);
     const auto got = test::typed_dump(doc);
     EXPECT_EQ(got["heads"], want["heads"]) << name;
     EXPECT_EQ(got["actors"], want["actors"]) << name;
