@@ -197,9 +197,9 @@ void PangoText::draw(cairo_t* cr, const scene::TextRun& run) const
                                 run.transform.yy, run.transform.dx, run.transform.dy};
     cairo_transform(cr, &matrix);
 
-    // The context follows the drawing matrix (translations aside); cached
-    // layouts notice a change of scale and shape themselves again.
-    pango_cairo_update_context(cr, impl_->context);
+    // The context keeps the identity matrix: with unhinted metrics a
+    // layout's glyph positions scale linearly, so Cairo's matrix alone
+    // places them, and cached layouts stay shaped from frame to frame.
     PangoLayout* layout = impl_->layout_for(LayoutKey{run.text, run.size, run.style});
 
     // The em box's top lies at the origin: the baseline sits below it by
