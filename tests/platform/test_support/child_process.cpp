@@ -99,6 +99,26 @@ std::optional<std::string> ChildProcess::read_line(std::chrono::milliseconds tim
     }
 }
 
+std::optional<std::string> ChildProcess::read_all(std::chrono::milliseconds timeout,
+                                                  const std::function<void()>& while_waiting)
+{
+    const auto deadline = std::chrono::steady_clock::now() + timeout;
+    while (output_ >= 0 && std::chrono::steady_clock::now() < deadline) {
+        while_waiting();
+        pollfd waiting{output_, POLLIN, 0};
+        if (poll(&waiting, 1, 5) <= 0) {
+            continue;
+        }
+        char chunk[512];
+        const ssize_t got = read(output_, chunk, sizeof chunk);
+        if (got <= 0) {
+            return std::exchange(buffered_, {});
+        }
+        buffered_.append(chunk, static_cast<std::size_t>(got));
+    }
+    return std::nullopt;
+}
+
 bool ChildProcess::exited()
 {
     if (pid_ < 0) {

@@ -2,6 +2,7 @@
 
 #include <chrono>
 #include <filesystem>
+#include <functional>
 #include <optional>
 #include <string>
 #include <sys/types.h>
@@ -26,6 +27,11 @@ public:
     // The next line of the program's standard output, without its line
     // feed; absent when none came within `timeout` or the output ended.
     std::optional<std::string> read_line(std::chrono::milliseconds timeout);
+
+    // Everything the program writes until it closes its output, calling
+    // `while_waiting` every few milliseconds meanwhile; absent when the
+    // output did not end within `timeout`.
+    std::optional<std::string> read_all(std::chrono::milliseconds timeout, const std::function<void()>& while_waiting);
 
     // Whether the program has ended (it is then reaped).
     bool exited();
