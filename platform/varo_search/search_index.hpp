@@ -29,7 +29,10 @@ struct PostingList {
 };
 
 struct IndexedEntry {
-    std::string record;     // key, indexed text and result (entry_record.hpp)
+    // Key, indexed text and result (entry_record.hpp). Its header alone
+    // outgrows the string's inline buffer, so its bytes stay put when the
+    // entry moves, and the key table may point at them.
+    std::string record;
     std::string normalized; // normalize_search_text of the indexed text
     std::uint64_t sequence = 0; // order of the first upsert under this key
     std::vector<PostingRef> tokens;
