@@ -1,11 +1,15 @@
-# zellix_library(<target> [DEPS <targets...>])
-# A library made of every .cpp file in the calling folder. Sources include
+# zellix_library(<target> [EXCLUDE <files...>] [DEPS <targets...>])
+# A library made of every .cpp file in the calling folder but the excluded
+# ones (a program's main, say). Sources include
 # "formula/cell_value.hpp": the include root a library exports holds only its
 # own folder, so a library sees its own headers and those of the libraries it
 # links, and an include of any other folder fails to compile.
 function(zellix_library target)
-  cmake_parse_arguments(ARG "" "" "DEPS" ${ARGN})
+  cmake_parse_arguments(ARG "" "" "DEPS;EXCLUDE" ${ARGN})
   file(GLOB sources CONFIGURE_DEPENDS ${CMAKE_CURRENT_SOURCE_DIR}/*.cpp)
+  foreach(excluded ${ARG_EXCLUDE})
+    list(REMOVE_ITEM sources ${CMAKE_CURRENT_SOURCE_DIR}/${excluded})
+  endforeach()
   get_filename_component(folder ${CMAKE_CURRENT_SOURCE_DIR} NAME)
   set(include_root ${PROJECT_BINARY_DIR}/include_roots/${target})
   file(MAKE_DIRECTORY ${include_root})

@@ -29,6 +29,7 @@ class OpSet;
 
 class Transaction;
 class Document;
+struct ChangesSince;
 
 // A callable borrowed for the length of one call: no allocation, no copy.
 template <typename Signature>
@@ -153,6 +154,9 @@ public:
     // The change chunks of every change, in application order.
     std::vector<std::vector<std::uint8_t>> change_chunks() const;
     bool is_empty() const;
+    // What the changes since `heads` wrote (changes_since.hpp); none when a
+    // head is unknown here or those changes hold more than `max_ops` ops.
+    std::optional<ChangesSince> changes_since(std::span<const ChangeHash> heads, std::uint64_t max_ops) const;
 
     // An independent copy with the same history and a new random actor (or
     // the given one). Cheap: the copies share their state until one changes.

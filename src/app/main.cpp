@@ -1,8 +1,4 @@
-#include <cstdio>
+#include "app/entry.hpp"
+#include "varo_ui_launch/run_or_exit.hpp"
 
-int main()
-{
-    std::puts("zellix: the calculation engine and workbook document are built; "
-              "the application window and its screenshot scenes are not there yet");
-    return 0;
-}
+int main() { varo_ui::launch::run_or_exit(zellix::launch_config()); }

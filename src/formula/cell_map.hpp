@@ -97,6 +97,38 @@ public:
 
     bool contains(CellAddress cell) const noexcept { return index_of(cell) != keys_.size(); }
 
+    // Updates that keep the keys: the value at an index, or all the values in
+    // key order (a caller may move them out and back while it works on them).
+    T& mutable_value_at(std::size_t i) noexcept { return values_[i]; }
+    std::vector<T>& mutable_values() noexcept { return values_; }
+
+    // Puts the cell's value, adding its entry in row-major place when it has
+    // none; returns the entry's index.
+    std::size_t insert_or_assign(CellAddress cell, T value)
+    {
+        const auto it = std::lower_bound(keys_.begin(), keys_.end(), cell, row_major_less);
+        const auto i = static_cast<std::size_t>(it - keys_.begin());
+        if (it != keys_.end() && *it == cell) {
+            values_[i] = std::move(value);
+        } else {
+            keys_.insert(it, cell);
+            values_.insert(values_.begin() + static_cast<std::ptrdiff_t>(i), std::move(value));
+        }
+        return i;
+    }
+
+    // Removes the cell's entry; false when it had none.
+    bool erase(CellAddress cell)
+    {
+        const std::size_t i = index_of(cell);
+        if (i == keys_.size()) {
+            return false;
+        }
+        keys_.erase(keys_.begin() + static_cast<std::ptrdiff_t>(i));
+        values_.erase(values_.begin() + static_cast<std::ptrdiff_t>(i));
+        return true;
+    }
+
 private:
     std::vector<CellAddress> keys_;
     std::vector<T> values_;

@@ -1,0 +1,31 @@
+#include "app/zellix_app.hpp"
+
+#include "actions/action_description.hpp"
+
+#include <utility>
+
+namespace zellix {
+
+namespace {
+
+constexpr std::string_view action_kind = "zellix.action";
+
+} // namespace
+
+varo_actions::Result<void> dispatch_action(ZellixApp& app, automerge::Document& document, ZellixAction action)
+{
+    const ActionDescription description = describe_action(action);
+    return dispatch_bound_action(app.dispatch_state, document, action_kind, std::move(action), description);
+}
+
+void dispatch_action_ignoring_outcome(ZellixApp& app, automerge::Document& document, ZellixAction action)
+{
+    (void)dispatch_action(app, document, std::move(action));
+}
+
+std::string sheet_id_at(const ZellixApp& app, std::uint64_t index)
+{
+    return index < app.sheet_snapshots.size() ? app.sheet_snapshots[index].sheet_id : std::string();
+}
+
+} // namespace zellix

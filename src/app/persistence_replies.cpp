@@ -1,0 +1,248 @@
+#include "app/persistence_replies.hpp"
+
+#include "actions/action_builders.hpp"
+#include "actions/fresh_uuid.hpp"
+#include "app/sample_workbook.hpp"
+#include "doc/action_limits.hpp"
+#include "doc/sheet_cells.hpp"
+#include "doc/sheet_list.hpp"
+#include "doc/unreadable_workbook.hpp"
+#include "doc/workbook_file.hpp"
+#include "doc/workbook_schema.hpp"
+#include "grid/grid_selection.hpp"
+#include "model/number_format.hpp"
+
+#include <chrono>
+#include <filesystem>
+#include <string>
+#include <utility>
+#include <variant>
+
+namespace zellix {
+
+namespace {
+
+void stamp_failure(ZellixApp& app) { app.last_persistence_failure = persistence_now(); }
+
+// Protects the file when the workbook opens without it.
+void open_without_saved_workbook(ZellixApp& app, automerge::Document& document)
+{
+    app.status_message += keep_saved_workbook_aside(app);
+    finish_document_open(app, document, std::nullopt);
+}
+
+// The saved sheets added to the live document as new sheets, in one
+// ImportSheets action; the last of them becomes active. Fails with a text.
+std::optional<std::string> import_saved_sheets(ZellixApp& app, automerge::Document& document,
+                                               const automerge::Document& loaded)
+{
+    const std::uint8_t currency = effective_currency(app);
+    const std::uint64_t count = doc_sheet_count_existing(loaded);
+    std::vector<ImportedSheet> sheets;
+    std::uint64_t total = 0;
+    for (std::uint64_t i = 0; i < count; ++i) {
+        ImportedSheet sheet = saved_sheet_for_import(loaded, i, currency);
+        total += sheet.cells.size();
+        if (total > action_limits::import_cells) {
+            return "the workbook contains more than " + std::to_string(action_limits::import_cells)
+                + " populated cells";
+        }
+        sheets.push_back(std::move(sheet));
+    }
+    if (sheets.empty()) {
+        return std::nullopt;
+    }
+    const std::string last_id = sheets.back().sheet_id;
+    if (auto dispatched = dispatch_action(app, document, make_import_action(std::move(sheets))); !dispatched.ok()) {
+        return dispatched.error().display_text();
+    }
+    const std::optional<std::uint64_t> index = doc_find_sheet_by_id(document, last_id);
+    if (!index) {
+        return std::string("the imported sheet was not created");
+    }
+    app.active_sheet = *index;
+    return std::nullopt;
+}
+
+void handle_load(ZellixApp& app, automerge::Document& document, WorkbookLoadOutcome outcome)
+{
+    if (std::holds_alternative<NoSavedWorkbook>(outcome)) {
+        finish_document_open(app, document, std::nullopt);
+        return;
+    }
+    if (auto* failed = std::get_if<WorkbookLoadFailed>(&outcome)) {
+        // The load worker kept the file aside already, and says where.
+        app.status_message = "Could not load saved workbook: " + failed->text;
+        app.unreadable_workbook_in_place = app.unreadable_workbook_in_place || failed->unreadable_workbook_in_place;
+        stamp_failure(app);
+        finish_document_open(app, document, std::nullopt);
+        return;
+    }
+    auto& loaded = std::get<WorkbookLoaded>(outcome);
+    if (document.heads().empty()) {
+        auto merged = document.merge(loaded.document);
+        if (merged) {
+            finish_document_open(app, document, loaded.heads);
+            return;
+        }
+        app.status_message = "Saved workbook could not be merged: " + merged.error().message;
+        stamp_failure(app);
+        open_without_saved_workbook(app, document);
+        return;
+    }
+    if (const auto failure = import_saved_sheets(app, document, loaded.document)) {
+        app.status_message = "Could not import saved workbook: " + *failure + keep_saved_workbook_aside(app);
+        stamp_failure(app);
+    }
+    app.load_heads = document.heads();
+    finish_document_open(app, document, std::nullopt);
+}
+
+void handle_save(ZellixApp& app, const WorkbookSaveReply& reply)
+{
+    if (std::holds_alternative<WorkbookSaved>(reply.outcome)) {
+        const bool had_failed = app.last_persistence_failure.has_value();
+        app.last_persistence_failure.reset();
+        app.saved_heads = reply.heads;
+        if (had_failed) {
+            app.status_message = "Workbook saved";
+        }
+        return;
+    }
+    app.status_message =
+        "Could not save workbook: " + std::get<WorkbookSaveFailed>(reply.outcome).text + "; changes will be retried";
+    stamp_failure(app);
+}
+
+} // namespace
+
+std::string keep_saved_workbook_aside(ZellixApp& app)
+{
+    const std::optional<std::filesystem::path> path = workbook_store_path();
+    if (!path) {
+        return {};
+    }
+    std::error_code error;
+    if (std::filesystem::symlink_status(*path, error).type() == std::filesystem::file_type::not_found) {
+        return {};
+    }
+    const KeptUnreadableWorkbook kept = keep_unreadable_workbook(*path, std::chrono::system_clock::now());
+    if (kept.left_in_place) {
+        app.unreadable_workbook_in_place = true;
+    }
+    return kept_workbook_note(kept);
+}
+
+void poll_persistence(ZellixApp& app, automerge::Document& document)
+{
+    if (!app.persistence_receiver) {
+        return;
+    }
+    platform_threads::Received<PersistenceResult> received = app.persistence_receiver->try_receive();
+    switch (received.state) {
+    case platform_threads::ReceiveState::empty:
+        return;
+    case platform_threads::ReceiveState::disconnected: {
+        app.persistence_receiver.reset();
+        const PersistenceJobKind kind = app.persistence_job.kind;
+        app.persistence_job = PersistenceJob::none();
+        stamp_failure(app);
+        switch (kind) {
+        case PersistenceJobKind::none:
+            app.status_message = "Workbook persistence worker disconnected";
+            break;
+        case PersistenceJobKind::load:
+            app.status_message = "Workbook load worker disconnected; opening a new workbook";
+            break;
+        case PersistenceJobKind::save:
+            app.status_message = "Workbook save worker disconnected; changes will be retried";
+            break;
+        }
+        if (!app.workbook_open) {
+            open_without_saved_workbook(app, document);
+        }
+        return;
+    }
+    case platform_threads::ReceiveState::value:
+        break;
+    }
+    app.persistence_receiver.reset();
+    if (app.persistence_job.kind == PersistenceJobKind::none) {
+        return;
+    }
+    PersistenceResult& result = *received.value;
+    const std::uint64_t generation = std::visit([](const auto& reply) { return reply.generation; }, result);
+    if (generation != app.persistence_job.generation) {
+        app.persistence_job = PersistenceJob::none();
+        stamp_failure(app);
+        app.status_message = "Discarded a stale workbook persistence result; changes will be retried";
+        if (!app.workbook_open) {
+            open_without_saved_workbook(app, document);
+        }
+        return;
+    }
+    const PersistenceJob job = std::exchange(app.persistence_job, PersistenceJob::none());
+    if (auto* load = std::get_if<WorkbookLoadReply>(&result); load != nullptr && job.kind == PersistenceJobKind::load) {
+        handle_load(app, document, std::move(load->outcome));
+        return;
+    }
+    if (const auto* save = std::get_if<WorkbookSaveReply>(&result);
+        save != nullptr && job.kind == PersistenceJobKind::save && job.save_heads == save->heads) {
+        handle_save(app, *save);
+        return;
+    }
+    app.status_message = "Discarded a stale workbook persistence result";
+}
+
+void finish_document_open(ZellixApp& app, automerge::Document& document, const std::optional<Heads>& loaded_heads)
+{
+    if (auto opened = document.transaction()) {
+        automerge::Transaction tx = std::move(*opened);
+        if (doc_is_empty(tx)) {
+            if (app.screenshot_mode) {
+                write_sample_workbook(tx);
+                app.active_sheet = 0;
+                select_cell(app.grid, 4, 1); // E2
+            } else {
+                (void)doc_append_sheet_named(tx, "Sheet1");
+                app.active_sheet = 0;
+                select_cell(app.grid, 0, 0);
+            }
+        } else {
+            app.active_sheet = doc_active_sheet(tx);
+            select_cell(app.grid, 0, 0);
+        }
+        tx.commit();
+    }
+    // The saved baseline: what was loaded, unchanged, needs no save.
+    const Heads current = document.heads();
+    const std::optional<Heads> at_load_start = std::exchange(app.load_heads, std::nullopt);
+    const bool nothing_before_load = !at_load_start || at_load_start->empty();
+    const bool loaded_as_is = !loaded_heads || *loaded_heads == current;
+    app.saved_heads = nothing_before_load && loaded_as_is ? current : Heads{};
+    app.workbook_open = true;
+}
+
+ImportedSheet saved_sheet_for_import(const automerge::Document& loaded, std::uint64_t index,
+                                     std::uint8_t default_currency)
+{
+    ImportedSheet sheet;
+    sheet.sheet_id = fresh_uuid();
+    const auto map = doc_existing_sheet_map(loaded, index);
+    if (!map) {
+        sheet.name = "Sheet" + std::to_string(index + 1);
+        return sheet;
+    }
+    SheetContents contents = read_sheet_contents(loaded, *map, default_currency);
+    sheet.name = contents.name.empty() ? "Sheet" + std::to_string(index + 1) : contents.name;
+    sheet.cells.reserve(contents.raw.size());
+    for (std::size_t i = 0; i < contents.raw.size(); ++i) {
+        const CellAddress cell = contents.raw.key_at(i);
+        const NumberFormat* format = contents.formats.find(cell);
+        sheet.cells.push_back(CellWrite{cell.col, cell.row, contents.raw.value_at(i),
+                                        format != nullptr ? std::optional(number_format_name(*format)) : std::nullopt});
+    }
+    return sheet;
+}
+
+} // namespace zellix

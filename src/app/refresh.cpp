@@ -1,0 +1,336 @@
+// The refresh: brings the caches up to date with the document after a
+// dispatch and in every update.
+//
+// 1. Take the heads, clamp the active sheet to the sheet count.
+// 2. The evaluation belongs to that sheet and was made at these heads:
+//    nothing to do.
+// 3. Store the active sheet.
+// 4. The heads moved since the last re-read: names, colours and settings
+//    again, and each sheet's snapshot for the search entries.
+// 5. The active sheet read and evaluated: its cells, charts, comments,
+//    values and display formats (own formats, else the ones formulas imply).
+// 6. Its snapshot, the search entries, the grid's caches; redraw.
+//
+// The result is what reading and evaluating everything again gives, but an
+// edit costs what it changed: the store reports which objects and keys the
+// changes since the last refresh wrote, and only those cells and sheets are
+// read again; sheets the changes did not touch keep their snapshots, and the
+// active sheet evaluates again only the formulas that read a changed cell.
+
+#include "app/zellix_app.hpp"
+
+#include "automerge/changes_since.hpp"
+#include "doc/doc_values.hpp"
+#include "doc/sheet_cells.hpp"
+#include "doc/sheet_list.hpp"
+#include "doc/workbook_schema.hpp"
+#include "model/value_display.hpp"
+
+#include <algorithm>
+#include <unordered_map>
+#include <utility>
+
+namespace zellix {
+
+using automerge::ObjId;
+using automerge::ObjType;
+
+namespace {
+
+// Changes of more ops than this are not followed op by op: everything is
+// read again.
+constexpr std::uint64_t most_ops_followed = std::uint64_t{1} << 20;
+
+CellContent read_cell_content(const automerge::Document& doc, const std::optional<ObjId>& cells_map, CellAddress cell,
+                              std::uint8_t default_currency)
+{
+    CellContent content{cell, {}, NumberFormat::general()};
+    if (!cells_map) {
+        return content;
+    }
+    const auto cell_map = doc_get_object(doc, *cells_map, cell_key(cell.col, cell.row), ObjType::map);
+    if (!cell_map) {
+        return content;
+    }
+    if (auto raw = doc_get_text(doc, *cell_map, doc_keys::raw)) {
+        content.raw = std::move(*raw);
+    }
+    if (const auto fmt = doc_get_text(doc, *cell_map, doc_keys::fmt)) {
+        content.format = parse_number_format(*fmt, default_currency);
+    }
+    return content;
+}
+
+CellDisplayEntry display_entry(const SheetRecalc& recalc, std::size_t raw_index)
+{
+    const CellAddress cell = recalc.raw()->key_at(raw_index);
+    const NumberFormat* format = recalc.display_formats()->find(cell);
+    const CellValue* value = recalc.values()->find(cell);
+    return {recalc.raw()->value_at(raw_index),
+            value != nullptr ? format_value(*value, format != nullptr ? *format : NumberFormat::general())
+                             : std::string(),
+            cell.col, cell.row};
+}
+
+// The snapshot of the active sheet, from its evaluation.
+std::vector<CellDisplayEntry> snapshot_cells(const SheetRecalc& recalc)
+{
+    std::vector<CellDisplayEntry> cells;
+    cells.reserve(recalc.raw()->size());
+    for (std::size_t i = 0; i < recalc.raw()->size(); ++i) {
+        cells.push_back(display_entry(recalc, i));
+    }
+    return cells;
+}
+
+// Brings the snapshot's cells in line with the evaluation at `changed`
+// (row-major, each once).
+void patch_snapshot_cells(std::vector<CellDisplayEntry>& cells, const SheetRecalc& recalc,
+                          const std::vector<CellAddress>& changed)
+{
+    const auto before = [](const CellDisplayEntry& entry, CellAddress cell) {
+        return row_major_less({entry.col, entry.row}, cell);
+    };
+    for (const CellAddress cell : changed) {
+        const auto it = std::lower_bound(cells.begin(), cells.end(), cell, before);
+        const bool present = it != cells.end() && it->col == cell.col && it->row == cell.row;
+        const std::size_t raw_index = recalc.raw()->index_of(cell);
+        if (raw_index == recalc.raw()->size()) {
+            if (present) {
+                cells.erase(it);
+            }
+        } else if (present) {
+            *it = display_entry(recalc, raw_index);
+        } else {
+            cells.insert(it, display_entry(recalc, raw_index));
+        }
+    }
+}
+
+std::vector<CellAddress> unique_row_major(std::vector<CellAddress> cells)
+{
+    std::sort(cells.begin(), cells.end(), row_major_less);
+    cells.erase(std::unique(cells.begin(), cells.end()), cells.end());
+    return cells;
+}
+
+// One position of the sheet list during a refresh.
+struct SheetSlot {
+    SheetObjects objects;
+    std::optional<SheetSnapshot> snapshot;
+    // Cells of the active sheet to read again (the active sheet only).
+    std::vector<CellAddress> changed_cells;
+    // Its snapshot (and for the active sheet, its evaluation) was kept.
+    bool kept = false;
+    bool annotations_changed = false;
+};
+
+// The workbook-wide re-read: names, colours, settings, and every sheet's
+// objects and snapshot, keeping what the changes did not touch.
+void read_workbook(ZellixApp& app, automerge::Transaction& tx, const std::optional<automerge::ChangesSince>& changes,
+                   std::vector<SheetSlot>& slots, bool& unknown_objects)
+{
+    const automerge::Document& doc = tx.document();
+    app.sheet_names = doc_sheet_names(tx);
+    app.sheet_colors = doc_sheet_colors(tx);
+    app.doc_settings = doc_read_settings(tx);
+    app.sheet_count = doc_sheet_count(tx);
+    const std::uint8_t currency = effective_currency(app);
+    const bool same_currency = currency == app.refresh_currency;
+    app.refresh_currency = currency;
+
+    // What the changes wrote, by the positions of the last read.
+    std::vector<SheetChanges> old_changes;
+    if (changes && same_currency) {
+        WorkbookChanges classified = classify_changes(*changes, app.sheet_objects, app.object_actors);
+        old_changes = std::move(classified.sheets);
+        unknown_objects = classified.unknown_objects;
+    }
+    // The old positions by their sheet maps, with their snapshots.
+    std::unordered_map<ObjectKey, std::size_t, ObjectKeyHash> old_by_map;
+    std::vector<std::optional<SheetSnapshot>> old_snapshots(app.sheet_objects.size());
+    std::size_t next_snapshot = 0;
+    for (std::size_t j = 0; j < app.sheet_objects.size(); ++j) {
+        if (app.sheet_objects[j].sheet_map) {
+            old_by_map.emplace(app.object_actors.key(*app.sheet_objects[j].sheet_map), j);
+            if (next_snapshot < app.sheet_snapshots.size()) {
+                old_snapshots[j] = std::move(app.sheet_snapshots[next_snapshot++]);
+            }
+        }
+    }
+
+    slots.clear();
+    slots.resize(app.sheet_count);
+    for (std::uint64_t i = 0; i < app.sheet_count; ++i) {
+        SheetSlot& slot = slots[i];
+        const std::optional<ObjId> map = doc_existing_sheet_map(doc, i);
+        std::optional<std::size_t> old;
+        if (map && !old_changes.empty()) {
+            if (const auto found = old_by_map.find(app.object_actors.key(*map)); found != old_by_map.end()) {
+                old = found->second;
+            }
+        }
+        if (old && !old_changes[*old].whole && old_snapshots[*old]) {
+            const SheetChanges& changed = old_changes[*old];
+            // A sheet the changes did not write into keeps its snapshot; so
+            // does the active one, whose cells are patched below.
+            if (i == app.active_sheet || changed.cells.empty()) {
+                slot.kept = true;
+                slot.objects = std::move(app.sheet_objects[*old]);
+                slot.snapshot = std::move(old_snapshots[*old]);
+                slot.snapshot->sheet_id = doc_sheet_identity(doc, *map);
+                slot.snapshot->name = doc_get_text(doc, *map, doc_keys::name).value_or(std::string());
+                slot.changed_cells = changed.cells;
+                slot.annotations_changed = changed.annotations;
+                continue;
+            }
+        }
+        slot.objects = index_sheet_objects(doc, map, app.object_actors);
+        if (map && i != app.active_sheet) {
+            // The active sheet's snapshot comes from its evaluation.
+            slot.snapshot = sheet_snapshot(doc, i, currency);
+        }
+    }
+}
+
+// Moves the slots' objects and snapshots back into the application.
+void keep_slots(ZellixApp& app, std::vector<SheetSlot>& slots)
+{
+    app.sheet_objects.clear();
+    app.sheet_snapshots.clear();
+    for (SheetSlot& slot : slots) {
+        if (slot.snapshot) {
+            app.sheet_snapshots.push_back(std::move(*slot.snapshot));
+        }
+        app.sheet_objects.push_back(std::move(slot.objects));
+    }
+}
+
+// Search entries from the snapshots: filled in with the search catalog.
+void update_search_entries(SearchCatalogHandles&, const std::vector<SheetSnapshot>&) {}
+
+} // namespace
+
+EffectiveConventions effective_locale(const ZellixApp& app) { return merge_locale(app.locale, app.doc_settings); }
+
+std::uint8_t effective_currency(const ZellixApp& app)
+{
+    return static_cast<std::uint8_t>(effective_locale(app).currency);
+}
+
+NumberFormat active_cell_format(const ZellixApp& app)
+{
+    if (!app.evaluation || !app.evaluation->display_formats) {
+        return NumberFormat::none();
+    }
+    const NumberFormat* format =
+        app.evaluation->display_formats->find({app.grid.current_range.active_col, app.grid.current_range.active_row});
+    return format != nullptr ? *format : NumberFormat::none();
+}
+
+void show_status_pill(ZellixApp& app)
+{
+    app.pill_shown = true;
+    app.status_bubble.poke(StatusBubbleSlot::Clock::now());
+}
+
+void refresh_after_change(ZellixApp& app, automerge::Document& document)
+{
+    // 1. Heads, and the active sheet within the sheet count (the count of
+    // the last re-read when nothing changed since).
+    const Heads heads = document.heads();
+    const bool heads_moved = !app.refresh_heads || *app.refresh_heads != heads;
+    const std::uint64_t count = heads_moved ? doc_sheet_count_existing(document) : app.sheet_count;
+    const std::uint64_t active = count == 0 ? 0 : std::min(app.active_sheet, count - 1);
+
+    // 2. Nothing moved.
+    if (app.evaluation && app.evaluation_sheet == active && app.evaluation->heads == heads) {
+        app.active_sheet = active;
+        return;
+    }
+    // 3.
+    app.active_sheet = active;
+
+    // What the changes since the last refresh wrote; asked before the
+    // transaction below opens.
+    std::optional<automerge::ChangesSince> changes;
+    if (heads_moved && app.refresh_heads && app.evaluation) {
+        changes = document.changes_since(*app.refresh_heads, most_ops_followed);
+    }
+    auto opened = document.transaction();
+    if (!opened) {
+        return; // another transaction is open: the next update refreshes
+    }
+    automerge::Transaction tx = std::move(*opened);
+
+    // 4. Workbook-wide caches.
+    std::vector<SheetSlot> slots;
+    bool unknown_objects = false;
+    bool moved_slots = false;
+    if (heads_moved) {
+        read_workbook(app, tx, changes, slots, unknown_objects);
+        moved_slots = true;
+        app.refresh_heads = heads;
+        // A read may have put missing structure in place (wb, sheets,
+        // settings) and then the count may have changed.
+        app.active_sheet = app.sheet_count == 0 ? 0 : std::min(app.active_sheet, app.sheet_count - 1);
+    }
+
+    // 5. The active sheet: patched when the evaluation holds it and the
+    // changes are known, else read and evaluated whole.
+    const std::uint8_t currency = effective_currency(app);
+    const std::optional<ObjId> active_map =
+        moved_slots ? (app.active_sheet < slots.size() ? slots[app.active_sheet].objects.sheet_map : std::nullopt)
+                    : (app.active_sheet < app.sheet_objects.size() ? app.sheet_objects[app.active_sheet].sheet_map
+                                                                  : std::nullopt);
+    SheetSlot* active_slot = moved_slots && app.active_sheet < slots.size() ? &slots[app.active_sheet] : nullptr;
+    const bool patch = heads_moved && active_slot != nullptr && active_slot->kept && app.recalc_sheet_map
+        && active_map && *app.recalc_sheet_map == *active_map && app.evaluation_sheet == app.active_sheet;
+
+    std::optional<RecalcChanges> recalc_changes;
+    bool annotations = !patch;
+    if (patch) {
+        std::vector<CellContent> contents;
+        for (const CellAddress cell : unique_row_major(std::move(active_slot->changed_cells))) {
+            contents.push_back(read_cell_content(tx.document(), active_slot->objects.cells_map, cell, currency));
+        }
+        recalc_changes = app.active_recalc.update(contents);
+        annotations = active_slot->annotations_changed || unknown_objects;
+    } else {
+        app.active_recalc.load(doc_read_sheet(tx, app.active_sheet, currency));
+        app.recalc_sheet_map = active_map;
+    }
+    if (annotations) {
+        app.charts = doc_read_charts(tx, app.active_sheet);
+        app.comments = doc_read_comments(tx, app.active_sheet);
+    }
+
+    // 6. The active sheet's snapshot when the sheets were read again.
+    if (active_slot != nullptr && active_slot->objects.sheet_map) {
+        if (!active_slot->snapshot || !recalc_changes || recalc_changes->everything) {
+            if (!active_slot->snapshot) {
+                const ObjId& map = *active_slot->objects.sheet_map;
+                active_slot->snapshot = SheetSnapshot{doc_sheet_identity(tx.document(), map),
+                                                      doc_get_text(tx.document(), map, doc_keys::name).value_or(""),
+                                                      {}};
+            }
+            active_slot->snapshot->cells = snapshot_cells(app.active_recalc);
+        } else {
+            patch_snapshot_cells(active_slot->snapshot->cells, app.active_recalc, recalc_changes->cells);
+        }
+    }
+    if (moved_slots) {
+        keep_slots(app, slots);
+        update_search_entries(app.search_catalog, app.sheet_snapshots);
+    }
+    tx.commit();
+
+    app.evaluation = SheetEvaluation{heads, app.active_recalc.display_formats(), app.active_recalc.values()};
+    app.evaluation_sheet = app.active_sheet;
+    const bool partial = recalc_changes && !recalc_changes->everything;
+    set_sheet_data(app.grid, app.active_recalc.raw(), app.active_recalc.display_formats(), app.active_recalc.values(),
+                   partial ? &recalc_changes->cells : nullptr);
+    app.redraw = true;
+}
+
+} // namespace zellix

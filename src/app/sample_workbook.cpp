@@ -1,0 +1,110 @@
+#include "app/sample_workbook.hpp"
+
+#include "actions/action_builders.hpp"
+#include "doc/sheet_cells.hpp"
+#include "doc/sheet_list.hpp"
+
+#include <array>
+#include <string>
+#include <string_view>
+#include <variant>
+
+namespace zellix {
+
+namespace {
+
+std::string a1(char column, int row) { return std::string(1, column) + std::to_string(row); }
+
+// Writes a row of texts from column A (or `first`) on.
+void write_row(automerge::Transaction& tx, std::uint64_t sheet, int row, std::initializer_list<std::string_view> texts,
+               char first = 'A')
+{
+    char column = first;
+    for (const std::string_view text : texts) {
+        set_cell_by_a1(tx, sheet, a1(column, row), text);
+        ++column;
+    }
+}
+
+void write_budget(automerge::Transaction& tx, std::uint64_t sheet)
+{
+    write_row(tx, sheet, 1, {"Category", "Jan", "Feb", "Mar", "Q1 Total", "Average", "Updated"});
+    write_row(tx, sheet, 2, {"Rent", "1200", "1200", "1200"});
+    write_row(tx, sheet, 3, {"Groceries", "420", "460", "510"});
+    write_row(tx, sheet, 4, {"Utilities", "180", "165", "200"});
+    write_row(tx, sheet, 5, {"Transport", "90", "110", "95"});
+    write_row(tx, sheet, 6, {"Entertainment", "150", "200", "175"});
+    for (int row = 2; row <= 6; ++row) {
+        const std::string r = std::to_string(row);
+        set_cell_by_a1(tx, sheet, a1('E', row), "=SUM(B" + r + ":D" + r + ")");
+        set_cell_by_a1(tx, sheet, a1('F', row), "=AVERAGE(B" + r + ":D" + r + ")");
+    }
+    write_row(tx, sheet, 7, {"Total", "=SUM(B2:B6)", "=SUM(C2:C6)", "=SUM(D2:D6)", "=SUM(E2:E6)", "=AVERAGE(B7:D7)"});
+    write_row(tx, sheet, 9, {"Monthly budget", "2600"});
+    write_row(tx, sheet, 10, {"Over budget?", "=IF(B7>B9,\"OVER\",\"OK\")"});
+    write_row(tx, sheet, 11, {"Headroom", "=B9-B7"});
+    write_row(tx, sheet, 12, {"Tax set-aside", "0.18"});
+    set_cell_by_a1(tx, sheet, "G2", "2024-01-15");
+
+    set_format_by_a1(tx, sheet, "B12", NumberFormatKind::Percent);
+    for (int row = 2; row <= 6; ++row) {
+        for (const char column : {'B', 'C', 'D', 'E'}) {
+            set_format_by_a1(tx, sheet, a1(column, row), NumberFormatKind::Currency); // USD
+        }
+        set_format_by_a1(tx, sheet, a1('F', row), NumberFormatKind::Number);
+    }
+    set_format_by_a1(tx, sheet, "B9", NumberFormatKind::Currency);
+    set_format_by_a1(tx, sheet, "B11", NumberFormatKind::Currency);
+    set_format_by_a1(tx, sheet, "G2", NumberFormatKind::Date); // ISO
+}
+
+void write_sales(automerge::Transaction& tx, std::uint64_t sheet)
+{
+    write_row(tx, sheet, 1, {"Region", "Q1", "Q2", "Q3", "Q4", "Year", "Growth"});
+    write_row(tx, sheet, 2, {"North", "12000", "13500", "14200", "15800"});
+    write_row(tx, sheet, 3, {"South", "9800", "10200", "9900", "11500"});
+    write_row(tx, sheet, 4, {"East", "15200", "16100", "17400", "18900"});
+    write_row(tx, sheet, 5, {"West", "8400", "9100", "9700", "10800"});
+    for (int row = 2; row <= 5; ++row) {
+        const std::string r = std::to_string(row);
+        set_cell_by_a1(tx, sheet, a1('F', row), "=SUM(B" + r + ":E" + r + ")");
+        set_cell_by_a1(tx, sheet, a1('G', row), "=(E" + r + "-B" + r + ")/B" + r);
+    }
+    write_row(tx, sheet, 6, {"Total", "=SUM(B2:B5)", "=SUM(C2:C5)", "=SUM(D2:D5)", "=SUM(E2:E5)", "=SUM(F2:F5)"});
+    for (int row = 2; row <= 5; ++row) {
+        for (const char column : {'B', 'C', 'D', 'E', 'F'}) {
+            set_format_by_a1_param1(tx, sheet, a1(column, row), NumberFormatKind::Currency); // EUR
+        }
+        set_format_by_a1(tx, sheet, a1('G', row), NumberFormatKind::Percent);
+    }
+}
+
+} // namespace
+
+void write_sample_workbook(automerge::Transaction& tx)
+{
+    write_budget(tx, doc_append_sheet_named(tx, "Budget"));
+    write_sales(tx, doc_append_sheet_named(tx, "Sales"));
+}
+
+void add_sample_annotations(ZellixApp& app, automerge::Document& document)
+{
+    const std::uint64_t sheet = app.active_sheet;
+    const std::string sheet_id = sheet_id_at(app, sheet);
+    dispatch_action_ignoring_outcome(app, document,
+                                     make_put_chart_action(sheet, sheet_id, "Quarterly spend", false, 1, 1, 4, 6));
+    dispatch_action_ignoring_outcome(app, document,
+                                     make_put_chart_action(sheet, sheet_id, "Monthly trend", true, 1, 1, 3, 6));
+    ZellixAction comment = make_put_comment_action(sheet, sheet_id, 1, 1, 4, 1, "Ilvo",
+                                                   "Check the rent increase before sending this budget.");
+    const std::string comment_id = std::get<ZellixAction::PutComment>(comment.value).comment_id;
+    dispatch_action_ignoring_outcome(app, document, std::move(comment));
+    dispatch_action_ignoring_outcome(
+        app, document, make_reply_comment_action(sheet, sheet_id, comment_id, "Pem", "I will verify the change."));
+    dispatch_action_ignoring_outcome(app, document,
+                                     ZellixAction::SetCommentResolved{sheet, sheet_id, comment_id, true});
+    app.status_message = "2 charts and 1 resolved comment thread added";
+    show_status_pill(app);
+}
+
+} // namespace zellix

@@ -1,0 +1,17 @@
+#pragma once
+// The sample workbook of the screenshot scenes: a budget and a sales sheet
+// with formulas and formats, and their sample charts and comment thread.
+
+#include "app/zellix_app.hpp"
+
+namespace zellix {
+
+// Writes the sheets "Budget" (first) and "Sales" straight into an empty
+// document, without actions.
+void write_sample_workbook(automerge::Transaction& tx);
+
+// Dispatches two charts and a resolved comment thread with a reply on the
+// active sheet, then says so in the status pill.
+void add_sample_annotations(ZellixApp& app, automerge::Document& document);
+
+} // namespace zellix

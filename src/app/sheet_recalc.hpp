@@ -1,0 +1,81 @@
+#pragma once
+// The active sheet as read and evaluated, kept between refreshes so that an
+// edit costs what it changed: the new contents of the edited cells are
+// patched in, and only the formulas that read them (directly or through
+// other formulas) are evaluated again. The values are those a whole
+// evaluation of the sheet gives: when the cells to evaluate again are too
+// many, or a cycle is involved (whose values depend on the order of a whole
+// pass), the sheet is evaluated whole.
+
+#include "app/formula_dependents.hpp"
+#include "doc/sheet_cells.hpp"
+#include "formula/cell_map.hpp"
+#include "formula/eval_context.hpp"
+#include "formula/formula_templates.hpp"
+#include "model/format_index.hpp"
+#include "model/number_format.hpp"
+
+#include <memory>
+#include <span>
+#include <string>
+#include <vector>
+
+namespace zellix {
+
+// A cell as the document now holds it.
+struct CellContent {
+    CellAddress cell;
+    std::string raw;                               // empty: no text
+    NumberFormat format = NumberFormat::general(); // general: no format of its own
+};
+
+// What an update changed.
+struct RecalcChanges {
+    // Every cell may have changed (the sheet was evaluated whole).
+    bool everything = false;
+    // Otherwise the cells whose raw text, display format or value may
+    // differ, in row-major order, each once.
+    std::vector<CellAddress> cells;
+};
+
+class SheetRecalc {
+public:
+    SheetRecalc();
+    SheetRecalc(SheetRecalc&&) noexcept;
+    SheetRecalc& operator=(SheetRecalc&&) noexcept;
+    ~SheetRecalc();
+
+    // Takes a sheet as read and evaluates it whole.
+    void load(SheetContents contents);
+    // Patches in the cells' new contents and evaluates what they can change.
+    RecalcChanges update(std::span<const CellContent> cells);
+
+    // The raw texts, the explicit formats, the display formats (explicit,
+    // else inferred for formulas) and the values. Updates change them in
+    // place; a load makes new ones.
+    const std::shared_ptr<SheetCells>& raw() const noexcept { return raw_; }
+    const std::shared_ptr<SheetFormats>& formats() const noexcept { return formats_; }
+    const std::shared_ptr<SheetFormats>& display_formats() const noexcept { return display_formats_; }
+    const std::shared_ptr<SheetValues>& values() const noexcept { return values_; }
+
+private:
+    void evaluate_whole();
+    void build_format_index();
+    // The display format of a cell from its raw text: its own format, else
+    // the one its formula implies; none when neither.
+    NumberFormat display_format_of(CellAddress cell, std::string_view raw);
+    void set_display_format(CellAddress cell, std::string_view raw);
+
+    std::shared_ptr<SheetCells> raw_;
+    std::shared_ptr<SheetFormats> formats_;
+    std::shared_ptr<SheetFormats> display_formats_;
+    std::shared_ptr<SheetValues> values_;
+    FormatIndex format_index_;
+    FormulaDependents dependents_;
+    std::unique_ptr<EvalContext> context_;
+    std::unique_ptr<FormulaTemplates> inference_templates_;
+    // Some value is #CYCLE!.
+    bool has_cycles_ = false;
+};
+
+} // namespace zellix

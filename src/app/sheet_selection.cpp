@@ -1,0 +1,29 @@
+#include "app/sheet_selection.hpp"
+
+#include "doc/workbook_schema.hpp"
+#include "grid/grid_selection.hpp"
+
+namespace zellix {
+
+namespace {
+
+// An open cell editor is committed before the switch: filled in with the
+// commit of cell edits.
+void commit_open_editor(ZellixApp&, automerge::Document&) {}
+
+} // namespace
+
+void select_sheet(ZellixApp& app, automerge::Document& document, std::uint64_t index)
+{
+    commit_open_editor(app, document);
+    const std::uint64_t count = doc_sheet_count_existing(document);
+    app.active_sheet = count == 0 ? 0 : std::min(index, count - 1);
+    // The refresh compares the document's heads with those of its own last
+    // re-read, so a change that arrived since is read as well: the heads it
+    // keeps are never replaced here.
+    select_cell(app.grid, 0, 0);
+    refresh_after_change(app, document);
+    app.status_message = "Sheet: " + (index < app.sheet_names.size() ? app.sheet_names[index] : std::string());
+}
+
+} // namespace zellix

@@ -1,0 +1,235 @@
+#pragma once
+// ZellixApp: the one object the platform drives. It owns everything but the
+// live workbook document, which the platform passes into the calls that read
+// or change it: the sheet view, the caches read from the document, the
+// status text, the search catalog and the state of the background jobs.
+// The platform makes every call on its own thread, one at a time.
+//
+// The fields of the workbook's persistence (receiver, job, generation,
+// saved heads, failure time, open flags, status message) come from
+// PersistenceState, so the save check serves the application directly.
+
+#include "actions/locale.hpp"
+#include "actions/zellix_action.hpp"
+#include "actions/zellix_operation.hpp"
+#include "app/app_placeholders.hpp"
+#include "app/hit_boxes.hpp"
+#include "app/sheet_recalc.hpp"
+#include "app/widget_slots.hpp"
+#include "app/workbook_objects.hpp"
+#include "doc/bound_action_dispatch.hpp"
+#include "doc/charts.hpp"
+#include "doc/comments.hpp"
+#include "doc/doc_settings.hpp"
+#include "doc/effective_conventions.hpp"
+#include "doc/persistence_state.hpp"
+#include "doc/sheet_snapshot.hpp"
+#include "grid/grid_view.hpp"
+#include "varo_actions/result.hpp"
+#include "varo_ui/app.hpp"
+
+#include <array>
+#include <chrono>
+#include <cstdint>
+#include <memory>
+#include <optional>
+#include <set>
+#include <string>
+#include <vector>
+
+namespace zellix {
+
+// The active sheet's evaluation and the document heads it was made at.
+struct SheetEvaluation {
+    Heads heads;
+    std::shared_ptr<const SheetFormats> display_formats;
+    std::shared_ptr<const SheetValues> values;
+};
+
+// The in-place rename of a sheet tab.
+struct TabRename {
+    EditableLabelSlot label;
+    std::uint64_t index = 0;
+    varo_ui::Rect rect;
+};
+
+struct TabMenuState {
+    bool open = false;
+    std::uint64_t index = 0;
+};
+
+// A press in the grid, for double clicks.
+struct LastClick {
+    std::chrono::steady_clock::time_point time;
+    std::uint32_t col = 0;
+    std::uint32_t row = 0;
+};
+
+// A reveal left by an operation for the next update: a sheet, or a cell of it.
+struct PendingReveal {
+    std::string sheet_id;
+    std::optional<CellAddress> cell;
+};
+
+// An import or export with a path, waiting for the next update.
+struct PendingFileRequest {
+    varo_ui::operation::OperationId id;
+    ZellixOperation operation;
+};
+
+class ZellixApp : public varo_ui::app::Application, public PersistenceState {
+public:
+    // Builds the application as it starts: nothing read, no thread started,
+    // status "Ready".
+    ZellixApp();
+    ~ZellixApp() override;
+
+    // ------------------------------------------------ the platform's interface
+    void poll(automerge::Document& document) override;
+    varo_ui::layout::NodeId build_view_tree(varo_ui::layout::LayoutTree& tree,
+                                            varo_ui::app::ViewState& state) override;
+    void apply_layout(const varo_ui::layout::Layout& layout, varo_ui::Point origin) override;
+    void draw(varo_ui::app::DrawContext& context) override;
+    std::vector<std::string> operation_kinds() const override;
+    std::set<std::string> all_operation_kinds() override;
+    std::string type_name() const override;
+    varo_ui::Rect content_rect() const override;
+    bool pending_flag() const override;
+    void clear_pending_flag() override;
+    void set_reduced_motion(bool on) override;
+    std::optional<varo_ui::value::Value> active_sheet_resource() const override;
+    std::optional<varo_ui::app::Heads> take_dispatch_report() override;
+    bool needs_animation_frame() const override;
+    bool needs_redraw() const override;
+    void clear_redraw_flags() override;
+
+    // ------------------------------------------------ view and widgets
+    GridView grid;
+    CommandPaletteSlot palette;
+    std::optional<TabRename> tab_rename;
+    std::optional<TextInputSlot> name_box;
+    TabMenuState tab_menu;
+    // Open toolbar menu: 0 none, 1 File, 2 Format, 3 More.
+    std::uint8_t open_menu = 0;
+    bool doc_settings_open = false;
+    // Layout rectangles.
+    varo_ui::Rect window_rect;
+    varo_ui::Rect toolbar_rect;
+    varo_ui::Rect formula_bar_rect;
+    varo_ui::Rect grid_area_rect;
+    varo_ui::Rect tab_strip_rect;
+    varo_ui::Rect new_sheet_button_rect;
+    varo_ui::Rect menu_panel_rect;
+    varo_ui::Rect doc_settings_panel_rect;
+    std::array<double, 3> doc_settings_row_y{};
+    varo_ui::Rect name_box_rect;
+    varo_ui::Rect fx_box_rect;
+    varo_ui::Rect formula_text_rect;
+    // Hit boxes.
+    std::vector<ToolbarButton> toolbar_buttons;
+    std::vector<MenuHit> menu_items;
+    std::vector<SettingHit> doc_settings_items;
+    std::vector<SheetTabRect> tab_rects;
+    std::vector<TabMenuHit> tab_menu_items;
+    std::vector<TabMenuHit> tab_menu_swatches;
+    std::vector<CardHit> card_hits;
+    // The x position of every caret stop of the formula bar text.
+    std::vector<double> formula_caret_stops;
+    double ui_scale = 1.0;
+    // The last pointer position, in logical units.
+    varo_ui::Point pointer;
+    std::optional<LastClick> last_click;
+    bool formula_bar_dragging = false;
+    // The window outside the grid must be drawn again (the grid has its own flag).
+    bool redraw = true;
+
+    // ------------------------------------------------ workbook caches
+    std::uint64_t active_sheet = 0;
+    std::vector<std::string> sheet_names;
+    std::vector<std::optional<std::uint32_t>> sheet_colors;
+    std::vector<SheetSnapshot> sheet_snapshots;
+    std::vector<Chart> charts;
+    std::vector<CommentThread> comments;
+    std::optional<SheetEvaluation> evaluation;
+    std::uint64_t evaluation_sheet = 0;
+    // Heads at the last re-read of names, colours, settings and search entries.
+    std::optional<Heads> refresh_heads;
+    DocSettings doc_settings;
+    Locale locale;
+    // The active cell's display format, for the status line.
+    NumberFormat active_format = NumberFormat::general();
+
+    // ------------------------------------------------ status
+    // (status_message comes from PersistenceState.)
+    std::string status_line;
+    StatusBubbleSlot status_bubble;
+    bool pill_shown = false;
+    bool loading_shown = false;
+
+    // ------------------------------------------------ persistence
+    // (the rest comes from PersistenceState.)
+    std::optional<Heads> load_heads;
+    bool load_started = false;
+
+    // ------------------------------------------------ interchange and lifecycle
+    std::optional<InterchangeReceiverPlaceholder> interchange_receiver;
+    std::uint64_t interchange_generation = 0;
+    std::optional<std::uint64_t> running_interchange;
+    std::optional<std::uint64_t> cancelled_interchange;
+    StagedInterchangeResult staged_interchange;
+    std::optional<PendingPick> pending_pick;
+    std::optional<PendingFileRequest> pending_file_request;
+    std::optional<varo_ui::operation::OperationId> lifecycle_operation;
+    std::optional<varo_ui::operation::OperationId> commit_request;
+    std::optional<varo_ui::operation::OperationOutcome> operation_outcome;
+    std::optional<PendingReveal> pending_reveal;
+
+    // ------------------------------------------------ shared and other state
+    SearchCatalogHandles search_catalog;
+    DispatchState dispatch_state;
+    std::optional<CellClipboardSlot> clipboard;
+    bool reduced_motion = false;
+    bool pending_flag_set = false;
+
+    // ------------------------------------------------ kept by the refresh
+    // The objects of each position of the sheet list as last read, so that
+    // a refresh reads again only what new changes wrote.
+    std::vector<SheetObjects> sheet_objects;
+    ActorTable object_actors;
+    // The sheet count and effective currency of the last re-read.
+    std::uint64_t sheet_count = 0;
+    std::uint8_t refresh_currency = 0;
+    // The active sheet as read and evaluated, and the sheet map it came from.
+    SheetRecalc active_recalc;
+    std::optional<automerge::ObjId> recalc_sheet_map;
+};
+
+// ---------------------------------------------------------------- helpers
+
+// Describes the action and has the platform apply it to the document.
+varo_actions::Result<void> dispatch_action(ZellixApp& app, automerge::Document& document, ZellixAction action);
+// The same, dropping the outcome: a refused action changes nothing and
+// reports nothing.
+void dispatch_action_ignoring_outcome(ZellixApp& app, automerge::Document& document, ZellixAction action);
+// The `sheet_id` of that entry of the sheet snapshots; empty when out of range.
+std::string sheet_id_at(const ZellixApp& app, std::uint64_t index);
+
+// The workbook's settings laid over the user's locale, one by one.
+EffectiveConventions effective_locale(const ZellixApp& app);
+// Its currency: the default currency of typed input, paste, import, the
+// Format menu and the search snapshots.
+std::uint8_t effective_currency(const ZellixApp& app);
+// The display format of the grid's active cell in the evaluation; the none
+// kind without one.
+NumberFormat active_cell_format(const ZellixApp& app);
+// Forces the status pill visible and pokes the bubble.
+void show_status_pill(ZellixApp& app);
+
+// The user's "locale" setting from the platform's settings file; the
+// default locale when it is missing, unreadable or malformed.
+Locale load_locale_setting();
+
+// Brings the caches up to date with the document (see refresh.cpp).
+void refresh_after_change(ZellixApp& app, automerge::Document& document);
+
+} // namespace zellix

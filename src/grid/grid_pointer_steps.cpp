@@ -1,0 +1,174 @@
+#include "grid/grid_view.hpp"
+
+#include <algorithm>
+#include <cmath>
+
+namespace zellix {
+
+using namespace grid_metrics;
+using varo_ui::Rect;
+
+namespace {
+
+struct AxisGeometry {
+    double track_start = 0;
+    double track_length = 0;
+    double thumb_start = 0;
+    double thumb_length = 0;
+    double scroll_range = 0;
+};
+
+AxisGeometry axis_geometry(const GridView& view, ScrollAxis axis)
+{
+    const bool vertical = axis == ScrollAxis::vertical;
+    const Rect track = vertical ? vertical_scrollbar_track(view) : horizontal_scrollbar_track(view);
+    const Rect thumb = scrollbar_thumb(view, axis);
+    AxisGeometry out;
+    out.track_start = vertical ? track.y0 : track.x0;
+    out.track_length = vertical ? track.height() : track.width();
+    out.thumb_start = vertical ? thumb.y0 : thumb.x0;
+    out.thumb_length = vertical ? thumb.height() : thumb.width();
+    out.scroll_range = vertical ? max_scroll_y(view) : max_scroll_x(view);
+    return out;
+}
+
+double& scroll_of(GridView& view, ScrollAxis axis) { return axis == ScrollAxis::vertical ? view.scroll_y : view.scroll_x; }
+
+double along(ScrollAxis axis, double x, double y) { return axis == ScrollAxis::vertical ? y : x; }
+
+} // namespace
+
+bool scrollbar_press(GridView& view, double x, double y)
+{
+    ScrollAxis axis = ScrollAxis::none;
+    if (horizontal_scrollbar_track(view).contains({x, y})) {
+        axis = ScrollAxis::horizontal;
+    } else if (vertical_scrollbar_track(view).contains({x, y})) {
+        axis = ScrollAxis::vertical;
+    } else {
+        return false;
+    }
+    const AxisGeometry g = axis_geometry(view, axis);
+    const double p = along(axis, x, y);
+    if (p < g.thumb_start || p > g.thumb_start + g.thumb_length) {
+        // Puts the thumb's centre under the pointer.
+        const double position = (p - g.track_start - g.thumb_length / 2) / std::max(g.track_length - g.thumb_length, 1.0);
+        scroll_of(view, axis) = std::clamp(g.scroll_range * position, 0.0, g.scroll_range);
+    }
+    view.scrollbar_drag_axis = axis;
+    view.scrollbar_drag_start_pos = p;
+    view.scrollbar_drag_start_scroll = scroll_of(view, axis);
+    view.needs_redraw = true;
+    return true;
+}
+
+void scrollbar_drag(GridView& view, double x, double y)
+{
+    const ScrollAxis axis = view.scrollbar_drag_axis;
+    if (axis == ScrollAxis::none) {
+        return;
+    }
+    const AxisGeometry g = axis_geometry(view, axis);
+    const double moved = along(axis, x, y) - view.scrollbar_drag_start_pos;
+    scroll_of(view, axis) = view.scrollbar_drag_start_scroll
+        + g.scroll_range * moved / std::max(g.track_length - g.thumb_length, 1.0);
+    if (!std::isfinite(scroll_of(view, axis))) {
+        scroll_of(view, axis) = 0;
+    }
+    clamp_scroll(view);
+    view.needs_redraw = true;
+}
+
+namespace {
+
+// The first border (a span's far edge, on screen: `origin` plus the edge)
+// within `grab` of `p`, checking no border past the first one beyond `limit`.
+std::optional<std::uint32_t> border_near(const std::vector<double>& edges, std::uint32_t extent, double origin,
+                                         double p, double grab, double limit)
+{
+    if (edges.size() < 2) {
+        return std::nullopt;
+    }
+    // Far edges are edges[1 ..]; the first at least p - grab is the nearest
+    // candidate from the left, the one a walk from column 0 would meet first.
+    const auto it = std::lower_bound(edges.begin() + 1, edges.end(), p - grab - origin);
+    if (it == edges.end()) {
+        return std::nullopt;
+    }
+    const auto index = static_cast<std::size_t>(it - edges.begin()) - 1;
+    if (index >= extent) {
+        return std::nullopt;
+    }
+    if (index > 0 && origin + edges[index] > limit) {
+        return std::nullopt; // the walk stopped at an earlier border beyond the grid
+    }
+    if (std::abs(p - (origin + *it)) > grab) {
+        return std::nullopt;
+    }
+    return static_cast<std::uint32_t>(index);
+}
+
+} // namespace
+
+bool header_resize_press(GridView& view, double x, double y)
+{
+    const Rect& g = view.grid_rect;
+    const double s = view.scale;
+    const double grab = border_grab * s;
+    if (y >= g.y0 && y < g.y0 + header_height * s && x >= g.x0 + header_width * s) {
+        const auto col = border_near(view.column_edges, view.extent_cols, g.x0 + header_width * s - view.scroll_x, x,
+                                     grab, g.x1);
+        if (col) {
+            view.resize_axis = ResizeAxis::column;
+            view.resize_index = *col;
+            view.resize_start_pos = x;
+            view.resize_start_size = column_width(view, *col);
+            return true;
+        }
+        return false;
+    }
+    if (x >= g.x0 && x < g.x0 + header_width * s && y >= g.y0 + header_height * s) {
+        const auto row = border_near(view.row_edges, view.extent_rows, g.y0 + header_height * s - view.scroll_y, y,
+                                     grab, g.y1);
+        if (row) {
+            view.resize_axis = ResizeAxis::row;
+            view.resize_index = *row;
+            view.resize_start_pos = y;
+            view.resize_start_size = row_height(view, *row);
+            return true;
+        }
+    }
+    return false;
+}
+
+void resize_drag(GridView& view, double x, double y)
+{
+    if (!std::isfinite(x) || !std::isfinite(y)) {
+        return;
+    }
+    const double s = view.scale;
+    switch (view.resize_axis) {
+    case ResizeAxis::column: {
+        const double width = std::max(view.resize_start_size + (x - view.resize_start_pos), narrowest_column * s);
+        view.column_widths[view.resize_index] = width / s;
+        break;
+    }
+    case ResizeAxis::row: {
+        const double height = std::max(view.resize_start_size + (y - view.resize_start_pos), lowest_row * s);
+        view.row_heights[view.resize_index] = height / s;
+        break;
+    }
+    case ResizeAxis::none:
+        return;
+    }
+    relayout_grid(view);
+    view.needs_redraw = true;
+}
+
+void end_resize_and_thumb_drag(GridView& view)
+{
+    view.resize_axis = ResizeAxis::none;
+    view.scrollbar_drag_axis = ScrollAxis::none;
+}
+
+} // namespace zellix

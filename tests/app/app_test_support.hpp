@@ -1,0 +1,143 @@
+#pragma once
+// Helpers for the application's tests: private data and configuration
+// folders, documents built in memory, and updates run until a condition.
+
+#include "app/zellix_app.hpp"
+#include "automerge/document.hpp"
+#include "doc/sheet_cells.hpp"
+#include "doc/sheet_list.hpp"
+#include "doc/workbook_file.hpp"
+
+#include <gtest/gtest.h>
+
+#include <stdlib.h>
+#include <unistd.h>
+
+#include <chrono>
+#include <filesystem>
+#include <fstream>
+#include <functional>
+#include <iterator>
+#include <optional>
+#include <string>
+#include <thread>
+#include <vector>
+
+namespace zellix::app_test {
+
+namespace fs = std::filesystem;
+
+class ScopedEnv {
+public:
+    ScopedEnv(const char* name, std::optional<std::string> value) : name_(name)
+    {
+        if (const char* old = ::getenv(name)) {
+            old_ = old;
+        }
+        apply(value);
+    }
+    ~ScopedEnv() { apply(old_); }
+    ScopedEnv(const ScopedEnv&) = delete;
+    ScopedEnv& operator=(const ScopedEnv&) = delete;
+
+private:
+    void apply(const std::optional<std::string>& value)
+    {
+        if (value) {
+            ::setenv(name_, value->c_str(), 1);
+        } else {
+            ::unsetenv(name_);
+        }
+    }
+    const char* name_;
+    std::optional<std::string> old_;
+};
+
+// A test with its own XDG_DATA_HOME and XDG_CONFIG_HOME.
+class PrivateFolders : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        std::string pattern = (fs::temp_directory_path() / "zellix-app-XXXXXX").string();
+        ASSERT_NE(::mkdtemp(pattern.data()), nullptr);
+        root_ = pattern;
+        data_ = std::make_unique<ScopedEnv>("XDG_DATA_HOME", (root_ / "data").string());
+        config_ = std::make_unique<ScopedEnv>("XDG_CONFIG_HOME", (root_ / "config").string());
+    }
+    void TearDown() override
+    {
+        data_.reset();
+        config_.reset();
+        std::error_code ignored;
+        fs::remove_all(root_, ignored);
+    }
+
+    fs::path workbook_path() const { return root_ / "data" / "varo" / "zellix" / "workbook.automerge"; }
+    fs::path workbook_folder() const { return workbook_path().parent_path(); }
+    fs::path settings_path() const { return root_ / "config" / "varo" / "settings.json"; }
+
+    fs::path root_;
+    std::unique_ptr<ScopedEnv> data_;
+    std::unique_ptr<ScopedEnv> config_;
+};
+
+inline std::vector<std::uint8_t> read_bytes(const fs::path& path)
+{
+    std::ifstream in(path, std::ios::binary);
+    return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
+}
+
+inline void write_bytes(const fs::path& path, const std::vector<std::uint8_t>& bytes)
+{
+    fs::create_directories(path.parent_path());
+    std::ofstream out(path, std::ios::binary);
+    out.write(reinterpret_cast<const char*>(bytes.data()), static_cast<std::streamsize>(bytes.size()));
+}
+
+// The files of a folder whose names start with `prefix`.
+inline std::vector<fs::path> files_starting(const fs::path& folder, const std::string& prefix)
+{
+    std::vector<fs::path> found;
+    std::error_code ignored;
+    for (const auto& entry : fs::directory_iterator(folder, ignored)) {
+        if (entry.path().filename().string().rfind(prefix, 0) == 0) {
+            found.push_back(entry.path());
+        }
+    }
+    return found;
+}
+
+// Makes one change to the document.
+template <typename Edit>
+void edit(automerge::Document& doc, Edit write)
+{
+    auto tx = *doc.transaction();
+    write(tx);
+    tx.commit();
+}
+
+// Updates until `done` holds (or about five seconds pass).
+inline bool poll_until(ZellixApp& app, automerge::Document& doc, const std::function<bool()>& done)
+{
+    for (int i = 0; i < 5000; ++i) {
+        app.poll(doc);
+        if (done()) {
+            return true;
+        }
+        std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    }
+    return false;
+}
+
+// Updates until the workbook is open and no persistence job runs.
+inline bool poll_until_settled(ZellixApp& app, automerge::Document& doc)
+{
+    return poll_until(app, doc, [&] {
+        return app.workbook_open && !app.persistence_receiver && app.persistence_job.kind == PersistenceJobKind::none;
+    });
+}
+
+// The active sheet's value of a cell, shown as text.
+std::string shown(const ZellixApp& app, const std::string& a1);
+
+} // namespace zellix::app_test

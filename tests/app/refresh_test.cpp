@@ -1,0 +1,257 @@
+#include "actions/action_builders.hpp"
+#include "app/persistence_replies.hpp"
+#include "app/sheet_selection.hpp"
+#include "app_test_support.hpp"
+#include "doc/charts.hpp"
+#include "doc/comments.hpp"
+#include "doc/doc_settings.hpp"
+#include "doc/sheet_list.hpp"
+#include "doc/workbook_schema.hpp"
+#include "formula/a1.hpp"
+
+#include <gtest/gtest.h>
+
+#include <random>
+
+namespace zellix {
+namespace {
+
+using namespace app_test;
+
+// An open application over the sample workbook, without files or threads.
+struct OpenSample {
+    ZellixApp app;
+    automerge::Document doc;
+
+    OpenSample()
+    {
+        app.screenshot_mode = true;
+        app.poll(doc);
+        // The first refresh put the settings in place; the next reads them.
+        app.poll(doc);
+    }
+};
+
+TEST(Refresh, NothingMovedReadsNothing)
+{
+    OpenSample s;
+    const auto values = s.app.grid.values;
+    const auto names = s.app.sheet_names.data();
+    s.app.clear_redraw_flags();
+    refresh_after_change(s.app, s.doc);
+    EXPECT_FALSE(s.app.needs_redraw());
+    EXPECT_EQ(s.app.grid.values, values);
+    EXPECT_EQ(s.app.sheet_names.data(), names);
+}
+
+TEST(Refresh, SwitchingSheetsEvaluatesOnlyThatSheet)
+{
+    OpenSample s;
+    const Heads heads = *s.app.refresh_heads;
+    const auto snapshots = s.app.sheet_snapshots[0].cells.data();
+    const auto names = s.app.sheet_names.data();
+    s.app.active_sheet = 1;
+    refresh_after_change(s.app, s.doc);
+    EXPECT_EQ(s.app.evaluation_sheet, 1u);
+    EXPECT_EQ(shown(s.app, "A2"), "North");
+    EXPECT_EQ(*s.app.refresh_heads, heads);
+    EXPECT_EQ(s.app.sheet_snapshots[0].cells.data(), snapshots);
+    EXPECT_EQ(s.app.sheet_names.data(), names);
+    EXPECT_TRUE(s.app.needs_redraw());
+}
+
+// A change that reaches the document between two refreshes is read by the
+// next one, also when that one comes from a switch of sheets.
+TEST(Refresh, AChangeBeforeASheetSwitchIsRead)
+{
+    OpenSample s;
+    automerge::Document peer = s.doc.fork();
+    edit(peer, [](automerge::Transaction& tx) {
+        doc_rename_sheet(tx, 0, "Budget 2024");
+        set_cell_by_a1(tx, 1, "B2", "1");
+    });
+    ASSERT_TRUE(s.doc.merge(peer));
+    select_sheet(s.app, s.doc, 1);
+    EXPECT_EQ(s.app.sheet_names[0], "Budget 2024");
+    EXPECT_EQ(s.app.status_message, "Sheet: Sales");
+    EXPECT_EQ(shown(s.app, "F2"), "43.501,00 €");
+    EXPECT_EQ(s.app.sheet_snapshots[0].name, "Budget 2024");
+}
+
+TEST(Refresh, AWorkbookWithoutSheetsClampsTheActiveSheet)
+{
+    ZellixApp app;
+    automerge::Document doc;
+    app.active_sheet = 3;
+    refresh_after_change(app, doc);
+    EXPECT_EQ(app.active_sheet, 0u);
+    EXPECT_TRUE(app.sheet_names.empty());
+    EXPECT_TRUE(app.grid.values->empty());
+}
+
+TEST(Refresh, DisplayFormatsAreTheCellsOwnElseTheFormulasInferred)
+{
+    OpenSample s;
+    dispatch_action_ignoring_outcome(s.app, s.doc,
+                                     make_set_cells_action(0, sheet_id_at(s.app, 0),
+                                                           {{"=B2+C2", 0, 20, std::nullopt},
+                                                            {"=B2+C2", 1, 20, NumberFormat::number()},
+                                                            {"15", 2, 20, std::nullopt}}));
+    refresh_after_change(s.app, s.doc);
+    EXPECT_EQ(*s.app.grid.formats->find({0, 20}), NumberFormat::currency(Currency::USD));
+    EXPECT_EQ(*s.app.grid.formats->find({1, 20}), NumberFormat::number());
+    EXPECT_EQ(s.app.grid.formats->find({2, 20}), nullptr);
+    EXPECT_EQ(shown(s.app, "A21"), "$2,400.00");
+    EXPECT_EQ(shown(s.app, "B21"), "2,400.00");
+}
+
+// ------------------------------------------------------------------ the
+// refresh that follows changes against a fresh read of the same document
+
+// Everything the refresh caches, compared with what a new application reads
+// from a copy of the document.
+void expect_same_caches(const ZellixApp& kept, const automerge::Document& doc, const std::string& step)
+{
+    SCOPED_TRACE(step);
+    ZellixApp fresh;
+    automerge::Document copy = doc.fork();
+    fresh.workbook_open = true;
+    fresh.active_sheet = kept.active_sheet;
+    fresh.locale = kept.locale;
+    refresh_after_change(fresh, copy);
+    ASSERT_EQ(kept.active_sheet, fresh.active_sheet);
+    EXPECT_EQ(kept.sheet_names, fresh.sheet_names);
+    EXPECT_EQ(kept.sheet_colors, fresh.sheet_colors);
+    EXPECT_EQ(kept.doc_settings, fresh.doc_settings);
+    ASSERT_EQ(kept.sheet_snapshots.size(), fresh.sheet_snapshots.size());
+    for (std::size_t i = 0; i < kept.sheet_snapshots.size(); ++i) {
+        EXPECT_EQ(kept.sheet_snapshots[i].sheet_id, fresh.sheet_snapshots[i].sheet_id) << i;
+        EXPECT_EQ(kept.sheet_snapshots[i].name, fresh.sheet_snapshots[i].name) << i;
+        EXPECT_EQ(kept.sheet_snapshots[i].cells, fresh.sheet_snapshots[i].cells) << i;
+    }
+    const auto same_map = [](const auto& a, const auto& b) {
+        return std::equal(a.keys().begin(), a.keys().end(), b.keys().begin(), b.keys().end())
+            && std::equal(a.values().begin(), a.values().end(), b.values().begin(), b.values().end());
+    };
+    EXPECT_TRUE(same_map(*kept.grid.raw_inputs, *fresh.grid.raw_inputs));
+    EXPECT_TRUE(same_map(*kept.grid.values, *fresh.grid.values));
+    const auto same_formats = [](const SheetFormats& a, const SheetFormats& b) {
+        if (!std::equal(a.keys().begin(), a.keys().end(), b.keys().begin(), b.keys().end())) {
+            return false;
+        }
+        for (std::size_t i = 0; i < a.size(); ++i) {
+            if (!(a.value_at(i) == b.value_at(i))) {
+                return false;
+            }
+        }
+        return true;
+    };
+    EXPECT_TRUE(same_formats(*kept.grid.formats, *fresh.grid.formats));
+    EXPECT_EQ(kept.charts, fresh.charts);
+    EXPECT_EQ(kept.comments, fresh.comments);
+}
+
+std::string random_raw(std::mt19937& random)
+{
+    const auto cell = [&] { return format_a1(random() % 6, random() % 12); };
+    switch (random() % 9) {
+    case 0:
+        return "";
+    case 1:
+        return std::to_string(static_cast<int>(random() % 200) - 50);
+    case 2:
+        return "word" + std::to_string(random() % 5);
+    case 3:
+        return "=" + cell() + "+" + cell();
+    case 4:
+        return "=SUM(" + cell() + ":" + cell() + ")";
+    case 5:
+        return "=IF(" + cell() + ">10,\"big\",\"small\")";
+    case 6:
+        return "=IFERROR(" + cell() + "*2,0)";
+    case 7:
+        return "=COUNTIF(A1:F12,\">5\")";
+    default:
+        return "=" + cell() + "&\"x\"";
+    }
+}
+
+TEST(Refresh, FollowingChangesGivesWhatAFreshReadGives)
+{
+    std::mt19937 random(2024);
+    OpenSample s;
+    ZellixApp& app = s.app;
+    automerge::Document& doc = s.doc;
+    expect_same_caches(app, doc, "opened");
+    for (int step = 0; step < 160; ++step) {
+        const std::uint64_t sheet = app.active_sheet;
+        const std::string id = sheet_id_at(app, sheet);
+        const unsigned kind = random() % 20;
+        std::string what;
+        if (kind < 11) {
+            std::vector<CellEdit> edits;
+            const int count = 1 + static_cast<int>(random() % 3);
+            for (int i = 0; i < count; ++i) {
+                std::optional<NumberFormat> format;
+                if (random() % 4 == 0) {
+                    format = random() % 2 ? NumberFormat::percent() : NumberFormat::currency(Currency::EUR);
+                }
+                edits.push_back({random_raw(random), static_cast<std::uint32_t>(random() % 6),
+                                 static_cast<std::uint32_t>(random() % 12), format});
+            }
+            what = "cells";
+            dispatch_action_ignoring_outcome(app, doc, make_set_cells_action(sheet, id, std::move(edits)));
+        } else if (kind < 13) {
+            what = "format";
+            dispatch_action_ignoring_outcome(
+                app, doc,
+                make_set_formats_action(sheet, id,
+                                        {{static_cast<std::uint32_t>(random() % 6),
+                                          static_cast<std::uint32_t>(random() % 12), NumberFormat::number()}}));
+        } else if (kind == 13) {
+            what = "switch";
+            select_sheet(app, doc, random() % app.sheet_names.size());
+        } else if (kind == 14) {
+            what = "add sheet";
+            dispatch_action_ignoring_outcome(app, doc, make_add_sheet_action("Extra" + std::to_string(step)));
+        } else if (kind == 15) {
+            what = "a peer's edit on another sheet";
+            automerge::Document peer = doc.fork();
+            edit(peer, [&](automerge::Transaction& tx) {
+                const std::uint64_t other = (sheet + 1) % std::max<std::uint64_t>(doc_sheet_count_existing(doc), 1);
+                doc_set_cell_raw(tx, other, random() % 6, random() % 12, random_raw(random));
+            });
+            ASSERT_TRUE(doc.merge(peer));
+        } else if (kind == 16) {
+            what = "a peer's edit on this sheet";
+            automerge::Document peer = doc.fork();
+            edit(peer, [&](automerge::Transaction& tx) {
+                doc_set_cell_raw(tx, sheet, random() % 6, random() % 12, random_raw(random));
+            });
+            ASSERT_TRUE(doc.merge(peer));
+        } else if (kind == 17) {
+            what = "chart";
+            dispatch_action_ignoring_outcome(app, doc, make_put_chart_action(sheet, id, "c", false, 0, 0, 2, 2));
+        } else if (kind == 18) {
+            what = "move";
+            if (app.sheet_names.size() > 1) {
+                dispatch_action_ignoring_outcome(app, doc,
+                                                 ZellixAction::MoveSheet{sheet, id, (sheet + 1) % app.sheet_names.size(), std::nullopt, std::nullopt});
+            }
+        } else {
+            what = "settings";
+            dispatch_action_ignoring_outcome(
+                app, doc,
+                ZellixAction::SetDocSettings{random() % 2 ? std::optional(Currency::GBP) : std::nullopt, std::nullopt,
+                                             std::nullopt});
+        }
+        refresh_after_change(app, doc);
+        expect_same_caches(app, doc, std::to_string(step) + ": " + what);
+        if (HasFailure()) {
+            return;
+        }
+    }
+}
+
+} // namespace
+} // namespace zellix
