@@ -133,13 +133,7 @@ void EditableLabel::draw(scene::Scene& scene, const Transform& transform, const 
     scene.fill(transform, colors.canvas, scene::RoundedRect{box, radius});
     scene.stroke(scene::Stroke::of_width(1.5), transform, colors.accent,
                  scene::RoundedRect{box.inset(0.75), radius - 0.75});
-    LineLook look;
-    look.text_size = size;
-    look.text = colors.text;
-    look.placeholder = colors.muted_text;
-    look.caret = colors.accent;
-    look.selection = state.focused ? colors.accent.with_alpha_factor(0.38f) : colors.muted_text.with_alpha_factor(0.25f);
-    look.show_caret = state.focused && !editor_.core().has_selection();
+    const LineLook look = line_look(theme, size, state.focused, editor_.core().has_selection());
     editor_.draw(scene, transform, text, box.inset(text_inset, 0, text_inset, 0), look);
 }
 

@@ -63,6 +63,19 @@ char lower_ascii(char c) { return c >= 'A' && c <= 'Z' ? static_cast<char>(c - '
 
 } // namespace
 
+LineLook line_look(const theme::Theme& theme, double text_size, bool focused, bool has_selection)
+{
+    const theme::ThemeColors& colors = theme.colors;
+    LineLook look;
+    look.text_size = text_size;
+    look.text = colors.text;
+    look.placeholder = colors.muted_text;
+    look.caret = colors.accent;
+    look.selection = focused ? colors.accent.with_alpha_factor(0.38f) : colors.muted_text.with_alpha_factor(0.25f);
+    look.show_caret = focused && !has_selection;
+    return look;
+}
+
 void LineEditor::set_text(std::string text)
 {
     text_ = text_edit::valid_utf8(text);

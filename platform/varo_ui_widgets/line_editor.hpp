@@ -39,6 +39,11 @@ struct LineLook {
     bool show_caret = true;
 };
 
+// The theme's look for a line at `text_size`: the caret and an accent
+// selection while focused (the caret hidden while a selection shows), a
+// muted selection otherwise.
+LineLook line_look(const theme::Theme& theme, double text_size, bool focused, bool has_selection);
+
 class LineEditor {
 public:
     // The longest text a line holds, in bytes; typing and pasting stop

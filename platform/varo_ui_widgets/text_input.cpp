@@ -96,14 +96,8 @@ void TextInput::draw(scene::Scene& scene, const Transform& transform, const text
         }
         area = area.inset(10, 0, 10, 0);
     }
-    LineLook look;
-    look.text_size = text_size_.value_or(theme.text.body);
-    look.text = colors.text;
-    look.placeholder = colors.muted_text;
-    look.caret = colors.accent;
-    look.selection = state.focused ? colors.accent.with_alpha_factor(0.38f) : colors.muted_text.with_alpha_factor(0.25f);
+    LineLook look = line_look(theme, text_size_.value_or(theme.text.body), state.focused, editor_.core().has_selection());
     look.placeholder_text = placeholder_;
-    look.show_caret = state.focused && !editor_.core().has_selection();
     editor_.draw(scene, transform, text, area, look);
 }
 
