@@ -112,6 +112,27 @@ bool App::handle_event(const events::Event& event, const events::Modifiers& modi
     return handled;
 }
 
+bool App::activate_control(std::string_view control_id, ActivationKind kind)
+{
+    if (!application_) {
+        return false;
+    }
+    if (application_->activate_control(state_.document, control_id, kind)) {
+        run_pending_request();
+        return true;
+    }
+    if (kind != ActivationKind::invoke) {
+        return false;
+    }
+    for (const ControlActionBinding& binding : application_->control_action_bindings()) {
+        if (binding.control_id == control_id) {
+            record(run_request(PendingRequest{binding.resource_id, binding.verb, {}, "automation"}));
+            return true;
+        }
+    }
+    return false;
+}
+
 void App::update()
 {
     if (!application_) {

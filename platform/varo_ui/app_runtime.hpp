@@ -3,6 +3,7 @@
 #include <memory>
 #include <optional>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "varo_actions/action.hpp"
@@ -88,6 +89,13 @@ public:
     // Lays out and draws one frame, collects what to repaint and clears the
     // application's redraw flags.
     Frame draw_frame();
+
+    // Automation presses the control `control_id`: the application handles
+    // it when it knows the id; otherwise an invoke runs the resource action
+    // of the application's control-action binding with that id (a row of an
+    // open command palette, say) as a request from "automation". False when
+    // neither applies.
+    bool activate_control(std::string_view control_id, ActivationKind kind);
 
     // Runs the action `verb` of a resource: an action is dispatched to the
     // document through the registry, an operation is applied or started
