@@ -107,7 +107,7 @@ void update_status_line(ZellixApp& app)
     std::string line = status_line_text(app, app.active_format).value_or(std::string());
     if (line != app.status_line) {
         if (!line.empty()) {
-            app.status_bubble.poke(StatusBubbleSlot::Clock::now());
+            app.status_bubble.poke(varo_ui::status_bubble::Clock::now());
         }
         app.status_line = std::move(line);
     }

@@ -231,7 +231,7 @@ NumberFormat active_cell_format(const ZellixApp& app)
 void show_status_pill(ZellixApp& app)
 {
     app.pill_shown = true;
-    app.status_bubble.poke(StatusBubbleSlot::Clock::now());
+    app.status_bubble.poke(varo_ui::status_bubble::Clock::now());
 }
 
 void refresh_after_change(ZellixApp& app, automerge::Document& document)

@@ -54,12 +54,22 @@ std::optional<varo_ui::value::Value> ZellixApp::active_sheet_resource() const
 
 std::optional<varo_ui::app::Heads> ZellixApp::take_dispatch_report() { return zellix::take_dispatch_report(dispatch_state); }
 
+std::optional<varo_ui::app::PendingRequest> ZellixApp::take_pending_request() { return palette.take_pending_request(); }
+
+std::vector<varo_ui::app::ControlActionBinding> ZellixApp::control_action_bindings() const
+{
+    if (!palette.is_open()) {
+        return {};
+    }
+    return palette.control_action_bindings();
+}
+
 bool ZellixApp::needs_animation_frame() const
 {
     if (reduced_motion) {
         return false;
     }
-    return status_bubble.needs_frame(StatusBubbleSlot::Clock::now());
+    return status_bubble.needs_frame(varo_ui::status_bubble::Clock::now());
 }
 
 bool ZellixApp::needs_redraw() const { return redraw || grid.needs_redraw; }

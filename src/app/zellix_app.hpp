@@ -15,7 +15,6 @@
 #include "app/app_placeholders.hpp"
 #include "app/hit_boxes.hpp"
 #include "app/sheet_recalc.hpp"
-#include "app/widget_slots.hpp"
 #include "app/workbook_objects.hpp"
 #include "doc/bound_action_dispatch.hpp"
 #include "doc/charts.hpp"
@@ -27,6 +26,10 @@
 #include "grid/grid_view.hpp"
 #include "varo_actions/result.hpp"
 #include "varo_ui/app.hpp"
+#include "varo_ui_widgets/command_palette.hpp"
+#include "varo_ui_widgets/editable_label.hpp"
+#include "varo_ui_widgets/status_bubble.hpp"
+#include "varo_ui_widgets/text_input.hpp"
 
 #include <array>
 #include <chrono>
@@ -48,7 +51,7 @@ struct SheetEvaluation {
 
 // The in-place rename of a sheet tab.
 struct TabRename {
-    EditableLabelSlot label;
+    varo_ui::widget::EditableLabel label;
     std::uint64_t index = 0;
     varo_ui::Rect rect;
 };
@@ -99,15 +102,18 @@ public:
     void set_reduced_motion(bool on) override;
     std::optional<varo_ui::value::Value> active_sheet_resource() const override;
     std::optional<varo_ui::app::Heads> take_dispatch_report() override;
+    std::optional<varo_ui::app::PendingRequest> take_pending_request() override;
+    std::vector<varo_ui::app::ControlActionBinding> control_action_bindings() const override;
     bool needs_animation_frame() const override;
     bool needs_redraw() const override;
     void clear_redraw_flags() override;
 
     // ------------------------------------------------ view and widgets
     GridView grid;
-    CommandPaletteSlot palette;
+    varo_ui::widget::command_palette::CommandPalette palette =
+        varo_ui::widget::command_palette::CommandPalette::commands();
     std::optional<TabRename> tab_rename;
-    std::optional<TextInputSlot> name_box;
+    std::optional<varo_ui::widget::TextInput> name_box;
     TabMenuState tab_menu;
     // Open toolbar menu: 0 none, 1 File, 2 Format, 3 More.
     std::uint8_t open_menu = 0;
@@ -162,7 +168,7 @@ public:
     // ------------------------------------------------ status
     // (status_message comes from PersistenceState.)
     std::string status_line;
-    StatusBubbleSlot status_bubble;
+    varo_ui::status_bubble::StatusBubble status_bubble{varo_ui::status_bubble::default_hold};
     bool pill_shown = false;
     bool loading_shown = false;
 
@@ -187,7 +193,7 @@ public:
     // ------------------------------------------------ shared and other state
     SearchCatalogHandles search_catalog;
     DispatchState dispatch_state;
-    std::optional<CellClipboardSlot> clipboard;
+    std::optional<CellClipboardPlaceholder> clipboard;
     bool reduced_motion = false;
     bool pending_flag_set = false;
 

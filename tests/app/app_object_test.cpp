@@ -31,8 +31,11 @@ TEST(ZellixAppObject, StartsWithNothingRead)
     EXPECT_EQ(app.ui_scale, 1.0);
     EXPECT_FALSE(app.evaluation);
     EXPECT_FALSE(app.refresh_heads);
-    EXPECT_EQ(app.status_bubble.duration, std::chrono::nanoseconds(1'900'000'000));
-    EXPECT_FALSE(app.status_bubble.poked_at);
+    EXPECT_EQ(app.status_bubble.hold(), std::chrono::nanoseconds(1'900'000'000));
+    EXPECT_FALSE(app.status_bubble.is_visible(varo_ui::status_bubble::Clock::now()));
+    EXPECT_FALSE(app.palette.is_open());
+    EXPECT_FALSE(app.take_pending_request());
+    EXPECT_TRUE(app.control_action_bindings().empty());
 
     app.clear_redraw_flags();
     EXPECT_FALSE(app.needs_redraw());

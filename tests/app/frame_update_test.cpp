@@ -96,23 +96,25 @@ TEST_F(FrameUpdate, LocaleSettingFallsBackToTheDefault)
 
 TEST_F(FrameUpdate, StatusLinePokesTheBubbleOnceWhenItChanges)
 {
+    using varo_ui::status_bubble::Clock;
     ZellixApp app;
+    const auto long_ago = Clock::now() - std::chrono::seconds(60);
     app.status_message = "Copied A1";
     update_status_line(app);
     EXPECT_EQ(app.status_line, "Copied A1");
-    ASSERT_TRUE(app.status_bubble.poked_at);
-    const auto first = *app.status_bubble.poked_at;
+    EXPECT_TRUE(app.status_bubble.is_visible(Clock::now()));
+    // The same line again pokes nothing.
+    app.status_bubble.poke(long_ago);
     update_status_line(app);
-    EXPECT_EQ(*app.status_bubble.poked_at, first);
+    EXPECT_FALSE(app.status_bubble.is_visible(Clock::now()));
 
     // An empty line replaces the stored one without a poke.
-    app.status_bubble.poked_at.reset();
     app.status_message = "Ready";
     app.evaluation = SheetEvaluation{{}, std::make_shared<SheetFormats>(SheetFormats::from_entries({{{0, 0}, NumberFormat::general()}})),
                                      std::make_shared<SheetValues>()};
     update_status_line(app);
     EXPECT_EQ(app.status_line, "");
-    EXPECT_FALSE(app.status_bubble.poked_at);
+    EXPECT_FALSE(app.status_bubble.is_visible(Clock::now()));
 
     // "Ready" names the active cell's format; a cell without one is general.
     EXPECT_EQ(status_line_text(app, NumberFormat::none()), "General");
