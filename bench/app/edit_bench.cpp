@@ -13,7 +13,9 @@
 
 #include <benchmark/benchmark.h>
 
+#include <algorithm>
 #include <charconv>
+#include <chrono>
 #include <cstdlib>
 #include <fstream>
 #include <map>
@@ -127,6 +129,8 @@ void bench_edit(benchmark::State& state, const std::string& name, int sheets)
     dispatch_action_ignoring_outcome(app, open->doc, make_set_cell_action(0, sheet_id, edit.col, edit.row, "0", std::nullopt));
     refresh_after_change(app, open->doc);
     std::uint64_t run = 0;
+    double dispatch_seconds = 0;
+    double refresh_seconds = 0;
     for (auto _ : state) {
         if (!edits.empty()) {
             edit = edits[run % edits.size()];
@@ -136,12 +140,19 @@ void bench_edit(benchmark::State& state, const std::string& name, int sheets)
             }
         }
         ++run;
+        const auto t0 = std::chrono::steady_clock::now();
         dispatch_action_ignoring_outcome(app, open->doc,
                                          make_set_cell_action(0, sheet_id, edit.col, edit.row, edit.raw, std::nullopt));
+        const auto t1 = std::chrono::steady_clock::now();
         refresh_after_change(app, open->doc);
+        dispatch_seconds += std::chrono::duration<double>(t1 - t0).count();
+        refresh_seconds += std::chrono::duration<double>(std::chrono::steady_clock::now() - t1).count();
         benchmark::DoNotOptimize(app.grid.values->size());
     }
     state.counters["cells"] = static_cast<double>(cells.size()) * sheets;
+    // The two halves of an edit: the action applied, then the caches refreshed.
+    state.counters["dispatch_ms"] = 1000 * dispatch_seconds / static_cast<double>(std::max<std::uint64_t>(run, 1));
+    state.counters["refresh_ms"] = 1000 * refresh_seconds / static_cast<double>(std::max<std::uint64_t>(run, 1));
     double sum = 0;
     for (const CellValue& value : app.grid.values->values()) {
         if (value.is_number()) {
@@ -154,18 +165,21 @@ void bench_edit(benchmark::State& state, const std::string& name, int sheets)
 } // namespace
 } // namespace zellix
 
-BENCHMARK_CAPTURE(zellix::bench_edit, chain_100000, std::string("chain"), 1)
+using zellix::bench_edit;
+
+BENCHMARK_CAPTURE(bench_edit, chain_100000, std::string("chain"), 1)
     ->Unit(benchmark::kMillisecond)
     ->UseRealTime();
-BENCHMARK_CAPTURE(zellix::bench_edit, windows_100000, std::string("windows"), 1)
+BENCHMARK_CAPTURE(bench_edit, windows_100000, std::string("windows"), 1)
     ->Unit(benchmark::kMillisecond)
     ->UseRealTime();
-BENCHMARK_CAPTURE(zellix::bench_edit, lookup_100000, std::string("lookup"), 1)
+BENCHMARK_CAPTURE(bench_edit, lookup_100000, std::string("lookup"), 1)
     ->Unit(benchmark::kMillisecond)
     ->UseRealTime();
-BENCHMARK_CAPTURE(zellix::bench_edit, mixed_100000, std::string("mixed"), 1)
+BENCHMARK_CAPTURE(bench_edit, mixed_100000, std::string("mixed"), 1)
     ->Unit(benchmark::kMillisecond)
     ->UseRealTime();
-BENCHMARK_CAPTURE(zellix::bench_edit, mixed_8_sheets_x_100000, std::string("mixed"), 8)
+BENCHMARK_CAPTURE(bench_edit, mixed_8_sheets_x_100000, std::string("mixed"), 8)
     ->Unit(benchmark::kMillisecond)
     ->UseRealTime();
+BENCHMARK_MAIN();

@@ -19,6 +19,7 @@
 #include <filesystem>
 #include <fstream>
 #include <string>
+#include <chrono>
 #include <thread>
 
 namespace zellix {
@@ -90,7 +91,7 @@ void bench_startup(benchmark::State& state)
         automerge::Document live;
         while (!app.workbook_open) {
             app.poll(live);
-            std::this_thread::yield();
+            std::this_thread::sleep_for(std::chrono::milliseconds(1));
         }
         varo_ui::scene::Scene scene;
         varo_ui::frame::compose(app, {{1280, 800}, 1.0f, theme, text, presence, {}}, scene);

@@ -110,6 +110,16 @@ void FormulaDependents::index_ranges()
     }
 }
 
+std::size_t FormulaDependents::dependent_count(CellAddress cell) const
+{
+    std::size_t count = 0;
+    if (const auto found = by_cell_.find(cell_key(cell)); found != by_cell_.end()) {
+        count += found->second.size();
+    }
+    ranges_containing(cell, [&](std::uint32_t range) { count += range_dependents_[range].size(); });
+    return count;
+}
+
 void FormulaDependents::collect_ranges_containing(CellAddress cell, std::vector<std::uint32_t>& out) const
 {
     const auto holds = [&](std::uint32_t id) {

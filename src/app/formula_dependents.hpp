@@ -39,6 +39,9 @@ public:
         });
     }
 
+    // How many formulas reference `cell` directly (counted with repeats).
+    std::size_t dependent_count(CellAddress cell) const;
+
     // Formula cells whose value may change without any cell changing (they
     // call TODAY or NOW).
     const std::vector<CellAddress>& volatile_cells() const noexcept { return volatile_cells_; }

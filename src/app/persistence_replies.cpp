@@ -80,6 +80,16 @@ void handle_load(ZellixApp& app, automerge::Document& document, WorkbookLoadOutc
     }
     auto& loaded = std::get<WorkbookLoaded>(outcome);
     if (document.heads().empty()) {
+        if (document.is_empty()) {
+            // Nothing to merge with: the live document takes the loaded
+            // history whole (shared until either side changes), keeping its
+            // own actor. The same result as a merge, without replaying every
+            // change.
+            automerge::ActorId actor = document.actor();
+            document = loaded.document.fork(std::move(actor));
+            finish_document_open(app, document, loaded.heads);
+            return;
+        }
         auto merged = document.merge(loaded.document);
         if (merged) {
             finish_document_open(app, document, loaded.heads);

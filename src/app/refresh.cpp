@@ -88,6 +88,10 @@ std::vector<CellDisplayEntry> snapshot_cells(const SheetRecalc& recalc)
 void patch_snapshot_cells(std::vector<CellDisplayEntry>& cells, const SheetRecalc& recalc,
                           const std::vector<CellAddress>& changed)
 {
+    if (changed.size() > cells.size() / 8) {
+        cells = snapshot_cells(recalc); // one pass costs less than that many lookups
+        return;
+    }
     const auto before = [](const CellDisplayEntry& entry, CellAddress cell) {
         return row_major_less({entry.col, entry.row}, cell);
     };
@@ -307,7 +311,7 @@ void refresh_after_change(ZellixApp& app, automerge::Document& document)
 
     // 6. The active sheet's snapshot when the sheets were read again.
     if (active_slot != nullptr && active_slot->objects.sheet_map) {
-        if (!active_slot->snapshot || !recalc_changes || recalc_changes->everything) {
+        if (!active_slot->snapshot || !recalc_changes) {
             if (!active_slot->snapshot) {
                 const ObjId& map = *active_slot->objects.sheet_map;
                 active_slot->snapshot = SheetSnapshot{doc_sheet_identity(tx.document(), map),
@@ -327,9 +331,8 @@ void refresh_after_change(ZellixApp& app, automerge::Document& document)
 
     app.evaluation = SheetEvaluation{heads, app.active_recalc.display_formats(), app.active_recalc.values()};
     app.evaluation_sheet = app.active_sheet;
-    const bool partial = recalc_changes && !recalc_changes->everything;
     set_sheet_data(app.grid, app.active_recalc.raw(), app.active_recalc.display_formats(), app.active_recalc.values(),
-                   partial ? &recalc_changes->cells : nullptr);
+                   recalc_changes ? &recalc_changes->cells : nullptr);
     app.redraw = true;
 }
 

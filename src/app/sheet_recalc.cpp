@@ -139,7 +139,6 @@ void SheetRecalc::set_display_format(CellAddress cell, std::string_view raw)
 
 RecalcChanges SheetRecalc::update(std::span<const CellContent> cells)
 {
-    RecalcChanges changes;
     std::unordered_set<std::uint64_t> touched;
     std::vector<CellAddress> text_changed;
     std::vector<CellAddress> format_changed;
@@ -175,7 +174,7 @@ RecalcChanges SheetRecalc::update(std::span<const CellContent> cells)
         }
     }
     if (text_changed.empty() && format_changed.empty()) {
-        return changes;
+        return {};
     }
     if (!format_changed.empty()) {
         build_format_index();
@@ -188,7 +187,7 @@ RecalcChanges SheetRecalc::update(std::span<const CellContent> cells)
     const std::size_t most = most_dirty_cells(raw_->size());
     bool too_many = false;
     const auto mark = [&](CellAddress cell) {
-        if (dirty.insert(cell_key(cell)).second) {
+        if (!too_many && dirty.insert(cell_key(cell)).second) {
             queue.push_back(cell);
             too_many = too_many || dirty.size() > most;
         }
@@ -204,6 +203,11 @@ RecalcChanges SheetRecalc::update(std::span<const CellContent> cells)
     while (!queue.empty() && !too_many) {
         const CellAddress cell = queue.back();
         queue.pop_back();
+        // A cell that many formulas read (a lookup table's) settles it at once.
+        if (dependents_.dependent_count(cell) > most) {
+            too_many = true;
+            break;
+        }
         dependents_.for_each_dependent(cell, mark);
     }
 
@@ -224,9 +228,8 @@ RecalcChanges SheetRecalc::update(std::span<const CellContent> cells)
     if (too_many || has_cycles_) {
         // Values around a cycle depend on the order of a whole pass, which
         // an edit elsewhere can change: such sheets are always evaluated whole.
-        evaluate_whole();
-        changes.everything = true;
-        return changes;
+        evaluate_whole_noting_changes(touched);
+        return finish(std::move(touched), format_changed);
     }
 
     // Evaluate the dirty cells again, over the kept values of all others.
@@ -259,14 +262,29 @@ RecalcChanges SheetRecalc::update(std::span<const CellContent> cells)
     values_->mutable_values() = std::move(ctx.values);
     ctx.values.clear();
     if (cycles) {
-        evaluate_whole();
-        changes.everything = true;
-        return changes;
+        evaluate_whole_noting_changes(touched);
     }
+    return finish(std::move(touched), format_changed);
+}
 
+void SheetRecalc::evaluate_whole_noting_changes(std::unordered_set<std::uint64_t>& touched)
+{
+    // The kept values have one entry per raw text already, as the new ones.
+    const std::shared_ptr<SheetValues> before = values_;
+    evaluate_whole();
+    for (std::size_t i = 0; i < values_->size(); ++i) {
+        if (!(before->value_at(i) == values_->value_at(i))) {
+            touched.insert(cell_key(values_->key_at(i)));
+        }
+    }
+}
+
+RecalcChanges SheetRecalc::finish(std::unordered_set<std::uint64_t> touched, const std::vector<CellAddress>& format_changed)
+{
     for (const CellAddress cell : format_changed) {
         touched.insert(cell_key(cell));
     }
+    RecalcChanges changes;
     changes.cells.reserve(touched.size());
     for (const std::uint64_t key : touched) {
         changes.cells.push_back(key_cell(key));

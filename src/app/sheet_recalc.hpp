@@ -18,6 +18,7 @@
 #include <memory>
 #include <span>
 #include <string>
+#include <unordered_set>
 #include <vector>
 
 namespace zellix {
@@ -29,12 +30,9 @@ struct CellContent {
     NumberFormat format = NumberFormat::general(); // general: no format of its own
 };
 
-// What an update changed.
+// What an update changed: the cells whose raw text, display format or
+// value may differ, in row-major order, each once.
 struct RecalcChanges {
-    // Every cell may have changed (the sheet was evaluated whole).
-    bool everything = false;
-    // Otherwise the cells whose raw text, display format or value may
-    // differ, in row-major order, each once.
     std::vector<CellAddress> cells;
 };
 
@@ -60,6 +58,10 @@ public:
 
 private:
     void evaluate_whole();
+    // The same during an update: every cell whose value it changes joins
+    // `touched`.
+    void evaluate_whole_noting_changes(std::unordered_set<std::uint64_t>& touched);
+    RecalcChanges finish(std::unordered_set<std::uint64_t> touched, const std::vector<CellAddress>& format_changed);
     void build_format_index();
     // The display format of a cell from its raw text: its own format, else
     // the one its formula implies; none when neither.

@@ -12,6 +12,110 @@ using namespace grid_metrics;
 
 namespace {
 
+// The most texts the cache keeps before it starts over.
+constexpr std::size_t most_cached_widths = 1 << 16;
+
+bool is_digit(char c) { return c >= '0' && c <= '9'; }
+
+// The characters number formats put next to digits.
+constexpr std::string_view number_neighbours[] = {",", ".", "%", "$", "€", "£", "¥", " ", "-", "+", "(", ")", ":",
+                                                  "/", "E", "e", "A", "P", "M", "∞"};
+
+// Whether the text is made of digits and the characters above only.
+bool number_like(std::string_view text)
+{
+    std::size_t at = 0;
+    while (at < text.size()) {
+        if (is_digit(text[at])) {
+            ++at;
+            continue;
+        }
+        bool known = false;
+        for (const std::string_view neighbour : number_neighbours) {
+            if (text.substr(at, neighbour.size()) == neighbour) {
+                at += neighbour.size();
+                known = true;
+                break;
+            }
+        }
+        if (!known) {
+            return false;
+        }
+    }
+    return true;
+}
+
+// Whether writing any digit as "0" never changes the width of such a text:
+// single digits, digit pairs and every digit beside each of the characters
+// above, in both orders, measure as their "0" forms. (The renderer shapes
+// pairs of neighbours; nothing wider reaches across a digit.)
+bool digits_are_interchangeable(const varo_ui::text_render::TextRenderer& renderer, double size)
+{
+    std::unordered_map<std::string, double> zero_forms;
+    const auto same = [&](const std::string& text) {
+        std::string zeros = text;
+        for (char& c : zeros) {
+            if (is_digit(c)) {
+                c = '0';
+            }
+        }
+        auto [form, fresh] = zero_forms.try_emplace(zeros, 0.0);
+        if (fresh) {
+            form->second = renderer.measure(zeros, size);
+        }
+        return renderer.measure(text, size) == form->second;
+    };
+    for (char a = '0'; a <= '9'; ++a) {
+        if (!same(std::string(1, a))) {
+            return false;
+        }
+        for (char b = '0'; b <= '9'; ++b) {
+            if (!same(std::string{a, b})) {
+                return false;
+            }
+        }
+        for (const std::string_view n : number_neighbours) {
+            if (!same(std::string(1, a) + std::string(n)) || !same(std::string(n) + std::string(1, a))) {
+                return false;
+            }
+        }
+    }
+    return true;
+}
+
+} // namespace
+
+double TextWidthCache::measure(std::string_view text, const varo_ui::text_render::TextRenderer& renderer,
+                               double text_size)
+{
+    const void* current = renderer.shaper().get();
+    if (current != shaper || text_size != size) {
+        shaper = current;
+        size = text_size;
+        widths.clear();
+        digits_interchangeable = digits_are_interchangeable(renderer, text_size);
+    }
+    std::string key(text);
+    if (digits_interchangeable && number_like(key)) {
+        for (char& c : key) {
+            if (is_digit(c)) {
+                c = '0';
+            }
+        }
+    }
+    if (const auto found = widths.find(key); found != widths.end()) {
+        return found->second;
+    }
+    if (widths.size() >= most_cached_widths) {
+        widths.clear();
+    }
+    const double width = renderer.measure(key, text_size);
+    widths.emplace(std::move(key), width);
+    return width;
+}
+
+namespace {
+
 // The text a cell shows, as the fit measures it; empty when it shows none.
 std::string shown_text(const GridView& view, std::size_t value_index)
 {
@@ -28,11 +132,11 @@ std::string shown_text(const GridView& view, std::size_t value_index)
     return format_value(value, format != nullptr ? *format : NumberFormat::general());
 }
 
-double measured_width(const GridView& view, std::size_t value_index,
-                      const varo_ui::text_render::TextRenderer& text, double text_size)
+double measured_width(GridView& view, std::size_t value_index, const varo_ui::text_render::TextRenderer& text,
+                      double text_size)
 {
     const std::string shown = shown_text(view, value_index);
-    return shown.empty() ? 0.0 : text.measure(shown, text_size);
+    return shown.empty() ? 0.0 : view.fit.text_widths.measure(shown, text, text_size);
 }
 
 void measure_everything(GridView& view, const varo_ui::text_render::TextRenderer& text, double text_size)

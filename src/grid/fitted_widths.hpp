@@ -8,6 +8,8 @@
 #include "varo_ui/text_render.hpp"
 
 #include <cstdint>
+#include <string>
+#include <string_view>
 #include <unordered_map>
 #include <vector>
 
@@ -22,6 +24,21 @@ struct ColumnTextWidths {
     double widest = 0;
 };
 
+// Measured widths by text, so a text met again costs a lookup. When the
+// renderer's digits are interchangeable (every digit as wide as "0", and no
+// pair of a digit with a digit or a character of number formats fitting
+// closer or wider than the same pair with "0"), a text made of those alone
+// is kept under its form with every digit written as "0": columns of
+// numbers then cost a handful of measurements.
+struct TextWidthCache {
+    const void* shaper = nullptr;
+    double size = 0;
+    bool digits_interchangeable = false;
+    std::unordered_map<std::string, double> widths;
+
+    double measure(std::string_view text, const varo_ui::text_render::TextRenderer& renderer, double text_size);
+};
+
 struct FitState {
     // The next fit measures every cell.
     bool measure_all = true;
@@ -32,6 +49,7 @@ struct FitState {
     double measured_size = 0;
     bool measured_formula_view = false;
     const void* measured_with = nullptr;
+    TextWidthCache text_widths;
 };
 
 // At the start of a paint while `layout_dirty` is set: each column without a

@@ -63,7 +63,6 @@ TEST(SheetRecalc, AnEditEvaluatesTheFormulasThatReadIt)
                              {{3, 0}, "unrelated"}}));
     EXPECT_EQ(recalc.values()->find({2, 0})->as_number(), 13);
     const RecalcChanges changes = recalc.update(std::vector<CellContent>{{{0, 0}, "5", NumberFormat::general()}});
-    EXPECT_FALSE(changes.everything);
     EXPECT_EQ(changes.cells, (std::vector<CellAddress>{{0, 0}, {1, 0}, {2, 0}, {1, 1}}));
     EXPECT_EQ(recalc.values()->find({2, 0})->as_number(), 57);
 
@@ -85,12 +84,13 @@ TEST(SheetRecalc, CyclesAreEvaluatedWhole)
     // Order-dependent values: whatever a whole pass gives.
     expect_like_a_whole_evaluation(recalc, "loaded");
     const RecalcChanges changes = recalc.update(std::vector<CellContent>{{{5, 5}, "=C1", NumberFormat::general()}});
-    EXPECT_TRUE(changes.everything);
+    EXPECT_EQ(changes.cells, (std::vector<CellAddress>{{5, 5}}));
     expect_like_a_whole_evaluation(recalc, "after an edit elsewhere");
     // An edit that closes a cycle.
     SheetRecalc other;
     other.load(contents_of({{{0, 0}, "=B1"}, {{1, 0}, "3"}}));
-    EXPECT_TRUE(other.update(std::vector<CellContent>{{{1, 0}, "=A1", NumberFormat::general()}}).everything);
+    EXPECT_EQ(other.update(std::vector<CellContent>{{{1, 0}, "=A1", NumberFormat::general()}}).cells,
+              (std::vector<CellAddress>{{0, 0}, {1, 0}}));
     expect_like_a_whole_evaluation(other, "cycle made");
 }
 

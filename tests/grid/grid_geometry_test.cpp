@@ -258,12 +258,14 @@ TEST(GridView, FillHandleShowsAtTheRangesCornerWhenInReach)
     EXPECT_FALSE(fill_handle_rect(view));
 }
 
-// Widths by text, so the fit's arithmetic is exact.
+// Widths by text, so the fit's arithmetic is exact; counts its calls.
 class TableShaper final : public varo_ui::text_render::TextShaper {
 public:
     std::map<std::string, double> widths;
+    mutable int calls = 0;
     double measure(std::string_view text, double, const varo_ui::scene::TextStyle&) const override
     {
+        ++calls;
         const auto found = widths.find(std::string(text));
         return found == widths.end() ? 50 : found->second;
     }
@@ -297,18 +299,37 @@ TEST(GridView, FittedWidthsFollowTheShownTexts)
                         {{2, 0}, CellValue::number(1)},
                         {{2, 1}, CellValue::text("middle")}})),
                    &changed);
-    shaper->widths["wide"] = 1; // a full measure would see this
+    shaper->calls = 0;
     fit_column_widths(view, text, 13);
+    EXPECT_LE(shaper->calls, 1);
     EXPECT_DOUBLE_EQ(column_width(view, 0), 324);
     EXPECT_DOUBLE_EQ(column_width(view, 2), 162);
 
     // A user width wins; the formula view measures raw inputs.
-    view.column_widths[2] = 60;
+    view.column_widths[0] = 60;
     view.formula_view = true;
-    shaper->widths["=A1"] = 500;
+    shaper->widths["=A1"] = 200;
     fit_column_widths(view, text, 13);
-    EXPECT_DOUBLE_EQ(column_width(view, 2), 60);
-    EXPECT_DOUBLE_EQ(column_width(view, 0), 108); // "wide" now measures 1
+    EXPECT_DOUBLE_EQ(column_width(view, 0), 60);
+    EXPECT_DOUBLE_EQ(column_width(view, 2), 212);
+}
+
+// Numbers that differ only in their digits measure as one text when the
+// renderer's digits are interchangeable.
+TEST(GridView, FittingAColumnOfNumbersMeasuresEachShapeOnce)
+{
+    auto shaper = std::make_shared<TableShaper>();
+    const varo_ui::text_render::TextRenderer text(shaper);
+    GridView view = view_of();
+    std::vector<SheetCells::Entry> raw;
+    std::vector<SheetValues::Entry> values;
+    for (std::uint32_t row = 0; row < 5000; ++row) {
+        raw.push_back({{0, row}, std::to_string(1000 + row)});
+        values.push_back({{0, row}, CellValue::number(1000 + row)});
+    }
+    give_cells(view, std::move(raw), std::move(values));
+    fit_column_widths(view, text, 13);
+    EXPECT_LT(shaper->calls, 1000); // not one per number
 }
 
 } // namespace
