@@ -114,31 +114,27 @@ bool header_resize_press(GridView& view, double x, double y)
 {
     const Rect& g = view.grid_rect;
     const double s = view.scale;
-    const double grab = border_grab * s;
-    if (y >= g.y0 && y < g.y0 + header_height * s && x >= g.x0 + header_width * s) {
-        const auto col = border_near(view.column_edges, view.extent_cols, g.x0 + header_width * s - view.scroll_x, x,
-                                     grab, g.x1);
-        if (col) {
-            view.resize_axis = ResizeAxis::column;
-            view.resize_index = *col;
-            view.resize_start_pos = x;
-            view.resize_start_size = column_width(view, *col);
-            return true;
-        }
+    const double header_x = g.x0 + header_width * s;
+    const double header_y = g.y0 + header_height * s;
+    const bool in_column_header = y >= g.y0 && y < header_y && x >= header_x;
+    const bool in_row_header = x >= g.x0 && x < header_x && y >= header_y;
+    if (!in_column_header && !in_row_header) {
         return false;
     }
-    if (x >= g.x0 && x < g.x0 + header_width * s && y >= g.y0 + header_height * s) {
-        const auto row = border_near(view.row_edges, view.extent_rows, g.y0 + header_height * s - view.scroll_y, y,
-                                     grab, g.y1);
-        if (row) {
-            view.resize_axis = ResizeAxis::row;
-            view.resize_index = *row;
-            view.resize_start_pos = y;
-            view.resize_start_size = row_height(view, *row);
-            return true;
-        }
+    const ResizeAxis axis = in_column_header ? ResizeAxis::column : ResizeAxis::row;
+    const bool columns = axis == ResizeAxis::column;
+    const double p = columns ? x : y;
+    const auto found = columns
+        ? border_near(view.column_edges, view.extent_cols, header_x - view.scroll_x, p, border_grab * s, g.x1)
+        : border_near(view.row_edges, view.extent_rows, header_y - view.scroll_y, p, border_grab * s, g.y1);
+    if (!found) {
+        return false;
     }
-    return false;
+    view.resize_axis = axis;
+    view.resize_index = *found;
+    view.resize_start_pos = p;
+    view.resize_start_size = columns ? column_width(view, *found) : row_height(view, *found);
+    return true;
 }
 
 void resize_drag(GridView& view, double x, double y)

@@ -16,30 +16,32 @@ GridView::GridView()
     relayout_grid(*this);
 }
 
+namespace {
+
+// The running sums of `extent` sizes, after a leading 0.
+template <typename SizeOf>
+void lay_out_edges(std::vector<double>& edges, std::uint32_t extent, SizeOf size_of)
+{
+    edges.assign(1, 0.0);
+    edges.reserve(std::size_t{extent} + 1);
+    double sum = 0;
+    for (std::uint32_t i = 0; i < extent; ++i) {
+        sum += size_of(i);
+        edges.push_back(sum);
+    }
+}
+
+} // namespace
+
 void relayout_grid(GridView& view)
 {
-    view.column_edges.assign(1, 0.0);
-    view.column_edges.reserve(std::size_t{view.extent_cols} + 1);
-    double x = 0;
-    for (std::uint32_t col = 0; col < view.extent_cols; ++col) {
-        x += column_width(view, col);
-        view.column_edges.push_back(x);
-    }
-    view.row_edges.assign(1, 0.0);
-    view.row_edges.reserve(std::size_t{view.extent_rows} + 1);
-    double y = 0;
+    lay_out_edges(view.column_edges, view.extent_cols, [&](std::uint32_t col) { return column_width(view, col); });
     if (view.row_heights.empty()) {
         // The usual case: every row has the default height.
         const double height = row_height(view, 0);
-        for (std::uint32_t row = 0; row < view.extent_rows; ++row) {
-            y += height;
-            view.row_edges.push_back(y);
-        }
-        return;
-    }
-    for (std::uint32_t row = 0; row < view.extent_rows; ++row) {
-        y += row_height(view, row);
-        view.row_edges.push_back(y);
+        lay_out_edges(view.row_edges, view.extent_rows, [height](std::uint32_t) { return height; });
+    } else {
+        lay_out_edges(view.row_edges, view.extent_rows, [&](std::uint32_t row) { return row_height(view, row); });
     }
 }
 

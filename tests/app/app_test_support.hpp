@@ -2,6 +2,7 @@
 // Helpers for the application's tests: private data and configuration
 // folders, documents built in memory, and updates run until a condition.
 
+#include "../doc/persistence_test_support.hpp"
 #include "app/zellix_app.hpp"
 #include "automerge/document.hpp"
 #include "doc/sheet_cells.hpp"
@@ -27,58 +28,26 @@ namespace zellix::app_test {
 
 namespace fs = std::filesystem;
 
-class ScopedEnv {
-public:
-    ScopedEnv(const char* name, std::optional<std::string> value) : name_(name)
-    {
-        if (const char* old = ::getenv(name)) {
-            old_ = old;
-        }
-        apply(value);
-    }
-    ~ScopedEnv() { apply(old_); }
-    ScopedEnv(const ScopedEnv&) = delete;
-    ScopedEnv& operator=(const ScopedEnv&) = delete;
-
-private:
-    void apply(const std::optional<std::string>& value)
-    {
-        if (value) {
-            ::setenv(name_, value->c_str(), 1);
-        } else {
-            ::unsetenv(name_);
-        }
-    }
-    const char* name_;
-    std::optional<std::string> old_;
-};
-
-// A test with its own XDG_DATA_HOME and XDG_CONFIG_HOME.
-class PrivateFolders : public ::testing::Test {
+// A test with its own XDG_DATA_HOME (the persistence tests' folder) and
+// XDG_CONFIG_HOME.
+class PrivateFolders : public persistence_test::DataFolder {
 protected:
     void SetUp() override
     {
-        std::string pattern = (fs::temp_directory_path() / "zellix-app-XXXXXX").string();
-        ASSERT_NE(::mkdtemp(pattern.data()), nullptr);
-        root_ = pattern;
-        data_ = std::make_unique<ScopedEnv>("XDG_DATA_HOME", (root_ / "data").string());
-        config_ = std::make_unique<ScopedEnv>("XDG_CONFIG_HOME", (root_ / "config").string());
+        DataFolder::SetUp();
+        config_.emplace("XDG_CONFIG_HOME", (root_ / "config").string());
     }
     void TearDown() override
     {
-        data_.reset();
         config_.reset();
-        std::error_code ignored;
-        fs::remove_all(root_, ignored);
+        DataFolder::TearDown();
     }
 
-    fs::path workbook_path() const { return root_ / "data" / "varo" / "zellix" / "workbook.automerge"; }
-    fs::path workbook_folder() const { return workbook_path().parent_path(); }
+    fs::path workbook_path() const { return workbook(); }
+    fs::path workbook_folder() const { return folder(); }
     fs::path settings_path() const { return root_ / "config" / "varo" / "settings.json"; }
 
-    fs::path root_;
-    std::unique_ptr<ScopedEnv> data_;
-    std::unique_ptr<ScopedEnv> config_;
+    std::optional<persistence_test::ScopedEnv> config_;
 };
 
 inline std::vector<std::uint8_t> read_bytes(const fs::path& path)
