@@ -12,9 +12,27 @@
 #include <array>
 #include <cstdlib>
 #include <string>
+#include <utility>
 
 namespace zellix {
 namespace {
+
+// A write that builds the benchmark's document; a refusal ends the run.
+void written(const automerge::Status& status)
+{
+    if (!status) {
+        std::abort();
+    }
+}
+
+template <typename T>
+T written(automerge::Result<T> result)
+{
+    if (!result) {
+        std::abort();
+    }
+    return std::move(result).value();
+}
 
 constexpr std::uint32_t block_width = 100;
 constexpr std::array<const char*, 16> words = {"alpha", "bravo", "charlie", "delta",  "echo",     "foxtrot",
@@ -45,12 +63,12 @@ automerge::Document anchor_document(std::uint64_t cells)
     if (!tx) {
         std::abort();
     }
-    const std::uint64_t sheet = doc_append_sheet_named(*tx, "Sheet1");
+    const std::uint64_t sheet = written(doc_append_sheet_named(*tx, "Sheet1"));
     const automerge::ObjId cells_map = *doc_cells_map(*tx, sheet);
     for (std::uint64_t i = 0; i < cells; ++i) {
         const auto col = static_cast<std::uint32_t>(i % block_width);
         const auto row = static_cast<std::uint32_t>(i / block_width);
-        set_cell_raw_in(*tx, cells_map, col, row, anchor_raw(i, col, row));
+        written(set_cell_raw_in(*tx, cells_map, col, row, anchor_raw(i, col, row)));
     }
     (void)tx->commit();
     auto loaded = automerge::Document::load(built.save());
