@@ -8,7 +8,6 @@
 #include <cstdint>
 #include <cstdlib>
 #include <string>
-#include <utility>
 #include <vector>
 
 #include "automerge/document.hpp"
@@ -28,20 +27,12 @@ using namespace zellix;
 
 // The writers read every object they write into, so the store never refuses
 // them here: a refusal is a fault.
-void written(const automerge::Status& status)
+template <typename Outcome>
+void written(const Outcome& outcome)
 {
-    if (!status) {
+    if (!outcome) {
         std::abort();
     }
-}
-
-template <typename T>
-T written(automerge::Result<T> result)
-{
-    if (!result) {
-        std::abort();
-    }
-    return std::move(result).value();
 }
 
 constexpr const char* keys[] = {

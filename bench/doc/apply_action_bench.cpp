@@ -4,6 +4,8 @@
 // saved file that the row insertion causes; InsertRow among 2,000 charts and
 // comment threads.
 
+#include "document_writes.hpp"
+
 #include "doc/apply_action.hpp"
 #include "doc/charts.hpp"
 #include "doc/comments.hpp"
@@ -24,23 +26,7 @@ namespace zellix {
 namespace {
 
 using A = ZellixAction;
-
-// A write that builds the benchmark's document; a refusal ends the run.
-void written(const automerge::Status& status)
-{
-    if (!status) {
-        std::abort();
-    }
-}
-
-template <typename T>
-T written(automerge::Result<T> result)
-{
-    if (!result) {
-        std::abort();
-    }
-    return std::move(result).value();
-}
+using bench::written;
 
 const std::string sheet_id = "6f1c2a3b-0d4e-4f50-8a61-000000000001";
 constexpr std::uint32_t block_width = 100;

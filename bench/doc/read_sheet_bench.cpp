@@ -2,6 +2,8 @@
 // columns wide, a third formulas, a third numbers, a third words, each a
 // cell map with a "raw" text, read back from a saved and loaded document.
 
+#include "document_writes.hpp"
+
 #include "doc/sheet_cells.hpp"
 #include "doc/sheet_list.hpp"
 #include "doc/workbook_schema.hpp"
@@ -17,22 +19,7 @@
 namespace zellix {
 namespace {
 
-// A write that builds the benchmark's document; a refusal ends the run.
-void written(const automerge::Status& status)
-{
-    if (!status) {
-        std::abort();
-    }
-}
-
-template <typename T>
-T written(automerge::Result<T> result)
-{
-    if (!result) {
-        std::abort();
-    }
-    return std::move(result).value();
-}
+using bench::written;
 
 constexpr std::uint32_t block_width = 100;
 constexpr std::array<const char*, 16> words = {"alpha", "bravo", "charlie", "delta",  "echo",     "foxtrot",
