@@ -21,26 +21,33 @@ namespace {
 
 std::string writer_text(lxw_error error) { return lxw_strerror(error); }
 
-// The library's own message line, without its "[ERROR]" tag and the
-// source location it adds.
-std::string library_message(std::string captured)
+// The library's last message line (its summary, which names the system
+// error), without the tags and the source location it adds.
+std::string library_message(std::string_view captured)
 {
-    const std::size_t line_end = captured.find('\n');
-    if (line_end != std::string::npos) {
-        captured.resize(line_end);
+    std::string_view line;
+    while (!captured.empty()) {
+        const std::size_t end = captured.find('\n');
+        const std::string_view next = text::trim_white_space(captured.substr(0, end));
+        if (!next.empty()) {
+            line = next;
+        }
+        captured.remove_prefix(end == std::string_view::npos ? captured.size() : end + 1);
     }
-    for (const std::string_view tag : {"[ERROR] ", "[WARNING]: "}) {
-        if (captured.starts_with(tag)) {
-            captured.erase(0, tag.size());
+    for (const std::string_view tag : {"[ERROR]", "[WARNING]:"}) {
+        if (line.starts_with(tag)) {
+            line.remove_prefix(tag.size());
         }
     }
-    if (captured.starts_with("[ERROR][")) {
-        const std::size_t colon = captured.find("]: ");
-        if (colon != std::string::npos) {
-            captured.erase(0, colon + 3);
-        }
+    if (line.starts_with("[")) { // "[file:line]: "
+        const std::size_t close = line.find("]: ");
+        line.remove_prefix(close == std::string_view::npos ? 0 : close + 3);
     }
-    return std::string(text::trim_white_space(captured));
+    line = text::trim_white_space(line);
+    if (const std::size_t colon = line.find("(): "); colon != std::string_view::npos) { // "function(): "
+        line.remove_prefix(colon + 4);
+    }
+    return std::string(line);
 }
 
 bool fits_xlsx_text(std::string_view text)
@@ -71,7 +78,7 @@ std::optional<std::string> XlsxWriter::open(const std::filesystem::path& path)
     lxw_workbook_options options{};
     options.constant_memory = LXW_FALSE;
     options.tmpdir = nullptr;
-    options.use_zip64 = LXW_TRUE;
+    options.use_zip64 = LXW_FALSE;
     workbook_ = workbook_new_opt(path_.c_str(), &options);
     if (workbook_ == nullptr) {
         return writer_text(LXW_ERROR_MEMORY_MALLOC_FAILED);

@@ -25,6 +25,7 @@ void append_escaped(std::string& out, std::string_view text, bool attribute)
         std::string_view replacement;
         std::size_t next = pos + 1;
         if (byte >= 0x80) {
+            next = pos;
             const char32_t c = text::next_scalar(text, next);
             if (is_xml_character(c)) {
                 pos = next;
