@@ -2,10 +2,9 @@
 
 #include "interchange/used_extent.hpp"
 
-#include <fmt/format.h>
-
 #include <algorithm>
 #include <limits>
+#include <string>
 #include <utility>
 #include <vector>
 
@@ -123,7 +122,13 @@ struct KeepAll {
 // Keeps fields while every limit holds; notes what a text passes.
 class KeepWithinLimits {
 public:
-    explicit KeepWithinLimits(const CsvImportLimits& limits) : limits_(limits) {}
+    // Every field but the last takes at least one byte and a separator.
+    KeepWithinLimits(const CsvImportLimits& limits, std::size_t text_bytes) : limits_(limits)
+    {
+        const std::uint64_t most_fields = std::min<std::uint64_t>(limits.max_fields, text_bytes / 2 + 1);
+        keys_.reserve(static_cast<std::size_t>(most_fields));
+        values_.reserve(static_cast<std::size_t>(most_fields));
+    }
 
     std::size_t text_room() const noexcept
     {
@@ -172,14 +177,14 @@ public:
     Expected<CsvFields, std::string> finish() &&
     {
         if (fields_ > limits_.max_fields) {
-            return unexpected(fmt::format("more than {} populated cells", limits_.max_fields));
+            return unexpected("more than " + std::to_string(limits_.max_fields) + " populated cells");
         }
         if (outside_grid_) {
             return unexpected(std::string("a cell is outside the supported workbook grid"));
         }
         if (dense_cells() > limits_.max_dense_cells) {
-            return unexpected(fmt::format("CSV dimensions require {} cells, above the {} import limit",
-                                          dense_cells(), limits_.max_dense_cells));
+            return unexpected("CSV dimensions require " + std::to_string(dense_cells()) + " cells, above the " +
+                              std::to_string(limits_.max_dense_cells) + " import limit");
         }
         if (byte_error_) {
             return unexpected(std::string(byte_error_));
@@ -226,7 +231,7 @@ CsvFields parse_csv(std::string_view text)
 
 Expected<CsvFields, std::string> parse_csv_bounded(std::string_view text, const CsvImportLimits& limits)
 {
-    KeepWithinLimits sink(limits);
+    KeepWithinLimits sink(limits, text.size());
     walk_csv(text, sink);
     return std::move(sink).finish();
 }

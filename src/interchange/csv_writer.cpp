@@ -3,6 +3,7 @@
 #include <fcntl.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <string_view>
 #include <system_error>
@@ -12,9 +13,8 @@ namespace zellix {
 namespace {
 
 constexpr std::size_t buffer_bytes = 64 * 1024;
-// A run of empty fields up to this long is made once per table and handed
-// over whole for every empty row.
-constexpr std::uint64_t cached_empty_row_bytes = 1024 * 1024;
+// Rows without stored cells are written from a block of about this size.
+constexpr std::uint64_t empty_rows_block_bytes = 1024 * 1024;
 
 bool needs_quotes(std::string_view field) noexcept
 {
@@ -124,25 +124,65 @@ std::string export_csv_text(const std::vector<std::vector<std::string>>& rows)
     return out;
 }
 
+namespace {
+
+// Writes runs of rows without stored cells: each is one separator fewer than
+// the row's fields, then a line feed. Rows of up to 1 MiB go out many at a
+// time from one block of copies.
+class EmptyRows {
+public:
+    // For a table of `rows` rows, none more copies than that.
+    EmptyRows(std::uint64_t separators, std::uint64_t rows) : separators_(separators)
+    {
+        if (separators_ < empty_rows_block_bytes) {
+            std::string row(static_cast<std::size_t>(separators_), ',');
+            row.push_back('\n');
+            const std::size_t copies = static_cast<std::size_t>(
+                std::clamp<std::uint64_t>(empty_rows_block_bytes / row.size(), 1, std::max<std::uint64_t>(rows, 1)));
+            row_bytes_ = row.size();
+            block_.reserve(copies * row_bytes_);
+            for (std::size_t i = 0; i < copies; ++i) {
+                block_.append(row);
+            }
+        }
+    }
+
+    void put(CsvStream& out, std::uint64_t rows) const
+    {
+        if (block_.empty()) {
+            for (; rows > 0 && out.ok(); --rows) {
+                out.put_commas(separators_);
+                out.put("\n");
+            }
+            return;
+        }
+        const std::uint64_t per_block = block_.size() / row_bytes_;
+        while (rows > 0 && out.ok()) {
+            const std::uint64_t now = std::min(rows, per_block);
+            out.put(std::string_view(block_).substr(0, static_cast<std::size_t>(now * row_bytes_)));
+            rows -= now;
+        }
+    }
+
+private:
+    std::uint64_t separators_;
+    std::size_t row_bytes_ = 0;
+    std::string block_;
+};
+
+} // namespace
+
 bool stream_csv(const SheetTable& table, const CsvSink& sink)
 {
     CsvStream out(sink);
     const std::uint64_t width = table.column_count();
     // The separators of a row: one fewer than its fields.
     const std::uint64_t separators = width > 0 ? width - 1 : 0;
-    std::string empty_row;
-    if (separators < cached_empty_row_bytes) {
-        empty_row.assign(static_cast<std::size_t>(separators), ',');
-        empty_row.push_back('\n');
-    }
-    for (const TableRow& row : table.rows()) {
-        if (!out.ok()) {
-            return false;
-        }
-        if (row.stored().empty() && !empty_row.empty()) {
-            out.put(empty_row);
-            continue;
-        }
+    const EmptyRows empty_rows(separators, table.row_count());
+    std::uint64_t next_row = 0;
+    for (const TableRow& row : table.stored_rows()) {
+        empty_rows.put(out, row.index() - next_row);
+        next_row = std::uint64_t{row.index()} + 1;
         // Before the field of column c stand c separators.
         std::uint64_t written = 0;
         for (const TableEntry& entry : row.stored()) {
@@ -154,7 +194,11 @@ bool stream_csv(const SheetTable& table, const CsvSink& sink)
         }
         out.put_commas(separators - written);
         out.put("\n");
+        if (!out.ok()) {
+            return false;
+        }
     }
+    empty_rows.put(out, table.row_count() - next_row);
     out.flush();
     return out.ok();
 }

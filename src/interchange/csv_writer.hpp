@@ -32,9 +32,9 @@ std::string export_csv_text(const SheetTable& table);
 using CsvSink = std::function<bool(std::string_view)>;
 
 // The same text handed to `sink` piece by piece as the rows are walked: the
-// rectangle is never built and the pieces stay small (at most 64 KiB, one
-// row of empty cells or one long field), so memory does not grow with the
-// table's area.
+// rectangle is never built and the pieces stay small (about 1 MiB at most,
+// unless one field or one row of empty cells is longer), so memory does not
+// grow with the table's area. Runs of empty rows go out many rows a piece.
 // False when the sink stopped it.
 bool stream_csv(const SheetTable& table, const CsvSink& sink);
 
