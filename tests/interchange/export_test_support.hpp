@@ -1,6 +1,6 @@
 #pragma once
-// What the exporters' tests share: a scratch folder, tables built cell by
-// cell, and the entries of a written ZIP package read back with libzip.
+// What the exporters' tests share: a scratch folder and the entries of a
+// written ZIP package read back with libzip.
 
 #include <gtest/gtest.h>
 
@@ -15,6 +15,7 @@
 #include <vector>
 
 #include "interchange/sheet_table.hpp"
+#include "sheet_table_test_support.hpp"
 
 namespace zellix::test {
 
@@ -59,16 +60,6 @@ inline std::string read_file(const std::filesystem::path& path)
 {
     std::ifstream in(path, std::ios::binary);
     return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
-}
-
-inline TableCell text_cell(std::string text, NumberFormat format = NumberFormat::general())
-{
-    return TableCell{std::move(text), std::nullopt, format};
-}
-
-inline TableCell formula_cell(std::string formula, std::string text, NumberFormat format = NumberFormat::general())
-{
-    return TableCell{std::move(text), std::move(formula), format};
 }
 
 // One entry of a ZIP package as libzip reads it.

@@ -72,9 +72,9 @@ std::vector<SheetTable> sample_workbook()
     first.put_cell(2, 1, text_cell("1", NumberFormat::boolean()));
     first.put_cell(3, 1, text_cell("<b>"));
     first.put_cell(4, 1, text_cell("42", NumberFormat::text()));
-    first.put_cell(0, 2, formula_cell("=SUM($A$1:B2)+C3", "47041.5", NumberFormat::currency(Currency::USD)));
-    first.put_cell(1, 2, formula_cell("=IF(A1>1,\"a,b\",\"c\")", "a,b"));
-    first.put_cell(2, 2, formula_cell("=1/0", "#DIV/0!"));
+    first.put_cell(0, 2, formula_cell("47041.5", "=SUM($A$1:B2)+C3", NumberFormat::currency(Currency::USD)));
+    first.put_cell(1, 2, formula_cell("a,b", "=IF(A1>1,\"a,b\",\"c\")"));
+    first.put_cell(2, 2, formula_cell("#DIV/0!", "=1/0"));
     first.put_cell(4, 2, text_cell("0.1", NumberFormat::number()));
     first.put_cell(2, 4, text_cell("x"));
     return {first, SheetTable("S", 1, 1)};
@@ -274,7 +274,7 @@ TEST(OdsCells, ValueTextsAndKinds)
         {text_cell("inf"), R"(<table:table-cell office:value-type="string"><text:p>inf</text:p></table:table-cell>)"},
         {text_cell("NaN", NumberFormat::boolean()),
          R"(<table:table-cell office:value-type="string"><text:p>NaN</text:p></table:table-cell>)"},
-        {formula_cell("=A1", ""),
+        {formula_cell("", "=A1"),
          R"(<table:table-cell table:formula="of:=[.A1]" office:value-type="string"><text:p></text:p></table:table-cell>)"},
     };
     for (const Case& c : cases) {

@@ -96,9 +96,9 @@ TEST(XlsxExport, FormulasCarryTheirComputedResults)
 {
     SheetTable table("Calc", 1, 4);
     table.put_cell(0, 0, text_cell("5"));
-    table.put_cell(1, 0, formula_cell("=A1*2", "10"));
-    table.put_cell(2, 0, formula_cell("=\"a\"&\"b\"", "ab"));
-    table.put_cell(3, 0, formula_cell("=Z9", ""));
+    table.put_cell(1, 0, formula_cell("10", "=A1*2"));
+    table.put_cell(2, 0, formula_cell("ab", "=\"a\"&\"b\""));
+    table.put_cell(3, 0, formula_cell("", "=Z9"));
     ScratchFolder folder;
     const auto path = folder / "calc.xlsx";
     ASSERT_EQ(export_xlsx(path, std::vector<SheetTable>{table}), std::nullopt);
@@ -121,7 +121,7 @@ TEST(XlsxExport, RefusalsNameTheCellAndNothingReachesStandardError)
     table.put_cell(1, 1, text_cell(std::string(32767, 'a') + "é"));
     EXPECT_EQ(export_xlsx(folder / "long.xlsx", std::vector<SheetTable>{table}),
               "cell B2 of sheet 'Big' holds more than 32767 characters, the most an XLSX cell can hold");
-    table.put_cell(1, 1, formula_cell("=REPT(\"a\",40000)", std::string(40000, 'a')));
+    table.put_cell(1, 1, formula_cell(std::string(40000, 'a'), "=REPT(\"a\",40000)"));
     EXPECT_EQ(export_xlsx(folder / "long.xlsx", std::vector<SheetTable>{table}),
               "cell B2 of sheet 'Big' holds more than 32767 characters, the most an XLSX cell can hold");
 
