@@ -4,12 +4,17 @@
 #include "interchange/csv_reader.hpp"
 #include "interchange/csv_writer.hpp"
 #include "interchange/export_table.hpp"
+#include "interchange/ods_export.hpp"
+#include "interchange/xlsx_export.hpp"
 
 #include "heap_counter.hpp"
 
 #include <gtest/gtest.h>
 
+#include <filesystem>
+#include <random>
 #include <string>
+#include <vector>
 
 namespace zellix {
 namespace {
@@ -43,6 +48,22 @@ TEST(BoundedMemory, OnlyCellXFD1048576SnapshotAndCsvExport)
     });
     EXPECT_EQ(bytes, std::uint64_t{1048576} * 16384 + 4); // "1024" before the last line feed
     EXPECT_LT(export_growth, 4 * mib);
+}
+
+TEST(BoundedMemory, OnlyCellXFD1048576XlsxAndOdsExports)
+{
+    SheetContents contents;
+    contents.name = "far";
+    contents.raw = SheetCells::from_entries({{{16383, 1048575}, "=2^10"}});
+    const std::vector<SheetTable> tables{snapshot_sheet_for_export(contents)};
+    const auto path = std::filesystem::temp_directory_path()
+                      / ("zellix-bounded-memory-export-" + std::to_string(std::random_device()()));
+    for (const auto export_file : {export_ods, export_xlsx}) {
+        const std::int64_t growth = test::heap_growth_during([&] { EXPECT_EQ(export_file(path, tables), std::nullopt); });
+        EXPECT_LT(growth, 4 * mib);
+        EXPECT_LT(std::filesystem::file_size(path), 16384u);
+    }
+    std::filesystem::remove(path);
 }
 
 TEST(BoundedMemory, MebibytesOfTinyFieldsAreRefusedEarly)
