@@ -76,7 +76,10 @@ std::optional<std::string> XlsxWriter::open(const std::filesystem::path& path)
     ::close(fd);
     path_ = path;
     lxw_workbook_options options{};
-    options.constant_memory = LXW_FALSE;
+    // Rows go out as they are finished (cells are written in row order), so
+    // the workbook never holds more than a row of cells; texts are then
+    // written inline rather than shared.
+    options.constant_memory = LXW_TRUE;
     options.tmpdir = nullptr;
     options.use_zip64 = LXW_FALSE;
     workbook_ = workbook_new_opt(path_.c_str(), &options);
