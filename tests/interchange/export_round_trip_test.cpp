@@ -1,41 +1,20 @@
-#include "interchange/export_table.hpp"
 #include "interchange/ods_export.hpp"
 #include "interchange/spreadsheet_import.hpp"
 #include "interchange/xlsx_export.hpp"
 
+#include "evaluated_sheet.hpp"
 #include "export_test_support.hpp"
-#include "formula/a1.hpp"
 
 namespace zellix {
 namespace {
 
+using test::evaluated_sheet;
 using test::ScratchFolder;
-
-struct Input {
-    const char* a1;
-    const char* raw;
-    NumberFormat format = NumberFormat::none();
-};
-
-SheetTable evaluated(std::string name, std::vector<Input> inputs)
-{
-    std::vector<SheetCells::Entry> raws;
-    std::vector<SheetFormats::Entry> formats;
-    for (const Input& input : inputs) {
-        const auto at = parse_a1(input.a1);
-        raws.push_back({CellAddress{at->col, at->row}, input.raw});
-        if (!input.format.is_none()) {
-            formats.push_back({CellAddress{at->col, at->row}, input.format});
-        }
-    }
-    return snapshot_sheet_for_export(SheetContents{std::move(name), SheetCells::from_entries(std::move(raws)),
-                                                   SheetFormats::from_entries(std::move(formats))});
-}
 
 std::vector<SheetTable> workbook()
 {
     return {
-        evaluated("Calc",
+        evaluated_sheet("Calc",
                   {
                       {"A1", "10"},
                       {"B1", "=A1*2"},
@@ -52,7 +31,7 @@ std::vector<SheetTable> workbook()
                       {"E2", "<b> & \"q\""},
                       {"C4", "0.1"},
                   }),
-        evaluated("Second", {{"B2", "=2^10"}, {"C3", "Ünïcode ✓"}}),
+        evaluated_sheet("Second", {{"B2", "=2^10"}, {"C3", "Ünïcode ✓"}}),
     };
 }
 

@@ -20,7 +20,7 @@
 #include <vector>
 
 #include "formula/a1.hpp"
-#include "interchange/export_table.hpp"
+#include "../evaluated_sheet.hpp"
 #include "interchange/ods_export.hpp"
 #include "interchange/xlsx_export.hpp"
 #include "interchange/xlsx_number_format.hpp"
@@ -30,31 +30,10 @@ namespace {
 
 using namespace zellix;
 
-struct Input {
-    const char* a1;
-    const char* raw;
-    NumberFormat format = NumberFormat::none();
-};
-
-SheetContents sheet(std::string name, std::vector<Input> inputs)
-{
-    std::vector<SheetCells::Entry> raws;
-    std::vector<SheetFormats::Entry> formats;
-    for (const Input& input : inputs) {
-        const auto at = parse_a1(input.a1);
-        raws.push_back({CellAddress{at->col, at->row}, input.raw});
-        if (!input.format.is_none()) {
-            formats.push_back({CellAddress{at->col, at->row}, input.format});
-        }
-    }
-    return SheetContents{std::move(name), SheetCells::from_entries(std::move(raws)),
-                         SheetFormats::from_entries(std::move(formats))};
-}
-
-std::vector<SheetContents> sample()
+std::vector<SheetTable> sample()
 {
     return {
-        sheet("Calc & <Co>",
+        test::evaluated_sheet("Calc & <Co>",
               {
                   {"A1", "10"},
                   {"B1", "=A1*2"},
@@ -78,9 +57,9 @@ std::vector<SheetContents> sample()
                   {"E3", "=A1>5"},
                   {"A5", "after a gap"},
               }),
-        sheet("Q1/Q2", {{"B2", "=2^10"}, {"C3", "Ünïcode ✓"}}),
-        sheet("data", {{"A1", "lower"}}),
-        sheet("DATA", {{"A1", "upper"}}),
+        test::evaluated_sheet("Q1/Q2", {{"B2", "=2^10"}, {"C3", "Ünïcode ✓"}}),
+        test::evaluated_sheet("data", {{"A1", "lower"}}),
+        test::evaluated_sheet("DATA", {{"A1", "upper"}}),
     };
 }
 
@@ -140,10 +119,7 @@ int main(int argc, char** argv)
     }
     const std::filesystem::path folder = argv[1];
     std::filesystem::create_directories(folder);
-    std::vector<SheetTable> tables;
-    for (const SheetContents& contents : sample()) {
-        tables.push_back(snapshot_sheet_for_export(contents));
-    }
+    const std::vector<SheetTable> tables = sample();
     const std::vector<SheetTable> stale = stale_tables();
     if (!write_both(folder, "sample", tables) || !write_both(folder, "stale", stale)) {
         return 1;
