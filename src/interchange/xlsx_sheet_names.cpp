@@ -6,6 +6,7 @@
 #include <cstdint>
 
 #include "formula/unicode_text.hpp"
+#include "interchange/xml_text.hpp"
 
 namespace zellix {
 
@@ -56,7 +57,8 @@ std::string strip_sheet_name_forbidden_chars(std::string_view name)
 
 std::string XlsxSheetNamer::next(std::string_view sheet_name)
 {
-    std::string base = strip_sheet_name_forbidden_chars(sheet_name);
+    // The library copies names into its XML as they are.
+    std::string base = strip_sheet_name_forbidden_chars(xml_safe_text(sheet_name));
     if (base.empty()) {
         base = "Sheet";
     }

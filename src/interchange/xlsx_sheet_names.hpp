@@ -12,7 +12,8 @@ namespace zellix {
 std::string strip_sheet_name_forbidden_chars(std::string_view name);
 
 // Hands out one worksheet name per sheet, in workbook order: without the
-// forbidden characters ("Sheet" for an empty name), at most 31 characters,
+// forbidden characters ("Sheet" for an empty name) and the characters XML
+// cannot hold (as U+FFFD), at most 31 characters,
 // no apostrophe first or last (one there becomes "_"), and unique ignoring
 // case under full Unicode lower-casing: a repeated name gets " (2)",
 // " (3)", ... in place of its last characters.

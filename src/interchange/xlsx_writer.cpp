@@ -14,6 +14,7 @@
 #include "formula/unicode_text.hpp"
 #include "interchange/standard_error_capture.hpp"
 #include "interchange/xlsx_number_format.hpp"
+#include "interchange/xml_text.hpp"
 
 namespace zellix {
 
@@ -49,6 +50,10 @@ std::string library_message(std::string_view captured)
     }
     return std::string(line);
 }
+
+// The library writes control characters of a cell's text in the format's
+// own escape ("_x0001_"), but copies invalid UTF-8 as it is.
+std::string valid_text(std::string_view text) { return text::to_valid_utf8(text); }
 
 bool fits_xlsx_text(std::string_view text)
 {
@@ -138,25 +143,27 @@ std::optional<std::string> XlsxWriter::write_cell(std::uint32_t row, std::uint32
     const bool finite = number && std::isfinite(*number);
     lxw_error error = LXW_NO_ERROR;
     if (!formula.empty()) {
-        const std::string formula_text(formula);
+        // The library writes formulas and their cached texts as they are:
+        // characters XML cannot hold must not reach them.
+        const std::string formula_text = xml_safe_text(formula);
         if (finite) {
             error = worksheet_write_formula_num(worksheet_, row, c, formula_text.c_str(), number_format(format),
                                                 *number);
         } else {
             // An empty cached text leaves the result for the reader to compute.
             error = worksheet_write_formula_str(worksheet_, row, c, formula_text.c_str(), number_format(format),
-                                                std::string(text).c_str());
+                                                xml_safe_text(text).c_str());
         }
     } else if (!finite) {
         if (format.kind == NumberFormatKind::Boolean && !number) {
             error = worksheet_write_boolean(worksheet_, row, c, text::ascii_iequals(text, "true") ? 1 : 0, nullptr);
         } else {
-            error = worksheet_write_string(worksheet_, row, c, std::string(text).c_str(), nullptr);
+            error = worksheet_write_string(worksheet_, row, c, valid_text(text).c_str(), nullptr);
         }
     } else if (lxw_format* code = number_format(format)) {
         error = worksheet_write_number(worksheet_, row, c, *number, code);
     } else if (format.kind == NumberFormatKind::Text) {
-        error = worksheet_write_string(worksheet_, row, c, std::string(text).c_str(), nullptr);
+        error = worksheet_write_string(worksheet_, row, c, valid_text(text).c_str(), nullptr);
     } else {
         error = worksheet_write_number(worksheet_, row, c, *number, nullptr);
     }

@@ -16,7 +16,9 @@ bool is_xml_character(char32_t c) noexcept
     return c != 0xFFFE && c != 0xFFFF && c != text::replacement_char;
 }
 
-void append_escaped(std::string& out, std::string_view text, bool attribute)
+enum class Markup { none, text, attribute };
+
+void append_escaped(std::string& out, std::string_view text, Markup markup)
 {
     std::size_t run = 0; // start of the bytes not yet copied
     std::size_t pos = 0;
@@ -34,13 +36,13 @@ void append_escaped(std::string& out, std::string_view text, bool attribute)
             // An invalid sequence decodes as U+FFFD too; a real U+FFFD is
             // rewritten as itself.
             replacement = replacement_utf8;
-        } else if (byte == '&') {
+        } else if (byte == '&' && markup != Markup::none) {
             replacement = "&amp;";
-        } else if (byte == '<') {
+        } else if (byte == '<' && markup != Markup::none) {
             replacement = "&lt;";
-        } else if (byte == '>') {
+        } else if (byte == '>' && markup != Markup::none) {
             replacement = "&gt;";
-        } else if (byte == '"' && attribute) {
+        } else if (byte == '"' && markup == Markup::attribute) {
             replacement = "&quot;";
         } else if (!is_xml_character(byte)) {
             replacement = replacement_utf8;
@@ -58,9 +60,17 @@ void append_escaped(std::string& out, std::string_view text, bool attribute)
 
 } // namespace
 
-void append_xml_text(std::string& out, std::string_view text) { append_escaped(out, text, false); }
+void append_xml_text(std::string& out, std::string_view text) { append_escaped(out, text, Markup::text); }
 
-void append_xml_attribute(std::string& out, std::string_view text) { append_escaped(out, text, true); }
+void append_xml_attribute(std::string& out, std::string_view text) { append_escaped(out, text, Markup::attribute); }
+
+std::string xml_safe_text(std::string_view text)
+{
+    std::string out;
+    out.reserve(text.size());
+    append_escaped(out, text, Markup::none);
+    return out;
+}
 
 std::string xml_escape_text(std::string_view text)
 {

@@ -16,6 +16,10 @@ std::string xml_escape_text(std::string_view text);
 // between double quotes.
 std::string xml_escape_attribute(std::string_view text);
 
+// The text with only the characters an XML document cannot hold replaced
+// (as above), for writers that escape markup themselves.
+std::string xml_safe_text(std::string_view text);
+
 // The same, appended to `out`.
 void append_xml_text(std::string& out, std::string_view text);
 void append_xml_attribute(std::string& out, std::string_view text);

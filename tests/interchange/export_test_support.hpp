@@ -4,6 +4,7 @@
 
 #include <gtest/gtest.h>
 
+#include <expat.h>
 #include <zip.h>
 
 #include <filesystem>
@@ -101,6 +102,15 @@ inline std::vector<ZipEntry> read_zip(const std::filesystem::path& path)
     }
     zip_discard(archive);
     return entries;
+}
+
+// Whether expat reads the text as a well-formed XML document.
+inline bool is_well_formed_xml(const std::string& text)
+{
+    XML_Parser parser = XML_ParserCreate(nullptr);
+    const bool ok = XML_Parse(parser, text.data(), static_cast<int>(text.size()), 1) == XML_STATUS_OK;
+    XML_ParserFree(parser);
+    return ok;
 }
 
 } // namespace zellix::test

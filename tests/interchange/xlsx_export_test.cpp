@@ -1,3 +1,4 @@
+#include "interchange/ods_export.hpp"
 #include "interchange/xlsx_export.hpp"
 #include "interchange/xlsx_number_format.hpp"
 #include "interchange/xlsx_sheet_names.hpp"
@@ -108,6 +109,27 @@ TEST(XlsxExport, FormulasCarryTheirComputedResults)
     EXPECT_NE(sheet.find("<f>Z9</f><v></v>"), std::string::npos) << sheet;
     EXPECT_EQ(sheet.find("<v>0</v>"), std::string::npos) << sheet;
     EXPECT_EQ(folder.file_names(), std::vector<std::string>{"calc.xlsx"});
+}
+
+TEST(XlsxAndOdsExport, TextsXmlCannotHoldNeverMakeAnUnreadableFile)
+{
+    SheetTable table(std::string("tab\x01name\xff", 13), 1, 4);
+    table.put_cell(0, 0, text_cell(std::string("a\x01" "b\x1f", 4)));
+    table.put_cell(1, 0, formula_cell(std::string("x\x02y", 3), std::string("=\"x\x02y\"", 6)));
+    table.put_cell(2, 0, text_cell("bad \xff\xfe utf-8", NumberFormat::text()));
+    table.put_cell(3, 0, formula_cell("\xc3", "=\"\xc3\""));
+    ScratchFolder folder;
+    ASSERT_EQ(export_xlsx(folder / "c.xlsx", std::vector<SheetTable>{table}), std::nullopt);
+    ASSERT_EQ(export_ods(folder / "c.ods", std::vector<SheetTable>{table}), std::nullopt);
+    for (const char* name : {"c.xlsx", "c.ods"}) {
+        for (const auto& entry : read_zip(folder / name)) {
+            if (entry.name.ends_with(".xml")) {
+                EXPECT_TRUE(test::is_well_formed_xml(entry.bytes)) << name << " " << entry.name;
+            }
+        }
+    }
+    EXPECT_NE(entry_bytes(folder / "c.xlsx", "xl/worksheets/sheet1.xml").find("<t>a_x0001_b_x001F_</t>"),
+              std::string::npos);
 }
 
 TEST(XlsxExport, RefusalsNameTheCellAndNothingReachesStandardError)
