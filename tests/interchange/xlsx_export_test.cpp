@@ -113,7 +113,7 @@ TEST(XlsxExport, FormulasCarryTheirComputedResults)
 
 TEST(XlsxAndOdsExport, TextsXmlCannotHoldNeverMakeAnUnreadableFile)
 {
-    SheetTable table(std::string("tab\x01name\xff", 13), 1, 4);
+    SheetTable table(std::string("tab\x01name\xff", 9), 1, 4);
     table.put_cell(0, 0, text_cell(std::string("a\x01" "b\x1f", 4)));
     table.put_cell(1, 0, formula_cell(std::string("x\x02y", 3), std::string("=\"x\x02y\"", 6)));
     table.put_cell(2, 0, text_cell("bad \xff\xfe utf-8", NumberFormat::text()));
