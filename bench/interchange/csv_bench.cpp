@@ -33,9 +33,9 @@ const std::string& tiny_fields_64_mib()
     return text;
 }
 
-void BM_RefuseTinyFields64MiB(benchmark::State& state)
+// Reads a text that the limits refuse.
+void refuse(benchmark::State& state, const std::string& text)
 {
-    const std::string& text = tiny_fields_64_mib();
     for (auto _ : state) {
         auto fields = parse_csv_bounded(text);
         if (fields) {
@@ -45,19 +45,14 @@ void BM_RefuseTinyFields64MiB(benchmark::State& state)
     }
     state.SetBytesProcessed(static_cast<std::int64_t>(state.iterations() * text.size()));
 }
+
+void BM_RefuseTinyFields64MiB(benchmark::State& state) { refuse(state, tiny_fields_64_mib()); }
 BENCHMARK(BM_RefuseTinyFields64MiB)->Unit(benchmark::kMillisecond);
 
 void BM_RefuseOneLongField64MiB(benchmark::State& state)
 {
     static const std::string text = "x," + std::string(64 * mib - 2, 'y');
-    for (auto _ : state) {
-        auto fields = parse_csv_bounded(text);
-        if (fields) {
-            state.SkipWithError("accepted");
-        }
-        benchmark::DoNotOptimize(fields);
-    }
-    state.SetBytesProcessed(static_cast<std::int64_t>(state.iterations() * text.size()));
+    refuse(state, text);
 }
 BENCHMARK(BM_RefuseOneLongField64MiB)->Unit(benchmark::kMillisecond);
 
@@ -65,7 +60,7 @@ BENCHMARK(BM_RefuseOneLongField64MiB)->Unit(benchmark::kMillisecond);
 // currency amounts, percentages, dates and words.
 std::string import_text()
 {
-    static const char* const kinds[] = {"12.5", "$1,234.50", "15%", "2024-01-15", "word", "TRUE", "-7", "note"};
+    static const char* const kinds[] = {"12.5", "\"$1,234.50\"", "15%", "2024-01-15", "word", "TRUE", "-7", "note"};
     std::string out;
     for (int row = 0; row < 256; ++row) {
         for (int col = 0; col < 256; ++col) {
