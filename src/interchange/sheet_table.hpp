@@ -226,8 +226,13 @@ public:
     // without cells); neither is above 2^32, the positions being 32-bit.
     std::uint64_t row_count() const noexcept { return row_count_; }
     std::uint64_t column_count() const noexcept { return column_count_; }
-    // row_count() × column_count(), in 64 bits.
-    std::uint64_t area() const noexcept { return row_count_ * column_count_; }
+    // row_count() × column_count() in 64 bits; 2^64 - 1 for the one product
+    // that does not fit, 2^32 × 2^32.
+    std::uint64_t area() const noexcept
+    {
+        std::uint64_t cells = 0;
+        return __builtin_mul_overflow(row_count_, column_count_, &cells) ? UINT64_MAX : cells;
+    }
 
     // The cell at a position; the empty cell where nothing is stored, also
     // outside the rectangle. A binary search over the stored cells.
