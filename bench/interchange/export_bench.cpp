@@ -102,5 +102,3 @@ BENCHMARK(BM_ExportOds64Sheets)->Unit(benchmark::kMillisecond);
 
 } // namespace
 } // namespace zellix
-
-BENCHMARK_MAIN();
