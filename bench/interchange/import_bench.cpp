@@ -163,5 +163,3 @@ BENCHMARK(BM_ImportOds)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_BareScanOds)->Unit(benchmark::kMillisecond);
 
 } // namespace
-
-BENCHMARK_MAIN();

@@ -3,6 +3,7 @@
 #include "interchange/used_extent.hpp"
 
 #include <algorithm>
+#include <array>
 #include <limits>
 #include <string>
 #include <utility>
@@ -15,7 +16,16 @@ namespace {
 constexpr std::string_view utf8_bom = "\xEF\xBB\xBF";
 constexpr std::uint64_t last_position = std::numeric_limits<std::uint32_t>::max();
 
-bool is_special(char c) noexcept { return c == ',' || c == '\n' || c == '\r' || c == '"'; }
+// The bytes that end a run of plain field text outside quotes.
+constexpr std::array<bool, 256> special_bytes = [] {
+    std::array<bool, 256> table{};
+    for (const unsigned char c : {',', '\n', '\r', '"'}) {
+        table[c] = true;
+    }
+    return table;
+}();
+
+bool is_special(char c) noexcept { return special_bytes[static_cast<unsigned char>(c)]; }
 
 // Walks a text field by field and hands every non-empty field, with its
 // column and row, to `sink`. The sink says how much of a field's text it

@@ -21,9 +21,16 @@ bool needs_quotes(std::string_view field) noexcept
     return field.find_first_of(",\"\n\r") != std::string_view::npos;
 }
 
-void append_quoted(std::string& out, std::string_view field)
+// Readers skip a byte-order mark at the very start of a text, so a first
+// field that starts with U+FEFF is quoted to keep it.
+bool needs_quotes_first(std::string_view field) noexcept
 {
-    if (!needs_quotes(field)) {
+    return needs_quotes(field) || field.starts_with("\xEF\xBB\xBF");
+}
+
+void append_quoted(std::string& out, std::string_view field, bool first_in_text = false)
+{
+    if (!(first_in_text ? needs_quotes_first(field) : needs_quotes(field))) {
         out.append(field);
         return;
     }
@@ -61,18 +68,18 @@ public:
         buffer_.append(piece);
     }
 
-    void put_quoted(std::string_view field)
+    void put_quoted(std::string_view field, bool first_in_text)
     {
         if (field.size() >= buffer_bytes / 8) {
             std::string quoted;
-            append_quoted(quoted, field);
+            append_quoted(quoted, field, first_in_text);
             put(quoted);
             return;
         }
         if (buffer_.size() + 2 * field.size() + 2 > buffer_bytes) {
             flush();
         }
-        append_quoted(buffer_, field);
+        append_quoted(buffer_, field, first_in_text);
     }
 
     // `count` commas.
@@ -117,7 +124,7 @@ std::string export_csv_text(const std::vector<std::vector<std::string>>& rows)
             if (i > 0) {
                 out.push_back(',');
             }
-            append_quoted(out, row[i]);
+            append_quoted(out, row[i], out.empty());
         }
         out.push_back('\n');
     }
@@ -189,7 +196,7 @@ bool stream_csv(const SheetTable& table, const CsvSink& sink)
             out.put_commas(entry.col - written);
             written = entry.col;
             if (entry.cell.text) {
-                out.put_quoted(*entry.cell.text);
+                out.put_quoted(*entry.cell.text, entry.row == 0 && entry.col == 0);
             }
         }
         out.put_commas(separators - written);

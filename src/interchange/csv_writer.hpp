@@ -20,7 +20,9 @@ namespace zellix {
 std::string quote_csv_field(std::string_view field);
 
 // The text of rows of field texts: each row's quoted fields joined by ",",
-// then a line feed. No rows give the empty text.
+// then a line feed. No rows give the empty text. The first field of the text
+// is also quoted when it starts with U+FEFF, which a reader would otherwise
+// skip as a byte-order mark.
 std::string export_csv_text(const std::vector<std::vector<std::string>>& rows);
 
 // A table's text: every row of the rectangle, an empty cell as the empty

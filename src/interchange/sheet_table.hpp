@@ -132,26 +132,35 @@ private:
 
 class SheetTable;
 
+// The types of the iterators over rows, which hand rows out by value, and
+// their postfix increment.
+template <typename Derived>
+class RowIteratorTypes {
+public:
+    using iterator_concept = std::forward_iterator_tag;
+    using iterator_category = std::input_iterator_tag;
+    using value_type = TableRow;
+    using difference_type = std::ptrdiff_t;
+    using reference = TableRow;
+
+    Derived operator++(int) noexcept
+    {
+        Derived& self = static_cast<Derived&>(*this);
+        Derived before = self;
+        ++self;
+        return before;
+    }
+};
+
 // Every row of a table, row 0 first (`SheetTable::rows`).
 class TableRows {
 public:
-    class Iterator {
+    class Iterator : public RowIteratorTypes<Iterator> {
     public:
-        using iterator_concept = std::forward_iterator_tag;
-        using iterator_category = std::input_iterator_tag; // rows are handed out by value
-        using value_type = TableRow;
-        using difference_type = std::ptrdiff_t;
-        using reference = TableRow;
-
         Iterator() = default;
         TableRow operator*() const noexcept;
         Iterator& operator++() noexcept;
-        Iterator operator++(int) noexcept
-        {
-            Iterator before = *this;
-            ++*this;
-            return before;
-        }
+        using RowIteratorTypes::operator++;
         friend bool operator==(const Iterator& a, const Iterator& b) noexcept { return a.row_ == b.row_; }
 
     private:
@@ -177,23 +186,12 @@ private:
 // (`SheetTable::stored_rows`). The rows between them are empty.
 class StoredTableRows {
 public:
-    class Iterator {
+    class Iterator : public RowIteratorTypes<Iterator> {
     public:
-        using iterator_concept = std::forward_iterator_tag;
-        using iterator_category = std::input_iterator_tag; // rows are handed out by value
-        using value_type = TableRow;
-        using difference_type = std::ptrdiff_t;
-        using reference = TableRow;
-
         Iterator() = default;
         TableRow operator*() const noexcept;
         Iterator& operator++() noexcept;
-        Iterator operator++(int) noexcept
-        {
-            Iterator before = *this;
-            ++*this;
-            return before;
-        }
+        using RowIteratorTypes::operator++;
         friend bool operator==(const Iterator& a, const Iterator& b) noexcept { return a.first_ == b.first_; }
 
     private:
@@ -228,8 +226,13 @@ public:
     // without cells); neither is above 2^32, the positions being 32-bit.
     std::uint64_t row_count() const noexcept { return row_count_; }
     std::uint64_t column_count() const noexcept { return column_count_; }
-    // row_count() × column_count(), in 64 bits.
-    std::uint64_t area() const noexcept { return row_count_ * column_count_; }
+    // row_count() × column_count() in 64 bits; 2^64 - 1 for the one product
+    // that does not fit, 2^32 × 2^32.
+    std::uint64_t area() const noexcept
+    {
+        std::uint64_t cells = 0;
+        return __builtin_mul_overflow(row_count_, column_count_, &cells) ? UINT64_MAX : cells;
+    }
 
     // The cell at a position; the empty cell where nothing is stored, also
     // outside the rectangle. A binary search over the stored cells.

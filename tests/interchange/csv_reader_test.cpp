@@ -108,7 +108,6 @@ TEST(CsvReader, BoundedReadNamesTheLimitTheImportChecksFirst)
 {
     const std::string too_many = "more than 65536 populated cells";
     const std::string outside = "a cell is outside the supported workbook grid";
-    const std::string too_large = "imported cell input is too large";
     const std::string too_long = "imported cell is outside the workbook bounds";
     // A field in the last column of the first row and one in the first column of the last row.
     const auto corners = [](std::size_t rows) { return std::string(999, ',') + "a" + std::string(rows - 1, '\n') + "a"; };
@@ -134,13 +133,10 @@ TEST(CsvReader, BoundedReadNamesTheLimitTheImportChecksFirst)
         {"field of 32768 bytes", long_field, ""},
         {"field of 32769 bytes", long_field + "x", too_long},
         {"quoted field of 32769 bytes", "a,\"" + long_field + "\"\"\"", too_long},
-        {"8 MiB of fields", repeated(long_field + "\n", 256), ""},
-        {"8 MiB and one byte", repeated(long_field + "\n", 256) + "x", too_large},
         // Earlier checks win over later ones, whatever comes first in the text.
         {"long field, then outside the grid", long_field + "x\n" + std::string(16384, ',') + "a", outside},
         {"outside the grid, then too many fields", std::string(16384, ',') + "a\n" + repeated("a\n", 65536),
          too_many},
-        {"too long, then too large", long_field + "x\n" + repeated(long_field + "\n", 256), too_long},
     };
     for (const Case& c : cases) {
         const auto fields = parse_csv_bounded(c.text);
@@ -165,6 +161,15 @@ TEST(CsvReader, BoundedReadTakesOtherLimits)
     limits.max_dense_cells = 4;
     EXPECT_EQ(parse_csv_bounded("a,,\n,,b", limits).error(), "CSV dimensions require 6 cells, above the 4 import limit");
     EXPECT_TRUE(parse_csv_bounded("a,\n,b", limits));
+
+    // The running bytes are checked before a field's own size, field by field.
+    limits = {};
+    limits.max_text_bytes = 8;
+    limits.max_field_bytes = 4;
+    EXPECT_TRUE(parse_csv_bounded("abcd,\"ab\"\"c\"", limits));
+    EXPECT_EQ(parse_csv_bounded("abcd,abcd,x", limits).error(), "imported cell input is too large");
+    EXPECT_EQ(parse_csv_bounded("abcde,abcd,x", limits).error(), "imported cell is outside the workbook bounds");
+    EXPECT_EQ(parse_csv_bounded("abc,abcdef", limits).error(), "imported cell input is too large");
 }
 
 } // namespace

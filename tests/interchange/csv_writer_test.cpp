@@ -44,6 +44,18 @@ TEST(CsvWriter, RowsEndInLineFeeds)
     EXPECT_EQ(export_csv_text(Rows{{}, {""}}), "\n\n");
 }
 
+TEST(CsvWriter, AFirstFieldStartingWithAByteOrderMarkKeepsIt)
+{
+    const std::string bom = "\xEF\xBB\xBF";
+    const Rows rows = {{bom + "x", bom}, {bom}};
+    const std::string text = export_csv_text(rows);
+    EXPECT_EQ(text, "\"" + bom + "x\"," + bom + "\n" + bom + "\n");
+    EXPECT_EQ(test::field_list(parse_csv(text)), test::field_list(rows));
+    SheetTable table("S", 1, 1);
+    table.put_cell(0, 0, text_cell(bom));
+    EXPECT_EQ(export_csv_text(table), "\"" + bom + "\"\n");
+}
+
 TEST(CsvWriter, ATableIsWrittenAsItsRectangleOfValueTexts)
 {
     const TableCell empty;

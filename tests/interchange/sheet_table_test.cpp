@@ -103,6 +103,7 @@ TEST(SheetTable, PositionsAtTheTopOfTheRangeStayInRange)
     EXPECT_EQ(table.row_count(), std::uint64_t{1} << 32);
     EXPECT_EQ(table.column_count(), std::uint64_t{1} << 32);
     EXPECT_EQ(*table.cell(UINT32_MAX, UINT32_MAX).text, "edge");
+    EXPECT_EQ(table.area(), UINT64_MAX);
     table.resize(UINT64_MAX, UINT64_MAX);
     EXPECT_EQ(table.row_count(), std::uint64_t{1} << 32);
 }
