@@ -51,7 +51,11 @@ BENCHMARK(BM_RefuseTinyFields64MiB)->Unit(benchmark::kMillisecond);
 
 void BM_RefuseOneLongField64MiB(benchmark::State& state)
 {
-    static const std::string text = "x," + std::string(64 * mib - 2, 'y');
+    static const std::string text = [] {
+        std::string out = "x,";
+        out.append(64 * mib - 2, 'y');
+        return out;
+    }();
     refuse(state, text);
 }
 BENCHMARK(BM_RefuseOneLongField64MiB)->Unit(benchmark::kMillisecond);
