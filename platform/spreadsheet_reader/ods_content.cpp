@@ -148,17 +148,33 @@ private:
         cell_depth_ = depth_;
         paragraph_depth_ = 0;
         cell_ = PendingCell{};
-        cell_.type = std::string(a.get(office_ns, "value-type").value_or(""));
-        cell_.value = std::string(a.get(office_ns, "value").value_or(""));
-        cell_.date_value = std::string(a.get(office_ns, "date-value").value_or(""));
-        cell_.time_value = std::string(a.get(office_ns, "time-value").value_or(""));
-        cell_.boolean_value = std::string(a.get(office_ns, "boolean-value").value_or(""));
-        if (const auto s = a.get(office_ns, "string-value")) {
-            cell_.string_value = std::string(*s);
-        }
-        cell_.formula = std::string(a.get(table_ns, "formula").value_or(""));
-        cell_.error = a.get(calcext_ns, "value-type").value_or("") == "error";
-        cell_.repeat = repeat_count(a.get(table_ns, "number-columns-repeated"));
+        std::optional<std::string_view> repeat;
+        a.for_each([&](const XmlName& name, std::string_view value) {
+            if (name.uri == office_ns) {
+                if (name.local == "value-type") {
+                    cell_.type = value;
+                } else if (name.local == "value") {
+                    cell_.value = value;
+                } else if (name.local == "date-value") {
+                    cell_.date_value = value;
+                } else if (name.local == "time-value") {
+                    cell_.time_value = value;
+                } else if (name.local == "boolean-value") {
+                    cell_.boolean_value = value;
+                } else if (name.local == "string-value") {
+                    cell_.string_value = std::string(value);
+                }
+            } else if (name.uri == table_ns) {
+                if (name.local == "formula") {
+                    cell_.formula = value;
+                } else if (name.local == "number-columns-repeated") {
+                    repeat = value;
+                }
+            } else if (name.uri == calcext_ns && name.local == "value-type") {
+                cell_.error = value == "error";
+            }
+        });
+        cell_.repeat = repeat_count(repeat);
         // Paragraphs are the value of text cells only; number, date and
         // boolean cells carry their value in attributes.
         collect_text_ = cell_.type.empty() || cell_.type == "string" || cell_.error;

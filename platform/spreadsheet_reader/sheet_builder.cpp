@@ -31,6 +31,11 @@ std::uint64_t text_size(const Cell& value)
 template <typename T>
 std::vector<PlacedCell<T>> sorted_last_wins(std::vector<PlacedCell<T>> cells)
 {
+    // Files list their cells in order, once each: nothing to do then.
+    if (std::adjacent_find(cells.begin(), cells.end(), [](const auto& a, const auto& b) { return !(a.at < b.at); }) ==
+        cells.end()) {
+        return cells;
+    }
     std::stable_sort(cells.begin(), cells.end(), [](const auto& a, const auto& b) { return a.at < b.at; });
     std::vector<PlacedCell<T>> out;
     out.reserve(cells.size());
@@ -59,6 +64,7 @@ std::string too_much_text_message(const Limits& limits)
 SheetBuilder::SheetBuilder(std::string sheet_name, const Limits& limits, CellBudget& budget)
     : sheet_name_(std::move(sheet_name)), limits_(limits), budget_(budget)
 {
+    values_.reserve(1024);
 }
 
 Status SheetBuilder::charge_text(std::uint64_t bytes)

@@ -145,36 +145,44 @@ Workbook::Workbook(Workbook&&) noexcept = default;
 Workbook& Workbook::operator=(Workbook&&) noexcept = default;
 Workbook::~Workbook() = default;
 
-Result<Workbook> Workbook::open(const std::filesystem::path& path, WorkbookKind kind, Options options)
+namespace {
+
+// A workbook over its bytes, loaded: the sheet list and what sheets share.
+Result<std::unique_ptr<Workbook::Impl>> load_workbook(Result<ByteSource> source, WorkbookKind kind, Options options)
 {
-    auto source = ByteSource::open_file(path, options.limits.max_file_bytes);
     if (!source) {
         return source.error();
     }
-    auto impl = std::make_unique<Impl>();
+    auto impl = std::make_unique<Workbook::Impl>();
     impl->kind = kind;
     impl->options = std::move(options);
     impl->source.emplace(std::move(*source));
     if (Status st = impl->load(); !st) {
         return st.error();
     }
-    return Workbook(std::move(impl));
+    return impl;
+}
+
+} // namespace
+
+Result<Workbook> Workbook::open(const std::filesystem::path& path, WorkbookKind kind, Options options)
+{
+    const std::uint64_t max_bytes = options.limits.max_file_bytes;
+    auto impl = load_workbook(ByteSource::open_file(path, max_bytes), kind, std::move(options));
+    if (!impl) {
+        return impl.error();
+    }
+    return Workbook(std::move(*impl));
 }
 
 Result<Workbook> Workbook::open_bytes(std::span<const std::uint8_t> bytes, WorkbookKind kind, Options options)
 {
-    auto source = ByteSource::over(bytes, options.limits.max_file_bytes);
-    if (!source) {
-        return source.error();
+    const std::uint64_t max_bytes = options.limits.max_file_bytes;
+    auto impl = load_workbook(ByteSource::over(bytes, max_bytes), kind, std::move(options));
+    if (!impl) {
+        return impl.error();
     }
-    auto impl = std::make_unique<Impl>();
-    impl->kind = kind;
-    impl->options = std::move(options);
-    impl->source.emplace(std::move(*source));
-    if (Status st = impl->load(); !st) {
-        return st.error();
-    }
-    return Workbook(std::move(impl));
+    return Workbook(std::move(*impl));
 }
 
 const std::vector<std::string>& Workbook::sheet_names() const

@@ -20,6 +20,8 @@ struct XmlName {
 };
 
 // The attributes of one start tag.
+XmlName split_name(const char* name);
+
 class XmlAttributes {
 public:
     explicit XmlAttributes(const char** pairs) : pairs_(pairs) {}
@@ -27,12 +29,18 @@ public:
     std::optional<std::string_view> get(std::string_view uri, std::string_view local) const;
     // The value of the first attribute of that local name, in any namespace.
     std::optional<std::string_view> get_local(std::string_view local) const;
+    // Calls visit(name, value) for each attribute, in document order.
+    template <typename Visit>
+    void for_each(Visit visit) const
+    {
+        for (const char** p = pairs_; *p != nullptr; p += 2) {
+            visit(split_name(p[0]), std::string_view(p[1]));
+        }
+    }
 
 private:
     const char** pairs_;
 };
-
-XmlName split_name(const char* name);
 
 // What a part's reader does with the SAX events. A handler stops the
 // parse by returning a failed status.

@@ -104,7 +104,8 @@ Result<ZipArchive> ZipArchive::open(const ByteSource& source, const Limits& limi
 }
 
 ZipArchive::ZipArchive(ZipArchive&& other) noexcept
-    : archive_(std::exchange(other.archive_, nullptr)), limits_(other.limits_), inflated_total_(other.inflated_total_)
+    : archive_(std::exchange(other.archive_, nullptr)), limits_(other.limits_), inflated_total_(other.inflated_total_),
+      buffer_(std::move(other.buffer_))
 {
 }
 
@@ -117,6 +118,7 @@ ZipArchive& ZipArchive::operator=(ZipArchive&& other) noexcept
         archive_ = std::exchange(other.archive_, nullptr);
         limits_ = other.limits_;
         inflated_total_ = other.inflated_total_;
+        buffer_ = std::move(other.buffer_);
     }
     return *this;
 }
@@ -173,11 +175,13 @@ Status ZipArchive::read(std::uint64_t index, const ChunkSink& sink)
         }
         return ReadError{"cannot read the part " + name + " of the workbook: " + zip_strerror(archive_)};
     }
-    std::vector<char> buffer(64 * 1024);
+    if (!buffer_) {
+        buffer_ = std::make_unique_for_overwrite<char[]>(buffer_size);
+    }
     std::uint64_t inflated = 0;
     Status status;
     for (;;) {
-        const zip_int64_t n = zip_fread(file, buffer.data(), buffer.size());
+        const zip_int64_t n = zip_fread(file, buffer_.get(), buffer_size);
         if (n < 0) {
             status = ReadError{"the part " + name + " of the workbook is damaged: " + zip_file_strerror(file)};
             break;
@@ -197,7 +201,7 @@ Status ZipArchive::read(std::uint64_t index, const ChunkSink& sink)
                                ", the limit for a whole workbook"};
             break;
         }
-        status = sink(std::span<const char>(buffer.data(), static_cast<std::size_t>(n)));
+        status = sink(std::span<const char>(buffer_.get(), static_cast<std::size_t>(n)));
         if (!status) {
             break;
         }

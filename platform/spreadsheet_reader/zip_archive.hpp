@@ -2,6 +2,7 @@
 
 #include <cstdint>
 #include <functional>
+#include <memory>
 #include <optional>
 #include <span>
 #include <string>
@@ -45,6 +46,8 @@ private:
     zip* archive_ = nullptr;
     Limits limits_;
     std::uint64_t inflated_total_ = 0;
+    static constexpr std::size_t buffer_size = 64 * 1024;
+    std::unique_ptr<char[]> buffer_; // one inflation buffer for every entry
 };
 
 } // namespace spreadsheet_reader::detail

@@ -36,20 +36,31 @@ std::string xlsx_rows(std::string_view rows)
 
 TEST(SpreadsheetReaderHostile, DeflateBombIsRefusedBeforeOrWhileInflating)
 {
-    // 300 MiB of blanks inside a valid sheet: the honest size is refused up
-    // front, a size that lies is caught by counting what inflates.
+    // 300 MiB of blanks inside a valid sheet, in well under a megabyte. The
+    // honest size is refused before anything inflates.
     const std::string bomb = zip_builder::blank_bomb("<worksheet><sheetData>", 300, "</sheetData></worksheet>");
-    for (const std::int64_t declared : {std::int64_t{300} << 20, std::int64_t{100}}) {
-        const auto bytes = zip_builder::build({
+    const auto archive = [&](std::int64_t declared) {
+        return zip_builder::build({
             {"xl/workbook.xml", "<workbook><sheets><sheet name=\"S\" id=\"rId1\"/></sheets></workbook>"},
             {"xl/_rels/workbook.xml.rels", "<Relationships><Relationship Id=\"rId1\" Type=\"x/worksheet\" "
                                            "Target=\"worksheets/sheet1.xml\"/></Relationships>"},
             {"xl/worksheets/sheet1.xml", "", true, declared, bomb},
         });
-        EXPECT_LT(bytes.size(), 1u << 20);
-        EXPECT_EQ(failure(bytes, WorkbookKind::Xlsx),
-                  "the part xl/worksheets/sheet1.xml inflates to more than 256 MiB, the limit for one part");
-    }
+    };
+    const auto honest = archive(std::int64_t{300} << 20);
+    EXPECT_LT(honest.size(), 1u << 20);
+    EXPECT_EQ(failure(honest, WorkbookKind::Xlsx),
+              "the part xl/worksheets/sheet1.xml inflates to more than 256 MiB, the limit for one part");
+    // A size that lies is caught by counting what inflates (a lower limit
+    // keeps the test quick; the count is the same at any limit).
+    Options small;
+    small.limits.max_entry_bytes = 16u << 20;
+    EXPECT_EQ(failure(archive(100), WorkbookKind::Xlsx, small),
+              "the part xl/worksheets/sheet1.xml inflates to more than 16 MiB, the limit for one part");
+    small.limits.max_entry_bytes = 256u << 20;
+    small.limits.max_total_bytes = 8u << 20;
+    EXPECT_EQ(failure(archive(100), WorkbookKind::Xlsx, small),
+              "the workbook inflates to more than 8 MiB, the limit for a whole workbook");
 }
 
 TEST(SpreadsheetReaderHostile, ArchiveShapes)
@@ -142,27 +153,30 @@ TEST(SpreadsheetReaderHostile, DeepNestingHugeTokensAndTooMuchText)
     }
     EXPECT_EQ(failure(zip_builder::xlsx(deep), WorkbookKind::Xlsx),
               "the part xl/worksheets/sheet1.xml nests elements deeper than 256 levels");
-    const std::string attribute(9u << 20, 'x');
-    EXPECT_EQ(failure(zip_builder::xlsx("<sheetData a=\"" + attribute + "\"/>"), WorkbookKind::Xlsx),
-              "the part xl/worksheets/sheet1.xml holds a single XML token larger than 8 MiB");
-    // Long text content streams through; the text budget bounds what is kept.
-    const std::string long_text(9u << 20, 'y');
-    EXPECT_EQ(failure(zip_builder::xlsx(xlsx_rows("<row><c t=\"inlineStr\"><is><t>" + long_text + "</t></is></c></row>")),
-                      WorkbookKind::Xlsx),
-              "");
+    // Limits lowered so the texts stay small; the rules are the same.
     Options small;
-    small.limits.max_text_bytes = 1u << 20;
+    small.limits.max_xml_token_bytes = 1u << 20;
+    small.limits.max_text_bytes = 4u << 20;
+    const std::string attribute(2u << 20, 'x');
+    EXPECT_EQ(failure(zip_builder::xlsx("<sheetData a=\"" + attribute + "\"/>"), WorkbookKind::Xlsx, small),
+              "the part xl/worksheets/sheet1.xml holds a single XML token larger than 1 MiB");
+    // Long text content streams through; the text budget bounds what is kept.
+    const std::string long_text(2u << 20, 'y');
     EXPECT_EQ(failure(zip_builder::xlsx(xlsx_rows("<row><c t=\"inlineStr\"><is><t>" + long_text + "</t></is></c></row>")),
                       WorkbookKind::Xlsx, small),
-              "the workbook holds more than 1 MiB of cell text");
+              "");
+    EXPECT_EQ(failure(zip_builder::xlsx(xlsx_rows("<row><c t=\"inlineStr\"><is><t>" + long_text + long_text + long_text +
+                                                  "</t></is></c></row>")),
+                      WorkbookKind::Xlsx, small),
+              "the workbook holds more than 4 MiB of cell text");
     // One shared string referenced by many cells costs its length each time.
     std::string refs;
-    for (int c = 0; c < 40; ++c) {
+    for (int c = 0; c < 5; ++c) {
         refs += "<c t=\"s\"><v>0</v></c>";
     }
     EXPECT_EQ(failure(zip_builder::xlsx(xlsx_rows("<row>" + refs + "</row>"), "<si><t>" + std::string(1u << 20, 'z') + "</t></si>"),
-                      WorkbookKind::Xlsx),
-              "the workbook holds more than 32 MiB of cell text");
+                      WorkbookKind::Xlsx, small),
+              "the workbook holds more than 4 MiB of cell text");
 }
 
 TEST(SpreadsheetReaderHostile, PasswordProtectedWorkbooks)
