@@ -105,9 +105,9 @@ struct PangoText::Impl {
     PangoFontMap* font_map = nullptr;
     PangoContext* context = nullptr;
     cairo_font_options_t* options = nullptr;
-    ShapeCache cache{cache_bound / 2};
+    ShapeCache cache;
 
-    explicit Impl(Shaping mode) : shaping(mode)
+    Impl(Shaping mode, std::size_t byte_bound) : shaping(mode), cache(cache_bound / 2, byte_bound / 2)
     {
         font_map = pango_cairo_font_map_new();
         pango_cairo_font_map_set_resolution(PANGO_CAIRO_FONT_MAP(font_map), 72.0);
@@ -185,7 +185,7 @@ struct PangoText::Impl {
     }
 };
 
-PangoText::PangoText(Shaping shaping) : impl_(std::make_unique<Impl>(shaping)) {}
+PangoText::PangoText(Shaping shaping, std::size_t byte_bound) : impl_(std::make_unique<Impl>(shaping, byte_bound)) {}
 
 PangoText::~PangoText() = default;
 
@@ -199,6 +199,12 @@ std::size_t PangoText::cached_texts() const
 {
     std::lock_guard lock(impl_->mutex);
     return impl_->cache.size();
+}
+
+std::size_t PangoText::cached_bytes() const
+{
+    std::lock_guard lock(impl_->mutex);
+    return impl_->cache.bytes();
 }
 
 double PangoText::measure(std::string_view text, double size, const scene::TextStyle& style) const

@@ -32,7 +32,8 @@ public:
     // text as a Pango layout (the reference the fast way must match).
     enum class Shaping { fast, layouts };
 
-    explicit PangoText(Shaping shaping = Shaping::fast);
+    // The cache keeps about `byte_bound` bytes of shaped texts at most.
+    explicit PangoText(Shaping shaping = Shaping::fast, std::size_t byte_bound = cache_byte_bound);
     ~PangoText() override;
     PangoText(const PangoText&) = delete;
     PangoText& operator=(const PangoText&) = delete;
@@ -61,10 +62,14 @@ public:
     // draw) or cannot be drawn.
     bool plain_glyphs(cairo_t* cr, const scene::TextRun& run, GlyphRun& out) const;
 
-    // Shaped texts held now, for tests of the cache's bound.
+    // Shaped texts held now and about how much memory they take, for tests
+    // of the cache's bounds.
     std::size_t cached_texts() const;
-    // The most shaped texts the cache holds.
+    std::size_t cached_bytes() const;
+    // The most shaped texts the cache holds, and about the most memory they
+    // take (a single text larger than half of it stays until the next one).
     static constexpr std::size_t cache_bound = 8192;
+    static constexpr std::size_t cache_byte_bound = std::size_t{64} << 20;
 
 private:
     struct Impl;

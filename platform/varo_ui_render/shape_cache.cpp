@@ -2,6 +2,7 @@
 
 #include <pango/pangocairo.h>
 
+#include <algorithm>
 #include <bit>
 #include <functional>
 #include <utility>
@@ -97,6 +98,19 @@ std::size_t ShapeCache::Hash::operator()(const KeyView& key) const noexcept
     return hash;
 }
 
+std::size_t ShapeCache::footprint(std::string_view text, const ShapedText& shaped)
+{
+    // A layout keeps the text with its glyphs, clusters and break
+    // attributes: a few dozen bytes a character.
+    constexpr std::size_t layout_bytes_per_byte = 40;
+    std::size_t bytes = sizeof(Key) + sizeof(ShapedText) + 64 + text.size();
+    bytes += shaped.glyphs.size() * sizeof(PlacedGlyph);
+    if (shaped.layout != nullptr) {
+        bytes += 1024 + text.size() * layout_bytes_per_byte;
+    }
+    return bytes;
+}
+
 const ShapedText* ShapeCache::find(std::string_view text, double size, const scene::TextStyle& style)
 {
     const KeyView key{text, size, style};
@@ -109,30 +123,38 @@ const ShapedText* ShapeCache::find(std::string_view text, double size, const sce
     }
     // Still in use: back into the current generation.
     Map::node_type node = previous_.extract(aged);
-    make_room();
+    const std::size_t bytes = footprint(node.key().text, node.mapped());
+    previous_bytes_ -= std::min(previous_bytes_, bytes);
+    make_room(bytes);
+    current_bytes_ += bytes;
     return &current_.insert(std::move(node)).position->second;
 }
 
 const ShapedText& ShapeCache::insert(std::string_view text, double size, const scene::TextStyle& style, ShapedText shaped)
 {
-    make_room();
+    const std::size_t bytes = footprint(text, shaped);
+    make_room(bytes);
+    current_bytes_ += bytes;
     return current_.insert_or_assign(Key{std::string(text), size, style}, std::move(shaped)).first->second;
 }
 
-void ShapeCache::make_room()
+void ShapeCache::make_room(std::size_t adding)
 {
-    if (current_.size() < generation_) {
+    if (current_.size() < generation_texts_ && current_bytes_ + adding <= generation_bytes_) {
         return;
     }
     previous_ = std::move(current_);
+    previous_bytes_ = current_bytes_;
     current_ = Map{};
-    current_.reserve(generation_);
+    current_bytes_ = 0;
 }
 
 void ShapeCache::clear()
 {
     current_.clear();
     previous_.clear();
+    current_bytes_ = 0;
+    previous_bytes_ = 0;
 }
 
 } // namespace varo_ui::text_render

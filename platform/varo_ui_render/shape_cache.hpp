@@ -59,20 +59,30 @@ private:
     void release();
 };
 
-// A map from (text, size, style) to shaped texts that keeps at most twice
-// its generation size: when the current generation fills up, the previous
-// one is dropped and the current one becomes the previous. A text found in
-// the previous generation moves back into the current one, so texts in use
-// (a window's worth of cells) stay while texts no longer drawn age out.
-// Lookups take the text as a view: finding a cached text allocates nothing.
+// A map from (text, size, style) to shaped texts in two generations: when
+// the current generation holds `generation_texts` texts or about
+// `generation_bytes` bytes, the previous one is dropped and the current one
+// becomes the previous. A text found in the previous generation moves back
+// into the current one, so texts in use (a window's worth of cells) stay
+// while texts no longer drawn age out, and the cache never holds more than
+// twice a generation. Lookups take the text as a view: finding a cached
+// text allocates nothing.
 class ShapeCache {
 public:
-    explicit ShapeCache(std::size_t generation) : generation_(generation == 0 ? 1 : generation) {}
+    ShapeCache(std::size_t generation_texts, std::size_t generation_bytes)
+        : generation_texts_(generation_texts == 0 ? 1 : generation_texts), generation_bytes_(generation_bytes)
+    {
+    }
 
     const ShapedText* find(std::string_view text, double size, const scene::TextStyle& style);
     const ShapedText& insert(std::string_view text, double size, const scene::TextStyle& style, ShapedText shaped);
     std::size_t size() const noexcept { return current_.size() + previous_.size(); }
+    // About how much memory the cached texts take.
+    std::size_t bytes() const noexcept { return current_bytes_ + previous_bytes_; }
     void clear();
+
+    // About how much memory one cached text takes.
+    static std::size_t footprint(std::string_view text, const ShapedText& shaped);
 
 private:
     struct Key {
@@ -104,11 +114,16 @@ private:
     };
     using Map = std::unordered_map<Key, ShapedText, Hash, Equal>;
 
-    void make_room();
+    // Starts a new generation when the current one is full, before `adding`
+    // more bytes go in.
+    void make_room(std::size_t adding);
 
-    std::size_t generation_;
+    std::size_t generation_texts_;
+    std::size_t generation_bytes_;
     Map current_;
     Map previous_;
+    std::size_t current_bytes_ = 0;
+    std::size_t previous_bytes_ = 0;
 };
 
 } // namespace varo_ui::text_render

@@ -137,6 +137,20 @@ TEST_F(TextPath, ShapedTextsStayWithinTheCacheBound)
     }
     EXPECT_LE(text.cached_texts(), PangoText::cache_bound);
     EXPECT_GT(text.cached_texts(), 0u);
+
+    // Long texts count by their size: with room for about 8 MB, texts of
+    // 40,000 bytes (plain and not) come and go within it.
+    constexpr std::size_t bound = std::size_t{8} << 20;
+    PangoText small(PangoText::Shaping::fast, bound);
+    for (int i = 0; i < 12; ++i) {
+        std::string long_text(40'000, static_cast<char>('a' + i % 26));
+        if (i % 2 == 1) {
+            long_text += "\xC3\xA9";
+        }
+        EXPECT_GT(small.measure(long_text, 10, {}), 0);
+        EXPECT_LE(small.cached_bytes(), bound);
+    }
+    EXPECT_LT(small.cached_texts(), 12u);
 }
 
 } // namespace
