@@ -262,7 +262,7 @@ bool PangoText::plain_glyphs(cairo_t* cr, const scene::TextRun& run, GlyphRun& o
     }
     const Point start = baseline_start(cr, run, shaped);
     place_glyphs(shaped, start, *out.glyphs);
-    out.font = shaped.scaled_font;
+    out.font = cairo_scaled_font_reference(shaped.scaled_font);
     out.ink = Rect{start.x + from_pango(shaped.ink.x), start.y + from_pango(shaped.ink.y),
                    start.x + from_pango(shaped.ink.x + shaped.ink.width),
                    start.y + from_pango(shaped.ink.y + shaped.ink.height)};

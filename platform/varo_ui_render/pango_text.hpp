@@ -52,6 +52,7 @@ public:
     // transform, with a box around their ink: the rasterizer reads it to
     // leave out clips that cannot cut the run.
     struct GlyphRun {
+        // A reference the caller releases (cairo_scaled_font_destroy).
         cairo_scaled_font_t* font = nullptr;
         // Appended to; in the user space of `cr`'s matrix.
         std::vector<cairo_glyph_t>* glyphs = nullptr;

@@ -25,13 +25,13 @@ Rect device_pixels(const cairo_matrix_t& matrix, const Rect& box)
 
 void draw_placed(cairo_t* cr, const PlacedRun& run)
 {
-    if (run.glyphs.empty()) {
+    if (run.glyphs.empty() || !run.font) {
         return;
     }
     cairo_save(cr);
     cairo_set_matrix(cr, &run.matrix);
     cairo_set_source_rgba(cr, run.color.r, run.color.g, run.color.b, run.color.a);
-    cairo_set_scaled_font(cr, run.font);
+    cairo_set_scaled_font(cr, run.font.get());
     cairo_show_glyphs(cr, run.glyphs.data(), static_cast<int>(run.glyphs.size()));
     cairo_restore(cr);
 }

@@ -2,6 +2,7 @@
 
 #include <cairo.h>
 
+#include <memory>
 #include <vector>
 
 #include "varo_ui/color.hpp"
@@ -11,8 +12,13 @@
 // call exactly as Pango would draw it.
 namespace varo_ui::raster {
 
+struct ScaledFontRelease {
+    void operator()(cairo_scaled_font_t* font) const { cairo_scaled_font_destroy(font); }
+};
+
 struct PlacedRun {
-    cairo_scaled_font_t* font = nullptr;
+    // Held while the run waits to be drawn.
+    std::unique_ptr<cairo_scaled_font_t, ScaledFontRelease> font;
     Color color;
     // The matrix the glyphs are placed under (the device scale and the
     // run's transform).

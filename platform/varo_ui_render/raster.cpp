@@ -333,7 +333,7 @@ private:
         if (!plain) {
             return std::nullopt;
         }
-        placed.font = glyphs.font;
+        placed.font.reset(glyphs.font);
         placed.color = run.color;
         placed.device_box = device_pixels(placed.matrix, glyphs.ink);
         // Cairo keeps clip edges in 1/256 of a pixel.
