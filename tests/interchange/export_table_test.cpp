@@ -143,11 +143,11 @@ TEST(ExportSnapshot, CsvTakesTheActiveSheetAndTheOthersEverySheet)
     automerge::Document doc;
     auto tx = doc.transaction();
     ASSERT_TRUE(tx);
-    doc_add_sheet(*tx, "First", {});
-    doc_add_sheet(*tx, "Second", {});
-    doc_add_sheet(*tx, "Third", {});
-    doc_set_cell_raw(*tx, 1, 0, 0, "12");
-    doc_set_cell_format(*tx, 1, 0, 0, NumberFormat::number());
+    ASSERT_TRUE(doc_add_sheet(*tx, "First", {}));
+    ASSERT_TRUE(doc_add_sheet(*tx, "Second", {}));
+    ASSERT_TRUE(doc_add_sheet(*tx, "Third", {}));
+    ASSERT_TRUE(doc_set_cell_raw(*tx, 1, 0, 0, "12"));
+    ASSERT_TRUE(doc_set_cell_format(*tx, 1, 0, 0, NumberFormat::number()));
 
     const auto names = [](const std::vector<SheetContents>& sheets) {
         std::vector<std::string> out;
@@ -171,8 +171,8 @@ TEST(ExportSnapshot, StoredCurrencyWithoutACodeTakesTheDefault)
     automerge::Document doc;
     auto tx = doc.transaction();
     ASSERT_TRUE(tx);
-    doc_add_sheet(*tx, "S", {});
-    doc_set_cell_raw(*tx, 0, 0, 0, "3");
+    ASSERT_TRUE(doc_add_sheet(*tx, "S", {}));
+    ASSERT_TRUE(doc_set_cell_raw(*tx, 0, 0, 0, "3"));
     const auto cells = doc_cells_map(*tx, 0);
     ASSERT_TRUE(cells);
     const auto a1 = doc_get_object(tx->document(), *cells, cell_key(0, 0), automerge::ObjType::map);
