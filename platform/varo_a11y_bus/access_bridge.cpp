@@ -5,11 +5,13 @@
 #include <condition_variable>
 #include <cstdlib>
 #include <mutex>
+#include <optional>
 #include <type_traits>
 #include <utility>
 #include <variant>
 
 #include "varo_a11y_bus/tree_events.hpp"
+#include "varo_portal/portal_session.hpp"
 
 namespace varo_ui::a11y::bus {
 
@@ -137,7 +139,7 @@ gchar** on_enumerate(GDBusConnection*, const gchar*, const gchar*, gpointer) noe
     return g_new0(gchar*, 1);
 }
 
-GDBusInterfaceInfo** on_introspect(GDBusConnection*, const gchar*, const gchar*, const gchar* node,
+GDBusInterfaceInfo** on_list_interfaces(GDBusConnection*, const gchar*, const gchar*, const gchar* node,
                                    gpointer user_data) noexcept
 {
     if (node == nullptr) {
@@ -169,7 +171,7 @@ const GDBusInterfaceVTable* on_dispatch(GDBusConnection*, const gchar*, const gc
     return &object_vtable;
 }
 
-const GDBusSubtreeVTable subtree_vtable = {on_enumerate, on_introspect, on_dispatch, {}};
+const GDBusSubtreeVTable subtree_vtable = {on_enumerate, on_list_interfaces, on_dispatch, {}};
 
 void on_cache_call(GDBusConnection*, const gchar*, const gchar*, const gchar*, const gchar* method_name, GVariant*,
                    GDBusMethodInvocation* invocation, gpointer) noexcept
@@ -205,13 +207,14 @@ std::pair<std::string, std::string> accessibility_bus_address(const Shared& shar
     if (const char* address = std::getenv("AT_SPI_BUS_ADDRESS"); address != nullptr && address[0] != '\0') {
         return {address, {}};
     }
-    ErrorHolder error;
-    gchar* session_address = g_dbus_address_get_for_bus_sync(G_BUS_TYPE_SESSION, shared.cancel, &error.error);
-    if (session_address == nullptr) {
-        return {{}, "no session bus: " + error.text()};
+    // The session bus as the file chooser finds it: never one started on
+    // demand, which would outlive the program.
+    const std::optional<std::string> session_address = portal::detail::session_bus_address();
+    if (!session_address) {
+        return {{}, "no session bus: DBUS_SESSION_BUS_ADDRESS is not set"};
     }
-    GDBusConnection* session = connect_to(session_address, shared.cancel, error);
-    g_free(session_address);
+    ErrorHolder error;
+    GDBusConnection* session = connect_to(*session_address, shared.cancel, error);
     if (session == nullptr) {
         return {{}, "cannot reach the session bus: " + error.text()};
     }

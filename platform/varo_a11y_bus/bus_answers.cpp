@@ -15,7 +15,7 @@ constexpr std::string_view component_name = "org.a11y.atspi.Component";
 constexpr std::string_view text_name = "org.a11y.atspi.Text";
 constexpr std::string_view application_name = "org.a11y.atspi.Application";
 
-constexpr const char* introspection = R"xml(<node>
+constexpr const char* interface_xml = R"xml(<node>
 <interface name="org.a11y.atspi.Accessible">
   <property name="Name" type="s" access="read"/>
   <property name="Description" type="s" access="read"/>
@@ -67,7 +67,7 @@ constexpr const char* introspection = R"xml(<node>
 GDBusNodeInfo* interfaces()
 {
     // Parsed once, kept for the life of the program.
-    static GDBusNodeInfo* const info = g_dbus_node_info_new_for_xml(introspection, nullptr);
+    static GDBusNodeInfo* const info = g_dbus_node_info_new_for_xml(interface_xml, nullptr);
     return info;
 }
 
