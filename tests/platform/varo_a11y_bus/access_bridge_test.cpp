@@ -8,13 +8,13 @@
 #include <chrono>
 #include <cstdlib>
 #include <cstring>
-#include <filesystem>
 #include <optional>
 #include <string>
 #include <thread>
 
 #include <gtest/gtest.h>
 
+#include "test_support/accessibility_bus.hpp"
 #include "test_support/child_process.hpp"
 #include "test_support/session_bus.hpp"
 
@@ -22,11 +22,9 @@ namespace varo_ui::a11y::bus {
 namespace {
 
 using namespace std::chrono_literals;
-using platform_test_support::ChildProcess;
+using platform_test_support::PrivateAccessibilityBus;
 using platform_test_support::PrivateSessionBus;
 using platform_test_support::TempDir;
-
-constexpr const char* bus_launcher = "/usr/libexec/at-spi-bus-launcher";
 
 // A private session bus in a private runtime folder, so nothing of the
 // user's desktop (nor another test's accessibility bus) is reached.
@@ -42,7 +40,7 @@ protected:
 
     void TearDown() override
     {
-        launcher_.reset();
+        accessibility_.reset();
         bus_.reset();
     }
 
@@ -55,44 +53,16 @@ protected:
         setenv("DBUS_SESSION_BUS_ADDRESS", bus_->address().c_str(), 1);
     }
 
-    // The desktop's accessibility service on the session bus: it starts
-    // the accessibility bus and, on demand, the registry.
     void start_accessibility_bus()
     {
         start_session_bus();
-        if (!std::filesystem::exists(bus_launcher)) {
-            GTEST_SKIP() << "at-spi2-core is not installed";
+        if (IsSkipped()) {
+            return;
         }
-        launcher_ = ChildProcess::start({bus_launcher, "--launch-immediately"}, true);
-        ASSERT_TRUE(launcher_.has_value());
-        ASSERT_TRUE(wait_for_accessibility_service());
-    }
-
-    bool wait_for_accessibility_service()
-    {
-        GDBusConnection* session = g_dbus_connection_new_for_address_sync(
-            bus_->address().c_str(),
-            static_cast<GDBusConnectionFlags>(G_DBUS_CONNECTION_FLAGS_AUTHENTICATION_CLIENT
-                                              | G_DBUS_CONNECTION_FLAGS_MESSAGE_BUS_CONNECTION),
-            nullptr, nullptr, nullptr);
-        if (session == nullptr) {
-            return false;
+        accessibility_ = PrivateAccessibilityBus::start(bus_->address());
+        if (!accessibility_) {
+            GTEST_SKIP() << "at-spi2-core is not installed or its bus did not start";
         }
-        bool ready = false;
-        for (int attempt = 0; attempt < 200 && !ready; ++attempt) {
-            GVariant* reply = g_dbus_connection_call_sync(session, "org.a11y.Bus", "/org/a11y/bus", "org.a11y.Bus",
-                                                          "GetAddress", nullptr, G_VARIANT_TYPE("(s)"),
-                                                          G_DBUS_CALL_FLAGS_NO_AUTO_START, 1000, nullptr, nullptr);
-            if (reply != nullptr) {
-                g_variant_unref(reply);
-                ready = true;
-            } else {
-                std::this_thread::sleep_for(50ms);
-            }
-        }
-        g_dbus_connection_close_sync(session, nullptr, nullptr);
-        g_object_unref(session);
-        return ready;
     }
 
     // Whether the object answers its name on the accessibility bus.
@@ -130,7 +100,7 @@ protected:
 
     TempDir runtime_;
     std::optional<PrivateSessionBus> bus_;
-    std::optional<ChildProcess> launcher_;
+    std::optional<PrivateAccessibilityBus> accessibility_;
 };
 
 // A window much like the spreadsheet's: actions, sheets and the grid.
