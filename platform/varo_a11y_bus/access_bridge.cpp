@@ -336,13 +336,7 @@ void emit(GDBusConnection* connection, const std::string& unique_name, const Tre
             if constexpr (std::is_same_v<T, ObjectData>) {
                 return g_variant_new("(so)", unique_name.c_str(), object_path(value.object).c_str());
             } else if constexpr (std::is_same_v<T, std::string>) {
-                if (!g_utf8_validate(value.data(), static_cast<gssize>(value.size()), nullptr)) {
-                    gchar* valid = g_utf8_make_valid(value.data(), static_cast<gssize>(value.size()));
-                    GVariant* text = g_variant_new_string(valid);
-                    g_free(valid);
-                    return text;
-                }
-                return g_variant_new_string(value.c_str());
+                return text_variant(value);
             } else {
                 return g_variant_new_int32(0);
             }

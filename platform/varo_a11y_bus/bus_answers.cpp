@@ -76,19 +76,6 @@ GDBusInterfaceInfo* interface_named(std::string_view name)
     return g_dbus_node_info_lookup_interface(interfaces(), std::string(name).c_str());
 }
 
-// Texts on the bus must be valid UTF-8 without NUL; anything else is
-// replaced, character by character.
-GVariant* text_variant(std::string_view text)
-{
-    if (g_utf8_validate(text.data(), static_cast<gssize>(text.size()), nullptr)) {
-        return g_variant_new_string(std::string(text).c_str());
-    }
-    gchar* valid = g_utf8_make_valid(text.data(), static_cast<gssize>(text.size()));
-    GVariant* variant = g_variant_new_string(valid);
-    g_free(valid);
-    return variant;
-}
-
 std::string valid_text(std::string_view text)
 {
     if (g_utf8_validate(text.data(), static_cast<gssize>(text.size()), nullptr)) {
@@ -379,6 +366,8 @@ void set_unknown_object(GError** error, std::string_view object)
 }
 
 } // namespace
+
+GVariant* text_variant(std::string_view text) { return g_variant_new_string(valid_text(text).c_str()); }
 
 std::string object_path(std::string_view object)
 {

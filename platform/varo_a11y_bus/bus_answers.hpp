@@ -37,6 +37,9 @@ struct BusContext {
 };
 
 std::string object_path(std::string_view object);
+// A text as the bus carries it: valid UTF-8 without NUL, anything else
+// replaced character by character. A floating string variant.
+GVariant* text_variant(std::string_view text);
 
 // The interfaces of the objects, for registering them.
 GDBusInterfaceInfo* accessible_interface();

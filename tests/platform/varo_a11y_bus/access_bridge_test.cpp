@@ -314,8 +314,9 @@ TEST_F(AccessBridgeTest, ScreenReadersReadThePublishedTree)
 
     // A new tree: nodes with the same automation id are the same objects
     // and read their new state; a node that went away is gone.
-    bridge->publish(spreadsheet("Forecast", false));
-    EXPECT_EQ(name_of(second_tab), "Forecast");
+    // A text that is not UTF-8 reaches the bus with the bad byte replaced.
+    bridge->publish(spreadsheet("Fore\xFF" "cast", false));
+    EXPECT_EQ(name_of(second_tab), "Fore\xEF\xBF\xBD" "cast");
     EXPECT_EQ(atspi_accessible_get_child_count(toolbar, nullptr), 1);
     // libatspi reads a removed node's name as empty; on the bus it is gone.
     EXPECT_EQ(name_of(file), "");
