@@ -1,6 +1,8 @@
 #include "doc/workbook_search.hpp"
 
 #include "actions/resource_ids.hpp"
+#include "doc/sheet_cells.hpp"
+#include "doc_test_support.hpp"
 
 #include <atomic>
 #include <string>
@@ -154,10 +156,13 @@ TEST(SearchEntries, TheDefaultSearchAnswersAtMost256Results)
     EXPECT_EQ(provider.query_page("item", std::nullopt, 100).results.size(), 100u);
 }
 
-// Searches and resolutions on another thread while the refresh's updates
-// run: each sees one update whole (run under ThreadSanitizer by hand).
-TEST(SearchEntries, SearchesRunWhileUpdatesReplaceTheEntries)
+// Searches and resolutions on another thread while edits are made and the
+// entries refreshed from the edited document, as the refresh does: each
+// search sees one update whole. Run under ThreadSanitizer by hand.
+TEST(SearchEntries, SearchesRunWhileEditsRefreshTheEntries)
 {
+    automerge::Document doc;
+    test::edit(doc, [](automerge::Transaction& tx) { doc_add_sheet(tx, "Sheet1", "s"); });
     const SearchCatalogHandles handles = create_search_catalog({});
     const auto provider = std::make_shared<ZellixSearchProvider>(handles);
     std::atomic<bool> done{false};
@@ -165,7 +170,7 @@ TEST(SearchEntries, SearchesRunWhileUpdatesReplaceTheEntries)
     std::thread reader([&] {
         while (!done.load()) {
             for (const SearchResult& result : provider->search("value")) {
-                if (result.group != "Sheet cells") {
+                if (result.group != "Sheet cells" || !result.title.starts_with("Sheet1!")) {
                     ++inconsistent;
                 }
             }
@@ -175,18 +180,20 @@ TEST(SearchEntries, SearchesRunWhileUpdatesReplaceTheEntries)
                 }
             }
             (void)provider->stats();
+            (void)provider->query_page("value", std::nullopt, 5);
         }
     });
-    for (int round = 0; round < 200; ++round) {
-        std::vector<CellDisplayEntry> cells;
-        for (std::uint32_t row = 0; row < 20; ++row) {
-            cells.push_back({"value " + std::to_string(round + row), "", 0, row + static_cast<std::uint32_t>(round % 3)});
-        }
-        update_search_entries(handles, {sheet("s", round % 2 == 0 ? "Even" : "Odd", std::move(cells))});
+    for (std::uint32_t round = 0; round < 150; ++round) {
+        test::edit(doc, [&](automerge::Transaction& tx) {
+            doc_set_cell_raw(tx, 0, 0, round % 20, "value " + std::to_string(round));
+            doc_set_cell_raw(tx, 0, 0, (round + 7) % 20, "");
+        });
+        update_search_entries(handles, {*sheet_snapshot(doc, 0, 0)});
     }
     done = true;
     reader.join();
     EXPECT_EQ(inconsistent.load(), 0);
+    EXPECT_FALSE(provider->search("value").empty());
 }
 
 } // namespace
