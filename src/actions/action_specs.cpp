@@ -61,8 +61,13 @@ ActionInput value_input(std::string label, std::string prompt)
     return ActionInput{"value", std::move(label), std::move(prompt), true};
 }
 
-ActionSpec text_action_spec(std::string verb, std::string label, ActionInput input, Handler handler)
+// An action spec whose handler passes the values bound now, then the
+// "value" argument, to `build`.
+template <typename Build, typename... Bound>
+ActionSpec bound_text_spec(std::string verb, std::string label, ActionInput input, Build build, Bound... bound)
 {
+    Handler handler = text_argument_handler(
+        [build, ... bound = std::move(bound)](const std::string& text) { return build(bound..., text); });
     return ActionSpec::action(std::move(verb), std::move(label), std::move(handler)).with_input(std::move(input));
 }
 
@@ -252,66 +257,46 @@ HandlerResult go_to_cell_handler(std::string_view text)
 
 ActionSpec new_sheet_spec(std::size_t sheet_count)
 {
-    return text_action_spec("new-sheet", "New sheet", value_input("Name", sheet_name_prompt),
-                            text_argument_handler([sheet_count](const std::string& text) {
-                                return new_sheet_handler(sheet_count, text);
-                            }));
+    return bound_text_spec("new-sheet", "New sheet", value_input("Name", sheet_name_prompt), new_sheet_handler,
+                           sheet_count);
 }
 
 ActionSpec rename_sheet_spec(std::uint64_t sheet, std::string sheet_id)
 {
-    return text_action_spec("rename", "Rename sheet", value_input("Name", sheet_name_prompt),
-                            text_argument_handler([sheet, sheet_id = std::move(sheet_id)](const std::string& text) {
-                                return rename_sheet_handler(sheet, sheet_id, text);
-                            }));
+    return bound_text_spec("rename", "Rename sheet", value_input("Name", sheet_name_prompt), rename_sheet_handler,
+                           sheet, std::move(sheet_id));
 }
 
 ActionSpec insert_row_spec(std::uint64_t sheet, std::string sheet_id)
 {
-    return text_action_spec("insert-row", "Insert row above\xe2\x80\xa6",
-                            value_input("Row", "1-based row number (e.g. 5)"),
-                            text_argument_handler([sheet, sheet_id = std::move(sheet_id)](const std::string& text) {
-                                return insert_row_handler(sheet, sheet_id, text);
-                            }));
+    return bound_text_spec("insert-row", "Insert row above\xe2\x80\xa6", value_input("Row", "1-based row number (e.g. 5)"),
+                           insert_row_handler, sheet, std::move(sheet_id));
 }
 
 ActionSpec insert_column_spec(std::uint64_t sheet, std::string sheet_id)
 {
-    return text_action_spec("insert-column", "Insert column left\xe2\x80\xa6",
-                            value_input("Column", "column letter (e.g. C)"),
-                            text_argument_handler([sheet, sheet_id = std::move(sheet_id)](const std::string& text) {
-                                return insert_column_handler(sheet, sheet_id, text);
-                            }));
+    return bound_text_spec("insert-column", "Insert column left\xe2\x80\xa6",
+                           value_input("Column", "column letter (e.g. C)"), insert_column_handler, sheet,
+                           std::move(sheet_id));
 }
 
 ActionSpec edit_chart_spec(std::uint64_t sheet, std::string sheet_id, std::string chart_id, std::string_view current)
 {
-    return text_action_spec(
-        "edit", "Edit chart", value_input("Title | type | source range", "Current: " + std::string(current)),
-        text_argument_handler(
-            [sheet, sheet_id = std::move(sheet_id), chart_id = std::move(chart_id)](const std::string& text) {
-                return edit_chart_handler(sheet, sheet_id, chart_id, text);
-            }));
+    return bound_text_spec("edit", "Edit chart",
+                           value_input("Title | type | source range", "Current: " + std::string(current)),
+                           edit_chart_handler, sheet, std::move(sheet_id), std::move(chart_id));
 }
 
 ActionSpec edit_comment_spec(std::uint64_t sheet, std::string sheet_id, std::string comment_id)
 {
-    return text_action_spec(
-        "edit", "Edit comment", value_input("Comment", "comment\xe2\x80\xa6"),
-        text_argument_handler(
-            [sheet, sheet_id = std::move(sheet_id), comment_id = std::move(comment_id)](const std::string& text) {
-                return edit_comment_handler(sheet, sheet_id, comment_id, text);
-            }));
+    return bound_text_spec("edit", "Edit comment", value_input("Comment", "comment\xe2\x80\xa6"), edit_comment_handler,
+                           sheet, std::move(sheet_id), std::move(comment_id));
 }
 
 ActionSpec reply_comment_spec(std::uint64_t sheet, std::string sheet_id, std::string comment_id)
 {
-    return text_action_spec(
-        "reply", "Reply to comment", value_input("Reply", "reply\xe2\x80\xa6"),
-        text_argument_handler(
-            [sheet, sheet_id = std::move(sheet_id), comment_id = std::move(comment_id)](const std::string& text) {
-                return reply_comment_handler(sheet, sheet_id, comment_id, text);
-            }));
+    return bound_text_spec("reply", "Reply to comment", value_input("Reply", "reply\xe2\x80\xa6"), reply_comment_handler,
+                           sheet, std::move(sheet_id), std::move(comment_id));
 }
 
 ActionSpec go_to_cell_spec()
