@@ -18,7 +18,6 @@
 #include <cstdlib>
 #include <fstream>
 #include <map>
-#include <regex>
 #include <sstream>
 #include <string>
 
@@ -38,10 +37,34 @@ const std::map<std::string, std::string> sample_values{
     {"Comment", " ok "},     {"Reply", " yes "},  {"Cell reference", "b12"}, {"Direct spreadsheet path", " /tmp/out.xlsx"},
 };
 
-std::string masked(std::string text)
+// Whether the 36 characters at `at` are a lower-case hyphenated UUID.
+bool uuid_at(const std::string& text, std::size_t at)
 {
-    static const std::regex uuid("[0-9a-f]{8}-[0-9a-f]{4}-4[0-9a-f]{3}-[89ab][0-9a-f]{3}-[0-9a-f]{12}");
-    return std::regex_replace(text, uuid, "<uuid>");
+    if (at + 36 > text.size()) {
+        return false;
+    }
+    for (std::size_t i = 0; i < 36; ++i) {
+        const char c = text[at + i];
+        const bool hyphen = i == 8 || i == 13 || i == 18 || i == 23;
+        if (hyphen ? c != '-' : !((c >= '0' && c <= '9') || (c >= 'a' && c <= 'f'))) {
+            return false;
+        }
+    }
+    return true;
+}
+
+std::string masked(const std::string& text)
+{
+    std::string out;
+    for (std::size_t i = 0; i < text.size();) {
+        if (uuid_at(text, i)) {
+            out += "<uuid>";
+            i += 36;
+        } else {
+            out += text[i++];
+        }
+    }
+    return out;
 }
 
 std::string outcome(const HandlerResult& result)

@@ -110,7 +110,8 @@ TEST(ResourceTree, NoSheetHasARangeWithoutAnActivePart)
 {
     ThreeSheets w;
     w.context.active.reset();
-    for (const Resource& sheet : build_resource_tree(w.context, w.doc)[0].children) {
+    const std::vector<Resource> tree = build_resource_tree(w.context, w.doc);
+    for (const Resource& sheet : tree[0].children) {
         for (const Resource& child : sheet.children) {
             EXPECT_NE(child.kind, "zellix.range") << sheet.id;
         }
