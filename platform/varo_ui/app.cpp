@@ -106,7 +106,7 @@ std::optional<varo_actions::resource::Resource> Application::resolve_resource(au
     return std::nullopt;
 }
 
-std::shared_ptr<search::SearchProvider> Application::search_provider() { return nullptr; }
+std::shared_ptr<search::provider::SearchProvider> Application::search_provider() { return nullptr; }
 
 std::optional<Heads> Application::take_dispatch_report() { return std::nullopt; }
 

@@ -23,7 +23,7 @@
 #include "varo_ui/theme.hpp"
 #include "varo_ui/value.hpp"
 
-namespace varo_ui::search {
+namespace varo_ui::search::provider {
 class SearchProvider;
 }
 
@@ -148,7 +148,7 @@ public:
     virtual ResourcePage list_resources_page(const std::optional<std::string>& cursor, std::size_t limit);
     virtual std::optional<varo_actions::resource::Resource> resolve_resource(automerge::Document& document,
                                                                              std::string_view resource_id);
-    virtual std::shared_ptr<search::SearchProvider> search_provider();
+    virtual std::shared_ptr<search::provider::SearchProvider> search_provider();
     // The heads from before the dispatches since the last call, taken once.
     virtual std::optional<Heads> take_dispatch_report();
 

@@ -1,8 +1,7 @@
 #pragma once
 // Stand-ins for the records of work that is not in the application yet:
 // the interchange worker's channel and staged result, the file chooser's
-// open request, the internal clipboard of copied cells, and the search
-// catalog's shared handles. Each keeps the
+// open request and the internal clipboard of copied cells. Each keeps the
 // field's place and its empty initial state until its real record replaces it.
 
 #include <cstdint>
@@ -24,9 +23,5 @@ struct PendingPick {};
 
 // The internal clipboard of copied cells.
 struct CellClipboardPlaceholder {};
-
-// The shared handles of the search catalog the refresh fills and the
-// search provider reads.
-struct SearchCatalogHandles {};
 
 } // namespace zellix

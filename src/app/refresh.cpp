@@ -210,9 +210,6 @@ void keep_slots(ZellixApp& app, std::vector<SheetSlot>& slots)
     }
 }
 
-// Search entries from the snapshots: filled in with the search catalog.
-void update_search_entries(SearchCatalogHandles&, const std::vector<SheetSnapshot>&) {}
-
 } // namespace
 
 EffectiveConventions effective_locale(const ZellixApp& app) { return merge_locale(app.locale, app.doc_settings); }

@@ -23,6 +23,7 @@
 #include "doc/effective_conventions.hpp"
 #include "doc/persistence_state.hpp"
 #include "doc/sheet_snapshot.hpp"
+#include "doc/workbook_search.hpp"
 #include "grid/grid_view.hpp"
 #include "varo_actions/result.hpp"
 #include "varo_ui/app.hpp"
@@ -104,6 +105,10 @@ public:
     std::optional<varo_ui::app::Heads> take_dispatch_report() override;
     std::optional<varo_ui::app::PendingRequest> take_pending_request() override;
     std::vector<varo_ui::app::ControlActionBinding> control_action_bindings() const override;
+    std::vector<varo_actions::resource::Resource> list_resources(automerge::Document& document) override;
+    std::optional<varo_actions::resource::Resource> resolve_resource(automerge::Document& document,
+                                                                     std::string_view resource_id) override;
+    std::shared_ptr<varo_ui::search::provider::SearchProvider> search_provider() override;
     bool needs_animation_frame() const override;
     bool needs_redraw() const override;
     void clear_redraw_flags() override;
@@ -191,7 +196,7 @@ public:
     std::optional<PendingReveal> pending_reveal;
 
     // ------------------------------------------------ shared and other state
-    SearchCatalogHandles search_catalog;
+    SearchCatalogHandles search_catalog = create_search_catalog({});
     DispatchState dispatch_state;
     std::optional<CellClipboardPlaceholder> clipboard;
     bool reduced_motion = false;

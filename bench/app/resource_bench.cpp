@@ -1,0 +1,84 @@
+// The resource tree and the resolution of one id on a workbook of 64 sheets
+// of 64 cells each, with 1,000 charts and 1,000 comment threads spread over
+// the sheets.
+
+#include "actions/fresh_uuid.hpp"
+#include "app/resource_listing.hpp"
+#include "app/zellix_app.hpp"
+#include "doc/charts.hpp"
+#include "doc/comments.hpp"
+#include "doc/sheet_cells.hpp"
+#include "doc/sheet_list.hpp"
+
+#include <benchmark/benchmark.h>
+
+#include <memory>
+#include <string>
+
+namespace zellix {
+namespace {
+
+struct AnnotatedWorkbook {
+    automerge::Document doc;
+    std::unique_ptr<ZellixApp> app = std::make_unique<ZellixApp>();
+};
+
+std::unique_ptr<AnnotatedWorkbook> annotated_workbook()
+{
+    auto open = std::make_unique<AnnotatedWorkbook>();
+    auto tx = *open->doc.transaction();
+    for (int s = 0; s < 64; ++s) {
+        const std::uint64_t index = doc_add_sheet(tx, "Sheet" + std::to_string(s + 1), fresh_uuid());
+        for (std::uint32_t cell = 0; cell < 64; ++cell) {
+            doc_set_cell_raw(tx, index, cell % 8, cell / 8, std::to_string(cell));
+        }
+    }
+    for (std::uint32_t n = 0; n < 1000; ++n) {
+        doc_put_chart(tx, n % 64, Chart{fresh_uuid(), "Chart " + std::to_string(n), ChartKind::Column, 0, 0, 3, 7});
+        doc_put_comment(tx, n % 64, CommentThread{fresh_uuid(), "Ann", "Note " + std::to_string(n), 1, 1, 1, 1, false, {}});
+    }
+    tx.commit();
+    open->app->workbook_open = true;
+    refresh_after_change(*open->app, open->doc);
+    return open;
+}
+
+void BM_CollectResources(benchmark::State& state)
+{
+    const auto open = annotated_workbook();
+    for (auto _ : state) {
+        benchmark::DoNotOptimize(collect_resources(*open->app, open->doc));
+    }
+}
+BENCHMARK(BM_CollectResources)->Unit(benchmark::kMillisecond);
+
+void BM_ResolveCellId(benchmark::State& state)
+{
+    const auto open = annotated_workbook();
+    const std::string id = "zellix.cell:" + sheet_id_at(*open->app, 40) + ":5:7";
+    for (auto _ : state) {
+        benchmark::DoNotOptimize(resolve_resource_id(*open->app, open->doc, id));
+    }
+}
+BENCHMARK(BM_ResolveCellId)->Unit(benchmark::kMicrosecond);
+
+void BM_ResolveChartId(benchmark::State& state)
+{
+    const auto open = annotated_workbook();
+    const std::string sheet_id = sheet_id_at(*open->app, 40);
+    const std::optional<std::uint64_t> index = 40;
+    std::string chart_id;
+    {
+        auto tx = *open->doc.transaction();
+        chart_id = doc_read_charts(tx, *index).back().id;
+        tx.rollback();
+    }
+    const std::string id = "zellix.chart:" + sheet_id + ":" + chart_id;
+    for (auto _ : state) {
+        benchmark::DoNotOptimize(resolve_resource_id(*open->app, open->doc, id));
+    }
+}
+BENCHMARK(BM_ResolveChartId)->Unit(benchmark::kMicrosecond);
+
+} // namespace
+} // namespace zellix

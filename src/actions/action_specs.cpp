@@ -1,0 +1,329 @@
+#include "actions/action_specs.hpp"
+
+#include "actions/action_builders.hpp"
+#include "actions/chart_argument.hpp"
+#include "actions/resource_ids.hpp"
+#include "formula/a1.hpp"
+#include "formula/unicode_text.hpp"
+
+#include <algorithm>
+#include <array>
+#include <cstdio>
+#include <cstdlib>
+#include <optional>
+#include <utility>
+
+namespace zellix {
+namespace {
+
+using varo_actions::resource::ActionInput;
+using varo_actions::resource::Execution;
+using varo_actions::resource::OperationType;
+using varo_actions::resource::Returns;
+
+// Encoding fails only when memory runs out; the sentence says which
+// promise broke.
+[[noreturn]] void end_process(const char* sentence)
+{
+    std::fputs(sentence, stderr);
+    std::fputc('\n', stderr);
+    std::abort();
+}
+
+EncodedAction expect_encoded(varo_actions::Result<EncodedAction> encoded, const char* sentence)
+{
+    if (!encoded.ok()) {
+        end_process(sentence);
+    }
+    return std::move(encoded).value();
+}
+
+OperationType operation_type(std::uint8_t operation_kind)
+{
+    return OperationType{std::string(zellix_operation_kind), operation_kind};
+}
+
+std::string value_text(const ActionArgs& args) { return args.text("value").value_or(std::string()); }
+
+std::string trimmed(std::string_view text) { return std::string(text::trim_white_space(text)); }
+
+// A handler that passes the "value" argument to `build`.
+template <typename Build>
+Handler text_argument_handler(Build build)
+{
+    return Handler([build = std::move(build)](const ActionArgs& args) -> HandlerResult {
+        return build(value_text(args));
+    });
+}
+
+ActionInput value_input(std::string label, std::string prompt)
+{
+    return ActionInput{"value", std::move(label), std::move(prompt), true};
+}
+
+// An action spec whose handler passes the values bound now, then the
+// "value" argument, to `build`.
+template <typename Build, typename... Bound>
+ActionSpec bound_text_spec(std::string verb, std::string label, ActionInput input, Build build, Bound... bound)
+{
+    Handler handler = text_argument_handler(
+        [build, ... bound = std::move(bound)](const std::string& text) { return build(bound..., text); });
+    return ActionSpec::action(std::move(verb), std::move(label), std::move(handler)).with_input(std::move(input));
+}
+
+template <typename Operation>
+ZellixOperation file_operation(std::optional<std::string> path)
+{
+    return Operation{std::move(path)};
+}
+
+// The file operations by their index.
+constexpr std::array<ZellixOperation (*)(std::optional<std::string>), 6> file_operations{
+    file_operation<ZellixOperation::ImportCsv>,  file_operation<ZellixOperation::ImportXlsx>,
+    file_operation<ZellixOperation::ImportOds>,  file_operation<ZellixOperation::ExportCsv>,
+    file_operation<ZellixOperation::ExportXlsx>, file_operation<ZellixOperation::ExportOds>,
+};
+
+constexpr const char* sheet_name_prompt = "sheet name\xe2\x80\xa6";
+
+} // namespace
+
+Handler fixed_action_handler(EncodedAction encoded)
+{
+    return Handler([encoded = std::move(encoded)](const ActionArgs&) -> HandlerResult { return encoded; });
+}
+
+varo_actions::Result<ActionSpec> fixed_action_spec(std::string verb, std::string label, const ZellixAction& action)
+{
+    varo_actions::Result<EncodedAction> encoded = encode_action(zellix_action_kind, action);
+    if (!encoded.ok()) {
+        return encoded.error();
+    }
+    return fixed_action_spec_fallible(std::move(verb), std::move(label), std::move(encoded).value());
+}
+
+varo_actions::Result<ActionSpec> fixed_operation_spec(std::string verb, std::string label, std::uint8_t operation_kind,
+                                                      const ZellixOperation& operation)
+{
+    varo_actions::Result<EncodedAction> encoded = encode_operation(zellix_operation_kind, operation);
+    if (!encoded.ok()) {
+        return encoded.error();
+    }
+    return ActionSpec::operation(std::move(verb), std::move(label), operation_type(operation_kind),
+                                 fixed_action_handler(std::move(encoded).value()));
+}
+
+ActionSpec fixed_action_spec_fallible(std::string verb, std::string label, EncodedAction encoded)
+{
+    return ActionSpec::action(std::move(verb), std::move(label), fixed_action_handler(std::move(encoded)));
+}
+
+ActionSpec spec_for_action(std::string verb, std::string label, const ZellixAction& action)
+{
+    varo_actions::Result<ActionSpec> spec = fixed_action_spec(std::move(verb), std::move(label), action);
+    if (!spec.ok()) {
+        end_process("ZellixAction is serializable");
+    }
+    return std::move(spec).value();
+}
+
+ActionSpec delete_action_spec(std::string verb, std::string label, const ZellixAction& action)
+{
+    varo_actions::Result<EncodedAction> encoded = encode_action(zellix_action_kind, action);
+    const bool destructive = verb == "delete";
+    ActionSpec spec = fixed_action_spec_fallible(
+        std::move(verb), std::move(label), encoded.ok() ? std::move(encoded).value() : placeholder_encoded_action());
+    if (destructive) {
+        spec.destructive();
+    }
+    return spec;
+}
+
+ActionSpec operation_action_spec(std::string verb, std::string label, std::uint8_t operation_kind,
+                                 const ZellixOperation& operation)
+{
+    varo_actions::Result<ActionSpec> spec =
+        fixed_operation_spec(std::move(verb), std::move(label), operation_kind, operation);
+    if (!spec.ok()) {
+        end_process("ZellixOperation is always serializable");
+    }
+    return std::move(spec).value();
+}
+
+// ---------------------------------------------------------------- file operations
+
+HandlerResult file_operation_handler(std::size_t operation_index, const ActionArgs& args)
+{
+    std::optional<std::string> path = args.text("path");
+    if (path && text::trim_white_space(*path).empty()) {
+        path.reset();
+    }
+    const std::size_t chosen = std::min(operation_index, file_operations.size() - 1);
+    const ZellixOperation operation = file_operations[chosen](std::move(path));
+    return expect_encoded(encode_operation(zellix_operation_kind, operation), "sheet operation serializes");
+}
+
+HandlerResult enforced_file_operation_handler(std::size_t operation_index, const ActionArgs& args)
+{
+    return varo_actions::resource::enforce_operation_type(file_operation_handler(operation_index, args),
+                                                          zellix_operation_kind);
+}
+
+ActionSpec file_operation_spec(std::string verb, std::string label, std::size_t operation_index)
+{
+    Handler handler([operation_index](const ActionArgs& args) {
+        return enforced_file_operation_handler(operation_index, args);
+    });
+    ActionInput input = varo_actions::resource::derive_input(
+        "path", "Direct spreadsheet path", "path (omit to use the system file picker)", handler);
+    return ActionSpec::operation(std::move(verb), std::move(label), operation_type(operation_kinds::file),
+                                 std::move(handler))
+        .with_input(std::move(input))
+        .execution(Execution::lifecycle)
+        .returns(Returns::outcome);
+}
+
+// ---------------------------------------------------------------- text handlers
+
+EncodedAction new_sheet_handler(std::size_t sheet_count, std::string_view text)
+{
+    std::string name = trimmed(text);
+    if (name.empty()) {
+        name = "Sheet" + std::to_string(static_cast<unsigned long long>(sheet_count) + 1);
+    }
+    return encode_zellix_action(make_add_sheet_action(std::move(name)));
+}
+
+EncodedAction rename_sheet_handler(std::uint64_t sheet, std::string_view sheet_id, std::string_view text)
+{
+    return encode_zellix_action(make_rename_sheet_action(sheet, std::string(sheet_id), trimmed(text)));
+}
+
+std::uint32_t insert_row_position(std::string_view text) noexcept
+{
+    const std::optional<std::uint32_t> number = read_u32_decimal(text::trim_white_space(text));
+    return number && *number >= 1 ? *number - 1 : 0;
+}
+
+EncodedAction insert_row_handler(std::uint64_t sheet, std::string_view sheet_id, std::string_view text)
+{
+    return encode_zellix_action(ZellixAction::InsertRow{sheet, std::string(sheet_id), insert_row_position(text)});
+}
+
+std::uint32_t insert_column_position(std::string_view text) noexcept
+{
+    return column_from_letters(text::trim_white_space(text)).value_or(0);
+}
+
+EncodedAction insert_column_handler(std::uint64_t sheet, std::string_view sheet_id, std::string_view text)
+{
+    return encode_zellix_action(
+        ZellixAction::InsertColumn{sheet, std::string(sheet_id), insert_column_position(text)});
+}
+
+EncodedAction edit_chart_handler(std::uint64_t sheet, std::string_view sheet_id, std::string_view chart_id,
+                                 std::string_view text)
+{
+    std::optional<ZellixAction::PutChart> chart = parse_chart_argument(sheet, sheet_id, chart_id, text);
+    if (!chart) {
+        chart = ZellixAction::PutChart{sheet, std::string(sheet_id), std::string(chart_id), "", "invalid", 1, 1, 0, 0};
+    }
+    return encode_zellix_action(std::move(*chart));
+}
+
+EncodedAction edit_comment_handler(std::uint64_t sheet, std::string_view sheet_id, std::string_view comment_id,
+                                   std::string_view text)
+{
+    return encode_zellix_action(
+        make_edit_comment_action(sheet, std::string(sheet_id), std::string(comment_id), trimmed(text)));
+}
+
+EncodedAction reply_comment_handler(std::uint64_t sheet, std::string_view sheet_id, std::string_view comment_id,
+                                    std::string_view text)
+{
+    return encode_zellix_action(
+        make_reply_comment_action(sheet, std::string(sheet_id), std::string(comment_id), "You", trimmed(text)));
+}
+
+HandlerResult go_to_cell_handler(std::string_view text)
+{
+    EncodedAction encoded = expect_encoded(
+        encode_operation(zellix_operation_kind, ZellixOperation::GoToCell{std::string(text)}),
+        "ZellixOperation is serializable");
+    return varo_actions::resource::enforce_operation_type(std::move(encoded), zellix_operation_kind);
+}
+
+// ---------------------------------------------------------------- text specs
+
+ActionSpec new_sheet_spec(std::size_t sheet_count)
+{
+    return bound_text_spec("new-sheet", "New sheet", value_input("Name", sheet_name_prompt), new_sheet_handler,
+                           sheet_count);
+}
+
+ActionSpec rename_sheet_spec(std::uint64_t sheet, std::string sheet_id)
+{
+    return bound_text_spec("rename", "Rename sheet", value_input("Name", sheet_name_prompt), rename_sheet_handler,
+                           sheet, std::move(sheet_id));
+}
+
+ActionSpec insert_row_spec(std::uint64_t sheet, std::string sheet_id)
+{
+    return bound_text_spec("insert-row", "Insert row above\xe2\x80\xa6", value_input("Row", "1-based row number (e.g. 5)"),
+                           insert_row_handler, sheet, std::move(sheet_id));
+}
+
+ActionSpec insert_column_spec(std::uint64_t sheet, std::string sheet_id)
+{
+    return bound_text_spec("insert-column", "Insert column left\xe2\x80\xa6",
+                           value_input("Column", "column letter (e.g. C)"), insert_column_handler, sheet,
+                           std::move(sheet_id));
+}
+
+ActionSpec edit_chart_spec(std::uint64_t sheet, std::string sheet_id, std::string chart_id, std::string_view current)
+{
+    return bound_text_spec("edit", "Edit chart",
+                           value_input("Title | type | source range", "Current: " + std::string(current)),
+                           edit_chart_handler, sheet, std::move(sheet_id), std::move(chart_id));
+}
+
+ActionSpec edit_comment_spec(std::uint64_t sheet, std::string sheet_id, std::string comment_id)
+{
+    return bound_text_spec("edit", "Edit comment", value_input("Comment", "comment\xe2\x80\xa6"), edit_comment_handler,
+                           sheet, std::move(sheet_id), std::move(comment_id));
+}
+
+ActionSpec reply_comment_spec(std::uint64_t sheet, std::string sheet_id, std::string comment_id)
+{
+    return bound_text_spec("reply", "Reply to comment", value_input("Reply", "reply\xe2\x80\xa6"), reply_comment_handler,
+                           sheet, std::move(sheet_id), std::move(comment_id));
+}
+
+ActionSpec go_to_cell_spec()
+{
+    return ActionSpec::operation("go-to-cell", "Go to cell\xe2\x80\xa6", operation_type(operation_kinds::other),
+                                 text_argument_handler([](const std::string& text) { return go_to_cell_handler(text); }))
+        .with_input(value_input("Cell reference", "e.g. B12"));
+}
+
+ActionSpec toggle_formula_view_spec(bool formula_view)
+{
+    varo_actions::Result<ActionSpec> spec =
+        fixed_operation_spec("toggle-formula-view", formula_view ? "Hide formulas" : "Show formulas",
+                             operation_kinds::other, ZellixOperation::ToggleFormulaView{});
+    if (!spec.ok()) {
+        end_process("ZellixOperation is serializable");
+    }
+    return std::move(spec).value();
+}
+
+std::string chart_prompt_value(std::string_view title, std::string_view kind_name, std::uint32_t c0,
+                               std::uint32_t r0, std::uint32_t c1, std::uint32_t r1)
+{
+    std::string value(title);
+    value.append(" | ").append(kind_name).append(" | ");
+    value.append(format_a1(c0, r0)).append(":").append(format_a1(c1, r1));
+    return value;
+}
+
+} // namespace zellix

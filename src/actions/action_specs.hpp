@@ -1,0 +1,115 @@
+#pragma once
+// Action specs: what a user or a script can do to a resource, with the
+// handler that turns an invocation's arguments into an encoded action
+// ("zellix.action") or operation ("zellix.operation"). Handlers are shared
+// function objects that capture only owned values (positions, identities,
+// encodings made in advance); they never touch the application or the
+// document, and never report an error of their own: a bad text argument
+// falls back to a default, or to an action that validation refuses.
+
+#include "actions/action_encoding.hpp"
+#include "actions/zellix_action.hpp"
+#include "actions/zellix_operation.hpp"
+#include "varo_actions/params.hpp"
+#include "varo_actions/resource.hpp"
+#include "varo_actions/result.hpp"
+
+#include <cstddef>
+#include <cstdint>
+#include <string>
+#include <string_view>
+
+namespace zellix {
+
+using varo_actions::params::ActionArgs;
+using varo_actions::resource::ActionSpec;
+using varo_actions::resource::Handler;
+using varo_actions::resource::HandlerResult;
+
+// The application's operation classes carried in a spec's operation type.
+namespace operation_kinds {
+inline constexpr std::uint8_t file = 1;  // import and export, under the platform's operation lifecycle
+inline constexpr std::uint8_t other = 2; // everything else
+} // namespace operation_kinds
+
+// ---------------------------------------------------------------- handler families
+
+// Returns a copy of the encoding, whatever the arguments.
+Handler fixed_action_handler(EncodedAction encoded);
+
+// ---------------------------------------------------------------- fixed specs
+
+// The action or operation encoded now and wrapped in a fixed handler; an
+// encoding failure is returned.
+varo_actions::Result<ActionSpec> fixed_action_spec(std::string verb, std::string label, const ZellixAction& action);
+varo_actions::Result<ActionSpec> fixed_operation_spec(std::string verb, std::string label, std::uint8_t operation_kind,
+                                                      const ZellixOperation& operation);
+// An action spec around an encoding already made.
+ActionSpec fixed_action_spec_fallible(std::string verb, std::string label, EncodedAction encoded);
+
+// A fixed action spec; an action that cannot be encoded ends the process.
+ActionSpec spec_for_action(std::string verb, std::string label, const ZellixAction& action);
+// A fixed action spec that carries the placeholder encoding (refused when
+// decoded) if the action cannot be encoded; destructive exactly when the
+// verb is "delete".
+ActionSpec delete_action_spec(std::string verb, std::string label, const ZellixAction& action);
+// A fixed operation spec; an operation that cannot be encoded ends the process.
+ActionSpec operation_action_spec(std::string verb, std::string label, std::uint8_t operation_kind,
+                                 const ZellixOperation& operation);
+
+// ---------------------------------------------------------------- file operations
+
+// By index: 0 ImportCsv, 1 ImportXlsx, 2 ImportOds, 3 ExportCsv, 4 ExportXlsx,
+// 5 and above ExportOds. The "path" argument is kept as given, untrimmed;
+// absent or blank, the operation has no path (the file chooser opens).
+HandlerResult file_operation_handler(std::size_t operation_index, const ActionArgs& args);
+HandlerResult enforced_file_operation_handler(std::size_t operation_index, const ActionArgs& args);
+// A lifecycle operation spec with the optional "path" input.
+ActionSpec file_operation_spec(std::string verb, std::string label, std::size_t operation_index);
+
+// ---------------------------------------------------------------- text handlers
+// `text` is the "value" argument, empty when absent; trimming removes
+// Unicode white space at both ends.
+
+// The trimmed name, or "Sheet{count + 1}" when blank.
+EncodedAction new_sheet_handler(std::size_t sheet_count, std::string_view text);
+EncodedAction rename_sheet_handler(std::uint64_t sheet, std::string_view sheet_id, std::string_view text);
+// The trimmed text read as a 1-based row number (read_u32_decimal): n - 1,
+// and 0 for 0 or anything that is not such a number.
+std::uint32_t insert_row_position(std::string_view text) noexcept;
+EncodedAction insert_row_handler(std::uint64_t sheet, std::string_view sheet_id, std::string_view text);
+// The trimmed text read as column letters (either case), else 0.
+std::uint32_t insert_column_position(std::string_view text) noexcept;
+EncodedAction insert_column_handler(std::uint64_t sheet, std::string_view sheet_id, std::string_view text);
+// "Title | type | range"; a text that does not read gives a PutChart of
+// kind "invalid" with inverted corners, which validation refuses.
+EncodedAction edit_chart_handler(std::uint64_t sheet, std::string_view sheet_id, std::string_view chart_id,
+                                 std::string_view text);
+EncodedAction edit_comment_handler(std::uint64_t sheet, std::string_view sheet_id, std::string_view comment_id,
+                                   std::string_view text);
+// A fresh reply id, author "You".
+EncodedAction reply_comment_handler(std::uint64_t sheet, std::string_view sheet_id, std::string_view comment_id,
+                                    std::string_view text);
+// GoToCell with the text unchanged.
+HandlerResult go_to_cell_handler(std::string_view text);
+
+// ---------------------------------------------------------------- text specs
+
+ActionSpec new_sheet_spec(std::size_t sheet_count);
+ActionSpec rename_sheet_spec(std::uint64_t sheet, std::string sheet_id);
+ActionSpec insert_row_spec(std::uint64_t sheet, std::string sheet_id);
+ActionSpec insert_column_spec(std::uint64_t sheet, std::string sheet_id);
+// `current` is the chart as the prompt shows it (chart_prompt_value).
+ActionSpec edit_chart_spec(std::uint64_t sheet, std::string sheet_id, std::string chart_id, std::string_view current);
+ActionSpec edit_comment_spec(std::uint64_t sheet, std::string sheet_id, std::string comment_id);
+ActionSpec reply_comment_spec(std::uint64_t sheet, std::string sheet_id, std::string comment_id);
+ActionSpec go_to_cell_spec();
+// "toggle-formula-view", "Hide formulas" while the formula view is on, else
+// "Show formulas".
+ActionSpec toggle_formula_view_spec(bool formula_view);
+
+// "{title} | {kind} | {A1 of c0, r0}:{A1 of c1, r1}".
+std::string chart_prompt_value(std::string_view title, std::string_view kind_name, std::uint32_t c0,
+                               std::uint32_t r0, std::uint32_t c1, std::uint32_t r1);
+
+} // namespace zellix
