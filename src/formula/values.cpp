@@ -59,13 +59,13 @@ std::string_view error_text(ErrorKind kind) noexcept
 std::string value_to_text(const CellValue& value)
 {
     switch (value.v.index()) {
-    case 1:
+    case CellValue::index_of<double>:
         return format_number_general(value.as_number());
-    case 2:
+    case CellValue::index_of<std::string>:
         return value.as_text();
-    case 3:
+    case CellValue::index_of<bool>:
         return value.as_bool() ? "TRUE" : "FALSE";
-    case 4:
+    case CellValue::index_of<ErrorKind>:
         return std::string(error_text(value.as_error()));
     default:
         return {};
@@ -75,13 +75,13 @@ std::string value_to_text(const CellValue& value)
 std::optional<double> value_to_number(const CellValue& value) noexcept
 {
     switch (value.v.index()) {
-    case 0:
+    case CellValue::index_of<CellValue::Empty>:
         return 0.0;
-    case 1:
+    case CellValue::index_of<double>:
         return value.as_number();
-    case 2:
+    case CellValue::index_of<std::string>:
         return number_from_text(text::trim_white_space(value.as_text()));
-    case 3:
+    case CellValue::index_of<bool>:
         return value.as_bool() ? 1.0 : 0.0;
     default:
         return std::nullopt;
@@ -91,13 +91,13 @@ std::optional<double> value_to_number(const CellValue& value) noexcept
 bool value_is_true(const CellValue& value) noexcept
 {
     switch (value.v.index()) {
-    case 1:
+    case CellValue::index_of<double>:
         return value.as_number() != 0.0;
-    case 2: {
+    case CellValue::index_of<std::string>: {
         const std::string& s = value.as_text();
         return !s.empty() && !text::ascii_iequals(s, "FALSE");
     }
-    case 3:
+    case CellValue::index_of<bool>:
         return value.as_bool();
     default:
         return false;

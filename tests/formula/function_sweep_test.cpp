@@ -121,7 +121,7 @@ TEST(FunctionSweep, EveryFunctionGivesAValueForHostileArguments)
         const SheetValues values = evaluate_sheet_values(SheetCells::from_entries(std::move(entries)));
 
         ASSERT_EQ(values.size(), formulas.size() + hostile_cells.size());
-        // The call without arguments is claimed by a family.
+        // The name is a function's: the call without arguments is not #NAME?.
         const CellValue* bare = values.find({2, 0});
         ASSERT_NE(bare, nullptr);
         EXPECT_FALSE(bare->is_error() && bare->as_error() == ErrorKind::NameError) << formulas[0];
