@@ -134,14 +134,19 @@ constexpr std::array<BuiltinFunction, 80> table{{
 // Names are found through a hash table of row numbers (0 for a free slot,
 // else the row's index + 1), open addressing with linear probing. It is
 // built at compile time; the table is sparse enough that a lookup mostly
-// compares one name.
+// compares one name. The hash reads the length and three characters of a
+// name: the parser looks up every call's name, so it must cost little.
 constexpr std::uint32_t name_hash(std::string_view name) noexcept
 {
-    std::uint32_t h = 2166136261u; // FNV-1a
-    for (const char c : name) {
-        h = (h ^ static_cast<unsigned char>(c)) * 16777619u;
+    if (name.empty()) {
+        return 0;
     }
-    return h;
+    const auto at = [name](std::size_t i) { return static_cast<std::uint32_t>(static_cast<unsigned char>(name[i])); };
+    const std::uint32_t key = at(0) | at(name.size() / 2) << 8 | at(name.size() - 1) << 16
+        | static_cast<std::uint32_t>(name.size()) << 24;
+    // Multiplicative hashing, the product's top byte; this multiplier gives
+    // each of the table's names a slot of its own.
+    return (key * 0x86b10a8bu) >> 24;
 }
 
 constexpr std::size_t slot_count = 256;
@@ -173,7 +178,7 @@ constexpr std::size_t longest_probe = [] {
     }
     return longest;
 }();
-static_assert(longest_probe <= 4);
+static_assert(longest_probe <= 2);
 
 constexpr bool is_upper_case_name(std::string_view name)
 {
