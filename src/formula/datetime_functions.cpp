@@ -79,15 +79,11 @@ CellValue second_function(std::span<CellValue> values)
 
 CellValue weekday_function(EvalContext& ctx, std::span<const Expr> args)
 {
-    double serial = 0.0;
-    if (!args.empty()) {
-        const auto x = number_or_error(ctx, args, 0);
-        if (!x) {
-            return error(x.error());
-        }
-        serial = *x;
+    const auto serial = number_or_zero(ctx, args, 0);
+    if (!serial) {
+        return error(serial.error());
     }
-    return CellValue::number(weekday_with_type(serial, number_argument(ctx, args, 1)));
+    return CellValue::number(weekday_with_type(*serial, number_argument(ctx, args, 1)));
 }
 
 } // namespace zellix

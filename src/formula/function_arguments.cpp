@@ -59,6 +59,14 @@ Expected<double, ErrorKind> number_or_error(EvalContext& ctx, std::span<const Ex
     return number_or_error(eval_expression(ctx, args[i]));
 }
 
+Expected<double, ErrorKind> number_or_zero(EvalContext& ctx, std::span<const Expr> args, std::size_t i)
+{
+    if (i >= args.size()) {
+        return 0.0;
+    }
+    return number_or_error(ctx, args, i);
+}
+
 std::string text_argument(EvalContext& ctx, std::span<const Expr> args, std::size_t i)
 {
     if (i >= args.size()) {

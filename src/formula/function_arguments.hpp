@@ -35,9 +35,11 @@ std::string text_at(std::span<CellValue> values, std::size_t i);
 Expected<std::string, ErrorKind> text_or_error(CellValue& value);
 
 // number_at, number_or_error and text_at for argument `i` of a lazy call.
-// number_or_error needs the call to have argument `i`.
+// number_or_error needs the call to have argument `i`; number_or_zero reads
+// an absent argument as 0.
 std::optional<double> number_argument(EvalContext& ctx, std::span<const Expr> args, std::size_t i);
 Expected<double, ErrorKind> number_or_error(EvalContext& ctx, std::span<const Expr> args, std::size_t i);
+Expected<double, ErrorKind> number_or_zero(EvalContext& ctx, std::span<const Expr> args, std::size_t i);
 std::string text_argument(EvalContext& ctx, std::span<const Expr> args, std::size_t i);
 
 } // namespace zellix

@@ -97,15 +97,11 @@ CellValue log10_function(std::span<CellValue> values)
 
 CellValue log_function(EvalContext& ctx, std::span<const Expr> args)
 {
-    double x = 0.0;
-    if (!args.empty()) {
-        const auto number = number_or_error(ctx, args, 0);
-        if (!number) {
-            return error(number.error());
-        }
-        x = *number;
+    const auto x = number_or_zero(ctx, args, 0);
+    if (!x) {
+        return error(x.error());
     }
-    return CellValue::number(logarithm(x, number_argument(ctx, args, 1)));
+    return CellValue::number(logarithm(*x, number_argument(ctx, args, 1)));
 }
 
 CellValue pi_function(std::span<CellValue>) { return CellValue::number(pi); }

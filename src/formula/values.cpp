@@ -1,6 +1,8 @@
 #include "formula/values.hpp"
 
+#include <algorithm>
 #include <cmath>
+#include <optional>
 
 #include "formula/number_text.hpp"
 #include "formula/unicode_text.hpp"
@@ -29,6 +31,19 @@ bool upper_equals(std::string_view text, std::string_view word)
         return false;
     }
     return text::to_upper(text) == word;
+}
+
+// A stored text read as a number. Only a text with digits is one: the
+// words inf, infinity and nan, which number_from_text knows, stay text (they
+// are the only texts without digits it reads, and all read as non-finite).
+std::optional<double> stored_number(std::string_view text) noexcept
+{
+    const std::optional<double> x = number_from_text(text);
+    if (!x || std::isfinite(*x)) {
+        return x;
+    }
+    const bool has_digit = std::any_of(text.begin(), text.end(), [](char c) { return c >= '0' && c <= '9'; });
+    return has_digit ? x : std::nullopt;
 }
 
 } // namespace
@@ -110,11 +125,11 @@ CellValue literal_value(std::string_view raw)
     if (t.empty()) {
         return CellValue{};
     }
-    if (const auto x = number_from_text(t)) {
+    if (const auto x = stored_number(t)) {
         return CellValue::number(*x);
     }
     if (t.back() == '%') {
-        if (const auto x = number_from_text(text::trim_white_space(t.substr(0, t.size() - 1)))) {
+        if (const auto x = stored_number(text::trim_white_space(t.substr(0, t.size() - 1)))) {
             return CellValue::number(*x / 100.0);
         }
     }

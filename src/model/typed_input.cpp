@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <array>
 #include <charconv>
+#include <cmath>
 #include <cstdint>
 #include <vector>
 
@@ -141,7 +142,7 @@ std::optional<double> parse_decimal_comma_amount(std::string_view text)
         }
     }
     const auto value = number_from_text(plain);
-    if (!value) {
+    if (!value || !std::isfinite(*value)) {
         return std::nullopt;
     }
     return negate ? -*value : *value;
@@ -330,13 +331,12 @@ std::optional<double> parse_number_text(std::string_view text)
         negate = true;
     }
     const std::string without_commas = strip_commas(t);
-    // Only a text with digits is a number: the words inf, infinity and nan,
-    // which the number grammar knows, stay text here.
-    if (std::none_of(without_commas.begin(), without_commas.end(), is_ascii_digit)) {
-        return std::nullopt;
-    }
+    // Only a finite number is one here. The words inf, infinity and nan,
+    // which the number grammar knows, have no digits and stay text; a number
+    // beyond the double range stays as typed, a text that still reads as
+    // its infinity (its canonical text "inf" would read as a word).
     const auto value = number_from_text(text::trim_white_space(without_commas));
-    if (!value) {
+    if (!value || !std::isfinite(*value)) {
         return std::nullopt;
     }
     return negate ? -*value : *value;

@@ -29,7 +29,8 @@ ParsedInput parse_cell_input(std::string_view text, Currency default_currency);
 
 // Reads a number as typed: white space around it, "(5)" for -5 and commas
 // anywhere are allowed; the rest must be a plain decimal with at least one
-// digit (the words inf, infinity and nan are no numbers here).
+// digit whose value is finite (the words inf, infinity and nan, and 1e400,
+// are no numbers here).
 std::optional<double> parse_number_text(std::string_view text);
 
 // The text without its commas.

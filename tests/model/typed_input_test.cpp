@@ -6,6 +6,7 @@
 #include <cstdint>
 
 #include "formula/number_text.hpp"
+#include "formula/values.hpp"
 #include "model/value_display.hpp"
 
 namespace zellix {
@@ -212,7 +213,10 @@ TEST(TypedInput, Numbers)
         {"1/3", "1/3", text},
         {".5", "0.5", general},
         {"+7", "7", general},
-        {"1e400", "inf", general}, // a number with digits, beyond the float range
+        // Beyond the double range: kept as typed, a text that reads as its
+        // infinity (the canonical "inf" would read as a word).
+        {"1e400", "1e400", text},
+        {"-1e400%", "-1e400%", text},
         {"0.1234567890123", "0.123456789", general},
         {"hello", "hello", text},
         {" hello ", " hello ", text},
@@ -240,6 +244,13 @@ TEST(TypedInput, WordsWithoutDigitsStayText)
     });
     EXPECT_EQ(parse_number_text("nan"), std::nullopt);
     EXPECT_EQ(parse_number_text("-inf"), std::nullopt);
+    // The cell shows what was typed: its stored text is a text value, not
+    // NaN (#NUM!) or an infinity.
+    for (const char* typed : {"Nan", "Infinity", "-inf", "nan%", "(INF)"}) {
+        EXPECT_EQ(literal_value(parse_cell_input(typed, Currency::USD).raw), CellValue::text(typed)) << typed;
+    }
+    const CellValue huge = literal_value(parse_cell_input("1e400", Currency::USD).raw);
+    EXPECT_EQ(huge, CellValue::number(HUGE_VAL));
 }
 
 TEST(TypedInput, NumberText)
@@ -249,7 +260,7 @@ TEST(TypedInput, NumberText)
     EXPECT_EQ(parse_number_text("(-5)"), 5.0);
     EXPECT_EQ(parse_number_text("\u00A0 42\u2003"), 42.0); // Unicode white space
     EXPECT_EQ(parse_number_text("( 5 )"), -5.0);
-    EXPECT_EQ(parse_number_text("1e400"), HUGE_VAL);
+    EXPECT_EQ(parse_number_text("1e400"), std::nullopt);
     EXPECT_EQ(parse_number_text(""), std::nullopt);
     EXPECT_EQ(parse_number_text("()"), std::nullopt);
     EXPECT_EQ(parse_number_text("(5"), std::nullopt);
