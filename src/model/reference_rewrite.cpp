@@ -107,9 +107,11 @@ struct WrittenRange {
     WrittenReference second{};
 };
 
-// A range rule that leaves each end of a range to the end rule.
+// A range rule that leaves each end of a range to the end rule. A range
+// rule sees the two ends and what the end rule made of each.
 struct EndByEnd {
-    std::optional<WrittenRange> operator()(const ReferenceToken&, const ReferenceToken&) const noexcept
+    std::optional<WrittenRange> operator()(const ReferenceToken&, const ReferenceToken&, const WrittenReference&,
+        const WrittenReference&) const noexcept
     {
         return std::nullopt;
     }
@@ -148,7 +150,8 @@ std::string rewrite_references(std::string_view raw, EndRule end_rule, RangeRule
                 second_token ? end_rule(*second_token) : std::nullopt;
             if (second_written) {
                 pos = second_span->end;
-                const std::optional<WrittenRange> range = range_rule(*token, *second_token);
+                const std::optional<WrittenRange> range =
+                    range_rule(*token, *second_token, *written, *second_written);
                 if (range && range->deleted) {
                     out.append(body.substr(copied, span->begin - copied));
                     out += "#REF!";
@@ -231,17 +234,18 @@ std::string rewrite_structural(std::string_view raw, Axis axis, Edit edit, std::
     // but the deleted line becomes "#REF!" as a whole. A range whose ends
     // both lie off the line is left to the end rule, which shrinks it when
     // it spans the line.
-    const auto range_rule = [&](const ReferenceToken& first,
-                                const ReferenceToken& second) -> std::optional<WrittenRange> {
+    const auto range_rule = [&](const ReferenceToken& first, const ReferenceToken& second,
+                                const WrittenReference& first_written,
+                                const WrittenReference& second_written) -> std::optional<WrittenRange> {
+        if (!first_written.deleted && !second_written.deleted) {
+            return std::nullopt; // the usual case: no end on the deleted line
+        }
         const TokenPlace first_place = *token_place(first); // both accepted by end_rule
         const TokenPlace second_place = *token_place(second);
         TokenPlace first_moved = first_place;
         TokenPlace second_moved = second_place;
         std::uint32_t& a = index_of(first_moved);
         std::uint32_t& b = index_of(second_moved);
-        if (a != at && b != at) {
-            return std::nullopt;
-        }
         if (a == b) {
             return WrittenRange{.deleted = true};
         }
