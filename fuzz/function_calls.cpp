@@ -1,6 +1,6 @@
 // Fuzzes formula evaluation with arbitrary formula texts over a small sheet
-// of hostile values (NaN, infinities, huge numbers, every error, invalid
-// UTF-8, a text near the length bound). Every formula must get a value, and
+// of hostile values (NaN, infinities, the words nan and inf, huge numbers,
+// every error, invalid UTF-8, a text near the length bound). Every formula must get a value, and
 // no text value may pass the bound.
 #include <algorithm>
 #include <cstddef>
@@ -23,9 +23,9 @@ using zellix::SheetCells;
 std::vector<SheetCells::Entry> hostile_column()
 {
     const char* const raws[] = {
-        "nan", "inf", "-inf", "1e300", "-1e300", "-0", "=1/0", "=FOO()", "=A1:foo", "=\"a\"+1", "=IFS()",
+        "=SQRT(-1)", "1e400", "-1e400", "1e300", "-1e300", "-0", "=1/0", "=FOO()", "=A1:foo", "=\"a\"+1", "=IFS()",
         "=MEDIAN()", "=A13", "=ABS()", "\xFF\xC3(\xE2\x82", "=\"\"", "=REPT(\"\xC5\x89\", 10000)", "1e18",
-        "-4294967297", "TRUE", "yyyy mmmm dd hh:mm:ss am/pm", "#,##0.00%",
+        "-4294967297", "TRUE", "yyyy mmmm dd hh:mm:ss am/pm", "#,##0.00%", "nan", "-Infinity",
     };
     std::vector<SheetCells::Entry> entries;
     std::uint32_t row = 0;

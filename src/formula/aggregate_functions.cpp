@@ -15,44 +15,10 @@ namespace zellix {
 
 namespace {
 
-enum class Aggregate {
-    Sum,
-    Product,
-    Average,
-    Median,
-    Min,
-    Max,
-    Count,
-    CountA,
-    CountBlank,
-    SumIf,
-    CountIf,
-    AverageIf,
-    CountIfs,
-    SumIfs,
-    AverageIfs,
-};
-
-constexpr NameTable<Aggregate, 15> aggregate_names{{
-    {"SUM", Aggregate::Sum},
-    {"PRODUCT", Aggregate::Product},
-    {"AVERAGE", Aggregate::Average},
-    {"MEDIAN", Aggregate::Median},
-    {"MIN", Aggregate::Min},
-    {"MAX", Aggregate::Max},
-    {"COUNT", Aggregate::Count},
-    {"COUNTA", Aggregate::CountA},
-    {"COUNTBLANK", Aggregate::CountBlank},
-    {"SUMIF", Aggregate::SumIf},
-    {"COUNTIF", Aggregate::CountIf},
-    {"AVERAGEIF", Aggregate::AverageIf},
-    {"COUNTIFS", Aggregate::CountIfs},
-    {"SUMIFS", Aggregate::SumIfs},
-    {"AVERAGEIFS", Aggregate::AverageIfs},
-}};
+enum class Fold { Sum, Product, Average, Min, Max };
 
 // SUM, PRODUCT, AVERAGE, MIN and MAX over for_each_number.
-[[gnu::noinline]] CellValue fold_numbers(EvalContext& ctx, Aggregate f, std::span<const Expr> args)
+[[gnu::noinline]] CellValue fold_numbers(EvalContext& ctx, Fold f, std::span<const Expr> args)
 {
     double sum = -0.0; // an empty sum is negative zero
     double product = 1;
@@ -74,40 +40,43 @@ constexpr NameTable<Aggregate, 15> aggregate_names{{
         return error(*failure);
     }
     switch (f) {
-    case Aggregate::Sum:
+    case Fold::Sum:
         return CellValue::number(sum);
-    case Aggregate::Product:
+    case Fold::Product:
         return CellValue::number(product);
-    case Aggregate::Average:
+    case Fold::Average:
         return count == 0 ? error(ErrorKind::DivZero) : CellValue::number(sum / count);
-    case Aggregate::Min:
+    case Fold::Min:
         return CellValue::number(count == 0 ? 0.0 : low);
-    default:
-        return CellValue::number(count == 0 ? 0.0 : high);
+    case Fold::Max:
+        break;
     }
+    return CellValue::number(count == 0 ? 0.0 : high);
 }
+
+enum class Tally { Numbers, NonBlanks, Blanks };
 
 // COUNT, COUNTA and COUNTBLANK: every argument is evaluated, errors counted
 // or passed over, never returned.
-[[gnu::noinline]] CellValue count_values(EvalContext& ctx, Aggregate f, std::span<const Expr> args)
+[[gnu::noinline]] CellValue count_values(EvalContext& ctx, Tally f, std::span<const Expr> args)
 {
     double count = 0;
     for (const Expr& arg : args) {
         const ArgumentValues values = argument_values(ctx, arg);
         switch (f) {
-        case Aggregate::Count:
+        case Tally::Numbers:
             values.for_each_stored([&](const CellValue& v) {
                 count += v.is_number() ? 1 : 0;
                 return true;
             });
             break;
-        case Aggregate::CountA:
+        case Tally::NonBlanks:
             values.for_each_stored([&](const CellValue& v) {
                 count += v.is_empty() ? 0 : 1;
                 return true;
             });
             break;
-        default:
+        case Tally::Blanks:
             values.for_each(
                 [&](const CellValue& v) {
                     count += v.is_empty() ? 1 : 0;
@@ -123,7 +92,7 @@ constexpr NameTable<Aggregate, 15> aggregate_names{{
     return CellValue::number(count);
 }
 
-[[gnu::noinline]] CellValue median(EvalContext& ctx, std::span<const Expr> args)
+[[gnu::noinline]] CellValue median_value(EvalContext& ctx, std::span<const Expr> args)
 {
     auto numbers = collect_numbers(ctx, args);
     if (!numbers) {
@@ -133,51 +102,44 @@ constexpr NameTable<Aggregate, 15> aggregate_names{{
     return m ? CellValue::number(*m) : error(ErrorKind::NumError);
 }
 
-// SUMIF, COUNTIF and AVERAGEIF: range, criterion, optional sum range. The
-// ranges are evaluated before the criterion.
-[[gnu::noinline]] CellValue single_criterion(EvalContext& ctx, Aggregate f, std::span<const Expr> args)
+// What a criteria function makes of the values its criteria select.
+enum class Selected { Count, Sum, Average };
+
+CellValue sum_or_average(Selected f, const MaskedSum& total)
 {
-    if (args.size() < 2) {
-        return error(ErrorKind::FormulaError);
-    }
-    std::vector<ArgumentValues> range;
-    range.push_back(argument_values(ctx, args[0]));
-    std::optional<ArgumentValues> sums;
-    if (f != Aggregate::CountIf && args.size() >= 3) {
-        sums.emplace(argument_values(ctx, args[2]));
-    }
-    const std::array<Criterion, 1> criterion{read_criterion(eval_expression(ctx, args[1]))};
-    const CriteriaMask mask = mask_of(range, criterion);
-    if (f == Aggregate::CountIf) {
-        return CellValue::number(mask.true_count());
-    }
-    const MaskedSum total = sum_where(sums ? *sums : range[0], mask);
-    if (f == Aggregate::SumIf) {
+    if (f == Selected::Sum) {
         return CellValue::number(total.sum);
     }
     return total.count == 0 ? error(ErrorKind::DivZero) : CellValue::number(total.sum / total.count);
 }
 
-// COUNTIFS, SUMIFS and AVERAGEIFS.
-[[gnu::noinline]] CellValue several_criteria(EvalContext& ctx, Aggregate f, std::span<const Expr> args)
+// SUMIF, COUNTIF and AVERAGEIF: range, criterion, optional sum range. The
+// ranges are evaluated before the criterion.
+[[gnu::noinline]] CellValue single_criterion(EvalContext& ctx, Selected f, std::span<const Expr> args)
 {
-    if (f == Aggregate::CountIfs) {
-        const auto mask = criteria_mask(ctx, args);
-        return mask ? CellValue::number(mask->true_count()) : error(mask.error());
+    std::vector<ArgumentValues> range;
+    range.push_back(argument_values(ctx, args[0]));
+    std::optional<ArgumentValues> sums;
+    if (f != Selected::Count && args.size() >= 3) {
+        sums.emplace(argument_values(ctx, args[2]));
     }
-    if (args.empty()) {
-        return error(ErrorKind::FormulaError);
+    const std::array<Criterion, 1> criterion{read_criterion(eval_expression(ctx, args[1]))};
+    const CriteriaMask mask = mask_of(range, criterion);
+    if (f == Selected::Count) {
+        return CellValue::number(mask.true_count());
     }
+    return sum_or_average(f, sum_where(sums ? *sums : range[0], mask));
+}
+
+// SUMIFS and AVERAGEIFS: the sum range, then the pairs.
+[[gnu::noinline]] CellValue several_criteria(EvalContext& ctx, Selected f, std::span<const Expr> args)
+{
     const ArgumentValues sums = argument_values(ctx, args[0]);
     const auto mask = criteria_mask(ctx, args.subspan(1));
     if (!mask) {
         return error(mask.error());
     }
-    const MaskedSum total = sum_where(sums, *mask);
-    if (f == Aggregate::SumIfs) {
-        return CellValue::number(total.sum);
-    }
-    return total.count == 0 ? error(ErrorKind::DivZero) : CellValue::number(total.sum / total.count);
+    return sum_or_average(f, sum_where(sums, *mask));
 }
 
 // The total order of doubles as unsigned keys: -NaN, -inf .. -0, +0 .. +inf, +NaN.
@@ -219,43 +181,68 @@ std::optional<double> median_of(std::vector<double>& numbers)
     return lower * 0.5 + upper * 0.5;
 }
 
-namespace {
+CellValue sum_function(EvalContext& ctx, std::span<const Expr> args) { return fold_numbers(ctx, Fold::Sum, args); }
 
-// The value of a call the family claims (kept apart from the dispatch so that
-// the dispatch's frame stays small when calls nest).
-[[gnu::noinline]] CellValue evaluate_aggregate(EvalContext& ctx, Aggregate f, std::span<const Expr> args)
+CellValue product_function(EvalContext& ctx, std::span<const Expr> args)
 {
-    switch (f) {
-    case Aggregate::Sum:
-    case Aggregate::Product:
-    case Aggregate::Average:
-    case Aggregate::Min:
-    case Aggregate::Max:
-        return fold_numbers(ctx, f, args);
-    case Aggregate::Median:
-        return median(ctx, args);
-    case Aggregate::Count:
-    case Aggregate::CountA:
-    case Aggregate::CountBlank:
-        return count_values(ctx, f, args);
-    case Aggregate::SumIf:
-    case Aggregate::CountIf:
-    case Aggregate::AverageIf:
-        return single_criterion(ctx, f, args);
-    default:
-        return several_criteria(ctx, f, args);
-    }
+    return fold_numbers(ctx, Fold::Product, args);
 }
 
-} // namespace
-
-std::optional<CellValue> eval_aggregate_function(EvalContext& ctx, std::string_view name, std::span<const Expr> args)
+CellValue average_function(EvalContext& ctx, std::span<const Expr> args)
 {
-    const Aggregate* f = named_entry(aggregate_names, name);
-    if (!f) {
-        return std::nullopt;
-    }
-    return evaluate_aggregate(ctx, *f, args);
+    return fold_numbers(ctx, Fold::Average, args);
+}
+
+CellValue median_function(EvalContext& ctx, std::span<const Expr> args) { return median_value(ctx, args); }
+
+CellValue min_function(EvalContext& ctx, std::span<const Expr> args) { return fold_numbers(ctx, Fold::Min, args); }
+
+CellValue max_function(EvalContext& ctx, std::span<const Expr> args) { return fold_numbers(ctx, Fold::Max, args); }
+
+CellValue count_function(EvalContext& ctx, std::span<const Expr> args)
+{
+    return count_values(ctx, Tally::Numbers, args);
+}
+
+CellValue counta_function(EvalContext& ctx, std::span<const Expr> args)
+{
+    return count_values(ctx, Tally::NonBlanks, args);
+}
+
+CellValue countblank_function(EvalContext& ctx, std::span<const Expr> args)
+{
+    return count_values(ctx, Tally::Blanks, args);
+}
+
+CellValue sumif_function(EvalContext& ctx, std::span<const Expr> args)
+{
+    return single_criterion(ctx, Selected::Sum, args);
+}
+
+CellValue countif_function(EvalContext& ctx, std::span<const Expr> args)
+{
+    return single_criterion(ctx, Selected::Count, args);
+}
+
+CellValue averageif_function(EvalContext& ctx, std::span<const Expr> args)
+{
+    return single_criterion(ctx, Selected::Average, args);
+}
+
+CellValue countifs_function(EvalContext& ctx, std::span<const Expr> args)
+{
+    const auto mask = criteria_mask(ctx, args);
+    return mask ? CellValue::number(mask->true_count()) : error(mask.error());
+}
+
+CellValue sumifs_function(EvalContext& ctx, std::span<const Expr> args)
+{
+    return several_criteria(ctx, Selected::Sum, args);
+}
+
+CellValue averageifs_function(EvalContext& ctx, std::span<const Expr> args)
+{
+    return several_criteria(ctx, Selected::Average, args);
 }
 
 } // namespace zellix

@@ -2,7 +2,6 @@
 
 #include <optional>
 #include <span>
-#include <string_view>
 #include <vector>
 
 #include "formula/argument_values.hpp"
@@ -13,9 +12,32 @@
 
 namespace zellix {
 
-// The aggregate family: SUM, PRODUCT, AVERAGE, MEDIAN, MIN, MAX, COUNT,
-// COUNTA, COUNTBLANK, SUMIF, COUNTIF, AVERAGEIF, COUNTIFS, SUMIFS, AVERAGEIFS.
-std::optional<CellValue> eval_aggregate_function(EvalContext& ctx, std::string_view name, std::span<const Expr> args);
+// The aggregates and criteria functions, as the function table calls them
+// (all lazy; see builtin_functions.hpp).
+//
+// SUM, PRODUCT, AVERAGE, MEDIAN, MIN and MAX fold the numbers of
+// for_each_number; an error among them is the result.
+CellValue sum_function(EvalContext& ctx, std::span<const Expr> args);
+CellValue product_function(EvalContext& ctx, std::span<const Expr> args);
+CellValue average_function(EvalContext& ctx, std::span<const Expr> args);
+CellValue median_function(EvalContext& ctx, std::span<const Expr> args);
+CellValue min_function(EvalContext& ctx, std::span<const Expr> args);
+CellValue max_function(EvalContext& ctx, std::span<const Expr> args);
+// COUNT, COUNTA and COUNTBLANK evaluate every argument and never return an
+// error.
+CellValue count_function(EvalContext& ctx, std::span<const Expr> args);
+CellValue counta_function(EvalContext& ctx, std::span<const Expr> args);
+CellValue countblank_function(EvalContext& ctx, std::span<const Expr> args);
+// SUMIF, COUNTIF and AVERAGEIF: range, criterion, optional sum range (at
+// least two arguments).
+CellValue sumif_function(EvalContext& ctx, std::span<const Expr> args);
+CellValue countif_function(EvalContext& ctx, std::span<const Expr> args);
+CellValue averageif_function(EvalContext& ctx, std::span<const Expr> args);
+// COUNTIFS: (range, criterion) pairs. SUMIFS and AVERAGEIFS: a sum range
+// (at least one argument), then the pairs.
+CellValue countifs_function(EvalContext& ctx, std::span<const Expr> args);
+CellValue sumifs_function(EvalContext& ctx, std::span<const Expr> args);
+CellValue averageifs_function(EvalContext& ctx, std::span<const Expr> args);
 
 // Walks the numbers of range arguments, argument by argument, each evaluated
 // whole before its values are read: a Number is taken, a boolean as 1 or 0,

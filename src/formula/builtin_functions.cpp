@@ -1,72 +1,47 @@
 #include "formula/builtin_functions.hpp"
 
+#include <algorithm>
 #include <array>
-#include <cstdint>
-#include <string>
 
-#include "formula/aggregate_functions.hpp"
-#include "formula/datetime_functions.hpp"
-#include "formula/logical_functions.hpp"
-#include "formula/lookup_functions.hpp"
-#include "formula/math_functions.hpp"
-#include "formula/text_functions.hpp"
+#include "formula/evaluator.hpp"
 
 namespace zellix {
 
 namespace {
 
-constexpr std::array<FunctionFamily, 6> families{
-    eval_aggregate_function,
-    eval_logical_function,
-    eval_math_function,
-    eval_text_function,
-    eval_lookup_function,
-    eval_datetime_function,
-};
-
-// At most this many names are remembered in a pass; a sheet uses far fewer
-// than the library's 80.
-constexpr std::size_t max_remembered_names = 32;
-
-void remember_family(EvalContext& ctx, std::string_view name, std::uint8_t family)
+// Kept out of line so that the values live only in the frame of a call
+// that evaluates its arguments first.
+[[gnu::noinline]] CellValue call_with_values(EvalContext& ctx, const EvaluatedArguments& evaluated,
+    std::span<const Expr> args)
 {
-    auto& known = ctx.function_families;
-    if (known.size() >= max_remembered_names) {
-        return;
+    std::array<CellValue, max_evaluated_arguments> values;
+    const std::size_t count = std::min<std::size_t>(args.size(), evaluated.count);
+    for (std::size_t i = 0; i < count; ++i) {
+        values[i] = eval_expression(ctx, args[i]);
     }
-    for (const auto& entry : known) {
-        if (entry.first == name) {
-            return; // a nested call of the same name got there first
-        }
-    }
-    known.emplace_back(std::string(name), family);
+    return evaluated.function(std::span<CellValue>(values.data(), count));
 }
 
 } // namespace
 
+CellValue call_builtin_function(EvalContext& ctx, const BuiltinFunction& function, std::span<const Expr> args)
+{
+    if (!function.arity.allows(args.size())) {
+        return CellValue::error(function.arity.error);
+    }
+    if (const auto* lazy = std::get_if<LazyArguments>(&function.arguments)) {
+        return lazy->function(ctx, args);
+    }
+    return call_with_values(ctx, std::get<EvaluatedArguments>(function.arguments), args);
+}
+
 CellValue call_builtin_function(EvalContext& ctx, std::string_view name, std::span<const Expr> args)
 {
-    // A name called before goes straight to the family that claimed it:
-    // families claim by name alone, so no other family would.
-    std::optional<std::uint8_t> known;
-    for (const auto& [remembered, family] : ctx.function_families) {
-        if (remembered == name) {
-            known = family;
-            break;
-        }
+    const BuiltinFunction* function = find_builtin_function(name);
+    if (function == nullptr) {
+        return CellValue::error(ErrorKind::NameError);
     }
-    if (known) {
-        if (std::optional<CellValue> value = families[*known](ctx, name, args)) {
-            return std::move(*value);
-        }
-    }
-    for (std::size_t i = 0; i < families.size(); ++i) {
-        if (std::optional<CellValue> value = families[i](ctx, name, args)) {
-            remember_family(ctx, name, static_cast<std::uint8_t>(i));
-            return std::move(*value);
-        }
-    }
-    return CellValue::error(ErrorKind::NameError);
+    return call_builtin_function(ctx, *function, args);
 }
 
 } // namespace zellix

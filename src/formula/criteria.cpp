@@ -19,13 +19,13 @@ namespace {
 bool value_text_is(const CellValue& value, std::string_view text)
 {
     switch (value.v.index()) {
-    case 0:
+    case CellValue::index_of<CellValue::Empty>:
         return text.empty();
-    case 1:
+    case CellValue::index_of<double>:
         return format_number_general(value.as_number()) == text;
-    case 2:
+    case CellValue::index_of<std::string>:
         return value.as_text() == text;
-    case 3:
+    case CellValue::index_of<bool>:
         return text == (value.as_bool() ? "TRUE" : "FALSE");
     default:
         return error_text(value.as_error()) == text;

@@ -16,112 +16,74 @@ namespace {
 
 // YEAR, MONTH, DAY, HOUR, MINUTE and SECOND: one serial, one part of it.
 template <typename Part>
-CellValue serial_part(EvalContext& ctx, std::span<const Expr> args, Part part)
+CellValue serial_part(std::span<const CellValue> values, Part part)
 {
-    if (args.empty()) {
-        return error(ErrorKind::FormulaError);
-    }
-    const auto serial = number_or_error(ctx, args, 0);
+    const auto serial = number_or_error(values[0]);
     if (!serial) {
         return error(serial.error());
     }
     return CellValue::number(static_cast<double>(part(*serial)));
 }
 
-// DATE: all three arguments are evaluated; any that does not convert, an
-// error included, gives #VALUE!.
-CellValue date_call(EvalContext& ctx, std::span<const Expr> args)
+} // namespace
+
+CellValue date_function(std::span<CellValue> values)
 {
-    if (args.size() < 3) {
-        return error(ErrorKind::FormulaError);
-    }
-    const std::optional<double> year = number_argument(ctx, args, 0);
-    const std::optional<double> month = number_argument(ctx, args, 1);
-    const std::optional<double> day = number_argument(ctx, args, 2);
+    const std::optional<double> year = number_at(values, 0);
+    const std::optional<double> month = number_at(values, 1);
+    const std::optional<double> day = number_at(values, 2);
     if (!year || !month || !day) {
         return error(ErrorKind::ValueError);
     }
     return CellValue::number(eval_date(*year, *month, *day));
 }
 
-CellValue time_call(EvalContext& ctx, std::span<const Expr> args)
+CellValue time_function(std::span<CellValue> values)
 {
-    if (args.empty()) {
-        return error(ErrorKind::FormulaError);
+    return CellValue::number(eval_time(number_at(values, 0), number_at(values, 1), number_at(values, 2)));
+}
+
+CellValue today_function(std::span<CellValue>) { return CellValue::number(std::floor(now_serial())); }
+
+CellValue now_function(std::span<CellValue>) { return CellValue::number(now_serial()); }
+
+CellValue year_function(std::span<CellValue> values)
+{
+    return serial_part(values, [](double s) { return saturating_cast<std::int32_t>(date_from_serial(s).year); });
+}
+
+CellValue month_function(std::span<CellValue> values)
+{
+    return serial_part(values, [](double s) { return date_from_serial(s).month; });
+}
+
+CellValue day_function(std::span<CellValue> values)
+{
+    return serial_part(values, [](double s) { return date_from_serial(s).day; });
+}
+
+CellValue hour_function(std::span<CellValue> values)
+{
+    return serial_part(values, [](double s) { return time_of_day(s).hour; });
+}
+
+CellValue minute_function(std::span<CellValue> values)
+{
+    return serial_part(values, [](double s) { return time_of_day(s).minute; });
+}
+
+CellValue second_function(std::span<CellValue> values)
+{
+    return serial_part(values, [](double s) { return time_of_day(s).second; });
+}
+
+CellValue weekday_function(EvalContext& ctx, std::span<const Expr> args)
+{
+    const auto serial = number_or_zero(ctx, args, 0);
+    if (!serial) {
+        return error(serial.error());
     }
-    const std::optional<double> hour = number_argument(ctx, args, 0);
-    const std::optional<double> minute = number_argument(ctx, args, 1);
-    return CellValue::number(eval_time(hour, minute, number_argument(ctx, args, 2)));
-}
-
-// WEEKDAY: no serial reads as 0; errors in the type are ignored.
-CellValue weekday_call(EvalContext& ctx, std::span<const Expr> args)
-{
-    double serial = 0.0;
-    if (!args.empty()) {
-        const auto x = number_or_error(ctx, args, 0);
-        if (!x) {
-            return error(x.error());
-        }
-        serial = *x;
-    }
-    return CellValue::number(weekday_with_type(serial, number_argument(ctx, args, 1)));
-}
-
-// TODAY and NOW never evaluate their arguments.
-CellValue today_call(EvalContext&, std::span<const Expr>) { return CellValue::number(std::floor(now_serial())); }
-
-CellValue now_call(EvalContext&, std::span<const Expr>) { return CellValue::number(now_serial()); }
-
-CellValue year_call(EvalContext& ctx, std::span<const Expr> args)
-{
-    return serial_part(ctx, args, [](double s) { return saturating_cast<std::int32_t>(date_from_serial(s).year); });
-}
-
-CellValue month_call(EvalContext& ctx, std::span<const Expr> args)
-{
-    return serial_part(ctx, args, [](double s) { return date_from_serial(s).month; });
-}
-
-CellValue day_call(EvalContext& ctx, std::span<const Expr> args)
-{
-    return serial_part(ctx, args, [](double s) { return date_from_serial(s).day; });
-}
-
-CellValue hour_call(EvalContext& ctx, std::span<const Expr> args)
-{
-    return serial_part(ctx, args, [](double s) { return time_of_day(s).hour; });
-}
-
-CellValue minute_call(EvalContext& ctx, std::span<const Expr> args)
-{
-    return serial_part(ctx, args, [](double s) { return time_of_day(s).minute; });
-}
-
-CellValue second_call(EvalContext& ctx, std::span<const Expr> args)
-{
-    return serial_part(ctx, args, [](double s) { return time_of_day(s).second; });
-}
-
-constexpr FunctionTable<11> datetime_calls{{
-    {"DATE", date_call},
-    {"TIME", time_call},
-    {"TODAY", today_call},
-    {"NOW", now_call},
-    {"YEAR", year_call},
-    {"MONTH", month_call},
-    {"DAY", day_call},
-    {"HOUR", hour_call},
-    {"MINUTE", minute_call},
-    {"SECOND", second_call},
-    {"WEEKDAY", weekday_call},
-}};
-
-} // namespace
-
-std::optional<CellValue> eval_datetime_function(EvalContext& ctx, std::string_view name, std::span<const Expr> args)
-{
-    return call_named(datetime_calls, ctx, name, args);
+    return CellValue::number(weekday_with_type(*serial, number_argument(ctx, args, 1)));
 }
 
 } // namespace zellix

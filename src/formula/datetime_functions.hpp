@@ -1,8 +1,6 @@
 #pragma once
 
-#include <optional>
 #include <span>
-#include <string_view>
 
 #include "formula/cell_value.hpp"
 #include "formula/eval_context.hpp"
@@ -10,8 +8,28 @@
 
 namespace zellix {
 
-// The date and time (DATE, TIME, TODAY, NOW, YEAR, ...) function family: the value of a call it claims, or nothing for
-// a name that is not its own (see builtin_functions.hpp).
-std::optional<CellValue> eval_datetime_function(EvalContext& ctx, std::string_view name, std::span<const Expr> args);
+// The date and time functions, as the function table calls them (see
+// builtin_functions.hpp). Dates and times are serial numbers.
+//
+// DATE: year, month, day; any value that does not convert, an error
+// included, gives #VALUE!.
+CellValue date_function(std::span<CellValue> values);
+// TIME: hour, optional minute, optional second; a value that does not
+// convert counts 0.
+CellValue time_function(std::span<CellValue> values);
+// TODAY and NOW take no argument's value.
+CellValue today_function(std::span<CellValue> values);
+CellValue now_function(std::span<CellValue> values);
+// YEAR, MONTH, DAY, HOUR, MINUTE and SECOND: one serial (an error is the
+// result, a value that does not convert #VALUE!), one part of it.
+CellValue year_function(std::span<CellValue> values);
+CellValue month_function(std::span<CellValue> values);
+CellValue day_function(std::span<CellValue> values);
+CellValue hour_function(std::span<CellValue> values);
+CellValue minute_function(std::span<CellValue> values);
+CellValue second_function(std::span<CellValue> values);
+// WEEKDAY: serial (0 when absent), optional type, evaluated only for a
+// serial that converts and whose errors are ignored.
+CellValue weekday_function(EvalContext& ctx, std::span<const Expr> args);
 
 } // namespace zellix

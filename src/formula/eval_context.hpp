@@ -2,8 +2,6 @@
 
 #include <cstdint>
 #include <memory>
-#include <string>
-#include <utility>
 #include <vector>
 
 #include "formula/cell_index.hpp"
@@ -97,9 +95,6 @@ struct EvalContext {
     // next ranges instead of allocating anew (at most as many as reserved,
     // so that handing one back never allocates).
     mutable std::vector<std::vector<std::uint32_t>> spare_slot_lists;
-    // The function family (its place in the dispatch order) that claimed
-    // each name called so far in the pass, for the first few names.
-    std::vector<std::pair<std::string, std::uint8_t>> function_families;
 };
 
 } // namespace zellix

@@ -123,14 +123,14 @@ CellValue eval_operators_iteratively(EvalContext& ctx, const Expr& root)
 CellValue eval_node(EvalContext& ctx, const Expr& e, int budget)
 {
     switch (e.node.index()) {
-    case 5: {
+    case Expr::index_of<Expr::Unary>: {
         if (budget == 0) {
             return eval_operators_iteratively(ctx, e);
         }
         const auto& u = std::get<Expr::Unary>(e.node);
         return apply_unary(u.sign, eval_node(ctx, *u.operand, budget - 1));
     }
-    case 6: {
+    case Expr::index_of<Expr::Binary>: {
         if (budget == 0) {
             return eval_operators_iteratively(ctx, e);
         }
@@ -147,21 +147,24 @@ CellValue eval_node(EvalContext& ctx, const Expr& e, int budget)
 CellValue eval_leaf(EvalContext& ctx, const Expr& e)
 {
     switch (e.node.index()) {
-    case 0:
+    case Expr::index_of<Expr::Number>:
         return CellValue::number(std::get<Expr::Number>(e.node).value);
-    case 1:
+    case Expr::index_of<Expr::Text>:
         return CellValue::text(std::get<Expr::Text>(e.node).text);
-    case 2:
+    case Expr::index_of<Expr::Bool>:
         return CellValue::boolean(std::get<Expr::Bool>(e.node).value);
-    case 3: {
+    case Expr::index_of<Expr::CellRef>: {
         const auto& ref = std::get<Expr::CellRef>(e.node);
         return evaluate_cell(ctx, ref.col, ref.row);
     }
-    case 7: {
+    case Expr::index_of<Expr::Call>: {
         const auto& call = std::get<Expr::Call>(e.node);
-        return call_builtin_function(ctx, call.name, call.args);
+        if (call.function == nullptr) {
+            return CellValue::error(ErrorKind::NameError);
+        }
+        return call_builtin_function(ctx, *call.function, call.args);
     }
-    case 4: // a bare range is not a value
+    case Expr::index_of<Expr::Range>: // a bare range is not a value
         return CellValue::error(ErrorKind::ValueError);
     default: // operators reach here only through eval_expression
         return eval_expression(ctx, e);

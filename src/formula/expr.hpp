@@ -7,9 +7,11 @@
 #include <vector>
 
 #include "formula/token.hpp"
+#include "formula/variant_index.hpp"
 
 namespace zellix {
 
+struct BuiltinFunction;
 struct Expr;
 using ExprPtr = std::unique_ptr<Expr>;
 
@@ -52,10 +54,18 @@ struct Expr {
     struct Call {
         std::string name; // upper-cased
         std::vector<Expr> args;
+        // The function the name calls, found when the formula is parsed;
+        // null for a name that is no function's.
+        const BuiltinFunction* function = nullptr;
     };
 
     using Node = std::variant<Number, Text, Bool, CellRef, Range, Unary, Binary, Call>;
     Node node;
+
+    // The index of an alternative, for a switch on node.index() by name:
+    // `case Expr::index_of<Expr::Call>:`.
+    template <typename T>
+    static constexpr std::size_t index_of = alternative_index<T, Node>;
 
     Expr() = default;
     Expr(Number n) : node(n) {}
@@ -75,7 +85,10 @@ struct Expr {
     ~Expr()
     {
         // Leaves and moved-from nodes, most of those destroyed, end here.
-        if (node.index() >= 5) {
+        // The alternatives with children are the last three.
+        static_assert(index_of<Unary> + 1 == index_of<Binary> && index_of<Binary> + 1 == index_of<Call>
+            && index_of<Call> + 1 == std::variant_size_v<Node>);
+        if (node.index() >= index_of<Unary>) {
             release_subtree();
         }
     }

@@ -7,6 +7,7 @@
 #include <cstdint>
 #include <cstring>
 #include <optional>
+#include <type_traits>
 #include <utility>
 #include <variant>
 
@@ -401,40 +402,29 @@ struct FormulaTemplates::Sites {
 
 namespace {
 
+// A copy of a shaped tree (short, so recursion is safe here).
 Expr copy_tree(const Expr& e)
 {
-    switch (e.node.index()) {
-    case 5: {
-        const auto& u = std::get<Expr::Unary>(e.node);
-        return Expr(Expr::Unary{u.sign, std::make_unique<Expr>(copy_tree(*u.operand))});
-    }
-    case 6: {
-        const auto& b = std::get<Expr::Binary>(e.node);
-        return Expr(Expr::Binary{b.op, std::make_unique<Expr>(copy_tree(*b.left)),
-            std::make_unique<Expr>(copy_tree(*b.right))});
-    }
-    case 7: {
-        const auto& call = std::get<Expr::Call>(e.node);
-        Expr::Call copy{call.name, {}};
-        copy.args.reserve(call.args.size());
-        for (const Expr& arg : call.args) {
-            copy.args.push_back(copy_tree(arg));
-        }
-        return Expr(std::move(copy));
-    }
-    default:
-        return std::visit(
-            [](const auto& leaf) -> Expr {
-                using Leaf = std::decay_t<decltype(leaf)>;
-                if constexpr (std::is_same_v<Leaf, Expr::Unary> || std::is_same_v<Leaf, Expr::Binary>
-                    || std::is_same_v<Leaf, Expr::Call>) {
-                    return Expr{};
-                } else {
-                    return Expr(leaf);
+    return std::visit(
+        [](const auto& node) -> Expr {
+            using Node = std::decay_t<decltype(node)>;
+            if constexpr (std::is_same_v<Node, Expr::Unary>) {
+                return Expr(Expr::Unary{node.sign, std::make_unique<Expr>(copy_tree(*node.operand))});
+            } else if constexpr (std::is_same_v<Node, Expr::Binary>) {
+                return Expr(Expr::Binary{node.op, std::make_unique<Expr>(copy_tree(*node.left)),
+                    std::make_unique<Expr>(copy_tree(*node.right))});
+            } else if constexpr (std::is_same_v<Node, Expr::Call>) {
+                Expr::Call copy{node.name, {}, node.function};
+                copy.args.reserve(node.args.size());
+                for (const Expr& arg : node.args) {
+                    copy.args.push_back(copy_tree(arg));
                 }
-            },
-            e.node);
-    }
+                return Expr(std::move(copy));
+            } else {
+                return Expr(node);
+            }
+        },
+        e.node);
 }
 
 } // namespace

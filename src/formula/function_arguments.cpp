@@ -7,23 +7,13 @@
 
 namespace zellix {
 
-std::optional<CellValue> single_argument(EvalContext& ctx, std::span<const Expr> args, std::size_t i)
+std::optional<double> number_at(std::span<const CellValue> values, std::size_t i) noexcept
 {
-    if (i >= args.size()) {
-        return std::nullopt;
-    }
-    return eval_expression(ctx, args[i]);
+    return i < values.size() ? value_to_number(values[i]) : std::nullopt;
 }
 
-std::optional<double> number_argument(EvalContext& ctx, std::span<const Expr> args, std::size_t i)
+Expected<double, ErrorKind> number_or_error(const CellValue& value)
 {
-    const std::optional<CellValue> value = single_argument(ctx, args, i);
-    return value ? value_to_number(*value) : std::nullopt;
-}
-
-Expected<double, ErrorKind> number_or_error(EvalContext& ctx, std::span<const Expr> args, std::size_t i)
-{
-    const CellValue value = eval_expression(ctx, args[i]);
     if (value.is_error()) {
         return unexpected(value.as_error());
     }
@@ -34,28 +24,56 @@ Expected<double, ErrorKind> number_or_error(EvalContext& ctx, std::span<const Ex
     return *x;
 }
 
-std::string text_argument(EvalContext& ctx, std::span<const Expr> args, std::size_t i)
-{
-    std::optional<CellValue> value = single_argument(ctx, args, i);
-    if (!value) {
-        return {};
-    }
-    if (value->is_text()) {
-        return std::move(std::get<std::string>(value->v));
-    }
-    return value_to_text(*value);
-}
+namespace {
 
-Expected<std::string, ErrorKind> text_or_error(EvalContext& ctx, std::span<const Expr> args, std::size_t i)
+std::string take_text(CellValue& value)
 {
-    CellValue value = eval_expression(ctx, args[i]);
-    if (value.is_error()) {
-        return unexpected(value.as_error());
-    }
     if (value.is_text()) {
         return std::move(std::get<std::string>(value.v));
     }
     return value_to_text(value);
+}
+
+} // namespace
+
+std::string text_at(std::span<CellValue> values, std::size_t i)
+{
+    return i < values.size() ? take_text(values[i]) : std::string();
+}
+
+Expected<std::string, ErrorKind> text_or_error(CellValue& value)
+{
+    if (value.is_error()) {
+        return unexpected(value.as_error());
+    }
+    return take_text(value);
+}
+
+std::optional<double> number_argument(EvalContext& ctx, std::span<const Expr> args, std::size_t i)
+{
+    return i < args.size() ? value_to_number(eval_expression(ctx, args[i])) : std::nullopt;
+}
+
+Expected<double, ErrorKind> number_or_error(EvalContext& ctx, std::span<const Expr> args, std::size_t i)
+{
+    return number_or_error(eval_expression(ctx, args[i]));
+}
+
+Expected<double, ErrorKind> number_or_zero(EvalContext& ctx, std::span<const Expr> args, std::size_t i)
+{
+    if (i >= args.size()) {
+        return 0.0;
+    }
+    return number_or_error(ctx, args, i);
+}
+
+std::string text_argument(EvalContext& ctx, std::span<const Expr> args, std::size_t i)
+{
+    if (i >= args.size()) {
+        return {};
+    }
+    CellValue value = eval_expression(ctx, args[i]);
+    return take_text(value);
 }
 
 } // namespace zellix

@@ -9,106 +9,31 @@ namespace zellix {
 
 namespace {
 
-enum class Logical { If, Ifs, IfError, IfNa, Switch, True, False, Xor, And, Or, Not };
-
-constexpr NameTable<Logical, 11> logical_names{{
-    {"IF", Logical::If},
-    {"IFS", Logical::Ifs},
-    {"IFERROR", Logical::IfError},
-    {"IFNA", Logical::IfNa},
-    {"SWITCH", Logical::Switch},
-    {"TRUE", Logical::True},
-    {"FALSE", Logical::False},
-    {"XOR", Logical::Xor},
-    {"AND", Logical::And},
-    {"OR", Logical::Or},
-    {"NOT", Logical::Not},
-}};
-
-[[gnu::noinline]] CellValue eval_if(EvalContext& ctx, std::span<const Expr> args)
-{
-    if (args.size() < 2) {
-        return error(ErrorKind::FormulaError);
-    }
-    CellValue condition = eval_expression(ctx, args[0]);
-    if (condition.is_error()) {
-        return condition;
-    }
-    if (value_is_true(condition)) {
-        return eval_expression(ctx, args[1]);
-    }
-    return args.size() >= 3 ? eval_expression(ctx, args[2]) : CellValue::boolean(false);
-}
-
-[[gnu::noinline]] CellValue eval_ifs(EvalContext& ctx, std::span<const Expr> args)
-{
-    for (std::size_t i = 0; i + 1 < args.size(); i += 2) {
-        CellValue condition = eval_expression(ctx, args[i]);
-        if (condition.is_error()) {
-            return condition;
-        }
-        if (value_is_true(condition)) {
-            return eval_expression(ctx, args[i + 1]);
-        }
-    }
-    return error(ErrorKind::NotAvailable);
-}
-
 // IFERROR (every error) and IFNA (#N/A only).
-[[gnu::noinline]] CellValue eval_fallback(EvalContext& ctx, std::span<const Expr> args, bool only_not_available)
+CellValue fallback(EvalContext& ctx, std::span<const Expr> args, bool only_not_available)
 {
-    if (args.size() < 2) {
-        return error(ErrorKind::FormulaError);
-    }
     CellValue value = eval_expression(ctx, args[0]);
     const bool caught = value.is_error() && (!only_not_available || value.as_error() == ErrorKind::NotAvailable);
     return caught ? eval_expression(ctx, args[1]) : value;
 }
 
-[[gnu::noinline]] CellValue eval_switch(EvalContext& ctx, std::span<const Expr> args)
-{
-    if (args.empty()) {
-        return error(ErrorKind::FormulaError);
-    }
-    const CellValue subject = eval_expression(ctx, args[0]);
-    const std::size_t rest = args.size() - 1;
-    for (std::size_t i = 1; i + 1 < args.size(); i += 2) {
-        if (values_equal(eval_expression(ctx, args[i]), subject)) {
-            return eval_expression(ctx, args[i + 1]);
-        }
-    }
-    if (rest % 2 == 1) {
-        return eval_expression(ctx, args.back());
-    }
-    return error(ErrorKind::NotAvailable);
-}
+enum class Connective { And, Or, Xor };
 
-[[gnu::noinline]] CellValue eval_not(EvalContext& ctx, std::span<const Expr> args)
-{
-    if (args.size() != 1) {
-        return error(ErrorKind::FormulaError);
-    }
-    const std::optional<double> x = value_to_number(eval_expression(ctx, args[0]));
-    if (!x) {
-        return error(ErrorKind::ValueError);
-    }
-    return CellValue::boolean(*x == 0);
-}
-
-[[gnu::noinline]] CellValue eval_connective(EvalContext& ctx, Logical f, std::span<const Expr> args)
+CellValue connective(EvalContext& ctx, Connective f, std::span<const Expr> args)
 {
     const auto tally = collect_bools(ctx, args);
     if (!tally) {
         return error(tally.error());
     }
     switch (f) {
-    case Logical::And:
+    case Connective::And:
         return CellValue::boolean(!tally->any_false);
-    case Logical::Or:
+    case Connective::Or:
         return CellValue::boolean(tally->trues > 0);
-    default:
-        return CellValue::boolean(tally->trues % 2 == 1);
+    case Connective::Xor:
+        break;
     }
+    return CellValue::boolean(tally->trues % 2 == 1);
 }
 
 } // namespace
@@ -145,43 +70,68 @@ Expected<BoolTally, ErrorKind> collect_bools(EvalContext& ctx, std::span<const E
     return tally;
 }
 
-namespace {
-
-// The value of a call the family claims (kept apart from the dispatch so that
-// the dispatch's frame stays small when calls nest).
-[[gnu::noinline]] CellValue evaluate_logical(EvalContext& ctx, Logical f, std::span<const Expr> args)
+CellValue if_function(EvalContext& ctx, std::span<const Expr> args)
 {
-    switch (f) {
-    case Logical::If:
-        return eval_if(ctx, args);
-    case Logical::Ifs:
-        return eval_ifs(ctx, args);
-    case Logical::IfError:
-        return eval_fallback(ctx, args, false);
-    case Logical::IfNa:
-        return eval_fallback(ctx, args, true);
-    case Logical::Switch:
-        return eval_switch(ctx, args);
-    case Logical::True:
-        return CellValue::boolean(true);
-    case Logical::False:
-        return CellValue::boolean(false);
-    case Logical::Not:
-        return eval_not(ctx, args);
-    default:
-        return eval_connective(ctx, f, args);
+    CellValue condition = eval_expression(ctx, args[0]);
+    if (condition.is_error()) {
+        return condition;
     }
+    if (value_is_true(condition)) {
+        return eval_expression(ctx, args[1]);
+    }
+    return args.size() >= 3 ? eval_expression(ctx, args[2]) : CellValue::boolean(false);
 }
 
-} // namespace
-
-std::optional<CellValue> eval_logical_function(EvalContext& ctx, std::string_view name, std::span<const Expr> args)
+CellValue ifs_function(EvalContext& ctx, std::span<const Expr> args)
 {
-    const Logical* f = named_entry(logical_names, name);
-    if (!f) {
-        return std::nullopt;
+    for (std::size_t i = 0; i + 1 < args.size(); i += 2) {
+        CellValue condition = eval_expression(ctx, args[i]);
+        if (condition.is_error()) {
+            return condition;
+        }
+        if (value_is_true(condition)) {
+            return eval_expression(ctx, args[i + 1]);
+        }
     }
-    return evaluate_logical(ctx, *f, args);
+    return error(ErrorKind::NotAvailable);
+}
+
+CellValue iferror_function(EvalContext& ctx, std::span<const Expr> args) { return fallback(ctx, args, false); }
+
+CellValue ifna_function(EvalContext& ctx, std::span<const Expr> args) { return fallback(ctx, args, true); }
+
+CellValue switch_function(EvalContext& ctx, std::span<const Expr> args)
+{
+    const CellValue subject = eval_expression(ctx, args[0]);
+    const std::size_t rest = args.size() - 1;
+    for (std::size_t i = 1; i + 1 < args.size(); i += 2) {
+        if (values_equal(eval_expression(ctx, args[i]), subject)) {
+            return eval_expression(ctx, args[i + 1]);
+        }
+    }
+    if (rest % 2 == 1) {
+        return eval_expression(ctx, args.back());
+    }
+    return error(ErrorKind::NotAvailable);
+}
+
+CellValue true_function(std::span<CellValue>) { return CellValue::boolean(true); }
+
+CellValue false_function(std::span<CellValue>) { return CellValue::boolean(false); }
+
+CellValue xor_function(EvalContext& ctx, std::span<const Expr> args) { return connective(ctx, Connective::Xor, args); }
+
+CellValue and_function(EvalContext& ctx, std::span<const Expr> args) { return connective(ctx, Connective::And, args); }
+
+CellValue or_function(EvalContext& ctx, std::span<const Expr> args) { return connective(ctx, Connective::Or, args); }
+
+CellValue not_function(std::span<CellValue> values)
+{
+    const std::optional<double> x = value_to_number(values[0]);
+    if (!x) {
+        return error(ErrorKind::ValueError);
+    }
+    return CellValue::boolean(*x == 0);
 }
 
 } // namespace zellix

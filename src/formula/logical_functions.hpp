@@ -3,7 +3,6 @@
 #include <cstdint>
 #include <optional>
 #include <span>
-#include <string_view>
 
 #include "formula/cell_value.hpp"
 #include "formula/eval_context.hpp"
@@ -12,9 +11,29 @@
 
 namespace zellix {
 
-// The logical family: IF, IFS, IFERROR, IFNA, SWITCH, TRUE, FALSE, XOR, AND,
-// OR, NOT.
-std::optional<CellValue> eval_logical_function(EvalContext& ctx, std::string_view name, std::span<const Expr> args);
+// The logical functions, as the function table calls them (see
+// builtin_functions.hpp). The conditionals evaluate only the branch they
+// choose.
+//
+// IF: condition, then, optional else (at least two arguments).
+CellValue if_function(EvalContext& ctx, std::span<const Expr> args);
+// IFS: (condition, value) pairs; a trailing odd argument is ignored.
+CellValue ifs_function(EvalContext& ctx, std::span<const Expr> args);
+// IFERROR and IFNA: value, fallback (at least two arguments).
+CellValue iferror_function(EvalContext& ctx, std::span<const Expr> args);
+CellValue ifna_function(EvalContext& ctx, std::span<const Expr> args);
+// SWITCH: expression, (case, result) pairs, optional default (at least one
+// argument).
+CellValue switch_function(EvalContext& ctx, std::span<const Expr> args);
+// TRUE and FALSE take no argument's value.
+CellValue true_function(std::span<CellValue> values);
+CellValue false_function(std::span<CellValue> values);
+// XOR, AND and OR over collect_bools.
+CellValue xor_function(EvalContext& ctx, std::span<const Expr> args);
+CellValue and_function(EvalContext& ctx, std::span<const Expr> args);
+CellValue or_function(EvalContext& ctx, std::span<const Expr> args);
+// NOT: exactly one value.
+CellValue not_function(std::span<CellValue> values);
 
 // The booleans of range arguments, tallied: a value that converts with
 // value_to_number is TRUE when not 0 and FALSE when 0 (so every blank is a

@@ -13,16 +13,6 @@ namespace zellix {
 
 namespace {
 
-enum class Lookup { VLookup, HLookup, Index, Match, Choose };
-
-constexpr NameTable<Lookup, 5> lookup_names{{
-    {"VLOOKUP", Lookup::VLookup},
-    {"HLOOKUP", Lookup::HLookup},
-    {"INDEX", Lookup::Index},
-    {"MATCH", Lookup::Match},
-    {"CHOOSE", Lookup::Choose},
-}};
-
 // An argument evaluated, converted and truncated toward zero; nothing when
 // it does not convert.
 std::optional<std::int64_t> whole_number_argument(EvalContext& ctx, const Expr& arg)
@@ -46,11 +36,10 @@ LookupLine first_line(const RangeBounds& table, bool vertical)
     return vertical ? LookupLine{true, table.c0, table.r0, table.r1} : LookupLine{false, table.r0, table.c0, table.c1};
 }
 
-[[gnu::noinline]] CellValue eval_index(EvalContext& ctx, std::span<const Expr> args)
+} // namespace
+
+CellValue index_function(EvalContext& ctx, std::span<const Expr> args)
 {
-    if (args.empty()) {
-        return error(ErrorKind::RefError);
-    }
     const std::optional<RangeBounds> table = range_bounds(args[0]);
     if (!table) {
         return error(ErrorKind::RefError);
@@ -76,11 +65,8 @@ LookupLine first_line(const RangeBounds& table, bool vertical)
         table->r0 + static_cast<std::uint32_t>(row_index - 1));
 }
 
-[[gnu::noinline]] CellValue eval_match(EvalContext& ctx, std::span<const Expr> args)
+CellValue match_function(EvalContext& ctx, std::span<const Expr> args)
 {
-    if (args.size() < 2) {
-        return error(ErrorKind::FormulaError);
-    }
     const CellValue key = eval_expression(ctx, args[0]);
     const std::optional<RangeBounds> range = range_bounds(args[1]);
     if (!range) {
@@ -96,11 +82,8 @@ LookupLine first_line(const RangeBounds& table, bool vertical)
     return CellValue::number(static_cast<double>(*found) + 1);
 }
 
-[[gnu::noinline]] CellValue eval_choose(EvalContext& ctx, std::span<const Expr> args)
+CellValue choose_function(EvalContext& ctx, std::span<const Expr> args)
 {
-    if (args.empty()) {
-        return error(ErrorKind::ValueError);
-    }
     const std::optional<std::int64_t> n = whole_number_argument(ctx, args[0]);
     if (!n || *n < 1 || static_cast<std::uint64_t>(*n) > args.size() - 1) {
         return error(ErrorKind::ValueError);
@@ -108,13 +91,12 @@ LookupLine first_line(const RangeBounds& table, bool vertical)
     return eval_expression(ctx, args[static_cast<std::size_t>(*n)]);
 }
 
+namespace {
+
 // VLOOKUP (horizontal false) and HLOOKUP (horizontal true): key, table,
 // index, optional approximate flag.
-[[gnu::noinline]] CellValue lookup_in_range(EvalContext& ctx, std::span<const Expr> args, bool horizontal)
+CellValue lookup_in_range(EvalContext& ctx, std::span<const Expr> args, bool horizontal)
 {
-    if (args.size() < 3) {
-        return error(ErrorKind::FormulaError);
-    }
     const CellValue key = eval_expression(ctx, args[0]);
     if (key.is_error()) {
         return key;
@@ -149,33 +131,10 @@ LookupLine first_line(const RangeBounds& table, bool vertical)
     return evaluate_cell(ctx, table->c0 + across, table->r0 + along);
 }
 
-// The value of a call the family claims (kept apart from the dispatch so that
-// the dispatch's frame stays small when calls nest).
-[[gnu::noinline]] CellValue evaluate_lookup(EvalContext& ctx, Lookup f, std::span<const Expr> args)
-{
-    switch (f) {
-    case Lookup::VLookup:
-        return lookup_in_range(ctx, args, false);
-    case Lookup::HLookup:
-        return lookup_in_range(ctx, args, true);
-    case Lookup::Index:
-        return eval_index(ctx, args);
-    case Lookup::Match:
-        return eval_match(ctx, args);
-    default:
-        return eval_choose(ctx, args);
-    }
-}
-
 } // namespace
 
-std::optional<CellValue> eval_lookup_function(EvalContext& ctx, std::string_view name, std::span<const Expr> args)
-{
-    const Lookup* f = named_entry(lookup_names, name);
-    if (!f) {
-        return std::nullopt;
-    }
-    return evaluate_lookup(ctx, *f, args);
-}
+CellValue vlookup_function(EvalContext& ctx, std::span<const Expr> args) { return lookup_in_range(ctx, args, false); }
+
+CellValue hlookup_function(EvalContext& ctx, std::span<const Expr> args) { return lookup_in_range(ctx, args, true); }
 
 } // namespace zellix

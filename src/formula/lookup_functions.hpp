@@ -1,8 +1,6 @@
 #pragma once
 
-#include <optional>
 #include <span>
-#include <string_view>
 
 #include "formula/cell_value.hpp"
 #include "formula/eval_context.hpp"
@@ -10,7 +8,19 @@
 
 namespace zellix {
 
-// The lookup family: VLOOKUP, HLOOKUP, INDEX, MATCH, CHOOSE.
-std::optional<CellValue> eval_lookup_function(EvalContext& ctx, std::string_view name, std::span<const Expr> args);
+// The lookup functions, as the function table calls them (all lazy; see
+// builtin_functions.hpp).
+//
+// VLOOKUP and HLOOKUP: key, table, index, optional exact flag (at least
+// three arguments).
+CellValue vlookup_function(EvalContext& ctx, std::span<const Expr> args);
+CellValue hlookup_function(EvalContext& ctx, std::span<const Expr> args);
+// INDEX: table, optional row, optional column (at least one argument).
+CellValue index_function(EvalContext& ctx, std::span<const Expr> args);
+// MATCH: key, range, optional match type (at least two arguments).
+CellValue match_function(EvalContext& ctx, std::span<const Expr> args);
+// CHOOSE: index, then the choices; only the chosen one is evaluated (at
+// least one argument).
+CellValue choose_function(EvalContext& ctx, std::span<const Expr> args);
 
 } // namespace zellix

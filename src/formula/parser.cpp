@@ -5,6 +5,7 @@
 #include <utility>
 
 #include "formula/a1.hpp"
+#include "formula/builtin_functions.hpp"
 #include "formula/tokenizer.hpp"
 #include "formula/unicode_text.hpp"
 
@@ -60,7 +61,7 @@ std::optional<LevelOp> binary_op(const Token* token) noexcept
         return std::nullopt;
     }
     switch (token->v.index()) {
-    case 3:
+    case Token::index_of<Token::Punct>:
         switch (std::get<Token::Punct>(token->v).c) {
         case '&':
             return LevelOp{Concat, BinaryOp::Concat};
@@ -75,17 +76,17 @@ std::optional<LevelOp> binary_op(const Token* token) noexcept
         default:
             return std::nullopt;
         }
-    case 4:
+    case Token::index_of<Token::Less>:
         return LevelOp{Comparison, BinaryOp::Lt};
-    case 5:
+    case Token::index_of<Token::Greater>:
         return LevelOp{Comparison, BinaryOp::Gt};
-    case 6:
+    case Token::index_of<Token::LessEqual>:
         return LevelOp{Comparison, BinaryOp::Le};
-    case 7:
+    case Token::index_of<Token::GreaterEqual>:
         return LevelOp{Comparison, BinaryOp::Ge};
-    case 8:
+    case Token::index_of<Token::Equal>:
         return LevelOp{Comparison, BinaryOp::Eq};
-    case 9:
+    case Token::index_of<Token::NotEqual>:
         return LevelOp{Comparison, BinaryOp::Ne};
     default:
         return std::nullopt;
@@ -159,7 +160,8 @@ Status binary(FormulaParser& parser, Level lowest, Expr& out)
                 c = static_cast<char>(c - 'a' + 'A');
             }
         }
-        out.node.emplace<Expr::Call>(Expr::Call{std::move(name), std::move(args)});
+        const BuiltinFunction* function = find_builtin_function(name);
+        out.node.emplace<Expr::Call>(Expr::Call{std::move(name), std::move(args), function});
         return ok;
     }
     if (text::ascii_iequals(name, "TRUE")) {
@@ -202,15 +204,15 @@ Status binary(FormulaParser& parser, Level lowest, Expr& out)
     // Each token is read once, so its text can be moved into the tree.
     Token& token = parser.tokens[parser.index++];
     switch (token.v.index()) {
-    case 0:
+    case Token::index_of<Token::Number>:
         out.node.emplace<Expr::Number>(Expr::Number{std::get<Token::Number>(token.v).value});
         return ok;
-    case 1:
+    case Token::index_of<Token::Text>:
         out.node.emplace<Expr::Text>(Expr::Text{std::move(std::get<Token::Text>(token.v).text)});
         return ok;
-    case 2:
+    case Token::index_of<Token::Name>:
         return name_primary(parser, std::get<Token::Name>(token.v).text, out);
-    case 3:
+    case Token::index_of<Token::Punct>:
         if (std::get<Token::Punct>(token.v).c == '(') {
             if (const Status s = binary(parser, Comparison, out)) {
                 return s;

@@ -28,12 +28,9 @@ CellValue number_value(std::optional<double> x) { return x ? CellValue::number(*
 
 // UPPER, LOWER, TRIM and PROPER: one text argument with errors passed.
 template <typename Transformation>
-CellValue unary_text(EvalContext& ctx, std::span<const Expr> args, Transformation transformation)
+CellValue unary_text(std::span<CellValue> values, Transformation transformation)
 {
-    if (args.empty()) {
-        return error(ErrorKind::FormulaError);
-    }
-    const auto text = text_or_error(ctx, args, 0);
+    const auto text = text_or_error(values[0]);
     if (!text) {
         return error(text.error());
     }
@@ -43,8 +40,8 @@ CellValue unary_text(EvalContext& ctx, std::span<const Expr> args, Transformatio
 // Joins the values of range arguments from `first` on: the first error met
 // is the result and ends the evaluation of the arguments; blanks are empty
 // pieces, left out when `ignore_empty`.
-CellValue join_values(EvalContext& ctx, std::span<const Expr> args, std::size_t first,
-                                        TextJoiner& joiner, bool ignore_empty)
+CellValue join_values(EvalContext& ctx, std::span<const Expr> args, std::size_t first, TextJoiner& joiner,
+    bool ignore_empty)
 {
     std::optional<ErrorKind> failure;
     const auto join = [&](const CellValue& value) {
@@ -82,116 +79,109 @@ CellValue join_values(EvalContext& ctx, std::span<const Expr> args, std::size_t 
     return text_value(joiner.take());
 }
 
-CellValue concat_call(EvalContext& ctx, std::span<const Expr> args)
+CellValue left_right_call(std::span<CellValue> values, bool from_start)
+{
+    const std::string text = text_at(values, 0);
+    return CellValue::text(left_right(text, number_at(values, 1), from_start));
+}
+
+CellValue find_call(std::span<CellValue> values, bool case_sensitive)
+{
+    const std::string needle = text_at(values, 0);
+    const std::string text = text_at(values, 1);
+    return number_value(find_text(needle, text, number_at(values, 2), case_sensitive));
+}
+
+} // namespace
+
+CellValue len_function(std::span<CellValue> values)
+{
+    return CellValue::number(static_cast<double>(text::scalar_count(text_at(values, 0))));
+}
+
+CellValue upper_function(std::span<CellValue> values)
+{
+    return unary_text(values, [](std::string_view s) { return text::to_upper(s); });
+}
+
+CellValue lower_function(std::span<CellValue> values)
+{
+    return unary_text(values, [](std::string_view s) { return text::to_lower(s); });
+}
+
+CellValue trim_function(std::span<CellValue> values)
+{
+    return unary_text(values, [](std::string_view s) { return text::trim_white_space(s); });
+}
+
+CellValue proper_function(std::span<CellValue> values) { return unary_text(values, proper_case); }
+
+CellValue left_function(std::span<CellValue> values) { return left_right_call(values, true); }
+
+CellValue right_function(std::span<CellValue> values) { return left_right_call(values, false); }
+
+CellValue mid_function(std::span<CellValue> values)
+{
+    const std::string text = text_at(values, 0);
+    return CellValue::text(eval_mid(text, number_at(values, 1), number_at(values, 2)));
+}
+
+CellValue concat_function(EvalContext& ctx, std::span<const Expr> args)
 {
     TextJoiner joiner("", max_text_bytes);
     return join_values(ctx, args, 0, joiner, true);
 }
 
-CellValue textjoin_call(EvalContext& ctx, std::span<const Expr> args)
+CellValue substitute_function(std::span<CellValue> values)
 {
-    if (args.size() < 3) {
-        return error(ErrorKind::FormulaError);
-    }
+    const std::string text = text_at(values, 0);
+    const std::string old_text = text_at(values, 1);
+    const std::string new_text = text_at(values, 2);
+    return text_value(eval_substitute(text, old_text, new_text, number_at(values, 3), max_text_bytes));
+}
+
+CellValue replace_function(std::span<CellValue> values)
+{
+    const std::string text = text_at(values, 0);
+    return bounded_text(eval_replace(text, number_at(values, 1), number_at(values, 2), text_at(values, 3)));
+}
+
+CellValue find_function(std::span<CellValue> values) { return find_call(values, true); }
+
+CellValue search_function(std::span<CellValue> values) { return find_call(values, false); }
+
+CellValue rept_function(std::span<CellValue> values)
+{
+    const std::string text = text_at(values, 0);
+    return text_value(repeat_text(text, number_at(values, 1), max_text_bytes));
+}
+
+CellValue value_function(std::span<CellValue> values)
+{
+    return number_value(number_from_value_text(text_at(values, 0)));
+}
+
+CellValue exact_function(std::span<CellValue> values)
+{
+    const std::string a = text_at(values, 0);
+    return CellValue::boolean(a == text_at(values, 1));
+}
+
+CellValue char_function(std::span<CellValue> values) { return text_value(char_from_code(number_at(values, 0))); }
+
+CellValue code_function(std::span<CellValue> values) { return number_value(code_of_first(text_at(values, 0))); }
+
+CellValue textjoin_function(EvalContext& ctx, std::span<const Expr> args)
+{
     TextJoiner joiner(text_argument(ctx, args, 0), max_text_bytes);
     const bool ignore_empty = value_is_true(eval_expression(ctx, args[1]));
     return join_values(ctx, args, 2, joiner, ignore_empty);
 }
 
-CellValue left_right_call(EvalContext& ctx, std::span<const Expr> args, bool from_start)
+// A value that converts to a number is formatted; any other keeps its own
+// text, and an error is the result.
+CellValue text_function(EvalContext& ctx, std::span<const Expr> args)
 {
-    if (args.empty()) {
-        return error(ErrorKind::FormulaError);
-    }
-    const std::string text = text_argument(ctx, args, 0);
-    return CellValue::text(left_right(text, number_argument(ctx, args, 1), from_start));
-}
-
-CellValue mid_call(EvalContext& ctx, std::span<const Expr> args)
-{
-    if (args.size() < 3) {
-        return error(ErrorKind::FormulaError);
-    }
-    const std::string text = text_argument(ctx, args, 0);
-    const std::optional<double> start = number_argument(ctx, args, 1);
-    return CellValue::text(eval_mid(text, start, number_argument(ctx, args, 2)));
-}
-
-CellValue replace_call(EvalContext& ctx, std::span<const Expr> args)
-{
-    if (args.size() < 4) {
-        return error(ErrorKind::FormulaError);
-    }
-    const std::string text = text_argument(ctx, args, 0);
-    const std::optional<double> start = number_argument(ctx, args, 1);
-    const std::optional<double> count = number_argument(ctx, args, 2);
-    return bounded_text(eval_replace(text, start, count, text_argument(ctx, args, 3)));
-}
-
-CellValue substitute_call(EvalContext& ctx, std::span<const Expr> args)
-{
-    if (args.size() < 3) {
-        return error(ErrorKind::FormulaError);
-    }
-    const std::string text = text_argument(ctx, args, 0);
-    const std::string old_text = text_argument(ctx, args, 1);
-    const std::string new_text = text_argument(ctx, args, 2);
-    const std::optional<double> instance = number_argument(ctx, args, 3);
-    return text_value(eval_substitute(text, old_text, new_text, instance, max_text_bytes));
-}
-
-CellValue find_call(EvalContext& ctx, std::span<const Expr> args, bool case_sensitive)
-{
-    if (args.size() < 2) {
-        return error(ErrorKind::FormulaError);
-    }
-    const std::string needle = text_argument(ctx, args, 0);
-    const std::string text = text_argument(ctx, args, 1);
-    return number_value(find_text(needle, text, number_argument(ctx, args, 2), case_sensitive));
-}
-
-CellValue rept_call(EvalContext& ctx, std::span<const Expr> args)
-{
-    const std::string text = text_argument(ctx, args, 0);
-    return text_value(repeat_text(text, number_argument(ctx, args, 1), max_text_bytes));
-}
-
-CellValue exact_call(EvalContext& ctx, std::span<const Expr> args)
-{
-    if (args.size() < 2) {
-        return error(ErrorKind::FormulaError);
-    }
-    const std::string a = text_argument(ctx, args, 0);
-    return CellValue::boolean(a == text_argument(ctx, args, 1));
-}
-
-CellValue char_call(EvalContext& ctx, std::span<const Expr> args)
-{
-    return text_value(char_from_code(number_argument(ctx, args, 0)));
-}
-
-CellValue len_call(EvalContext& ctx, std::span<const Expr> args)
-{
-    return CellValue::number(static_cast<double>(text::scalar_count(text_argument(ctx, args, 0))));
-}
-
-CellValue value_call(EvalContext& ctx, std::span<const Expr> args)
-{
-    return number_value(number_from_value_text(text_argument(ctx, args, 0)));
-}
-
-CellValue code_call(EvalContext& ctx, std::span<const Expr> args)
-{
-    return number_value(code_of_first(text_argument(ctx, args, 0)));
-}
-
-// TEXT: a value that converts to a number is formatted; any other keeps its
-// own text, and an error is the result.
-CellValue text_format_call(EvalContext& ctx, std::span<const Expr> args)
-{
-    if (args.size() < 2) {
-        return error(ErrorKind::FormulaError);
-    }
     const CellValue value = eval_expression(ctx, args[0]);
     if (value.is_error()) {
         return value;
@@ -201,62 +191,6 @@ CellValue text_format_call(EvalContext& ctx, std::span<const Expr> args)
         return bounded_text(value_to_text(value));
     }
     return text_value(format_text(text_argument(ctx, args, 1), *x, max_text_bytes));
-}
-
-CellValue upper_call(EvalContext& ctx, std::span<const Expr> args)
-{
-    return unary_text(ctx, args, [](std::string_view s) { return text::to_upper(s); });
-}
-
-CellValue lower_call(EvalContext& ctx, std::span<const Expr> args)
-{
-    return unary_text(ctx, args, [](std::string_view s) { return text::to_lower(s); });
-}
-
-CellValue trim_call(EvalContext& ctx, std::span<const Expr> args)
-{
-    return unary_text(ctx, args, [](std::string_view s) { return text::trim_white_space(s); });
-}
-
-CellValue proper_call(EvalContext& ctx, std::span<const Expr> args) { return unary_text(ctx, args, proper_case); }
-
-CellValue left_call(EvalContext& ctx, std::span<const Expr> args) { return left_right_call(ctx, args, true); }
-
-CellValue right_call(EvalContext& ctx, std::span<const Expr> args) { return left_right_call(ctx, args, false); }
-
-CellValue find_case_call(EvalContext& ctx, std::span<const Expr> args) { return find_call(ctx, args, true); }
-
-CellValue search_call(EvalContext& ctx, std::span<const Expr> args) { return find_call(ctx, args, false); }
-
-constexpr FunctionTable<21> text_calls{{
-    {"LEN", len_call},
-    {"UPPER", upper_call},
-    {"LOWER", lower_call},
-    {"TRIM", trim_call},
-    {"PROPER", proper_call},
-    {"LEFT", left_call},
-    {"RIGHT", right_call},
-    {"MID", mid_call},
-    {"CONCAT", concat_call},
-    {"CONCATENATE", concat_call},
-    {"SUBSTITUTE", substitute_call},
-    {"REPLACE", replace_call},
-    {"FIND", find_case_call},
-    {"SEARCH", search_call},
-    {"REPT", rept_call},
-    {"VALUE", value_call},
-    {"EXACT", exact_call},
-    {"CHAR", char_call},
-    {"CODE", code_call},
-    {"TEXTJOIN", textjoin_call},
-    {"TEXT", text_format_call},
-}};
-
-} // namespace
-
-std::optional<CellValue> eval_text_function(EvalContext& ctx, std::string_view name, std::span<const Expr> args)
-{
-    return call_named(text_calls, ctx, name, args);
 }
 
 } // namespace zellix

@@ -4,6 +4,8 @@
 #include <string>
 #include <variant>
 
+#include "formula/variant_index.hpp"
+
 namespace zellix {
 
 // One token of a formula, in the tokenizer's fixed variant order.
@@ -36,7 +38,12 @@ struct Token {
     ZELLIX_EMPTY_TOKEN(NotEqual);
 #undef ZELLIX_EMPTY_TOKEN
 
-    std::variant<Number, Text, Name, Punct, Less, Greater, LessEqual, GreaterEqual, Equal, NotEqual> v;
+    using Variant = std::variant<Number, Text, Name, Punct, Less, Greater, LessEqual, GreaterEqual, Equal, NotEqual>;
+    Variant v;
+
+    // The index of an alternative, for a switch on v.index() by name.
+    template <typename T>
+    static constexpr std::size_t index_of = alternative_index<T, Variant>;
 
     friend bool operator==(const Token&, const Token&) = default;
 };

@@ -1,6 +1,8 @@
 #include "formula/values.hpp"
 
+#include <algorithm>
 #include <cmath>
+#include <optional>
 
 #include "formula/number_text.hpp"
 #include "formula/unicode_text.hpp"
@@ -31,6 +33,19 @@ bool upper_equals(std::string_view text, std::string_view word)
     return text::to_upper(text) == word;
 }
 
+// A stored text read as a number. Only a text with digits is one: the
+// words inf, infinity and nan, which number_from_text knows, stay text (they
+// are the only texts without digits it reads, and all read as non-finite).
+std::optional<double> stored_number(std::string_view text) noexcept
+{
+    const std::optional<double> x = number_from_text(text);
+    if (!x || std::isfinite(*x)) {
+        return x;
+    }
+    const bool has_digit = std::any_of(text.begin(), text.end(), [](char c) { return c >= '0' && c <= '9'; });
+    return has_digit ? x : std::nullopt;
+}
+
 } // namespace
 
 std::string_view error_text(ErrorKind kind) noexcept
@@ -59,13 +74,13 @@ std::string_view error_text(ErrorKind kind) noexcept
 std::string value_to_text(const CellValue& value)
 {
     switch (value.v.index()) {
-    case 1:
+    case CellValue::index_of<double>:
         return format_number_general(value.as_number());
-    case 2:
+    case CellValue::index_of<std::string>:
         return value.as_text();
-    case 3:
+    case CellValue::index_of<bool>:
         return value.as_bool() ? "TRUE" : "FALSE";
-    case 4:
+    case CellValue::index_of<ErrorKind>:
         return std::string(error_text(value.as_error()));
     default:
         return {};
@@ -75,13 +90,13 @@ std::string value_to_text(const CellValue& value)
 std::optional<double> value_to_number(const CellValue& value) noexcept
 {
     switch (value.v.index()) {
-    case 0:
+    case CellValue::index_of<CellValue::Empty>:
         return 0.0;
-    case 1:
+    case CellValue::index_of<double>:
         return value.as_number();
-    case 2:
+    case CellValue::index_of<std::string>:
         return number_from_text(text::trim_white_space(value.as_text()));
-    case 3:
+    case CellValue::index_of<bool>:
         return value.as_bool() ? 1.0 : 0.0;
     default:
         return std::nullopt;
@@ -91,13 +106,13 @@ std::optional<double> value_to_number(const CellValue& value) noexcept
 bool value_is_true(const CellValue& value) noexcept
 {
     switch (value.v.index()) {
-    case 1:
+    case CellValue::index_of<double>:
         return value.as_number() != 0.0;
-    case 2: {
+    case CellValue::index_of<std::string>: {
         const std::string& s = value.as_text();
         return !s.empty() && !text::ascii_iequals(s, "FALSE");
     }
-    case 3:
+    case CellValue::index_of<bool>:
         return value.as_bool();
     default:
         return false;
@@ -110,11 +125,11 @@ CellValue literal_value(std::string_view raw)
     if (t.empty()) {
         return CellValue{};
     }
-    if (const auto x = number_from_text(t)) {
+    if (const auto x = stored_number(t)) {
         return CellValue::number(*x);
     }
     if (t.back() == '%') {
-        if (const auto x = number_from_text(text::trim_white_space(t.substr(0, t.size() - 1)))) {
+        if (const auto x = stored_number(text::trim_white_space(t.substr(0, t.size() - 1)))) {
             return CellValue::number(*x / 100.0);
         }
     }

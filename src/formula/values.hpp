@@ -27,6 +27,7 @@ bool value_is_true(const CellValue& value) noexcept;
 
 // The value of a stored text that is not a formula: empty, a number, a
 // percentage ("12%"), TRUE/FALSE in any case, or the text itself untrimmed.
+// Only a text with digits is a number: "inf" and "NaN" stay text.
 CellValue literal_value(std::string_view raw);
 
 // The comparison operators Eq to Ge: numerically when both sides read as

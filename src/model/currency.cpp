@@ -11,18 +11,22 @@ namespace {
 struct CurrencyInfo {
     std::string_view code;
     std::string_view symbol; // UTF-8, 1 to 3 bytes
+    AmountSeparators separators;
 };
 
+constexpr AmountSeparators comma_point{',', '.'};
+constexpr AmountSeparators point_comma{'.', ','};
+
 constexpr std::array<CurrencyInfo, currency_count> currency_table{{
-    {"USD", "$"},
-    {"EUR", "\u20AC"},
-    {"GBP", "\u00A3"},
-    {"JPY", "\u00A5"},
-    {"CHF", "CHF"},
-    {"CAD", "$"},
-    {"AUD", "$"},
-    {"CNY", "\u00A5"},
-    {"INR", "\u20B9"},
+    {"USD", "$", comma_point},
+    {"EUR", "\u20AC", point_comma},
+    {"GBP", "\u00A3", comma_point},
+    {"JPY", "\u00A5", comma_point},
+    {"CHF", "CHF", comma_point},
+    {"CAD", "$", comma_point},
+    {"AUD", "$", comma_point},
+    {"CNY", "\u00A5", comma_point},
+    {"INR", "\u20B9", comma_point},
 }};
 
 const CurrencyInfo& info(Currency currency) noexcept
@@ -49,6 +53,11 @@ std::string_view currency_code(Currency currency) noexcept
 std::string_view currency_symbol(Currency currency) noexcept
 {
     return info(currency).symbol;
+}
+
+AmountSeparators currency_separators(Currency currency) noexcept
+{
+    return info(currency).separators;
 }
 
 std::optional<Currency> currency_from_code(std::string_view text) noexcept

@@ -29,6 +29,15 @@ std::optional<Currency> currency_from_index(std::uint8_t index) noexcept;
 std::string_view currency_code(Currency currency) noexcept;
 std::string_view currency_symbol(Currency currency) noexcept;
 
+// How a currency's amounts are written: the character between groups of
+// three digits and the one before the decimals. EUR writes "1.234,50"; every
+// other currency "1,234.50".
+struct AmountSeparators {
+    char group;
+    char decimal;
+};
+AmountSeparators currency_separators(Currency currency) noexcept;
+
 // The currency whose code equals the text after ASCII upper-casing; no
 // trimming ("usd" is USD, " USD" is none).
 std::optional<Currency> currency_from_code(std::string_view text) noexcept;

@@ -9,8 +9,9 @@
 // other text comes back unchanged. String literals, function names and the
 // exponent of a number are copied untouched; every other token of the form
 // [$]letters[$]digits is a reference and is written back with upper-case
-// letters, its "$" marks in place. The two ends of a range move by
-// themselves.
+// letters, its "$" marks in place. The two ends of a range ("A1:B5", white
+// space allowed around the ":") move by themselves, except that a deleted
+// row or column takes from a range only what it covered.
 namespace zellix {
 
 // The raw text after inserting a row before the zero-based row `at`:
@@ -20,7 +21,10 @@ std::string rewrite_formula_refs_insert_row(std::string_view raw, std::uint32_t 
 
 // The raw text after deleting the zero-based row `at`: a reference to that
 // row becomes "#REF!" (the whole token, "$" marks included); references
-// below it move up one row.
+// below it move up one row. A range loses the row: an end on it moves to
+// the nearest row the range keeps ("=SUM(A1:A5)" at row 0 becomes
+// "=SUM(A1:A4)"), and only a range of that row alone becomes "#REF!" (the
+// whole range).
 std::string rewrite_formula_refs_delete_row(std::string_view raw, std::uint32_t at);
 
 // The column forms of the two rewrites above.

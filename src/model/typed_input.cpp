@@ -1,7 +1,9 @@
 #include "model/typed_input.hpp"
 
+#include <algorithm>
 #include <array>
 #include <charconv>
+#include <cmath>
 #include <cstdint>
 #include <vector>
 
@@ -78,6 +80,86 @@ std::optional<ParsedInput> read_percent(std::string_view t)
     return number_input(*value / 100, NumberFormat::percent());
 }
 
+// Whether `text` is a number written with `group` between groups of three
+// digits and `decimal` before the decimals, and nothing else: digits (at
+// least one) or a group of one to three digits followed by whole groups,
+// then optionally `decimal` and one or more digits. "1234", "1.234.567" and
+// "1234,5" are such numbers for "." and ","; "1.23", ",5" and "1.234,5e3"
+// are not.
+bool is_grouped_amount(std::string_view text, char group, char decimal) noexcept
+{
+    const std::size_t point = text.find(decimal);
+    std::string_view whole = text.substr(0, point);
+    if (point != std::string_view::npos) {
+        const std::string_view decimals = text.substr(point + 1);
+        if (decimals.empty() || !std::all_of(decimals.begin(), decimals.end(), is_ascii_digit)) {
+            return false;
+        }
+    }
+    const std::size_t first_group = whole.find(group);
+    const std::string_view lead = whole.substr(0, first_group);
+    if (lead.empty() || !std::all_of(lead.begin(), lead.end(), is_ascii_digit)) {
+        return false;
+    }
+    if (first_group == std::string_view::npos) {
+        return true;
+    }
+    if (lead.size() > 3) {
+        return false;
+    }
+    for (whole.remove_prefix(first_group); !whole.empty(); whole.remove_prefix(4)) {
+        if (whole.size() < 4 || whole[0] != group || !std::all_of(whole.begin() + 1, whole.begin() + 4, is_ascii_digit)) {
+            return false;
+        }
+    }
+    return true;
+}
+
+// An amount written as a currency whose display groups digits with "." and
+// writes its decimals after "," (EUR's "1.234,50"): read so when it is
+// written in that convention and could not also be read in the usual one.
+// "1.234" and "1,234", which read either way, and anything that fits
+// neither, are left to parse_number_text. A sign and parentheses are taken
+// as parse_number_text takes them.
+std::optional<double> parse_decimal_comma_amount(std::string_view text)
+{
+    std::string_view t = text::trim_white_space(text);
+    const bool negate = t.size() >= 2 && t.front() == '(' && t.back() == ')';
+    if (negate) {
+        t = text::trim_white_space(t.substr(1, t.size() - 2));
+    }
+    std::string plain;
+    if (!t.empty() && (t.front() == '+' || t.front() == '-')) {
+        plain += t.front();
+        t.remove_prefix(1);
+    }
+    if (!is_grouped_amount(t, '.', ',') || is_grouped_amount(t, ',', '.')) {
+        return std::nullopt;
+    }
+    for (const char c : t) {
+        if (c != '.') {
+            plain += c == ',' ? '.' : c;
+        }
+    }
+    const auto value = number_from_text(plain);
+    if (!value || !std::isfinite(*value)) {
+        return std::nullopt;
+    }
+    return negate ? -*value : *value;
+}
+
+// The number of a currency amount, read in the currency's own convention
+// when it is written in it.
+std::optional<double> parse_amount(std::string_view text, Currency currency)
+{
+    if (currency_separators(currency).decimal == ',') {
+        if (const auto value = parse_decimal_comma_amount(text)) {
+            return value;
+        }
+    }
+    return parse_number_text(text);
+}
+
 std::optional<ParsedInput> read_currency(std::string_view t, Currency default_currency)
 {
     struct Candidate {
@@ -111,12 +193,12 @@ std::optional<ParsedInput> read_currency(std::string_view t, Currency default_cu
         }
         // The first candidate found decides; if its number does not read,
         // the text is not a currency amount at all.
-        const auto value = parse_number_text(rest);
+        const Currency currency =
+            candidate.code ? *candidate.code : currency_for_symbol(candidate.text, default_currency);
+        const auto value = parse_amount(rest, currency);
         if (!value) {
             return std::nullopt;
         }
-        const Currency currency =
-            candidate.code ? *candidate.code : currency_for_symbol(candidate.text, default_currency);
         return number_input(*value, NumberFormat::currency(currency));
     }
     return std::nullopt;
@@ -249,8 +331,12 @@ std::optional<double> parse_number_text(std::string_view text)
         negate = true;
     }
     const std::string without_commas = strip_commas(t);
+    // Only a finite number is one here. The words inf, infinity and nan,
+    // which the number grammar knows, have no digits and stay text; a number
+    // beyond the double range stays as typed, a text that still reads as
+    // its infinity (its canonical text "inf" would read as a word).
     const auto value = number_from_text(text::trim_white_space(without_commas));
-    if (!value) {
+    if (!value || !std::isfinite(*value)) {
         return std::nullopt;
     }
     return negate ? -*value : *value;

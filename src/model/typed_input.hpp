@@ -21,11 +21,16 @@ struct ParsedInput {
 // Classifies a cell's input: formula, quoted text, boolean, percent,
 // currency, ISO date, slash date, time, grouped number, plain number, or
 // text, in that order. Recognised numbers are stored as their canonical raw
-// text. The default currency settles the shared symbols "$" and "¥".
+// text. The default currency settles the shared symbols "$" and "¥". An
+// amount of a currency written with "." groups and "," decimals (EUR's
+// "1.234,50 €") is read that way; every other number reads "," as digit
+// grouping and "." as the decimal point.
 ParsedInput parse_cell_input(std::string_view text, Currency default_currency);
 
 // Reads a number as typed: white space around it, "(5)" for -5 and commas
-// anywhere are allowed; the rest must be a plain decimal or inf/nan.
+// anywhere are allowed; the rest must be a plain decimal with at least one
+// digit whose value is finite (the words inf, infinity and nan, and 1e400,
+// are no numbers here).
 std::optional<double> parse_number_text(std::string_view text);
 
 // The text without its commas.

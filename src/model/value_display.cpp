@@ -49,12 +49,13 @@ std::string format_currency(Currency currency, double x)
         return format_number_general(x);
     }
     const unsigned decimals = currency == Currency::JPY ? 0 : 2;
-    const bool euro = currency == Currency::EUR;
-    const std::string number = join_number(group_digits(decimals, euro ? "." : ",", std::fabs(x)), euro ? "," : ".");
+    const AmountSeparators separators = currency_separators(currency);
+    const std::string number = join_number(group_digits(decimals, std::string_view(&separators.group, 1), std::fabs(x)),
+        std::string_view(&separators.decimal, 1));
     const std::string_view symbol = currency_symbol(currency);
 
     std::string out = x < 0 ? "-" : "";
-    if (euro || currency == Currency::CHF) {
+    if (currency == Currency::EUR || currency == Currency::CHF) {
         out += number;
         out += ' ';
         out += symbol;

@@ -33,9 +33,9 @@ constexpr std::array<std::string_view, 80> function_names{
 
 // Column A holds the hostile values; A17 stays blank.
 const std::vector<std::pair<std::string_view, std::string_view>> hostile_cells{
-    {"A1", "nan"},
-    {"A2", "inf"},
-    {"A3", "-inf"},
+    {"A1", "=SQRT(-1)"},
+    {"A2", "1e400"},
+    {"A3", "-1e400"},
     {"A4", "1e300"},
     {"A5", "-1e300"},
     {"A6", "-0"},
@@ -121,7 +121,7 @@ TEST(FunctionSweep, EveryFunctionGivesAValueForHostileArguments)
         const SheetValues values = evaluate_sheet_values(SheetCells::from_entries(std::move(entries)));
 
         ASSERT_EQ(values.size(), formulas.size() + hostile_cells.size());
-        // The call without arguments is claimed by a family.
+        // The name is a function's: the call without arguments is not #NAME?.
         const CellValue* bare = values.find({2, 0});
         ASSERT_NE(bare, nullptr);
         EXPECT_FALSE(bare->is_error() && bare->as_error() == ErrorKind::NameError) << formulas[0];

@@ -36,9 +36,9 @@ SheetCells sheet_of(CellTexts cells)
 std::string describe(const CellValue& value)
 {
     switch (value.v.index()) {
-    case 0:
+    case CellValue::index_of<CellValue::Empty>:
         return "empty";
-    case 1: {
+    case CellValue::index_of<double>: {
         if (std::isnan(value.as_number())) {
             return "nan";
         }
@@ -46,7 +46,7 @@ std::string describe(const CellValue& value)
         const auto result = std::to_chars(buffer, buffer + sizeof buffer, value.as_number());
         return std::string(buffer, result.ptr);
     }
-    case 2:
+    case CellValue::index_of<std::string>:
         return "\"" + value.as_text() + "\"";
     default:
         return value_to_text(value);

@@ -120,7 +120,12 @@ TEST(Values, LiteralValue)
         {"12 %", num(0.12)},
         {" -50% ", num(-0.5)},
         {"1e3", num(1000)},
-        {"inf", num(inf)},
+        {"1e400", num(inf)},
+        // Only a text with digits is a number: the words stay text.
+        {"inf", txt("inf")},
+        {" -Infinity ", txt(" -Infinity ")},
+        {"NaN", txt("NaN")},
+        {"nan%", txt("nan%")},
         {"+5", num(5)},
         {"true", boolean(true)},
         {" False ", boolean(false)},

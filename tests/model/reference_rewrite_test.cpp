@@ -46,14 +46,30 @@ TEST(ReferenceRewrite, StructuralEdits)
         {Op::InsertRow, 0, "=SUM(A1:B3)*2", "=SUM(A2:B4)*2"},
         {Op::InsertColumn, 1, "=A1+B1+$C$9", "=A1+C1+$D$9"},
         {Op::InsertColumn, 0, "=Z1+AZ2", "=AA1+BA2"},
-        // A deleted reference becomes #REF! as a whole token; each range end by itself.
+        // A deleted reference becomes #REF! as a whole token.
         {Op::DeleteColumn, 1, "=B1+C1", "=#REF!+B1"},
         {Op::DeleteColumn, 1, "=$C$1", "=$B$1"},
         {Op::DeleteColumn, 1, "=$B$1*2", "=#REF!*2"},
-        {Op::DeleteRow, 0, "=SUM(A1:A5)", "=SUM(#REF!:A4)"},
-        {Op::DeleteRow, 2, "=SUM(A1:A5)", "=SUM(A1:A4)"},
         {Op::DeleteRow, 2, "=A2+A3+A4", "=A2+#REF!+A3"},
         {Op::DeleteRow, 9, "=A3", "=A3"},
+        // A range loses only the deleted line: it shrinks, whichever of its
+        // lines that was, and is #REF! only when it held nothing else.
+        {Op::DeleteRow, 0, "=SUM(A1:A5)", "=SUM(A1:A4)"},
+        {Op::DeleteRow, 2, "=SUM(A1:A5)", "=SUM(A1:A4)"},
+        {Op::DeleteRow, 4, "=SUM(A1:A5)", "=SUM(A1:A4)"},
+        {Op::DeleteRow, 4, "=SUM(A5:A1)+SUM(B5:C6)", "=SUM(A4:A1)+SUM(B5:C5)"}, // corners either way round
+        {Op::DeleteRow, 0, "=SUM($A$1:b$2)", "=SUM($A$1:B$1)"},
+        {Op::DeleteRow, 1, "=SUM(A1 : A2)", "=SUM(A1 : A1)"},
+        {Op::DeleteRow, 0, "=SUM(A1:C1)+A1:A1+1", "=SUM(#REF!)+#REF!+1"},
+        {Op::DeleteRow, 0, "=SUM(A1 : C1, A2)", "=SUM(#REF!, A1)"},
+        {Op::DeleteColumn, 0, "=SUM(A1:C9)&SUM(A1:A9)", "=SUM(A1:B9)&SUM(#REF!)"},
+        {Op::DeleteColumn, 2, "=SUM(A1:C9)&SUM(C1:E9)", "=SUM(A1:B9)&SUM(C1:D9)"},
+        {Op::DeleteColumn, 2, "=SUM(C1:C9)", "=SUM(#REF!)"},
+        // A deleted column does not touch a range's rows, nor a row its columns.
+        {Op::DeleteRow, 0, "=SUM(A2:B1)", "=SUM(A1:B1)"},
+        // Without two readable ends there is no range: each token by itself.
+        {Op::DeleteRow, 0, "=SUM(A1:A0)+A1:foo+A1:SUM(B1)", "=SUM(#REF!:A0)+#REF!:foo+#REF!:SUM(#REF!)"},
+        {Op::DeleteRow, 0, "=A1:B2:C1", "=A1:B1:#REF!"},
         // Function names, string literals and number exponents are untouched.
         {Op::InsertRow, 0, "=SUM(A1)", "=SUM(A2)"},
         {Op::InsertRow, 0, "=SUM (A1)", "=SUM (A2)"},

@@ -3,6 +3,7 @@
 // before the edit, as long as no formula refers to a deleted cell.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdint>
 #include <optional>
 #include <random>
@@ -55,7 +56,10 @@ std::string rewrite(const std::string& raw, const Edit& e)
 // must get right: "$" marks, lower case, ranges with corners either way
 // round, string literals that look like references, function names with
 // white space before "(", non-ASCII text. For a deletion, no formula refers
-// to the deleted line, neither directly nor through a range.
+// to the deleted line by a cell reference or by a range of that line alone;
+// ranges may span it or end on it, and they sum, count and take the maximum
+// of their cells, which the deleted cells (left out of the sheet, so blank
+// before the edit) do not change.
 class SheetGenerator {
 public:
     static constexpr std::uint32_t columns = 5;
@@ -114,18 +118,43 @@ private:
         return static_cast<std::uint32_t>(pick(static_cast<int>(edit_.at) + 1, static_cast<int>(edit_.at + count)));
     }
 
-    std::string reference(Side side)
+    std::string reference_at(std::uint32_t col, std::uint32_t row)
     {
-        std::string letters = column_letters(index(columns, !edit_.rows, side));
+        std::string letters = column_letters(col);
         if (chance(20)) {
             letters[0] = static_cast<char>(letters[0] - 'A' + 'a');
         }
-        const std::uint32_t row = index(rows, edit_.rows, side);
         return (chance(25) ? "$" : "") + letters + (chance(25) ? "$" : "") + std::to_string(row + 1);
+    }
+
+    std::string reference(Side side)
+    {
+        const std::uint32_t col = index(columns, !edit_.rows, side);
+        return reference_at(col, index(rows, edit_.rows, side));
+    }
+
+    // A reference whose index on the edited axis is `edited`.
+    std::string reference_on_edited_axis(std::uint32_t edited)
+    {
+        if (edit_.rows) {
+            return reference_at(index(columns, false, Side::Any), edited);
+        }
+        return reference_at(edited, index(rows, false, Side::Any));
     }
 
     std::string range(const char* separator)
     {
+        if (!edit_.insert && chance(50)) {
+            // Across the deleted line or ending on it, with another line.
+            const int count = static_cast<int>(edit_.rows ? rows : columns);
+            const int at = static_cast<int>(edit_.at);
+            const int lo = pick(std::max(0, at - count), at);
+            const int hi = lo == at && (at == 0 || chance(50)) ? pick(at + 1, at + count) : pick(at, at + count);
+            const int first = lo == at && hi == at ? at - 1 : lo;
+            std::string a = reference_on_edited_axis(static_cast<std::uint32_t>(first));
+            std::string b = reference_on_edited_axis(static_cast<std::uint32_t>(hi));
+            return chance(50) ? a + separator + b : b + separator + a;
+        }
         const Side side = side_of_deleted_line();
         return reference(side) + separator + reference(side);
     }
@@ -160,9 +189,9 @@ private:
     Edit edit_;
 };
 
-// Whether a kept formula refers to a cell that the deletion removes,
-// directly or inside a range.
-bool touches_deleted_line(const SheetCells& cells, const Edit& e)
+// Whether a kept formula refers to a cell that the deletion removes by a
+// cell reference, or by a range that holds nothing else.
+bool refers_to_deleted_line_alone(const SheetCells& cells, const Edit& e)
 {
     for (std::size_t i = 0; i < cells.size(); ++i) {
         const std::string& raw = cells.value_at(i);
@@ -172,7 +201,7 @@ bool touches_deleted_line(const SheetCells& cells, const Edit& e)
         for (const FormulaReference& ref : formula_references(raw)) {
             const std::uint32_t lo = e.rows ? ref.r0 : ref.c0;
             const std::uint32_t hi = e.rows ? ref.r1 : ref.c1;
-            if (lo <= e.at && e.at <= hi) {
+            if (lo == e.at && hi == e.at) {
                 return true;
             }
         }
@@ -186,7 +215,7 @@ TEST(RewriteEvaluation, MovedSheetKeepsItsValues)
     for (int trial = 0; trial < 500; ++trial) {
         const Edit e = gen.edit();
         const SheetCells sheet = gen.sheet();
-        ASSERT_FALSE(touches_deleted_line(sheet, e)) << describe(e);
+        ASSERT_FALSE(refers_to_deleted_line_alone(sheet, e)) << describe(e);
         // The deleted cells are left out of both sheets: nothing refers to
         // them, but visiting them first could enter a cycle elsewhere and
         // so change which error the cells of the cycle meet first.

@@ -3,6 +3,11 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <cstdint>
+
+#include "formula/number_text.hpp"
+#include "formula/values.hpp"
+#include "model/value_display.hpp"
 
 namespace zellix {
 namespace {
@@ -77,7 +82,6 @@ TEST(TypedInput, Currency)
         {"12 USD", "12", currency(Currency::USD)},
         {"usd 5", "usd 5", text},
         {"€ 1,234.50", "1234.5", currency(Currency::EUR)},
-        {"1.234,50 €", "1.2345", currency(Currency::EUR)}, // commas are dropped, not read as decimals
         {"5 CHF", "5", currency(Currency::CHF)},
         {"£(3)", "-3", currency(Currency::GBP)},
         {"₹1e3", "1000", currency(Currency::INR)},
@@ -93,6 +97,61 @@ TEST(TypedInput, Currency)
         Currency::CAD);
     expect_cases({{"$5", "5", currency(Currency::USD)}, {"¥100", "100", currency(Currency::CNY)}}, Currency::CNY);
     expect_cases({{"$5", "5", currency(Currency::USD)}}, Currency::EUR);
+}
+
+// An amount of a currency shown with "." groups and "," decimals (EUR) is
+// read that way when it is written so; what reads either way, or fits
+// neither way cleanly, reads as any other number (commas dropped).
+TEST(TypedInput, EuroAmountsReadInTheirOwnConvention)
+{
+    const NumberFormat euro = currency(Currency::EUR);
+    expect_cases({
+        {"1.234,50 €", "1234.5", euro},
+        {"-1.234,50 €", "-1234.5", euro},
+        {"(1.234,50) €", "-1234.5", euro},
+        {"1.234.567,25 €", "1234567.25", euro},
+        {"€ 0,5", "0.5", euro},
+        {"EUR 1234,56", "1234.56", euro},
+        {"1,5 €", "1.5", euro},
+        {"1.234.567 €", "1234567", euro},
+        // Either way round: as any other number.
+        {"1.234 €", "1.234", euro},
+        {"1,234 €", "1234", euro},
+        {"€ 1,234.50", "1234.5", euro},
+        // Neither way cleanly: as any other number.
+        {"1,234,5 €", "12345", euro},
+        {"12.34,5 €", "12.345", euro},
+        {"€ 1,5e3", "15000", euro},
+        {"1.2.3 €", "1.2.3 €", text},
+        // Other currencies keep the usual convention, whatever the default.
+        {"£1.234,50", "1.2345", currency(Currency::GBP)},
+        {"1,5 CHF", "15", currency(Currency::CHF)},
+        // And so do numbers without a currency.
+        {"1.234,50", "1.2345", number},
+    });
+    expect_cases({{"$1.234,50", "1.2345", currency(Currency::USD)}}, Currency::EUR);
+}
+
+// Typing back what a currency cell shows gives the number it showed.
+TEST(TypedInput, ShownCurrencyAmountsReadBack)
+{
+    for (std::uint8_t index = 0; index < currency_count; ++index) {
+        const Currency c = *currency_from_index(index);
+        const double decimals = c == Currency::JPY ? 1 : 100;
+        // Negative amounts read back where the sign stands before the number,
+        // not before the symbol.
+        const bool symbol_last = c == Currency::EUR || c == Currency::CHF;
+        for (const double x : {0.0, 0.5, 7.0, 999.0, 1000.0, 1234.5, 1234567.25, -1234.5, -0.25}) {
+            if (x < 0 && !symbol_last) {
+                continue;
+            }
+            const std::string shown = format_currency(c, x);
+            SCOPED_TRACE(shown);
+            const ParsedInput parsed = parse_cell_input(shown, c);
+            EXPECT_EQ(parsed.raw, number_to_raw(std::round(x * decimals) / decimals));
+            EXPECT_EQ(parsed.format, currency(c));
+        }
+    }
 }
 
 TEST(TypedInput, Dates)
@@ -154,9 +213,10 @@ TEST(TypedInput, Numbers)
         {"1/3", "1/3", text},
         {".5", "0.5", general},
         {"+7", "7", general},
-        {"inf", "inf", general},
-        {"-Infinity", "-inf", general},
-        {"nan", "NaN", general},
+        // Beyond the double range: kept as typed, a text that reads as its
+        // infinity (the canonical "inf" would read as a word).
+        {"1e400", "1e400", text},
+        {"-1e400%", "-1e400%", text},
         {"0.1234567890123", "0.123456789", general},
         {"hello", "hello", text},
         {" hello ", " hello ", text},
@@ -166,6 +226,33 @@ TEST(TypedInput, Numbers)
     });
 }
 
+// The words the number grammar reads as infinity and not-a-number have no
+// digits: typed, they stay text, alone or with a sign, parentheses, a
+// percent sign or a currency.
+TEST(TypedInput, WordsWithoutDigitsStayText)
+{
+    expect_cases({
+        {"inf", "inf", text},
+        {"Nan", "Nan", text},
+        {"-Infinity", "-Infinity", text},
+        {"+INF", "+INF", text},
+        {"(inf)", "(inf)", text},
+        {"in,f", "in,f", text},
+        {"nan%", "nan%", text},
+        {"$inf", "$inf", text},
+        {"infinity €", "infinity €", text},
+    });
+    EXPECT_EQ(parse_number_text("nan"), std::nullopt);
+    EXPECT_EQ(parse_number_text("-inf"), std::nullopt);
+    // The cell shows what was typed: its stored text is a text value, not
+    // NaN (#NUM!) or an infinity.
+    for (const char* typed : {"Nan", "Infinity", "-inf", "nan%", "(INF)"}) {
+        EXPECT_EQ(literal_value(parse_cell_input(typed, Currency::USD).raw), CellValue::text(typed)) << typed;
+    }
+    const CellValue huge = literal_value(parse_cell_input("1e400", Currency::USD).raw);
+    EXPECT_EQ(huge, CellValue::number(HUGE_VAL));
+}
+
 TEST(TypedInput, NumberText)
 {
     EXPECT_EQ(parse_number_text("(5)"), -5.0);
@@ -173,7 +260,7 @@ TEST(TypedInput, NumberText)
     EXPECT_EQ(parse_number_text("(-5)"), 5.0);
     EXPECT_EQ(parse_number_text("\u00A0 42\u2003"), 42.0); // Unicode white space
     EXPECT_EQ(parse_number_text("( 5 )"), -5.0);
-    EXPECT_EQ(parse_number_text("1e400"), HUGE_VAL);
+    EXPECT_EQ(parse_number_text("1e400"), std::nullopt);
     EXPECT_EQ(parse_number_text(""), std::nullopt);
     EXPECT_EQ(parse_number_text("()"), std::nullopt);
     EXPECT_EQ(parse_number_text("(5"), std::nullopt);
