@@ -3,6 +3,7 @@
 // writes them.
 
 #include "automerge/codec.hpp"
+#include "automerge/columns.hpp"
 #include "automerge/op_set.hpp"
 #include "automerge/types.hpp"
 
@@ -24,7 +25,7 @@ struct Change {
     std::uint64_t seq = 0;
     std::uint64_t start_op = 0;
     std::int64_t time = 0;
-    std::string message; // empty = none
+    std::optional<std::string> message; // a change chunk keeps no difference between none and ""
     std::vector<ChangeHash> deps;
     std::vector<ChangeOp> ops;
     ByteBuf extra;
@@ -62,7 +63,7 @@ struct ChangeHeader {
     std::uint64_t seq = 0;
     std::uint64_t start_op = 0;
     std::int64_t time = 0;
-    std::string_view message;
+    std::string_view message; // none and "" encode alike
     std::span<const ChangeHash> deps;
     ByteSpan extra;
 };
@@ -81,54 +82,6 @@ EncodedChange encode_change(const Change& change);
 // Decodes a change chunk's (uncompressed) body. `ops_budget` is lowered by
 // the number of ops read and bounds them.
 Result<Change> decode_change_body(ByteSpan body, std::uint64_t& ops_budget);
-
-// Column specifications.
-namespace col {
-inline constexpr std::uint32_t obj_actor = 0x01;
-inline constexpr std::uint32_t obj_ctr = 0x02;
-inline constexpr std::uint32_t key_actor = 0x11;
-inline constexpr std::uint32_t key_ctr = 0x13;
-inline constexpr std::uint32_t key_str = 0x15;
-inline constexpr std::uint32_t id_actor = 0x21;
-inline constexpr std::uint32_t id_ctr = 0x23;
-inline constexpr std::uint32_t insert = 0x34;
-inline constexpr std::uint32_t action = 0x42;
-inline constexpr std::uint32_t value_meta = 0x56;
-inline constexpr std::uint32_t value_raw = 0x57;
-inline constexpr std::uint32_t pred_group = 0x70;
-inline constexpr std::uint32_t pred_actor = 0x71;
-inline constexpr std::uint32_t pred_ctr = 0x73;
-inline constexpr std::uint32_t succ_group = 0x80;
-inline constexpr std::uint32_t succ_actor = 0x81;
-inline constexpr std::uint32_t succ_ctr = 0x83;
-inline constexpr std::uint32_t expand = 0x94;
-inline constexpr std::uint32_t mark_name = 0xa5;
-} // namespace col
-
-struct Column {
-    std::uint32_t spec = 0;
-    ByteBuf data;
-};
-
-// Writes column metadata (count, then spec and length of each non-empty
-// column) and returns the concatenated data; `deflate_min` > 0 deflates every
-// column whose data is at least that long.
-void write_columns(ByteBuf& meta, ByteBuf& data, std::vector<Column>& columns, std::size_t deflate_min);
-
-struct RawColumn {
-    std::uint32_t spec = 0; // deflate bit cleared
-    bool deflated = false;
-    std::uint64_t length = 0;
-    ByteSpan data;
-};
-
-// Reads column metadata; checks order. Data spans are filled in by
-// `attach_column_data`.
-Result<std::vector<RawColumn>> read_column_meta(Reader& in);
-bool attach_column_data(Reader& in, std::vector<RawColumn>& columns);
-ByteSpan find_column(const std::vector<RawColumn>& columns, std::uint32_t spec);
-
-std::uint64_t encode_value(ByteBuf& raw, const ScalarValue& value);
 
 // Encodes a change body; `get_op(i)` gives the i-th op's view, which need
 // only stay valid until the next call.
@@ -213,20 +166,20 @@ ByteBuf encode_change_body_from(const ChangeHeader& change, std::size_t count, G
 
     std::vector<Column> columns;
     columns.reserve(14);
-    columns.push_back({col::obj_actor, obj_actor.finish()});
-    columns.push_back({col::obj_ctr, obj_ctr.finish()});
-    columns.push_back({col::key_actor, key_actor.finish()});
-    columns.push_back({col::key_ctr, key_ctr.finish()});
-    columns.push_back({col::key_str, key_str.finish()});
-    columns.push_back({col::insert, insert.finish()});
-    columns.push_back({col::action, action.finish()});
-    columns.push_back({col::value_meta, value_meta.finish()});
-    columns.push_back({col::value_raw, std::move(value_raw)});
-    columns.push_back({col::pred_group, pred_group.finish()});
-    columns.push_back({col::pred_actor, pred_actor.finish()});
-    columns.push_back({col::pred_ctr, pred_ctr.finish()});
-    columns.push_back({col::expand, any_expand ? expand.finish() : ByteBuf{}});
-    columns.push_back({col::mark_name, mark_name.finish()});
+    columns.push_back({op_column::obj_actor, obj_actor.finish()});
+    columns.push_back({op_column::obj_ctr, obj_ctr.finish()});
+    columns.push_back({op_column::key_actor, key_actor.finish()});
+    columns.push_back({op_column::key_ctr, key_ctr.finish()});
+    columns.push_back({op_column::key_str, key_str.finish()});
+    columns.push_back({op_column::insert, insert.finish()});
+    columns.push_back({op_column::action, action.finish()});
+    columns.push_back({op_column::value_meta, value_meta.finish()});
+    columns.push_back({op_column::value_raw, std::move(value_raw)});
+    columns.push_back({op_column::pred_group, pred_group.finish()});
+    columns.push_back({op_column::pred_actor, pred_actor.finish()});
+    columns.push_back({op_column::pred_ctr, pred_ctr.finish()});
+    columns.push_back({op_column::expand, any_expand ? expand.finish() : ByteBuf{}});
+    columns.push_back({op_column::mark_name, mark_name.finish()});
 
     ByteBuf meta_bytes;
     ByteBuf data;

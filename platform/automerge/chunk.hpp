@@ -28,7 +28,34 @@ ChangeHash sha256_chunk(ChunkType type, ByteSpan body);
 ByteBuf write_chunk(ChunkType type, ByteSpan body, const ChangeHash& hash);
 
 ByteBuf deflate_raw(ByteSpan data);
-// Inflates raw DEFLATE; fails when the output would exceed `limit` bytes.
-Result<ByteBuf> inflate_raw(ByteSpan data, std::size_t limit);
+
+// Inflated bytes. Their buffer grows with realloc, which moves the pages of
+// a large block rather than copying them, so growing never holds two copies.
+class InflatedBytes {
+public:
+    InflatedBytes() = default;
+    InflatedBytes(InflatedBytes&& other) noexcept : data_(other.data_), size_(other.size_)
+    {
+        other.data_ = nullptr;
+        other.size_ = 0;
+    }
+    InflatedBytes& operator=(InflatedBytes&& other) noexcept;
+    InflatedBytes(const InflatedBytes&) = delete;
+    InflatedBytes& operator=(const InflatedBytes&) = delete;
+    ~InflatedBytes();
+
+    ByteSpan span() const { return {data_, size_}; }
+    std::size_t size() const { return size_; }
+
+private:
+    friend Result<InflatedBytes> inflate_raw(ByteSpan data, std::uint64_t& budget);
+    std::uint8_t* data_ = nullptr;
+    std::size_t size_ = 0;
+};
+
+// Inflates raw DEFLATE in one pass, keeping at most `budget` bytes, and
+// lowers the budget by what it keeps. More output than the budget is a
+// limit error, as soon as it shows; a failed allocation is out_of_memory.
+Result<InflatedBytes> inflate_raw(ByteSpan data, std::uint64_t& budget);
 
 } // namespace automerge::detail

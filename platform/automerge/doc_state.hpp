@@ -40,6 +40,12 @@ public:
         }
         own(s).emplace(h, index);
     }
+    void erase(const ChangeHash& h)
+    {
+        if (auto& s = shards_[shard(h)]) {
+            own(s).erase(h);
+        }
+    }
 
 private:
     using Map = std::unordered_map<ChangeHash, std::uint32_t, HashHasher>;
@@ -56,7 +62,7 @@ struct ChangeRecord {
     std::uint64_t start_op = 0;
     std::uint64_t op_count = 0;
     std::int64_t time = 0;
-    std::string message;
+    std::optional<std::string> message; // "" is kept apart from none
     std::vector<std::uint32_t> deps; // change indexes, in the change's own dep order
     ByteBuf extra;
     std::shared_ptr<const ByteBuf> chunk; // the change as a type-1 chunk
@@ -88,6 +94,9 @@ struct DocState {
     // Records a change whose ops are already in the op set.
     void record(const Change& change, const ChangeHash& hash, std::shared_ptr<const ByteBuf> chunk,
                 std::uint32_t author);
+    // The same for a record made already. Should an allocation fail, the
+    // state is left as it was.
+    void record(ChangeRecord rec);
 
 private:
     Status apply_ready(Change& change, const ChangeHash& hash, std::shared_ptr<const ByteBuf> chunk);

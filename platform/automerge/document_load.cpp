@@ -1,0 +1,145 @@
+// Loading a document chunk, stage by stage: the header (actors, heads,
+// columns, inflated within the budget), the change metadata, then at once
+// the op set built from the op columns and the changes rebuilt from them,
+// the heads checked against the rebuilt changes, and the changes installed.
+#include "automerge/change_columns.hpp"
+#include "automerge/change_rebuild.hpp"
+#include "automerge/document_chunk.hpp"
+#include "automerge/document_header.hpp"
+#include "automerge/document_install.hpp"
+#include "automerge/heads_check.hpp"
+#include "automerge/op_set_build.hpp"
+#include "automerge/run_together.hpp"
+
+#include <algorithm>
+#include <new>
+
+namespace automerge::detail {
+
+namespace {
+
+// Documents of at least this many op rows build their op set and rebuild
+// their changes at once, on two threads.
+constexpr std::uint64_t parallel_rows = 20000;
+
+Error out_of_memory()
+{
+    return Error{ErrorCode::out_of_memory, "out of memory while loading a document"};
+}
+
+// The number of op rows, one per action; a limit error past `max_rows`.
+Result<std::uint64_t> count_rows(const std::vector<RawColumn>& op_columns, std::uint64_t max_rows)
+{
+    UintDecoder actions(find_column(op_columns, op_column::action));
+    std::optional<std::uint64_t> a;
+    std::uint64_t rows = 0;
+    while (!actions.done()) {
+        if (!actions.next(a)) {
+            return Error{ErrorCode::parse, std::string("malformed op column action: ") +
+                                               (actions.error() ? actions.error() : "not enough data")};
+        }
+        if (++rows > max_rows) {
+            return Error{ErrorCode::limit, "too many ops"};
+        }
+    }
+    return rows;
+}
+
+bool is_fresh(const DocState& state)
+{
+    return state.changes.empty() && state.queue.empty() && state.ops.object_count() == 1 &&
+           state.ops.object_at(0).keys.empty();
+}
+
+} // namespace
+
+Status load_document_chunk(DocState& state, ByteSpan body, std::uint64_t& ops_budget, std::uint64_t& inflate_budget)
+{
+    auto header = read_document_header(body);
+    if (!header) {
+        return header.error();
+    }
+    // A document whose heads are all known adds nothing.
+    const auto& heads = header->heads;
+    if (!heads.empty() && std::all_of(heads.begin(), heads.end(), [&](const ChangeHash& h) { return state.knows(h); })) {
+        return {};
+    }
+    InflatedColumns inflated;
+    if (auto st = inflated.inflate(header->change_columns, inflate_budget, change_column_name); !st) {
+        return st;
+    }
+    if (auto st = inflated.inflate(header->op_columns, inflate_budget, op_column_name); !st) {
+        return st;
+    }
+    const auto& op_columns = header->op_columns;
+
+    const bool fresh = is_fresh(state);
+    // A document that is not the whole state only needs its changes; their
+    // actors are interned apart.
+    DocState scratch;
+    OpSet& ops = fresh ? state.ops : scratch.ops;
+    std::vector<std::uint32_t> actors;
+    actors.reserve(header->actors.size());
+    for (const auto& a : header->actors) {
+        actors.push_back(ops.intern_actor(a));
+    }
+    auto changes = decode_change_columns(header->change_columns, actors, ops_budget);
+    if (!changes) {
+        return changes.error();
+    }
+    auto rows = count_rows(op_columns, ops_budget);
+    if (!rows) {
+        return rows.error();
+    }
+    const std::uint64_t max_rows = *rows;
+    ops_budget -= *rows;
+
+    std::optional<Result<std::vector<RebuiltChange>>> rebuilt;
+    std::optional<Status> built;
+    auto rebuild = [&] {
+        try {
+            rebuilt.emplace(rebuild_changes(ops, op_columns, actors, *changes, max_rows));
+        } catch (const std::bad_alloc&) {
+            rebuilt.emplace(out_of_memory());
+        }
+    };
+    auto build = [&] {
+        try {
+            built.emplace(build_op_set(state.ops, op_columns, actors, max_rows));
+        } catch (const std::bad_alloc&) {
+            built.emplace(out_of_memory());
+        }
+    };
+    if (!fresh) {
+        rebuild();
+    } else if (*rows >= parallel_rows) {
+        // The two read the same columns and write apart.
+        run_together(2, [&](std::size_t task) {
+            if (task == 1) {
+                rebuild();
+            } else {
+                build();
+            }
+        });
+    } else {
+        rebuild();
+        if (*rebuilt) {
+            build();
+        }
+    }
+    if (!*rebuilt) {
+        return rebuilt->error();
+    }
+    if (built && !*built) {
+        return *built;
+    }
+    if (auto st = check_heads(heads, *changes, **rebuilt); !st) {
+        return st;
+    }
+    if (!fresh) {
+        return apply_missing_changes(state, *changes, **rebuilt);
+    }
+    return install_changes(state, *changes, **rebuilt);
+}
+
+} // namespace automerge::detail

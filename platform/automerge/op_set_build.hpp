@@ -1,0 +1,20 @@
+#pragma once
+// Building the op set of a freshly loaded document from its op columns.
+
+#include "automerge/columns.hpp"
+#include "automerge/op_set.hpp"
+
+#include <cstdint>
+#include <span>
+#include <vector>
+
+namespace automerge::detail {
+
+// Makes every object the ops make, in Lamport order of their ids (the order
+// the ops come in and a save writes them in), and stores each op at its key
+// or element. `ops` holds the root alone and the document's actors;
+// `actors` maps the document's actor indexes to the op set's.
+Status build_op_set(OpSet& ops, const std::vector<RawColumn>& columns, std::span<const std::uint32_t> actors,
+                    std::uint64_t max_rows);
+
+} // namespace automerge::detail
