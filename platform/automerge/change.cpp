@@ -191,7 +191,7 @@ OpView view_of(const ChangeOp& op)
     return v;
 }
 
-ByteBuf encode_change_body(const Change& change)
+EncodedChange encode_change(const Change& change)
 {
     std::vector<OpView> views;
     views.reserve(change.ops.size());
@@ -207,20 +207,55 @@ ByteBuf encode_change_body(const Change& change)
     header.message = change.message ? std::string_view(*change.message) : std::string_view();
     header.deps = change.deps;
     header.extra = change.extra;
-    return encode_change_body(header, views);
+    return encode_change(header, views);
 }
 
-ByteBuf encode_change_body(const ChangeHeader& change, std::span<const OpView> ops)
+EncodedChange encode_change(const ChangeHeader& header, std::span<const OpView> ops)
 {
-    return encode_change_body_from(change, ops.size(), [&](std::size_t i) { return ops[i]; });
+    return assemble_change(header, encode_change_columns(ops.size(), [&](std::size_t i) -> const OpView& { return ops[i]; }));
 }
 
-EncodedChange encode_change(const Change& change)
+EncodedChange assemble_change(const ChangeHeader& change, const std::vector<Column>& columns)
 {
-    const ByteBuf body = encode_change_body(change);
+    ByteBuf head;
+    put_uleb(head, change.deps.size());
+    for (const auto& d : change.deps) {
+        put_bytes(head, d.bytes);
+    }
+    put_prefixed(head, change.actor->bytes());
+    put_uleb(head, change.seq);
+    put_uleb(head, change.start_op);
+    put_sleb(head, change.time);
+    put_prefixed(head, as_bytes(change.message));
+    put_uleb(head, change.other_actors.size());
+    for (const auto& a : change.other_actors) {
+        put_prefixed(head, a.bytes());
+    }
+    ByteBuf meta;
+    std::size_t count = 0;
+    std::size_t data_size = 0;
+    for (const auto& c : columns) {
+        count += c.data.empty() ? 0 : 1;
+        data_size += c.data.size();
+    }
+    put_uleb(meta, count);
+    for (const auto& c : columns) {
+        if (!c.data.empty()) {
+            put_uleb(meta, c.spec.encode());
+            put_uleb(meta, c.data.size());
+        }
+    }
+    const std::size_t body_size = head.size() + meta.size() + data_size + change.extra.size();
+    ChunkWriter writer(ChunkType::change, body_size);
+    writer.append(head);
+    writer.append(meta);
+    for (const auto& c : columns) {
+        writer.append(c.data);
+    }
+    writer.append(change.extra);
     EncodedChange out;
-    out.hash = sha256_chunk(ChunkType::change, body);
-    out.chunk = write_chunk(ChunkType::change, body, out.hash);
+    out.hash = writer.finish();
+    out.chunk = writer.take();
     return out;
 }
 

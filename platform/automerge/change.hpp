@@ -7,7 +7,9 @@
 #include "automerge/op_set.hpp"
 #include "automerge/types.hpp"
 
+#include <array>
 #include <cstdint>
+#include <iterator>
 #include <string>
 #include <vector>
 
@@ -68,53 +70,58 @@ struct ChangeHeader {
     ByteSpan extra;
 };
 
-// Actor indexes of the views refer to the header's table (0 = the author).
-ByteBuf encode_change_body(const ChangeHeader& header, std::span<const OpView> ops);
-ByteBuf encode_change_body(const Change& change);
 OpView view_of(const ChangeOp& op);
 
 struct EncodedChange {
     ByteBuf chunk; // a type-1 chunk
     ChangeHash hash;
 };
+// Actor indexes of the views refer to the header's table (0 = the author).
+EncodedChange encode_change(const ChangeHeader& header, std::span<const OpView> ops);
 EncodedChange encode_change(const Change& change);
 
 // Decodes a change chunk's (uncompressed) body. `ops_budget` is lowered by
 // the number of ops read and bounds them.
 Result<Change> decode_change_body(ByteSpan body, std::uint64_t& ops_budget);
 
-// Encodes a change body; `get_op(i)` gives the i-th op's view, which need
-// only stay valid until the next call.
+// The op columns of a change, in the order they are written.
+inline constexpr ColumnSpec change_op_columns[] = {
+    op_column::obj_actor,  op_column::obj_ctr,    op_column::key_actor, op_column::key_ctr, op_column::key_str,
+    op_column::insert,     op_column::action,     op_column::value_meta, op_column::value_raw, op_column::pred_group,
+    op_column::pred_actor, op_column::pred_ctr,   op_column::expand,    op_column::mark_name,
+};
+inline constexpr std::size_t change_op_column_count = std::size(change_op_columns);
+// Expected bytes of each of those columns, to reserve before encoding.
+using ChangeColumnSizes = std::array<std::size_t, change_op_column_count>;
+
+// Encodes the op columns of a change; `get_op(i)` gives the i-th op's view,
+// which need only stay valid until the next call.
 template <typename GetOp>
-ByteBuf encode_change_body_from(const ChangeHeader& change, std::size_t count, GetOp&& get_op)
+std::vector<Column> encode_change_columns(std::size_t count, GetOp&& get_op, const ChangeColumnSizes* sizes = nullptr)
 {
-    ByteBuf out;
-    put_uleb(out, change.deps.size());
-    for (const auto& d : change.deps) {
-        put_bytes(out, d.bytes);
-    }
-    put_prefixed(out, change.actor->bytes());
-    put_uleb(out, change.seq);
-    put_uleb(out, change.start_op);
-    put_sleb(out, change.time);
-    put_prefixed(out, as_bytes(change.message));
-    put_uleb(out, change.other_actors.size());
-    for (const auto& a : change.other_actors) {
-        put_prefixed(out, a.bytes());
-    }
-
-    if (count == 0) {
-        put_uleb(out, 0);
-        put_bytes(out, change.extra);
-        return out;
-    }
-
     UintEncoder obj_actor, obj_ctr, key_actor, action, value_meta, pred_group, pred_actor;
     DeltaEncoder key_ctr, pred_ctr;
     StringEncoder key_str, mark_name;
     BooleanEncoder insert, expand;
     ByteBuf value_raw;
     bool any_expand = false;
+    if (sizes != nullptr) {
+        const ChangeColumnSizes& n = *sizes;
+        obj_actor.reserve(n[0]);
+        obj_ctr.reserve(n[1]);
+        key_actor.reserve(n[2]);
+        key_ctr.reserve(n[3]);
+        key_str.reserve(n[4]);
+        insert.reserve(n[5]);
+        action.reserve(n[6]);
+        value_meta.reserve(n[7]);
+        value_raw.reserve(n[8]);
+        pred_group.reserve(n[9]);
+        pred_actor.reserve(n[10]);
+        pred_ctr.reserve(n[11]);
+        expand.reserve(n[12]);
+        mark_name.reserve(n[13]);
+    }
 
     for (std::size_t op_index = 0; op_index < count; ++op_index) {
         const OpView& op = get_op(op_index);
@@ -165,7 +172,10 @@ ByteBuf encode_change_body_from(const ChangeHeader& change, std::size_t count, G
     }
 
     std::vector<Column> columns;
-    columns.reserve(14);
+    if (count == 0) {
+        return columns;
+    }
+    columns.reserve(change_op_column_count);
     columns.push_back({op_column::obj_actor, obj_actor.finish()});
     columns.push_back({op_column::obj_ctr, obj_ctr.finish()});
     columns.push_back({op_column::key_actor, key_actor.finish()});
@@ -180,15 +190,11 @@ ByteBuf encode_change_body_from(const ChangeHeader& change, std::size_t count, G
     columns.push_back({op_column::pred_ctr, pred_ctr.finish()});
     columns.push_back({op_column::expand, any_expand ? expand.finish() : ByteBuf{}});
     columns.push_back({op_column::mark_name, mark_name.finish()});
-
-    ByteBuf meta_bytes;
-    ByteBuf data;
-    write_columns(meta_bytes, data, columns, 0);
-    put_bytes(out, meta_bytes);
-    put_bytes(out, data);
-    put_bytes(out, change.extra);
-    return out;
+    return columns;
 }
 
+// The chunk of a change from its header and op columns, hashed as it is
+// written: the columns are copied once, into the chunk.
+EncodedChange assemble_change(const ChangeHeader& header, const std::vector<Column>& columns);
 
 } // namespace automerge::detail

@@ -3,7 +3,6 @@
 #include "automerge/change.hpp"
 #include "automerge/chunk.hpp"
 #include "automerge/op_columns.hpp"
-
 #include <algorithm>
 #include <string>
 
@@ -178,11 +177,11 @@ struct Successions {
 // Counts the ops of each change (stored ops and deletes) and gathers the
 // successors.
 Status count_ops(const OpSet& ops, const std::vector<RawColumn>& columns, std::span<const std::uint32_t> actors,
-                 std::uint64_t max_rows, ChangeLayout& layout, Successions& successions)
+                 std::uint64_t rows, std::uint64_t max_ops, ChangeLayout& layout, Successions& successions)
 {
     const auto no_change = invalid("ops that belong to no change");
     {
-        OpColumnReader reader(columns, actors, op_field_id | op_field_successors, max_rows);
+        OpColumnReader reader(columns, actors, op_field_id | op_field_successors, rows, max_ops);
         OpRow row;
         while (reader.next(row)) {
             const auto k = layout.change_of(row.id);
@@ -215,7 +214,7 @@ Status count_ops(const OpSet& ops, const std::vector<RawColumn>& columns, std::s
     }
     successions.stored.assign(successions.followers.size(), 0);
     {
-        OpColumnReader reader(columns, actors, op_field_id, max_rows);
+        OpColumnReader reader(columns, actors, op_field_id, rows, max_ops);
         OpRow row;
         while (reader.next(row)) {
             if (const auto i = successions.follower(actor_counter_key(row.id))) {
@@ -261,7 +260,7 @@ struct OpTable {
     Action action(std::size_t p) const { return static_cast<Action>(bits[p] & action_mask); }
 };
 
-Status fill_table(const std::vector<RawColumn>& columns, std::span<const std::uint32_t> actors, std::uint64_t max_rows,
+Status fill_table(const std::vector<RawColumn>& columns, std::span<const std::uint32_t> actors, std::uint64_t rows, std::uint64_t max_ops,
                   const ChangeLayout& layout, const Successions& successions, OpTable& table)
 {
     const ByteSpan key_column = find_column(columns, op_column::key_str);
@@ -271,7 +270,7 @@ Status fill_table(const std::vector<RawColumn>& columns, std::span<const std::ui
     }
     const std::uint32_t fields = successions.empty() ? (op_fields_all & ~op_field_successors & ~op_field_value_check)
                                                      : (op_fields_all & ~op_field_value_check);
-    OpColumnReader reader(columns, actors, fields, max_rows);
+    OpColumnReader reader(columns, actors, fields, rows, max_ops);
     OpRow row;
     std::uint64_t filled = 0;
     auto key_of = [&](const OpRow& r, Key::Kind kind) -> std::uint64_t {
@@ -360,6 +359,17 @@ std::vector<RebuiltChange> encode_changes(const OpSet& ops, const std::vector<Ra
     std::vector<ChangeHash> dep_hashes;
     std::vector<Id> remapped; // the current op's preds, in the change's actors
     std::size_t next_mark = 0;
+    // The document's columns in the order of a change's, for the sizes to
+    // expect (successors stand for predecessors).
+    ChangeColumnSizes doc_sizes{};
+    for (std::size_t c = 0; c < change_op_column_count; ++c) {
+        ColumnSpec spec = change_op_columns[c];
+        if (spec.id == op_column::pred_group.id) {
+            spec.id = op_column::succ_group.id;
+        }
+        doc_sizes[c] = find_column(columns, spec).size();
+    }
+    const std::uint64_t total_ops = std::max<std::uint64_t>(layout.total, 1);
     for (std::size_t k = 0; k < changes.rows.size(); ++k) {
         const ChangeRow& c = changes.rows[k];
         const std::uint32_t a = c.actor;
@@ -413,7 +423,14 @@ std::vector<RebuiltChange> encode_changes(const OpSet& ops, const std::vector<Ra
         // One view, every field set for each op: building a fresh one per op
         // costs more than the encoding.
         OpView v;
-        const ByteBuf body = encode_change_body_from(header, count, [&](std::size_t i) -> const OpView& {
+        ChangeColumnSizes sizes{};
+        for (std::size_t c = 0; c < change_op_column_count; ++c) {
+            // The change's share of the document's column, and some room.
+            sizes[c] = static_cast<std::size_t>(static_cast<double>(doc_sizes[c]) * static_cast<double>(count) /
+                                                static_cast<double>(total_ops)) +
+                       16;
+        }
+        const auto columns = encode_change_columns(count, [&](std::size_t i) -> const OpView& {
             const std::size_t p = begin + i;
             remapped.clear();
             if (!successions.empty()) {
@@ -448,10 +465,11 @@ std::vector<RebuiltChange> encode_changes(const OpSet& ops, const std::vector<Ra
                 ++next_mark;
             }
             return v;
-        });
+        }, &sizes);
+        EncodedChange encoded = assemble_change(header, columns);
         RebuiltChange rebuilt;
-        rebuilt.hash = sha256_chunk(ChunkType::change, body);
-        rebuilt.chunk = std::make_shared<const ByteBuf>(write_chunk(ChunkType::change, body, rebuilt.hash));
+        rebuilt.hash = encoded.hash;
+        rebuilt.chunk = std::make_shared<const ByteBuf>(std::move(encoded.chunk));
         rebuilt.start_op = start_op;
         rebuilt.op_count = count;
         out.push_back(std::move(rebuilt));
@@ -468,21 +486,21 @@ std::vector<RebuiltChange> encode_changes(const OpSet& ops, const std::vector<Ra
 
 Result<std::vector<RebuiltChange>> rebuild_changes(const OpSet& ops, const std::vector<RawColumn>& op_columns,
                                                    std::span<const std::uint32_t> actors, const ChangeTable& changes,
-                                                   std::uint64_t max_rows)
+                                                   std::uint64_t rows, std::uint64_t max_ops)
 {
     ChangeLayout layout(changes, ops.actor_count());
     if (auto st = layout.arrange(); !st) {
         return st.error();
     }
     Successions successions;
-    if (auto st = count_ops(ops, op_columns, actors, max_rows, layout, successions); !st) {
+    if (auto st = count_ops(ops, op_columns, actors, rows, max_ops, layout, successions); !st) {
         return st.error();
     }
     if (auto st = layout.place(); !st) {
         return st.error();
     }
     OpTable table(static_cast<std::size_t>(layout.total));
-    if (auto st = fill_table(op_columns, actors, max_rows, layout, successions, table); !st) {
+    if (auto st = fill_table(op_columns, actors, rows, max_ops, layout, successions, table); !st) {
         return st.error();
     }
     return encode_changes(ops, op_columns, changes, layout, successions, table);

@@ -23,9 +23,10 @@ struct RebuiltChange {
 };
 
 // `ops` gives the actors (ids and byte order) that `actors` maps the
-// document's actor indexes to; at most `max_rows` op rows are read.
+// document's actor indexes to; the op columns hold `rows` rows, none with
+// more successors than `max_ops`.
 Result<std::vector<RebuiltChange>> rebuild_changes(const OpSet& ops, const std::vector<RawColumn>& op_columns,
                                                    std::span<const std::uint32_t> actors, const ChangeTable& changes,
-                                                   std::uint64_t max_rows);
+                                                   std::uint64_t rows, std::uint64_t max_ops);
 
 } // namespace automerge::detail

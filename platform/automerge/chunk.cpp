@@ -9,6 +9,7 @@
 #include <cstdlib>
 #include <cstring>
 #include <memory>
+#include <new>
 
 namespace automerge::detail {
 
@@ -35,6 +36,47 @@ ChangeHash sha256_chunk(ChunkType type, ByteSpan body)
     return hash;
 }
 
+ChunkWriter::ChunkWriter(ChunkType type, std::size_t body_size) : digest_(EVP_MD_CTX_new())
+{
+    if (digest_ == nullptr) {
+        throw std::bad_alloc();
+    }
+    ByteBuf type_and_length;
+    type_and_length.push_back(static_cast<std::uint8_t>(type));
+    put_uleb(type_and_length, body_size);
+    chunk_.reserve(magic.size() + 4 + type_and_length.size() + body_size);
+    chunk_.insert(chunk_.end(), magic.begin(), magic.end());
+    checksum_at_ = chunk_.size();
+    chunk_.insert(chunk_.end(), 4, 0);
+    chunk_.insert(chunk_.end(), type_and_length.begin(), type_and_length.end());
+    auto* ctx = static_cast<EVP_MD_CTX*>(digest_);
+    EVP_DigestInit_ex(ctx, EVP_sha256(), nullptr);
+    EVP_DigestUpdate(ctx, type_and_length.data(), type_and_length.size());
+}
+
+ChunkWriter::~ChunkWriter()
+{
+    EVP_MD_CTX_free(static_cast<EVP_MD_CTX*>(digest_));
+}
+
+void ChunkWriter::append(ByteSpan bytes)
+{
+    if (bytes.empty()) {
+        return;
+    }
+    chunk_.insert(chunk_.end(), bytes.begin(), bytes.end());
+    EVP_DigestUpdate(static_cast<EVP_MD_CTX*>(digest_), bytes.data(), bytes.size());
+}
+
+ChangeHash ChunkWriter::finish()
+{
+    ChangeHash hash;
+    unsigned int len = 0;
+    EVP_DigestFinal_ex(static_cast<EVP_MD_CTX*>(digest_), hash.bytes.data(), &len);
+    std::memcpy(chunk_.data() + checksum_at_, hash.bytes.data(), 4);
+    return hash;
+}
+
 ByteBuf write_chunk(ChunkType type, ByteSpan body, const ChangeHash& hash)
 {
     ByteBuf header;
@@ -43,11 +85,10 @@ ByteBuf write_chunk(ChunkType type, ByteSpan body, const ChangeHash& hash)
     header.insert(header.end(), hash.bytes.begin(), hash.bytes.begin() + 4);
     header.push_back(static_cast<std::uint8_t>(type));
     put_uleb(header, body.size());
-    ByteBuf out(header.size() + body.size());
-    std::memcpy(out.data(), header.data(), header.size());
-    if (!body.empty()) {
-        std::memcpy(out.data() + header.size(), body.data(), body.size());
-    }
+    ByteBuf out;
+    out.reserve(header.size() + body.size());
+    out.insert(out.end(), header.begin(), header.end());
+    out.insert(out.end(), body.begin(), body.end());
     return out;
 }
 

@@ -24,6 +24,26 @@ struct RawChunk {
 Result<RawChunk> read_chunk(Reader& in);
 
 ChangeHash sha256_chunk(ChunkType type, ByteSpan body);
+
+// Writes a chunk whose body comes in pieces, hashing it as it goes: the body
+// is never held apart from the chunk.
+class ChunkWriter {
+public:
+    ChunkWriter(ChunkType type, std::size_t body_size);
+    ~ChunkWriter();
+    ChunkWriter(const ChunkWriter&) = delete;
+    ChunkWriter& operator=(const ChunkWriter&) = delete;
+
+    void append(ByteSpan bytes);
+    // Once the whole body is in: its hash, also written as the checksum.
+    ChangeHash finish();
+    ByteBuf take() { return std::move(chunk_); }
+
+private:
+    ByteBuf chunk_;
+    std::size_t checksum_at_ = 0;
+    void* digest_; // the hash state
+};
 // Magic, checksum, type, length and body.
 ByteBuf write_chunk(ChunkType type, ByteSpan body, const ChangeHash& hash);
 

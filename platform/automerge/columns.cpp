@@ -1,7 +1,6 @@
 #include "automerge/columns.hpp"
 
 #include "automerge/chunk.hpp"
-
 #include <exception>
 #include <string>
 #include <system_error>

@@ -8,6 +8,7 @@
 #include "automerge/document_header.hpp"
 #include "automerge/document_install.hpp"
 #include "automerge/heads_check.hpp"
+#include "automerge/op_columns.hpp"
 #include "automerge/op_set_build.hpp"
 #include "automerge/run_together.hpp"
 
@@ -25,24 +26,6 @@ constexpr std::uint64_t parallel_rows = 20000;
 Error out_of_memory()
 {
     return Error{ErrorCode::out_of_memory, "out of memory while loading a document"};
-}
-
-// The number of op rows, one per action; a limit error past `max_rows`.
-Result<std::uint64_t> count_rows(const std::vector<RawColumn>& op_columns, std::uint64_t max_rows)
-{
-    UintDecoder actions(find_column(op_columns, op_column::action));
-    std::optional<std::uint64_t> a;
-    std::uint64_t rows = 0;
-    while (!actions.done()) {
-        if (!actions.next(a)) {
-            return Error{ErrorCode::parse, std::string("malformed op column action: ") +
-                                               (actions.error() ? actions.error() : "not enough data")};
-        }
-        if (++rows > max_rows) {
-            return Error{ErrorCode::limit, "too many ops"};
-        }
-    }
-    return rows;
 }
 
 bool is_fresh(const DocState& state)
@@ -87,32 +70,33 @@ Status load_document_chunk(DocState& state, ByteSpan body, std::uint64_t& ops_bu
     if (!changes) {
         return changes.error();
     }
-    auto rows = count_rows(op_columns, ops_budget);
-    if (!rows) {
-        return rows.error();
+    auto counted = count_op_rows(op_columns, ops_budget);
+    if (!counted) {
+        return counted.error();
     }
-    const std::uint64_t max_rows = *rows;
-    ops_budget -= *rows;
+    const std::uint64_t rows = *counted;
+    const std::uint64_t max_ops = ops_budget;
+    ops_budget -= rows;
 
     std::optional<Result<std::vector<RebuiltChange>>> rebuilt;
     std::optional<Status> built;
     auto rebuild = [&] {
         try {
-            rebuilt.emplace(rebuild_changes(ops, op_columns, actors, *changes, max_rows));
+            rebuilt.emplace(rebuild_changes(ops, op_columns, actors, *changes, rows, max_ops));
         } catch (const std::bad_alloc&) {
             rebuilt.emplace(out_of_memory());
         }
     };
     auto build = [&] {
         try {
-            built.emplace(build_op_set(state.ops, op_columns, actors, max_rows));
+            built.emplace(build_op_set(state.ops, op_columns, actors, rows, max_ops));
         } catch (const std::bad_alloc&) {
             built.emplace(out_of_memory());
         }
     };
     if (!fresh) {
         rebuild();
-    } else if (*rows >= parallel_rows) {
+    } else if (rows >= parallel_rows) {
         // The two read the same columns and write apart.
         run_together(2, [&](std::size_t task) {
             if (task == 1) {

@@ -5,7 +5,6 @@
 
 #include "automerge/chunk.hpp"
 #include "automerge/document_chunk.hpp"
-
 #include <algorithm>
 
 namespace automerge::detail {
@@ -57,7 +56,7 @@ ByteBuf save_document_chunk(const DocState& s, bool deflate)
     write_columns(op_meta, op_data, op_columns, threshold);
     op_columns.clear();
     body.reserve(body.size() + change_meta.size() + op_meta.size() + change_data.size() + op_data.size() +
-                 heads.size() * 5);
+                              heads.size() * 5);
     put_bytes(body, change_meta);
     put_bytes(body, op_meta);
     put_bytes(body, change_data);

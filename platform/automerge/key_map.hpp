@@ -7,7 +7,6 @@
 
 #include "automerge/cow.hpp"
 #include "automerge/key_text.hpp"
-
 #include <algorithm>
 #include <cstddef>
 #include <cstdint>

@@ -7,8 +7,8 @@
 namespace automerge::detail {
 
 OpColumnReader::OpColumnReader(const std::vector<RawColumn>& columns, std::span<const std::uint32_t> actors,
-                               std::uint32_t fields, std::uint64_t max_rows)
-    : actors_(actors), fields_(fields), max_rows_(max_rows)
+                               std::uint32_t fields, std::uint64_t rows, std::uint64_t max_ops)
+    : actors_(actors), fields_(fields), row_count_(rows), max_ops_(max_ops)
 {
     using namespace op_column;
     if ((fields & op_field_object) != 0) {
@@ -73,30 +73,39 @@ bool OpColumnReader::bad_id(std::optional<std::uint64_t> actor, std::optional<st
     return fail(ErrorCode::parse, std::string("counter too large or zero in ") + what);
 }
 
-// Rows go on while any column read holds another; the successor columns and
-// the raw values are read by count, so they do not make rows.
-bool OpColumnReader::more_rows() const
-{
-    const std::uint32_t f = fields_;
-    return ((f & op_field_object) != 0 && (!obj_actor_.done() || !obj_ctr_.done())) ||
-           ((f & op_field_key) != 0 && (!key_actor_.done() || !key_ctr_.done() || !key_str_.done())) ||
-           ((f & op_field_id) != 0 && (!id_actor_.done() || !id_ctr_.done())) ||
-           ((f & op_field_insert) != 0 && !insert_.done()) || ((f & op_field_action) != 0 && !action_.done()) ||
-           ((f & op_field_value) != 0 && !value_meta_.done()) ||
-           ((f & op_field_successors) != 0 && !succ_group_.done()) ||
-           ((f & op_field_expand) != 0 && !expand_.done()) || ((f & op_field_mark) != 0 && !mark_name_.done());
-}
-
 bool OpColumnReader::check_end()
 {
     ended_ = true;
-    if ((fields_ & op_field_successors) != 0 && (!succ_actor_.done() || !succ_ctr_.done())) {
-        return fail(ErrorCode::parse, "op column lengths do not agree: successors left over");
-    }
-    if ((fields_ & op_field_value) != 0 && !value_raw_.at_end()) {
-        return fail(ErrorCode::parse, "op column lengths do not agree: raw values left over");
+    const std::uint32_t f = fields_;
+    const bool left_over =
+        ((f & op_field_object) != 0 && (!obj_actor_.done() || !obj_ctr_.done())) ||
+        ((f & op_field_key) != 0 && (!key_actor_.done() || !key_ctr_.done() || !key_str_.done())) ||
+        ((f & op_field_id) != 0 && (!id_actor_.done() || !id_ctr_.done())) ||
+        ((f & op_field_insert) != 0 && !insert_.done()) || ((f & op_field_action) != 0 && !action_.done()) ||
+        ((f & op_field_value) != 0 && (!value_meta_.done() || !value_raw_.at_end())) ||
+        ((f & op_field_successors) != 0 && (!succ_group_.done() || !succ_actor_.done() || !succ_ctr_.done())) ||
+        ((f & op_field_expand) != 0 && !expand_.done()) || ((f & op_field_mark) != 0 && !mark_name_.done());
+    if (left_over) {
+        return fail(ErrorCode::parse, "op column lengths do not agree");
     }
     return false;
+}
+
+Result<std::uint64_t> count_op_rows(const std::vector<RawColumn>& columns, std::uint64_t max_rows)
+{
+    UintDecoder actions(find_column(columns, op_column::action));
+    std::optional<std::uint64_t> a;
+    std::uint64_t rows = 0;
+    while (!actions.done()) {
+        if (!actions.next(a)) {
+            return Error{ErrorCode::parse, std::string("malformed op column action: ") +
+                                               (actions.error() != nullptr ? actions.error() : "not enough data")};
+        }
+        if (++rows > max_rows) {
+            return Error{ErrorCode::limit, "too many ops"};
+        }
+    }
+    return rows;
 }
 
 bool OpColumnReader::next(OpRow& row)
@@ -105,15 +114,14 @@ bool OpColumnReader::next(OpRow& row)
     if (error_ || ended_) {
         return false;
     }
-    if (!more_rows()) {
+    if (rows_ == row_count_) {
         return check_end();
-    }
-    if (rows_ >= max_rows_) {
-        return fail(ErrorCode::limit, "too many ops");
     }
     ++rows_;
     const std::uint32_t f = fields_;
-    row = OpRow{};
+    // Every field a pass reads is set below; the rest keep their defaults.
+    row.obj = Id{};
+    row.mark_name.reset();
 
     if ((f & op_field_object) != 0) {
         std::optional<std::uint64_t> oa, oc;
@@ -222,7 +230,7 @@ bool OpColumnReader::next(OpRow& row)
         }
         const std::uint64_t n = sg.value_or(0);
         // Each successor is an op of its own.
-        if (n > max_rows_ || n > max_successors) {
+        if (n > max_ops_ || n > max_successors) {
             return fail(ErrorCode::limit, "too many successors");
         }
         succ_.clear();

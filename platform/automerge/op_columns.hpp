@@ -51,14 +51,15 @@ enum OpField : std::uint32_t {
 
 class OpColumnReader {
 public:
-    // `actors` maps the document's actor indexes to the op set's; at most
-    // `max_rows` rows are read.
+    // `actors` maps the document's actor indexes to the op set's. The
+    // columns hold `rows` rows (one per action: see count_op_rows); no row
+    // may have more successors than `max_ops`.
     OpColumnReader(const std::vector<RawColumn>& columns, std::span<const std::uint32_t> actors,
-                   std::uint32_t fields, std::uint64_t max_rows);
+                   std::uint32_t fields, std::uint64_t rows, std::uint64_t max_ops);
 
-    // Reads the next row; false at the end of the columns or on an error,
-    // which `error()` then holds. After the last row the columns are checked
-    // to end together.
+    // Reads the next row; false after the last row or on an error, which
+    // `error()` then holds. After the last row the columns read are checked
+    // to end with it.
     bool next(OpRow& row);
     // The successors of the row last read, in the order stored.
     std::span<const Id> successors() const { return succ_; }
@@ -66,7 +67,6 @@ public:
     std::uint64_t rows() const { return rows_; }
 
 private:
-    bool more_rows() const;
     bool fail(ErrorCode code, std::string message);
     bool malformed(ColumnSpec spec, const char* what);
     bool bad_id(std::optional<std::uint64_t> actor, std::optional<std::int64_t> ctr, const char* what);
@@ -82,7 +82,8 @@ private:
 
     std::span<const std::uint32_t> actors_;
     std::uint32_t fields_;
-    std::uint64_t max_rows_;
+    std::uint64_t row_count_;
+    std::uint64_t max_ops_;
     std::uint64_t rows_ = 0;
     bool ended_ = false;
 
@@ -102,5 +103,8 @@ private:
     std::vector<Id> succ_;
     std::optional<Error> error_;
 };
+
+// The number of op rows: one per action. A limit error past `max_rows`.
+Result<std::uint64_t> count_op_rows(const std::vector<RawColumn>& columns, std::uint64_t max_rows);
 
 } // namespace automerge::detail

@@ -45,7 +45,7 @@ OpSet::OpSet()
     root.id = Id{0, 0};
     root.type = ObjType::map;
     objects_.push_back(std::move(root));
-    object_lookup_.set(0, 0);
+    object_lookup_.add(0, 0);
 }
 
 std::uint32_t OpSet::intern_actor(const ActorId& actor)
@@ -93,13 +93,13 @@ std::optional<std::uint32_t> OpSet::find_actor(const ActorId& actor) const
 
 Object* OpSet::object_for_write(Id id)
 {
-    const auto i = object_lookup_.find(id_key(id));
+    const auto i = object_lookup_.find(id_key(id), key_of());
     return i == ShardedIdMap::absent ? nullptr : &objects_.for_write(i);
 }
 
 const Object* OpSet::object(Id id) const
 {
-    const auto i = object_lookup_.find(id_key(id));
+    const auto i = object_lookup_.find(id_key(id), key_of());
     return i == ShardedIdMap::absent ? nullptr : &objects_[i];
 }
 
@@ -108,7 +108,7 @@ void OpSet::add_object(Id id, ObjType type)
     Object obj;
     obj.id = id;
     obj.type = type;
-    object_lookup_.set(id_key(id), static_cast<std::uint32_t>(objects_.size()));
+    object_lookup_.add(id_key(id), static_cast<std::uint32_t>(objects_.size()));
     note_order(id);
     objects_.push_back(std::move(obj));
 }
@@ -344,7 +344,8 @@ Status OpSet::apply_op(const ChangeOp& op, Id id)
         if (op.mark_name) {
             marks_.set(id, *op.mark_name);
         }
-        obj->elems.insert(obj->elems.begin() + static_cast<std::ptrdiff_t>(pos), std::move(elem));
+        auto& elems = obj->elems.array();
+        elems.insert(elems.begin() + static_cast<std::ptrdiff_t>(pos), std::move(elem));
     } else {
         OpList* slot = find_slot(*obj, op, op.action != Action::del);
         if (slot == nullptr) {
@@ -402,10 +403,10 @@ void OpSet::unapply(const ChangeOp& op, Id id)
         marks_.erase(id);
     }
     if (is_make(op.action)) {
-        const auto index = object_lookup_.find(id_key(id));
+        const auto index = object_lookup_.find(id_key(id), key_of());
         if (index != ShardedIdMap::absent) {
             // Objects made by a transaction are the most recent ones.
-            object_lookup_.erase(id_key(id));
+            object_lookup_.erase(id_key(id), key_of());
             if (index + 1 == objects_.size()) {
                 objects_.pop_back();
             }
@@ -418,7 +419,8 @@ void OpSet::unapply(const ChangeOp& op, Id id)
     if (op.insert) {
         for (std::size_t i = 0; i < obj->elems.size(); ++i) {
             if (obj->elems[i].id() == id) {
-                obj->elems.erase(obj->elems.begin() + static_cast<std::ptrdiff_t>(i));
+                auto& elems = obj->elems.array();
+                elems.erase(elems.begin() + static_cast<std::ptrdiff_t>(i));
                 break;
             }
         }

@@ -20,11 +20,49 @@
 
 namespace automerge::detail {
 
+// The elements of a list or text object, in order: an array held by one
+// pointer, so that the maps (nearly every object) carry eight bytes for it.
+class ElemList {
+public:
+    using Array = std::vector<Elem>;
+
+    ElemList() = default;
+    ElemList(const ElemList& other) : array_(other.array_ ? std::make_unique<Array>(*other.array_) : nullptr) {}
+    ElemList& operator=(const ElemList& other)
+    {
+        if (this != &other) {
+            array_ = other.array_ ? std::make_unique<Array>(*other.array_) : nullptr;
+        }
+        return *this;
+    }
+    ElemList(ElemList&&) noexcept = default;
+    ElemList& operator=(ElemList&&) noexcept = default;
+
+    std::size_t size() const { return array_ ? array_->size() : 0; }
+    bool empty() const { return size() == 0; }
+    Elem& operator[](std::size_t i) { return (*array_)[i]; }
+    const Elem& operator[](std::size_t i) const { return (*array_)[i]; }
+    Elem& back() { return array_->back(); }
+    const Elem* begin() const { return array_ ? array_->data() : nullptr; }
+    const Elem* end() const { return array_ ? array_->data() + array_->size() : nullptr; }
+    // The array, made when there is none yet.
+    Array& array()
+    {
+        if (!array_) {
+            array_ = std::make_unique<Array>();
+        }
+        return *array_;
+    }
+
+private:
+    std::unique_ptr<Array> array_;
+};
+
 struct Object {
     Id id;
     ObjType type = ObjType::map;
-    KeyMap<OpList> keys;     // maps and tables
-    std::vector<Elem> elems; // lists and text, in order
+    KeyMap<OpList> keys; // maps and tables
+    ElemList elems;      // lists and text
 
     bool is_seq() const { return type == ObjType::list || type == ObjType::text; }
 };
@@ -120,12 +158,12 @@ public:
     // Makes the appended object at `index`, whose id is `id`, findable by id.
     void index_object(Id id, std::size_t index)
     {
-        object_lookup_.set(id_key(id), static_cast<std::uint32_t>(index));
+        object_lookup_.add(id_key(id), static_cast<std::uint32_t>(index));
     }
     // index_object for many: entries of id_key(id) and index.
     void index_objects(const std::vector<std::pair<std::uint64_t, std::uint32_t>>& entries)
     {
-        object_lookup_.set_many(entries);
+        object_lookup_.add_many(entries);
     }
     void reserve_objects(std::size_t n)
     {
@@ -135,6 +173,11 @@ public:
     void prefetch_object(Id id) const { object_lookup_.prefetch(id_key(id)); }
 
 private:
+    // The id key of the object at an index, for the lookup to check.
+    auto key_of() const
+    {
+        return [this](std::uint32_t index) { return id_key(objects_[index].id); };
+    }
     Status apply_op(const ChangeOp& op, Id id);
     Status add_succ(Op& target, Id succ, const ChangeOp& op);
     void remove_succ(const OpList& slot, Op& target, Id succ);

@@ -40,12 +40,12 @@ struct OpSummary {
 };
 
 Result<OpSummary> summarize(const OpSet& ops, const std::vector<RawColumn>& columns,
-                            std::span<const std::uint32_t> actors, std::uint64_t max_rows)
+                            std::span<const std::uint32_t> actors, std::uint64_t rows, std::uint64_t max_ops)
 {
     constexpr std::uint32_t long_list = 256;
     OpSummary summary;
     OpColumnReader reader(columns, actors, op_field_object | op_field_id | op_field_action | op_field_insert,
-                          max_rows);
+                          rows, max_ops);
     OpRow row;
     Id run_obj{UINT32_MAX, UINT32_MAX};
     std::uint32_t run_inserts = 0;
@@ -110,9 +110,9 @@ std::optional<std::size_t> find_object(const OpSet& ops, Id id)
 } // namespace
 
 Status build_op_set(OpSet& ops, const std::vector<RawColumn>& columns, std::span<const std::uint32_t> actors,
-                    std::uint64_t max_rows)
+                    std::uint64_t rows, std::uint64_t max_ops)
 {
-    auto summarized = summarize(ops, columns, actors, max_rows);
+    auto summarized = summarize(ops, columns, actors, rows, max_ops);
     if (!summarized) {
         return summarized.error();
     }
@@ -141,7 +141,7 @@ Status build_op_set(OpSet& ops, const std::vector<RawColumn>& columns, std::span
                     summary.long_lists.begin(), summary.long_lists.end(), id_key(id),
                     [](const LongList& l, std::uint64_t k) { return l.key < k; });
                 if (it != summary.long_lists.end() && it->key == id_key(id)) {
-                    ops.object_at_for_write(ops.object_count() - 1).elems.reserve(it->inserts);
+                    ops.object_at_for_write(ops.object_count() - 1).elems.array().reserve(it->inserts);
                 }
             }
         }
@@ -150,7 +150,7 @@ Status build_op_set(OpSet& ops, const std::vector<RawColumn>& columns, std::span
         return std::binary_search(summary.increments.begin(), summary.increments.end(), id_key(id));
     };
 
-    OpColumnReader reader(columns, actors, op_fields_all, max_rows);
+    OpColumnReader reader(columns, actors, op_fields_all, rows, max_ops);
     OpRow row;
     Object* obj = nullptr;
     OpList* slot = nullptr;
@@ -183,7 +183,7 @@ Status build_op_set(OpSet& ops, const std::vector<RawColumn>& columns, std::span
                 return invalid("op on a list has a string key");
             }
             if (row.insert) {
-                Elem& elem = obj->elems.emplace_back();
+                Elem& elem = obj->elems.array().emplace_back();
                 elem.ref = row.key_kind == Key::Kind::elem ? row.elem : Id{0, 0};
                 target = &elem.ops;
             } else {

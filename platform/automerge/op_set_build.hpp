@@ -13,8 +13,9 @@ namespace automerge::detail {
 // Makes every object the ops make, in Lamport order of their ids (the order
 // the ops come in and a save writes them in), and stores each op at its key
 // or element. `ops` holds the root alone and the document's actors;
-// `actors` maps the document's actor indexes to the op set's.
+// `actors` maps the document's actor indexes to the op set's; the op
+// columns hold `rows` rows, none with more successors than `max_ops`.
 Status build_op_set(OpSet& ops, const std::vector<RawColumn>& columns, std::span<const std::uint32_t> actors,
-                    std::uint64_t max_rows);
+                    std::uint64_t rows, std::uint64_t max_ops);
 
 } // namespace automerge::detail

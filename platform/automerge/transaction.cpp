@@ -458,8 +458,8 @@ ChangeHash Transaction::record_change(const CommitOptions& options)
     // change's are given as each op is encoded.
     detail::OpView view;
     std::vector<Id> preds;
-    const detail::ByteBuf body =
-        detail::encode_change_body_from(header, pending.ops.size(), [&](std::size_t i) -> const detail::OpView& {
+    const auto columns =
+        detail::encode_change_columns(pending.ops.size(), [&](std::size_t i) -> const detail::OpView& {
             view = detail::view_of(pending.ops[i]);
             view.obj = remap(view.obj);
             if (view.key_kind == Key::Kind::elem) {
@@ -472,7 +472,8 @@ ChangeHash Transaction::record_change(const CommitOptions& options)
             view.pred = preds;
             return view;
         });
-    const ChangeHash hash = detail::sha256_chunk(detail::ChunkType::change, body);
+    detail::EncodedChange encoded = detail::assemble_change(header, columns);
+    const ChangeHash hash = encoded.hash;
 
     detail::ChangeRecord rec;
     rec.hash = hash;
@@ -482,7 +483,7 @@ ChangeHash Transaction::record_change(const CommitOptions& options)
     rec.op_count = pending.ops.size();
     rec.time = options.time;
     rec.message = options.message;
-    rec.chunk = std::make_shared<const detail::ByteBuf>(detail::write_chunk(detail::ChunkType::change, body, hash));
+    rec.chunk = std::make_shared<const detail::ByteBuf>(std::move(encoded.chunk));
     rec.deps.reserve(deps.size());
     for (const auto& d : deps) {
         rec.deps.push_back(s.by_hash.at(d));
