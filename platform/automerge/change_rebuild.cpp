@@ -368,6 +368,11 @@ std::vector<RebuiltChange> encode_changes(const OpSet& ops, const std::vector<Ra
             spec.id = op_column::succ_group.id;
         }
         doc_sizes[c] = find_column(columns, spec).size();
+        if (spec == op_column::key_str) {
+            // A map's ops go key by key in a document, so a key repeats in
+            // runs; in a change the keys of different objects interleave.
+            doc_sizes[c] += doc_sizes[c] / 2;
+        }
     }
     const std::uint64_t total_ops = std::max<std::uint64_t>(layout.total, 1);
     for (std::size_t k = 0; k < changes.rows.size(); ++k) {

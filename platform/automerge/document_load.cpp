@@ -74,7 +74,7 @@ Status load_document_chunk(DocState& state, ByteSpan body, std::uint64_t& ops_bu
     if (!counted) {
         return counted.error();
     }
-    const std::uint64_t rows = *counted;
+    const std::uint64_t rows = counted->rows;
     const std::uint64_t max_ops = ops_budget;
     ops_budget -= rows;
 
@@ -89,7 +89,7 @@ Status load_document_chunk(DocState& state, ByteSpan body, std::uint64_t& ops_bu
     };
     auto build = [&] {
         try {
-            built.emplace(build_op_set(state.ops, op_columns, actors, rows, max_ops));
+            built.emplace(build_op_set(state.ops, op_columns, actors, *counted, max_ops));
         } catch (const std::bad_alloc&) {
             built.emplace(out_of_memory());
         }

@@ -8,7 +8,6 @@
 #include <array>
 #include <cstdint>
 #include <memory>
-#include <utility>
 #include <vector>
 
 namespace automerge::detail {
@@ -150,35 +149,6 @@ public:
     {
         const std::uint64_t h = hash(key);
         writable(shard(h)).add(h, value);
-    }
-    // `add` for many entries, a shard at a time: each shard's slots stay in
-    // cache while it fills, where entries in key order would miss on each.
-    void add_many(const std::vector<std::pair<std::uint64_t, std::uint32_t>>& entries)
-    {
-        std::array<std::size_t, shard_count + 1> start{};
-        for (const auto& e : entries) {
-            ++start[shard(hash(e.first)) + 1];
-        }
-        for (std::size_t i = 1; i <= shard_count; ++i) {
-            start[i] += start[i - 1];
-        }
-        // Hash and index per entry, grouped by shard.
-        std::vector<std::pair<std::uint64_t, std::uint32_t>> grouped(entries.size());
-        auto at = start;
-        for (const auto& e : entries) {
-            const std::uint64_t h = hash(e.first);
-            grouped[at[shard(h)]++] = {h, e.second};
-        }
-        for (std::size_t s = 0; s < shard_count; ++s) {
-            if (start[s] == start[s + 1]) {
-                continue;
-            }
-            IdMap& map = writable(s);
-            map.reserve(map.size() + (start[s + 1] - start[s]));
-            for (std::size_t i = start[s]; i < start[s + 1]; ++i) {
-                map.add(grouped[i].first, grouped[i].second);
-            }
-        }
     }
     template <typename KeyOf>
     void erase(std::uint64_t key, const KeyOf& key_of)

@@ -91,21 +91,24 @@ bool OpColumnReader::check_end()
     return false;
 }
 
-Result<std::uint64_t> count_op_rows(const std::vector<RawColumn>& columns, std::uint64_t max_rows)
+Result<OpRowCount> count_op_rows(const std::vector<RawColumn>& columns, std::uint64_t max_rows)
 {
     UintDecoder actions(find_column(columns, op_column::action));
     std::optional<std::uint64_t> a;
-    std::uint64_t rows = 0;
+    OpRowCount count;
     while (!actions.done()) {
         if (!actions.next(a)) {
             return Error{ErrorCode::parse, std::string("malformed op column action: ") +
                                                (actions.error() != nullptr ? actions.error() : "not enough data")};
         }
-        if (++rows > max_rows) {
+        if (++count.rows > max_rows) {
             return Error{ErrorCode::limit, "too many ops"};
         }
+        if (a && *a <= 7 && is_make(static_cast<Action>(*a))) {
+            ++count.makes;
+        }
     }
-    return rows;
+    return count;
 }
 
 bool OpColumnReader::next(OpRow& row)

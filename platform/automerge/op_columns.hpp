@@ -52,7 +52,7 @@ enum OpField : std::uint32_t {
 class OpColumnReader {
 public:
     // `actors` maps the document's actor indexes to the op set's. The
-    // columns hold `rows` rows (one per action: see count_op_rows); no row
+    // columns hold `rows` rows (see count_op_rows); no row
     // may have more successors than `max_ops`.
     OpColumnReader(const std::vector<RawColumn>& columns, std::span<const std::uint32_t> actors,
                    std::uint32_t fields, std::uint64_t rows, std::uint64_t max_ops);
@@ -104,7 +104,11 @@ private:
     std::optional<Error> error_;
 };
 
-// The number of op rows: one per action. A limit error past `max_rows`.
-Result<std::uint64_t> count_op_rows(const std::vector<RawColumn>& columns, std::uint64_t max_rows);
+struct OpRowCount {
+    std::uint64_t rows = 0;  // one per action
+    std::uint64_t makes = 0; // rows that make an object
+};
+// Counts the op rows; a limit error past `max_rows`.
+Result<OpRowCount> count_op_rows(const std::vector<RawColumn>& columns, std::uint64_t max_rows);
 
 } // namespace automerge::detail

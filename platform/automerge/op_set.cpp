@@ -118,15 +118,6 @@ void OpSet::note_order(Id id)
     objects_in_order_ = objects_in_order_ && less(objects_.back().id, id);
 }
 
-void OpSet::append_unindexed_object(Id id, ObjType type)
-{
-    Object obj;
-    obj.id = id;
-    obj.type = type;
-    note_order(id);
-    objects_.push_back(std::move(obj));
-}
-
 ObjId OpSet::public_id(Id id) const
 {
     if (id.counter == 0) {

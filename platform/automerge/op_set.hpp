@@ -150,21 +150,8 @@ public:
     std::optional<std::size_t> nth_visible(const Object& obj, std::uint64_t index) const;
     std::size_t visible_length(const Object& obj) const;
 
-    // Bulk loading (document chunks): appends in storage order.
+    // Appends an object; loads append in storage order.
     void add_object(Id id, ObjType type);
-    // Appends an object that `index_object` then makes findable by id;
-    // until then only `object_at` reaches it.
-    void append_unindexed_object(Id id, ObjType type);
-    // Makes the appended object at `index`, whose id is `id`, findable by id.
-    void index_object(Id id, std::size_t index)
-    {
-        object_lookup_.add(id_key(id), static_cast<std::uint32_t>(index));
-    }
-    // index_object for many: entries of id_key(id) and index.
-    void index_objects(const std::vector<std::pair<std::uint64_t, std::uint32_t>>& entries)
-    {
-        object_lookup_.add_many(entries);
-    }
     void reserve_objects(std::size_t n)
     {
         objects_.reserve(n);

@@ -1,7 +1,6 @@
 #include "automerge/op_set_build.hpp"
 
 #include "automerge/op_columns.hpp"
-#include "automerge/sort_by_key.hpp"
 
 #include <algorithm>
 #include <string>
@@ -40,12 +39,13 @@ struct OpSummary {
 };
 
 Result<OpSummary> summarize(const OpSet& ops, const std::vector<RawColumn>& columns,
-                            std::span<const std::uint32_t> actors, std::uint64_t rows, std::uint64_t max_ops)
+                            std::span<const std::uint32_t> actors, const OpRowCount& count, std::uint64_t max_ops)
 {
     constexpr std::uint32_t long_list = 256;
     OpSummary summary;
+    summary.made.reserve(count.makes);
     OpColumnReader reader(columns, actors, op_field_object | op_field_id | op_field_action | op_field_insert,
-                          rows, max_ops);
+                          count.rows, max_ops);
     OpRow row;
     Id run_obj{UINT32_MAX, UINT32_MAX};
     std::uint32_t run_inserts = 0;
@@ -71,7 +71,9 @@ Result<OpSummary> summarize(const OpSet& ops, const std::vector<RawColumn>& colu
         return *reader.error();
     }
     end_run();
-    sort_by_key(summary.made);
+    // In place: a sort by digits would need a second array as large.
+    std::sort(summary.made.begin(), summary.made.end(),
+              [](const MadeObject& a, const MadeObject& b) { return a.key < b.key; });
     for (std::size_t i = 1; i < summary.made.size(); ++i) {
         if (summary.made[i].key == summary.made[i - 1].key) {
             return invalid("an object is made twice");
@@ -110,9 +112,9 @@ std::optional<std::size_t> find_object(const OpSet& ops, Id id)
 } // namespace
 
 Status build_op_set(OpSet& ops, const std::vector<RawColumn>& columns, std::span<const std::uint32_t> actors,
-                    std::uint64_t rows, std::uint64_t max_ops)
+                    const OpRowCount& count, std::uint64_t max_ops)
 {
-    auto summarized = summarize(ops, columns, actors, rows, max_ops);
+    auto summarized = summarize(ops, columns, actors, count, max_ops);
     if (!summarized) {
         return summarized.error();
     }
@@ -135,7 +137,7 @@ Status build_op_set(OpSet& ops, const std::vector<RawColumn>& columns, std::span
     auto append_through = [&](std::uint64_t key) {
         for (; appended < made.size() && made[appended].key <= key; ++appended) {
             const Id id = made_id(made[appended]);
-            ops.append_unindexed_object(id, made[appended].type);
+            ops.add_object(id, made[appended].type);
             if (made[appended].type == ObjType::list || made[appended].type == ObjType::text) {
                 const auto it = std::lower_bound(
                     summary.long_lists.begin(), summary.long_lists.end(), id_key(id),
@@ -150,7 +152,7 @@ Status build_op_set(OpSet& ops, const std::vector<RawColumn>& columns, std::span
         return std::binary_search(summary.increments.begin(), summary.increments.end(), id_key(id));
     };
 
-    OpColumnReader reader(columns, actors, op_fields_all, rows, max_ops);
+    OpColumnReader reader(columns, actors, op_fields_all, count.rows, max_ops);
     OpRow row;
     Object* obj = nullptr;
     OpList* slot = nullptr;
@@ -232,13 +234,6 @@ Status build_op_set(OpSet& ops, const std::vector<RawColumn>& columns, std::span
         return *reader.error();
     }
     append_through(UINT64_MAX);
-    // Object i + 1 is made[i].
-    std::vector<std::pair<std::uint64_t, std::uint32_t>> index;
-    index.reserve(made.size());
-    for (std::size_t i = 0; i < made.size(); ++i) {
-        index.emplace_back(id_key(made_id(made[i])), static_cast<std::uint32_t>(i + 1));
-    }
-    ops.index_objects(index);
     return {};
 }
 

@@ -2,6 +2,7 @@
 // Building the op set of a freshly loaded document from its op columns.
 
 #include "automerge/columns.hpp"
+#include "automerge/op_columns.hpp"
 #include "automerge/op_set.hpp"
 
 #include <cstdint>
@@ -14,8 +15,8 @@ namespace automerge::detail {
 // the ops come in and a save writes them in), and stores each op at its key
 // or element. `ops` holds the root alone and the document's actors;
 // `actors` maps the document's actor indexes to the op set's; the op
-// columns hold `rows` rows, none with more successors than `max_ops`.
+// columns hold `count` rows, none with more successors than `max_ops`.
 Status build_op_set(OpSet& ops, const std::vector<RawColumn>& columns, std::span<const std::uint32_t> actors,
-                    std::uint64_t rows, std::uint64_t max_ops);
+                    const OpRowCount& count, std::uint64_t max_ops);
 
 } // namespace automerge::detail
