@@ -215,7 +215,7 @@ EncodedChange encode_change(const ChangeHeader& header, std::span<const OpView> 
     return assemble_change(header, encode_change_columns(ops.size(), [&](std::size_t i) -> const OpView& { return ops[i]; }));
 }
 
-EncodedChange assemble_change(const ChangeHeader& change, const std::vector<Column>& columns)
+EncodedChange assemble_change(const ChangeHeader& change, const std::vector<Column>& columns, bool keep_chunk)
 {
     ByteBuf head;
     put_uleb(head, change.deps.size());
@@ -246,7 +246,7 @@ EncodedChange assemble_change(const ChangeHeader& change, const std::vector<Colu
         }
     }
     const std::size_t body_size = head.size() + meta.size() + data_size + change.extra.size();
-    ChunkWriter writer(ChunkType::change, body_size);
+    ChunkWriter writer(ChunkType::change, body_size, keep_chunk);
     writer.append(head);
     writer.append(meta);
     for (const auto& c : columns) {

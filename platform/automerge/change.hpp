@@ -194,7 +194,8 @@ std::vector<Column> encode_change_columns(std::size_t count, GetOp&& get_op, con
 }
 
 // The chunk of a change from its header and op columns, hashed as it is
-// written: the columns are copied once, into the chunk.
-EncodedChange assemble_change(const ChangeHeader& header, const std::vector<Column>& columns);
+// written: the columns are copied once, into the chunk. Without
+// `keep_chunk` only the hash is made (the chunk is left empty).
+EncodedChange assemble_change(const ChangeHeader& header, const std::vector<Column>& columns, bool keep_chunk = true);
 
 } // namespace automerge::detail

@@ -347,7 +347,7 @@ Status fill_table(const std::vector<RawColumn>& columns, std::span<const std::ui
 // Encodes every change from the table and hashes it.
 std::vector<RebuiltChange> encode_changes(const OpSet& ops, const std::vector<RawColumn>& columns,
                                           const ChangeTable& changes, const ChangeLayout& layout,
-                                          const Successions& successions, const OpTable& table)
+                                          const Successions& successions, const OpTable& table, RebuildMode mode)
 {
     const ByteSpan key_column = find_column(columns, op_column::key_str);
     const ByteSpan value_column = find_column(columns, op_column::value_raw);
@@ -471,10 +471,13 @@ std::vector<RebuiltChange> encode_changes(const OpSet& ops, const std::vector<Ra
             }
             return v;
         }, &sizes);
-        EncodedChange encoded = assemble_change(header, columns);
+        const bool keep = mode == RebuildMode::keep_chunks;
+        EncodedChange encoded = assemble_change(header, columns, keep);
         RebuiltChange rebuilt;
         rebuilt.hash = encoded.hash;
-        rebuilt.chunk = std::make_shared<const ByteBuf>(std::move(encoded.chunk));
+        if (keep) {
+            rebuilt.chunk = std::make_shared<const ByteBuf>(std::move(encoded.chunk));
+        }
         rebuilt.start_op = start_op;
         rebuilt.op_count = count;
         out.push_back(std::move(rebuilt));
@@ -491,7 +494,7 @@ std::vector<RebuiltChange> encode_changes(const OpSet& ops, const std::vector<Ra
 
 Result<std::vector<RebuiltChange>> rebuild_changes(const OpSet& ops, const std::vector<RawColumn>& op_columns,
                                                    std::span<const std::uint32_t> actors, const ChangeTable& changes,
-                                                   std::uint64_t rows, std::uint64_t max_ops)
+                                                   std::uint64_t rows, std::uint64_t max_ops, RebuildMode mode)
 {
     ChangeLayout layout(changes, ops.actor_count());
     if (auto st = layout.arrange(); !st) {
@@ -508,7 +511,7 @@ Result<std::vector<RebuiltChange>> rebuild_changes(const OpSet& ops, const std::
     if (auto st = fill_table(op_columns, actors, rows, max_ops, layout, successions, table); !st) {
         return st.error();
     }
-    return encode_changes(ops, op_columns, changes, layout, successions, table);
+    return encode_changes(ops, op_columns, changes, layout, successions, table, mode);
 }
 
 } // namespace automerge::detail

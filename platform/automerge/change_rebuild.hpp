@@ -19,7 +19,12 @@ struct RebuiltChange {
     ChangeHash hash;
     std::uint64_t start_op = 0;
     std::uint64_t op_count = 0;
-    std::shared_ptr<const ByteBuf> chunk; // a type-1 chunk
+    std::shared_ptr<const ByteBuf> chunk; // a type-1 chunk, when kept
+};
+
+enum class RebuildMode {
+    hash_only,   // the chunks are hashed as they are encoded, not kept
+    keep_chunks, // each change's chunk is kept too
 };
 
 // `ops` gives the actors (ids and byte order) that `actors` maps the
@@ -27,6 +32,6 @@ struct RebuiltChange {
 // more successors than `max_ops`.
 Result<std::vector<RebuiltChange>> rebuild_changes(const OpSet& ops, const std::vector<RawColumn>& op_columns,
                                                    std::span<const std::uint32_t> actors, const ChangeTable& changes,
-                                                   std::uint64_t rows, std::uint64_t max_ops);
+                                                   std::uint64_t rows, std::uint64_t max_ops, RebuildMode mode);
 
 } // namespace automerge::detail

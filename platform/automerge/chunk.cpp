@@ -36,7 +36,8 @@ ChangeHash sha256_chunk(ChunkType type, ByteSpan body)
     return hash;
 }
 
-ChunkWriter::ChunkWriter(ChunkType type, std::size_t body_size) : digest_(EVP_MD_CTX_new())
+ChunkWriter::ChunkWriter(ChunkType type, std::size_t body_size, bool keep_bytes)
+    : keep_bytes_(keep_bytes), digest_(EVP_MD_CTX_new())
 {
     if (digest_ == nullptr) {
         throw std::bad_alloc();
@@ -44,11 +45,13 @@ ChunkWriter::ChunkWriter(ChunkType type, std::size_t body_size) : digest_(EVP_MD
     ByteBuf type_and_length;
     type_and_length.push_back(static_cast<std::uint8_t>(type));
     put_uleb(type_and_length, body_size);
-    chunk_.reserve(magic.size() + 4 + type_and_length.size() + body_size);
-    chunk_.insert(chunk_.end(), magic.begin(), magic.end());
-    checksum_at_ = chunk_.size();
-    chunk_.insert(chunk_.end(), 4, 0);
-    chunk_.insert(chunk_.end(), type_and_length.begin(), type_and_length.end());
+    if (keep_bytes_) {
+        chunk_.reserve(magic.size() + 4 + type_and_length.size() + body_size);
+        chunk_.insert(chunk_.end(), magic.begin(), magic.end());
+        checksum_at_ = chunk_.size();
+        chunk_.insert(chunk_.end(), 4, 0);
+        chunk_.insert(chunk_.end(), type_and_length.begin(), type_and_length.end());
+    }
     auto* ctx = static_cast<EVP_MD_CTX*>(digest_);
     EVP_DigestInit_ex(ctx, EVP_sha256(), nullptr);
     EVP_DigestUpdate(ctx, type_and_length.data(), type_and_length.size());
@@ -64,7 +67,9 @@ void ChunkWriter::append(ByteSpan bytes)
     if (bytes.empty()) {
         return;
     }
-    chunk_.insert(chunk_.end(), bytes.begin(), bytes.end());
+    if (keep_bytes_) {
+        chunk_.insert(chunk_.end(), bytes.begin(), bytes.end());
+    }
     EVP_DigestUpdate(static_cast<EVP_MD_CTX*>(digest_), bytes.data(), bytes.size());
 }
 
@@ -73,7 +78,9 @@ ChangeHash ChunkWriter::finish()
     ChangeHash hash;
     unsigned int len = 0;
     EVP_DigestFinal_ex(static_cast<EVP_MD_CTX*>(digest_), hash.bytes.data(), &len);
-    std::memcpy(chunk_.data() + checksum_at_, hash.bytes.data(), 4);
+    if (keep_bytes_) {
+        std::memcpy(chunk_.data() + checksum_at_, hash.bytes.data(), 4);
+    }
     return hash;
 }
 

@@ -26,10 +26,10 @@ Result<RawChunk> read_chunk(Reader& in);
 ChangeHash sha256_chunk(ChunkType type, ByteSpan body);
 
 // Writes a chunk whose body comes in pieces, hashing it as it goes: the body
-// is never held apart from the chunk.
+// is never held apart from the chunk. Without `keep_bytes` it only hashes.
 class ChunkWriter {
 public:
-    ChunkWriter(ChunkType type, std::size_t body_size);
+    ChunkWriter(ChunkType type, std::size_t body_size, bool keep_bytes = true);
     ~ChunkWriter();
     ChunkWriter(const ChunkWriter&) = delete;
     ChunkWriter& operator=(const ChunkWriter&) = delete;
@@ -42,6 +42,7 @@ public:
 private:
     ByteBuf chunk_;
     std::size_t checksum_at_ = 0;
+    bool keep_bytes_;
     void* digest_; // the hash state
 };
 // Magic, checksum, type, length and body.

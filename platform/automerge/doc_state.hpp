@@ -2,6 +2,7 @@
 // The shared state behind a Document: the op set and the change graph.
 
 #include "automerge/change.hpp"
+#include "automerge/change_source.hpp"
 #include "automerge/cow.hpp"
 #include "automerge/op_set.hpp"
 
@@ -65,10 +66,23 @@ struct ChangeRecord {
     std::optional<std::string> message; // "" is kept apart from none
     std::vector<std::uint32_t> deps; // change indexes, in the change's own dep order
     ByteBuf extra;
-    std::shared_ptr<const ByteBuf> chunk; // the change as a type-1 chunk
+    // The change as a type-1 chunk; a loaded change has none until asked for
+    // (see chunk_of), and keeps where to rebuild it from instead.
+    std::shared_ptr<const ByteBuf> chunk;
+    std::shared_ptr<const ChangeSource> source;
+    std::uint32_t source_index = 0;
 
     std::uint64_t max_op() const { return start_op + op_count - 1; }
 };
+
+// The chunk of a recorded change; null only when memory runs out rebuilding it.
+inline std::shared_ptr<const ByteBuf> chunk_of(const ChangeRecord& record)
+{
+    if (record.chunk || !record.source) {
+        return record.chunk;
+    }
+    return record.source->chunk(record.source_index);
+}
 
 struct QueuedChange {
     ChangeHash hash;

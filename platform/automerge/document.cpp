@@ -5,6 +5,7 @@
 #include "automerge/document_chunk.hpp"
 
 #include <algorithm>
+#include <new>
 #include <array>
 
 namespace automerge {
@@ -346,7 +347,11 @@ std::vector<std::vector<std::uint8_t>> Document::change_chunks() const
     std::vector<std::vector<std::uint8_t>> out;
     out.reserve(state_->changes.size());
     for (const auto& c : state_->changes) {
-        out.push_back(*c.chunk);
+        auto chunk = detail::chunk_of(c);
+        if (!chunk) {
+            throw std::bad_alloc(); // the one way rebuilding a loaded change fails
+        }
+        out.push_back(*chunk);
     }
     return out;
 }
@@ -414,7 +419,11 @@ Result<std::vector<ChangeHash>> Document::merge_changes(const Document& other)
         DocState& mine = mutable_state();
         for (const auto* c : missing) {
             std::uint64_t budget = UINT64_MAX;
-            detail::Reader in(*c->chunk);
+            auto chunk = detail::chunk_of(*c);
+            if (!chunk) {
+                return out_of_memory("rebuilding a change to merge");
+            }
+            detail::Reader in(*chunk);
             auto raw = detail::read_chunk(in);
             if (!raw) {
                 return raw.error();
@@ -424,7 +433,7 @@ Result<std::vector<ChangeHash>> Document::merge_changes(const Document& other)
                 return change.error();
             }
             change->message = c->message; // an empty one stays apart from none
-            if (auto st = mine.apply_change(std::move(*change), c->hash, c->chunk); !st) {
+            if (auto st = mine.apply_change(std::move(*change), c->hash, chunk); !st) {
                 return st.error();
             }
         }

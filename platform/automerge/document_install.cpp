@@ -6,7 +6,8 @@
 
 namespace automerge::detail {
 
-Status install_changes(DocState& state, const ChangeTable& changes, std::vector<RebuiltChange>& rebuilt)
+Status install_changes(DocState& state, const ChangeTable& changes, std::vector<RebuiltChange>& rebuilt,
+                       const std::shared_ptr<const ChangeSource>& source)
 {
     const auto& rows = changes.rows;
     const auto& deps = changes.deps;
@@ -27,6 +28,8 @@ Status install_changes(DocState& state, const ChangeTable& changes, std::vector<
         rec.deps.assign(deps.begin() + row.deps_begin, deps.begin() + row.deps_begin + row.deps_count);
         rec.extra.assign(row.extra.begin(), row.extra.end());
         rec.chunk = std::move(rc.chunk);
+        rec.source = source;
+        rec.source_index = static_cast<std::uint32_t>(i);
         if (state.by_hash.contains(rec.hash)) {
             return Error{ErrorCode::parse, "a change appears twice"};
         }

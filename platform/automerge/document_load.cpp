@@ -80,9 +80,12 @@ Status load_document_chunk(DocState& state, ByteSpan body, std::uint64_t& ops_bu
 
     std::optional<Result<std::vector<RebuiltChange>>> rebuilt;
     std::optional<Status> built;
+    // A document that is the whole state keeps only its changes' hashes; the
+    // chunks are rebuilt from its body should they be asked for.
+    const RebuildMode mode = fresh ? RebuildMode::hash_only : RebuildMode::keep_chunks;
     auto rebuild = [&] {
         try {
-            rebuilt.emplace(rebuild_changes(ops, op_columns, actors, *changes, rows, max_ops));
+            rebuilt.emplace(rebuild_changes(ops, op_columns, actors, *changes, rows, max_ops, mode));
         } catch (const std::bad_alloc&) {
             rebuilt.emplace(out_of_memory());
         }
@@ -123,7 +126,8 @@ Status load_document_chunk(DocState& state, ByteSpan body, std::uint64_t& ops_bu
     if (!fresh) {
         return apply_missing_changes(state, *changes, **rebuilt);
     }
-    return install_changes(state, *changes, **rebuilt);
+    auto source = std::make_shared<const ChangeSource>(ByteBuf(body.begin(), body.end()));
+    return install_changes(state, *changes, **rebuilt, source);
 }
 
 } // namespace automerge::detail
