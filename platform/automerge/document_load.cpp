@@ -92,7 +92,7 @@ Status load_document_chunk(DocState& state, ByteSpan body, std::uint64_t& ops_bu
     };
     auto build = [&] {
         try {
-            built.emplace(build_op_set(state.ops, op_columns, actors, *counted, max_ops));
+            built.emplace(build_op_set(state.ops, op_columns, actors, *counted, max_ops, rows >= parallel_rows));
         } catch (const std::bad_alloc&) {
             built.emplace(out_of_memory());
         }

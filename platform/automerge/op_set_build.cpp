@@ -1,9 +1,13 @@
 #include "automerge/op_set_build.hpp"
 
 #include "automerge/op_columns.hpp"
+#include "automerge/run_together.hpp"
 
 #include <algorithm>
+#include <atomic>
+#include <new>
 #include <string>
+#include <thread>
 
 namespace automerge::detail {
 
@@ -85,71 +89,91 @@ Result<OpSummary> summarize(const OpSet& ops, const std::vector<RawColumn>& colu
     return summary;
 }
 
-// The index of an appended object (or the root) by binary search over the
-// Lamport order of the objects.
-std::optional<std::size_t> find_object(const OpSet& ops, Id id)
-{
-    if (id.counter == 0) {
-        return id.actor == 0 ? std::optional<std::size_t>(0) : std::nullopt;
-    }
-    const std::uint64_t key = lamport_key(ops, id);
-    std::size_t lo = 1;
-    std::size_t hi = ops.object_count();
-    while (lo < hi) {
-        const std::size_t mid = lo + (hi - lo) / 2;
-        if (lamport_key(ops, ops.object_at(mid).id) < key) {
-            lo = mid + 1;
-        } else {
-            hi = mid;
+// Makes the objects, in Lamport order; object i + 1 is made[i]. Publishes
+// how many exist in `ready` as it goes, for `store_ops` on another thread.
+class ObjectMaker {
+public:
+    ObjectMaker(OpSet& ops, const OpSummary& summary) : ops_(ops), summary_(summary)
+    {
+        actor_of_rank_.resize(ops.actor_count());
+        for (std::uint32_t a = 0; a < ops.actor_count(); ++a) {
+            actor_of_rank_[ops.rank(a)] = a;
         }
     }
-    if (lo < ops.object_count() && ops.object_at(lo).id == id) {
-        return lo;
-    }
-    return std::nullopt;
-}
 
-} // namespace
-
-Status build_op_set(OpSet& ops, const std::vector<RawColumn>& columns, std::span<const std::uint32_t> actors,
-                    const OpRowCount& count, std::uint64_t max_ops)
-{
-    auto summarized = summarize(ops, columns, actors, count, max_ops);
-    if (!summarized) {
-        return summarized.error();
-    }
-    const OpSummary& summary = *summarized;
-    const auto& made = summary.made;
-    // The actor of each rank, to turn Lamport keys back into ids.
-    std::vector<std::uint32_t> actor_of_rank(ops.actor_count());
-    for (std::uint32_t a = 0; a < ops.actor_count(); ++a) {
-        actor_of_rank[ops.rank(a)] = a;
-    }
-    auto made_id = [&](const MadeObject& m) {
-        return Id{static_cast<std::uint32_t>(m.key >> 32), actor_of_rank[m.key & 0xffffffffu]};
-    };
-    ops.reserve_objects(made.size() + 1);
-
-    // The rows go object by object in Lamport order, so each object is made
-    // (with the empty ones before it) just before its ops are stored. Rows in
-    // another order find their objects by search once all are made.
-    std::size_t appended = 0; // of made
-    auto append_through = [&](std::uint64_t key) {
-        for (; appended < made.size() && made[appended].key <= key; ++appended) {
-            const Id id = made_id(made[appended]);
-            ops.add_object(id, made[appended].type);
-            if (made[appended].type == ObjType::list || made[appended].type == ObjType::text) {
-                const auto it = std::lower_bound(
-                    summary.long_lists.begin(), summary.long_lists.end(), id_key(id),
-                    [](const LongList& l, std::uint64_t k) { return l.key < k; });
-                if (it != summary.long_lists.end() && it->key == id_key(id)) {
-                    ops.object_at_for_write(ops.object_count() - 1).elems.array().reserve(it->inserts);
+    void run() noexcept
+    {
+        try {
+            const auto& made = summary_.made;
+            for (std::size_t i = 0; i < made.size(); ++i) {
+                const Id id{static_cast<std::uint32_t>(made[i].key >> 32), actor_of_rank_[made[i].key & 0xffffffffu]};
+                ops_.add_object(id, made[i].type);
+                if (made[i].type == ObjType::list || made[i].type == ObjType::text) {
+                    const auto it = std::lower_bound(summary_.long_lists.begin(), summary_.long_lists.end(), id_key(id),
+                                                     [](const LongList& l, std::uint64_t k) { return l.key < k; });
+                    if (it != summary_.long_lists.end() && it->key == id_key(id)) {
+                        ops_.object_at_for_write(i + 1).elems.array().reserve(it->inserts);
+                    }
                 }
+                ready_.store(i + 2, std::memory_order_release);
             }
+        } catch (const std::bad_alloc&) {
+            failed_.store(true, std::memory_order_release);
         }
-    };
+    }
+
+    // Waits until object `index` exists; false when making it failed.
+    bool wait_for(std::size_t index) const
+    {
+        while (ready_.load(std::memory_order_acquire) <= index) {
+            if (failed_.load(std::memory_order_acquire)) {
+                return false;
+            }
+            std::this_thread::yield();
+        }
+        return true;
+    }
+    bool failed() const { return failed_.load(std::memory_order_acquire); }
+
+private:
+    OpSet& ops_;
+    const OpSummary& summary_;
+    std::vector<std::uint32_t> actor_of_rank_;
+    std::atomic<std::size_t> ready_{1}; // the root exists
+    std::atomic<bool> failed_{false};
+};
+
+// Stores each op at its key or element, object by object as the maker makes
+// them. Touches only the objects (never the op set's object table), so that
+// it may run beside the maker.
+Status store_ops(OpSet& ops, const std::vector<RawColumn>& columns, std::span<const std::uint32_t> actors,
+                 const OpRowCount& count, std::uint64_t max_ops, const OpSummary& summary, const ObjectMaker& maker)
+{
+    const auto& made = summary.made;
     auto is_increment = [&](Id id) {
         return std::binary_search(summary.increments.begin(), summary.increments.end(), id_key(id));
+    };
+    // The index of a row's object: the rows go object by object in Lamport
+    // order, so each is found by moving on from the last; rows in another
+    // order find theirs by search.
+    std::size_t cursor = 0; // into made
+    auto index_of = [&](Id id) -> std::optional<std::size_t> {
+        if (id.counter == 0) {
+            return id.actor == 0 ? std::optional<std::size_t>(0) : std::nullopt;
+        }
+        const std::uint64_t key = lamport_key(ops, id);
+        while (cursor < made.size() && made[cursor].key < key) {
+            ++cursor;
+        }
+        if (cursor == made.size() || made[cursor].key != key) {
+            const auto it = std::lower_bound(made.begin(), made.end(), key,
+                                             [](const MadeObject& m, std::uint64_t k) { return m.key < k; });
+            if (it == made.end() || it->key != key) {
+                return std::nullopt;
+            }
+            return static_cast<std::size_t>(it - made.begin()) + 1;
+        }
+        return cursor + 1;
     };
 
     OpColumnReader reader(columns, actors, op_fields_all, count.rows, max_ops);
@@ -159,23 +183,14 @@ Status build_op_set(OpSet& ops, const std::vector<RawColumn>& columns, std::span
     std::string_view slot_key;
     while (reader.next(row)) {
         if (obj == nullptr || !(row.obj == obj->id)) {
-            std::optional<std::size_t> found;
-            if (row.obj.counter == 0) {
-                found = find_object(ops, row.obj);
-            } else {
-                append_through(lamport_key(ops, row.obj));
-                const std::size_t last = ops.object_count() - 1;
-                if (ops.object_at(last).id == row.obj) {
-                    found = last;
-                } else {
-                    append_through(UINT64_MAX);
-                    found = find_object(ops, row.obj);
-                }
-            }
-            if (!found) {
+            const auto index = index_of(row.obj);
+            if (!index) {
                 return invalid("op for an object that was never made");
             }
-            obj = &ops.object_at_for_write(*found);
+            if (!maker.wait_for(*index)) {
+                return Error{ErrorCode::out_of_memory, "out of memory while loading a document"};
+            }
+            obj = &ops.object_at_for_write(*index);
             slot = nullptr;
         }
         // Find the op's list first, then make the op in place.
@@ -233,8 +248,48 @@ Status build_op_set(OpSet& ops, const std::vector<RawColumn>& columns, std::span
     if (reader.error()) {
         return *reader.error();
     }
-    append_through(UINT64_MAX);
     return {};
+}
+
+} // namespace
+
+Status build_op_set(OpSet& ops, const std::vector<RawColumn>& columns, std::span<const std::uint32_t> actors,
+                    const OpRowCount& count, std::uint64_t max_ops, bool in_parallel)
+{
+    auto summarized = summarize(ops, columns, actors, count, max_ops);
+    if (!summarized) {
+        return summarized.error();
+    }
+    const OpSummary& summary = *summarized;
+    // The object table does not move while the maker fills it.
+    ops.reserve_objects(summary.made.size() + 1);
+    ObjectMaker maker(ops, summary);
+    Status stored;
+    auto store = [&]() noexcept {
+        try {
+            stored = store_ops(ops, columns, actors, count, max_ops, summary, maker);
+        } catch (const std::bad_alloc&) {
+            stored = Error{ErrorCode::out_of_memory, "out of memory while loading a document"};
+        }
+    };
+    if (in_parallel) {
+        // The maker first: without a second thread the two run one after the
+        // other, in this order.
+        run_together(2, [&](std::size_t task) {
+            if (task == 0) {
+                maker.run();
+            } else {
+                store();
+            }
+        });
+    } else {
+        maker.run();
+        store();
+    }
+    if (maker.failed()) {
+        return Error{ErrorCode::out_of_memory, "out of memory while loading a document"};
+    }
+    return stored;
 }
 
 } // namespace automerge::detail

@@ -16,7 +16,9 @@ namespace automerge::detail {
 // or element. `ops` holds the root alone and the document's actors;
 // `actors` maps the document's actor indexes to the op set's; the op
 // columns hold `count` rows, none with more successors than `max_ops`.
+// `in_parallel` makes the objects on one thread while another stores the
+// ops in those already made.
 Status build_op_set(OpSet& ops, const std::vector<RawColumn>& columns, std::span<const std::uint32_t> actors,
-                    const OpRowCount& count, std::uint64_t max_ops);
+                    const OpRowCount& count, std::uint64_t max_ops, bool in_parallel);
 
 } // namespace automerge::detail
