@@ -80,7 +80,7 @@ Document build(long n)
         const auto cell = *tx.put_object(cells, c.key, ObjType::map);
         (void)tx.put(cell, "raw", c.raw);
     }
-    tx.commit({.message = "", .time = 0});
+    tx.commit({.time = 0});
     return doc;
 }
 
@@ -105,7 +105,7 @@ void set_raw(Document& doc, const std::string& key, const std::string& raw)
         cell = *tx.put_object(cells, key, ObjType::map);
     }
     (void)tx.put(cell, "raw", raw);
-    tx.commit({.message = "", .time = 0});
+    tx.commit({.time = 0});
 }
 
 const std::vector<std::uint8_t>& saved(long n)

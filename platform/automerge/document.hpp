@@ -82,7 +82,7 @@ private:
 };
 
 struct CommitOptions {
-    std::optional<std::string> message; // none, or a text (which may be empty)
+    std::optional<std::string> message = std::nullopt; // none, or a text (which may be empty)
     std::int64_t time = 0;              // seconds since the Unix epoch, as callers choose
 };
 
