@@ -52,7 +52,7 @@ void DocState::record(ChangeRecord rec)
     if (actor_changes.size() <= author) {
         actor_changes.resize(author + 1);
     }
-    make_room(actor_changes[author]);
+    actor_changes[author].prepare_push();
     std::vector<std::uint32_t> deps = rec.deps;
     by_hash.emplace(hash, index);
     try {

@@ -94,7 +94,9 @@ struct DocState {
     OpSet ops;
     ChunkedVector<ChangeRecord, 128> changes; // in application order
     ChangeIndex by_hash;
-    std::vector<std::vector<std::uint32_t>> actor_changes; // per actor, by seq
+    // Per actor, the indexes of its changes by seq: shared in pieces with
+    // forks like the changes themselves.
+    std::vector<ChunkedVector<std::uint32_t, 1024>> actor_changes;
     std::vector<std::uint32_t> heads;                      // change indexes
     std::uint64_t max_op = 0;
     std::vector<QueuedChange> queue; // changes waiting for their deps
