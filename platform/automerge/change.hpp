@@ -105,7 +105,8 @@ std::vector<Column> encode_change_columns(std::size_t count, GetOp&& get_op, con
     BooleanEncoder insert, expand;
     ByteBuf value_raw;
     bool any_expand = false;
-    if (sizes != nullptr) {
+    // Small changes (most of them) grow their columns as they go.
+    if (sizes != nullptr && count >= 256) {
         const ChangeColumnSizes& n = *sizes;
         obj_actor.reserve(n[0]);
         obj_ctr.reserve(n[1]);

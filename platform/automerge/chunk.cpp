@@ -18,6 +18,39 @@ constexpr std::array<std::uint8_t, 4> magic{0x85, 0x6f, 0x4a, 0x83};
 // Level 1 keeps saving fast; files come out a few percent larger than the
 // reference's level-6 output.
 constexpr int deflate_level = 1;
+
+// A hash state per thread, made once (changes are hashed by the thousand),
+// and whether a chunk writer holds it.
+struct ThreadDigest {
+    std::unique_ptr<EVP_MD_CTX, void (*)(EVP_MD_CTX*)> ctx{EVP_MD_CTX_new(), EVP_MD_CTX_free};
+    bool lent = false;
+};
+
+ThreadDigest& thread_digest()
+{
+    static thread_local ThreadDigest digest;
+    if (!digest.ctx) {
+        throw std::bad_alloc();
+    }
+    return digest;
+}
+
+// The thread's hash state when no writer holds it, else one of its own.
+EVP_MD_CTX* borrow_digest(bool& own)
+{
+    ThreadDigest& digest = thread_digest();
+    own = digest.lent;
+    if (!own) {
+        digest.lent = true;
+        return digest.ctx.get();
+    }
+    EVP_MD_CTX* ctx = EVP_MD_CTX_new();
+    if (ctx == nullptr) {
+        throw std::bad_alloc();
+    }
+    return ctx;
+}
+
 } // namespace
 
 ChangeHash sha256_chunk(ChunkType type, ByteSpan body)
@@ -26,22 +59,26 @@ ChangeHash sha256_chunk(ChunkType type, ByteSpan body)
     header.push_back(static_cast<std::uint8_t>(type));
     put_uleb(header, body.size());
     ChangeHash hash;
-    EVP_MD_CTX* ctx = EVP_MD_CTX_new();
+    // Never held across a call, so never in a writer's way (a writer holds
+    // the state only while its chunk is written).
+    bool own = false;
+    EVP_MD_CTX* ctx = borrow_digest(own);
     unsigned int len = 0;
     EVP_DigestInit_ex(ctx, EVP_sha256(), nullptr);
     EVP_DigestUpdate(ctx, header.data(), header.size());
     EVP_DigestUpdate(ctx, body.data(), body.size());
     EVP_DigestFinal_ex(ctx, hash.bytes.data(), &len);
-    EVP_MD_CTX_free(ctx);
+    if (own) {
+        EVP_MD_CTX_free(ctx);
+    } else {
+        thread_digest().lent = false;
+    }
     return hash;
 }
 
 ChunkWriter::ChunkWriter(ChunkType type, std::size_t body_size, bool keep_bytes)
-    : keep_bytes_(keep_bytes), digest_(EVP_MD_CTX_new())
+    : keep_bytes_(keep_bytes), digest_(borrow_digest(own_digest_))
 {
-    if (digest_ == nullptr) {
-        throw std::bad_alloc();
-    }
     ByteBuf type_and_length;
     type_and_length.push_back(static_cast<std::uint8_t>(type));
     put_uleb(type_and_length, body_size);
@@ -59,7 +96,11 @@ ChunkWriter::ChunkWriter(ChunkType type, std::size_t body_size, bool keep_bytes)
 
 ChunkWriter::~ChunkWriter()
 {
-    EVP_MD_CTX_free(static_cast<EVP_MD_CTX*>(digest_));
+    if (own_digest_) {
+        EVP_MD_CTX_free(static_cast<EVP_MD_CTX*>(digest_));
+    } else {
+        thread_digest().lent = false;
+    }
 }
 
 void ChunkWriter::append(ByteSpan bytes)

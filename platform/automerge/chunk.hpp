@@ -43,7 +43,8 @@ private:
     ByteBuf chunk_;
     std::size_t checksum_at_ = 0;
     bool keep_bytes_;
-    void* digest_; // the hash state
+    void* digest_;    // the hash state: this thread's, or its own
+    bool own_digest_; // made for this writer (another had the thread's)
 };
 // Magic, checksum, type, length and body.
 ByteBuf write_chunk(ChunkType type, ByteSpan body, const ChangeHash& hash);

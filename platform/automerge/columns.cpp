@@ -75,8 +75,8 @@ void deflate_columns(std::vector<Column>& columns, const std::vector<std::size_t
                 }
             });
             taken[i] = true;
-        } catch (const std::system_error&) {
-            break;
+        } catch (const std::exception&) {
+            break; // no thread, or no memory for one: the rest run here
         }
     }
     try {

@@ -80,21 +80,28 @@ Status load_document_chunk(DocState& state, ByteSpan body, std::uint64_t& ops_bu
 
     std::optional<Result<std::vector<RebuiltChange>>> rebuilt;
     std::optional<Status> built;
+    // Set where memory ran out; the error is made once both are done, as
+    // making it takes memory too, and a throw on a helper thread would end
+    // the program.
+    bool rebuild_ran_out = false;
+    bool build_ran_out = false;
     // A document that is the whole state keeps only its changes' hashes; the
     // chunks are rebuilt from its body should they be asked for.
     const RebuildMode mode = fresh ? RebuildMode::hash_only : RebuildMode::keep_chunks;
-    auto rebuild = [&] {
+    auto rebuild = [&]() noexcept {
         try {
             rebuilt.emplace(rebuild_changes(ops, op_columns, actors, *changes, rows, max_ops, mode));
         } catch (const std::bad_alloc&) {
-            rebuilt.emplace(out_of_memory());
+            rebuilt.reset();
+            rebuild_ran_out = true;
         }
     };
-    auto build = [&] {
+    auto build = [&]() noexcept {
         try {
             built.emplace(build_op_set(state.ops, op_columns, actors, *counted, max_ops, rows >= parallel_rows));
         } catch (const std::bad_alloc&) {
-            built.emplace(out_of_memory());
+            built.reset();
+            build_ran_out = true;
         }
     };
     if (!fresh) {
@@ -110,9 +117,13 @@ Status load_document_chunk(DocState& state, ByteSpan body, std::uint64_t& ops_bu
         });
     } else {
         rebuild();
-        if (*rebuilt) {
+        if (rebuilt && *rebuilt) {
             build();
         }
+    }
+    if (rebuild_ran_out || build_ran_out) {
+        rebuilt.reset();
+        return out_of_memory();
     }
     if (!*rebuilt) {
         return rebuilt->error();

@@ -375,7 +375,7 @@ private:
     }
 
     // Entry (small), or a pointer to the flat array or to the chunk list.
-    alignas(Entry) unsigned char storage_[sizeof(Entry)];
+    alignas(Entry) unsigned char storage_[sizeof(Entry)] = {};
     std::uint32_t size_ = 0;
     Mode mode_ = Mode::small;
 };

@@ -265,11 +265,12 @@ Status build_op_set(OpSet& ops, const std::vector<RawColumn>& columns, std::span
     ops.reserve_objects(summary.made.size() + 1);
     ObjectMaker maker(ops, summary);
     Status stored;
+    bool store_ran_out = false; // the error is made back on this thread
     auto store = [&]() noexcept {
         try {
             stored = store_ops(ops, columns, actors, count, max_ops, summary, maker);
         } catch (const std::bad_alloc&) {
-            stored = Error{ErrorCode::out_of_memory, "out of memory while loading a document"};
+            store_ran_out = true;
         }
     };
     if (in_parallel) {
@@ -286,7 +287,7 @@ Status build_op_set(OpSet& ops, const std::vector<RawColumn>& columns, std::span
         maker.run();
         store();
     }
-    if (maker.failed()) {
+    if (maker.failed() || store_ran_out) {
         return Error{ErrorCode::out_of_memory, "out of memory while loading a document"};
     }
     return stored;

@@ -195,8 +195,6 @@ TEST_F(MemoryLimit, DeflateBombsAreRefusedCleanly)
         {"change within the budget", compressed_change_of_zeros(15 * mib), 512, "16777216", "bad checksum"},
         // A budget past the address space: the allocation fails, cleanly.
         {"column past the memory", workbook_with_column(deflated_zeros(257)), 192, "1073741824", "out of memory"},
-        // A sound document too large for the space left.
-        {"document past the memory", workbook(25000).save(), 24, "", "out of memory"},
     };
     for (const auto& c : cases) {
         EXPECT_LT(c.file.size(), mib) << c.name;
@@ -204,6 +202,20 @@ TEST_F(MemoryLimit, DeflateBombsAreRefusedCleanly)
         ASSERT_TRUE(WIFEXITED(result.status)) << c.name << ": the probe died (" << result.status << ")";
         EXPECT_EQ(WEXITSTATUS(result.status), 0) << c.name << ": " << result.output;
         EXPECT_NE(result.output.find(c.refusal), std::string::npos) << c.name << ": " << result.output;
+    }
+}
+
+// A sound document too large for the space left runs out at some stage of
+// its load (on the load's helper threads too, at the larger limits): each
+// is a refusal, never an exception that ends the program.
+TEST_F(MemoryLimit, RunningOutWhileLoadingIsAnError)
+{
+    const auto file = write("large.workbook", workbook(100000).save());
+    for (const std::size_t limit_mib : {16, 24, 32, 40}) {
+        const auto result = probe(file, limit_mib, "");
+        ASSERT_TRUE(WIFEXITED(result.status)) << limit_mib << " MiB: the probe died (" << result.status << ")";
+        EXPECT_EQ(WEXITSTATUS(result.status), 0) << limit_mib << " MiB: " << result.output;
+        EXPECT_NE(result.output.find("out of memory"), std::string::npos) << limit_mib << " MiB: " << result.output;
     }
 }
 
