@@ -1,0 +1,172 @@
+#pragma once
+
+#include <fcntl.h>
+#include <signal.h>
+#include <spawn.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <chrono>
+#include <cstring>
+#include <filesystem>
+#include <fstream>
+#include <map>
+#include <optional>
+#include <sstream>
+#include <string>
+#include <thread>
+#include <vector>
+
+extern char** environ;
+
+// Starting and waiting for the test's peer programs (Xvfb, xdotool, xwd,
+// the probe program).
+namespace launch_test {
+
+struct Environment {
+    std::map<std::string, std::string> set;
+    std::vector<std::string> unset;
+};
+
+inline std::vector<std::string> environment_with(const Environment& changes)
+{
+    std::vector<std::string> out;
+    for (char** entry = environ; *entry != nullptr; ++entry) {
+        const std::string line(*entry);
+        const std::string name = line.substr(0, line.find('='));
+        bool dropped = changes.set.count(name) > 0;
+        for (const std::string& unset : changes.unset) {
+            dropped = dropped || unset == name;
+        }
+        if (!dropped) {
+            out.push_back(line);
+        }
+    }
+    for (const auto& [name, value] : changes.set) {
+        out.push_back(name + "=" + value);
+    }
+    return out;
+}
+
+// Starts a program found on PATH; its standard output and error go to the
+// given files (or /dev/null), and `extra_fd`, when set, becomes its fd 3.
+inline std::optional<pid_t> spawn(const std::vector<std::string>& argv, const Environment& changes,
+                                  const std::string& out_path = "/dev/null", const std::string& err_path = "/dev/null",
+                                  int extra_fd = -1)
+{
+    posix_spawn_file_actions_t actions;
+    posix_spawn_file_actions_init(&actions);
+    posix_spawn_file_actions_addopen(&actions, 0, "/dev/null", O_RDONLY, 0);
+    posix_spawn_file_actions_addopen(&actions, 1, out_path.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
+    posix_spawn_file_actions_addopen(&actions, 2, err_path.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
+    if (extra_fd >= 0) {
+        posix_spawn_file_actions_adddup2(&actions, extra_fd, 3);
+    }
+    std::vector<char*> args;
+    for (const std::string& arg : argv) {
+        args.push_back(const_cast<char*>(arg.c_str()));
+    }
+    args.push_back(nullptr);
+    const std::vector<std::string> env = environment_with(changes);
+    std::vector<char*> envp;
+    for (const std::string& entry : env) {
+        envp.push_back(const_cast<char*>(entry.c_str()));
+    }
+    envp.push_back(nullptr);
+    pid_t pid = 0;
+    const int failed = posix_spawnp(&pid, args[0], &actions, nullptr, args.data(), envp.data());
+    posix_spawn_file_actions_destroy(&actions);
+    if (failed != 0) {
+        return std::nullopt;
+    }
+    return pid;
+}
+
+// The exit status, or -1 when the process was killed or the wait timed out
+// (the process is then killed).
+inline int wait_for(pid_t pid, std::chrono::milliseconds limit = std::chrono::seconds(20))
+{
+    const auto deadline = std::chrono::steady_clock::now() + limit;
+    while (true) {
+        int status = 0;
+        const pid_t done = ::waitpid(pid, &status, WNOHANG);
+        if (done == pid) {
+            return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+        }
+        if (done < 0) {
+            return -1;
+        }
+        if (std::chrono::steady_clock::now() > deadline) {
+            ::kill(pid, SIGKILL);
+            ::waitpid(pid, &status, 0);
+            return -1;
+        }
+        std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    }
+}
+
+inline std::string read_text(const std::filesystem::path& path)
+{
+    std::ifstream in(path, std::ios::binary);
+    std::ostringstream text;
+    text << in.rdbuf();
+    return text.str();
+}
+
+struct RunResult {
+    int status = -1;
+    std::string out;
+    std::string err;
+};
+
+// Runs a program to its end in `folder`'s scratch files.
+inline RunResult run(const std::vector<std::string>& argv, const Environment& changes, const std::filesystem::path& folder)
+{
+    const std::string out_path = (folder / "run.out").string();
+    const std::string err_path = (folder / "run.err").string();
+    RunResult result;
+    const std::optional<pid_t> pid = spawn(argv, changes, out_path, err_path);
+    if (!pid) {
+        return result;
+    }
+    result.status = wait_for(*pid);
+    result.out = read_text(out_path);
+    result.err = read_text(err_path);
+    return result;
+}
+
+inline bool on_path(const std::string& program)
+{
+    const char* path = std::getenv("PATH");
+    std::stringstream folders(path != nullptr ? path : "");
+    std::string folder;
+    while (std::getline(folders, folder, ':')) {
+        if (!folder.empty() && ::access((std::filesystem::path(folder) / program).c_str(), X_OK) == 0) {
+            return true;
+        }
+    }
+    return false;
+}
+
+// A fresh folder under the system's temporary folder, removed at the end.
+class ScratchFolder {
+public:
+    ScratchFolder()
+    {
+        std::string pattern = (std::filesystem::temp_directory_path() / "varo-ui-launch-XXXXXX").string();
+        if (::mkdtemp(pattern.data()) != nullptr) {
+            path_ = pattern;
+        }
+    }
+    ~ScratchFolder()
+    {
+        std::error_code ignored;
+        std::filesystem::remove_all(path_, ignored);
+    }
+    const std::filesystem::path& path() const { return path_; }
+
+private:
+    std::filesystem::path path_;
+};
+
+} // namespace launch_test
