@@ -180,9 +180,9 @@ void BM_SaveNoCompress(benchmark::State& state)
 }
 BENCHMARK(BM_SaveNoCompress)->Arg(100000)->Unit(benchmark::kMillisecond);
 
-void BM_Load(benchmark::State& state)
+// Loads of `bytes`, each document freed outside the timing.
+void time_loads(benchmark::State& state, const std::vector<std::uint8_t>& bytes)
 {
-    const auto& bytes = saved(state.range(0));
     for (auto _ : state) {
         auto doc = Document::load(bytes);
         if (!doc) {
@@ -194,6 +194,11 @@ void BM_Load(benchmark::State& state)
         state.ResumeTiming();
     }
     state.counters["bytes"] = static_cast<double>(bytes.size());
+}
+
+void BM_Load(benchmark::State& state)
+{
+    time_loads(state, saved(state.range(0)));
 }
 BENCHMARK(BM_Load)->Arg(100000)->Unit(benchmark::kMillisecond);
 
@@ -377,17 +382,7 @@ void BM_LoadAnchor(benchmark::State& state, const char* folder_variable, const c
         return;
     }
     const auto fresh = fresh_load(bytes);
-    for (auto _ : state) {
-        auto doc = Document::load(bytes);
-        if (!doc) {
-            state.SkipWithError(doc.error().message.c_str());
-            break;
-        }
-        state.PauseTiming();
-        { auto gone = std::move(doc); }
-        state.ResumeTiming();
-    }
-    state.counters["bytes"] = static_cast<double>(bytes.size());
+    time_loads(state, bytes);
     state.counters["fresh_ms"] = fresh[0];
     state.counters["peak_mib"] = fresh[1];
 }
