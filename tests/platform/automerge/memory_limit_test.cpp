@@ -41,7 +41,7 @@ ByteBuf deflated_zeros(std::size_t n)
         zs.next_out = out.data();
         zs.avail_out = static_cast<uInt>(out.size());
         deflate(&zs, flush);
-        out.resize(out.size() - zs.avail_out);
+        out.erase(out.begin() + static_cast<std::ptrdiff_t>(zs.total_out), out.end()); // what was written
         deflateEnd(&zs);
         return out;
     };
