@@ -1,12 +1,29 @@
 // The workbook workload of the anchor benchmarks (shared/anchors): one sheet
 // of N cells in the program's layout, wb/sheets/0/cells/"col,row" -> {raw}.
+// BM_LoadAnchor loads the very files the npm package is timed on: point
+// ZELLIX_ANCHOR_WORKLOADS at the anchors' workloads folder (am-doc-<N>.automerge,
+// written by `node run.mjs --only none --api low --n 100000,1000000` in a
+// copy of shared/anchors/automerge) and ZELLIX_ANCHOR_PEER_DOCS at
+// shared/anchors/automerge/peer-docs; package_load.mjs times the package on
+// the same files.
 #include "automerge/document.hpp"
 
 #include <benchmark/benchmark.h>
 
+#include <malloc.h>
+#include <sys/wait.h>
+#include <time.h>
+#include <unistd.h>
+
+#include <algorithm>
 #include <array>
+#include <chrono>
 #include <cstdlib>
+#include <fstream>
+#include <iterator>
+#include <optional>
 #include <string>
+#include <vector>
 
 using namespace automerge;
 
@@ -80,7 +97,7 @@ Document build(long n)
         const auto cell = *tx.put_object(cells, c.key, ObjType::map);
         (void)tx.put(cell, "raw", c.raw);
     }
-    tx.commit({.message = "", .time = 0});
+    tx.commit({.time = 0});
     return doc;
 }
 
@@ -105,7 +122,7 @@ void set_raw(Document& doc, const std::string& key, const std::string& raw)
         cell = *tx.put_object(cells, key, ObjType::map);
     }
     (void)tx.put(cell, "raw", raw);
-    tx.commit({.message = "", .time = 0});
+    tx.commit({.time = 0});
 }
 
 const std::vector<std::uint8_t>& saved(long n)
@@ -163,9 +180,9 @@ void BM_SaveNoCompress(benchmark::State& state)
 }
 BENCHMARK(BM_SaveNoCompress)->Arg(100000)->Unit(benchmark::kMillisecond);
 
-void BM_Load(benchmark::State& state)
+// Loads of `bytes`, each document freed outside the timing.
+void time_loads(benchmark::State& state, const std::vector<std::uint8_t>& bytes)
 {
-    const auto& bytes = saved(state.range(0));
     for (auto _ : state) {
         auto doc = Document::load(bytes);
         if (!doc) {
@@ -177,6 +194,11 @@ void BM_Load(benchmark::State& state)
         state.ResumeTiming();
     }
     state.counters["bytes"] = static_cast<double>(bytes.size());
+}
+
+void BM_Load(benchmark::State& state)
+{
+    time_loads(state, saved(state.range(0)));
 }
 BENCHMARK(BM_Load)->Arg(100000)->Unit(benchmark::kMillisecond);
 
@@ -296,6 +318,118 @@ void BM_ForkMerge(benchmark::State& state)
     }
 }
 BENCHMARK(BM_ForkMerge)->Arg(100000)->Unit(benchmark::kMillisecond);
+
+// Kibibytes from a /proc/self/status line such as "VmHWM:    1234 kB".
+long status_kib(const char* field)
+{
+    std::ifstream in("/proc/self/status");
+    std::string line;
+    const std::string prefix = std::string(field) + ":";
+    while (std::getline(in, line)) {
+        if (line.starts_with(prefix)) {
+            return std::strtol(line.c_str() + prefix.size(), nullptr, 10);
+        }
+    }
+    return 0;
+}
+
+// One load in a forked child whose heap was handed back first: the
+// milliseconds it takes there, on fresh memory, and how far it raises the
+// peak resident memory (MiB).
+std::array<double, 2> fresh_load(const std::vector<std::uint8_t>& bytes)
+{
+    std::array<double, 2> result{-1, -1};
+    int fds[2];
+    if (pipe(fds) != 0) {
+        return result;
+    }
+    const pid_t child = fork();
+    if (child == 0) {
+        malloc_trim(0);
+        const long before = status_kib("VmRSS");
+        const auto start = std::chrono::steady_clock::now();
+        auto doc = Document::load(bytes);
+        const std::array<double, 2> measured{
+            std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - start).count(),
+            static_cast<double>(status_kib("VmHWM") - before) / 1024.0};
+        const ssize_t written = doc ? write(fds[1], measured.data(), sizeof measured) : 0;
+        _exit(written == sizeof measured ? 0 : 1);
+    }
+    if (child > 0 && read(fds[0], result.data(), sizeof result) != sizeof result) {
+        result = {-1, -1};
+    }
+    close(fds[0]);
+    close(fds[1]);
+    if (child > 0) {
+        waitpid(child, nullptr, 0);
+    }
+    return result;
+}
+
+void BM_LoadAnchor(benchmark::State& state, const char* folder_variable, const char* file)
+{
+    const char* folder = std::getenv(folder_variable);
+    std::vector<std::uint8_t> bytes;
+    if (folder != nullptr) {
+        std::ifstream in(std::string(folder) + "/" + file, std::ios::binary);
+        bytes.assign(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+    }
+    if (bytes.empty()) {
+        state.SkipWithError((std::string(file) + " is missing: set " + folder_variable + " (see the top of "
+                             "automerge_bench.cpp)").c_str());
+        for (auto _ : state) {
+        }
+        return;
+    }
+    const auto fresh = fresh_load(bytes);
+    time_loads(state, bytes);
+    state.counters["fresh_ms"] = fresh[0];
+    state.counters["peak_mib"] = fresh[1];
+}
+BENCHMARK_CAPTURE(BM_LoadAnchor, cells_100000, "ZELLIX_ANCHOR_WORKLOADS", "am-doc-100000.automerge")
+    ->Unit(benchmark::kMillisecond);
+BENCHMARK_CAPTURE(BM_LoadAnchor, cells_1000000, "ZELLIX_ANCHOR_WORKLOADS", "am-doc-1000000.automerge")
+    ->Unit(benchmark::kMillisecond);
+BENCHMARK_CAPTURE(BM_LoadAnchor, moby_dick, "ZELLIX_ANCHOR_PEER_DOCS", "moby-dick.automerge")
+    ->Unit(benchmark::kMillisecond);
+BENCHMARK_CAPTURE(BM_LoadAnchor, meeting_notes, "ZELLIX_ANCHOR_PEER_DOCS", "monday-meeting-notes.automerge")
+    ->Unit(benchmark::kMillisecond);
+
+double thread_cpu_ms()
+{
+    timespec ts{};
+    clock_gettime(CLOCK_THREAD_CPUTIME_ID, &ts);
+    return static_cast<double>(ts.tv_sec) * 1e3 + static_cast<double>(ts.tv_nsec) / 1e6;
+}
+
+// Single-cell commits after a build of N cells in one change, each with a
+// fork alive as during a save: the slowest and the 99th percentile, in
+// milliseconds of this thread's processor time (wall time on a shared
+// machine also counts the time other processes hold the processor).
+void BM_CommitLatency(benchmark::State& state)
+{
+    const long n = state.range(0);
+    Document doc = build(n);
+    doc.set_actor(actor_of('c'));
+    std::vector<double> cpu;
+    long j = 0;
+    for (auto _ : state) {
+        for (int k = 0; k < 2000; ++k, ++j) {
+            std::optional<Document> fork;
+            if (k % 2 == 1) {
+                fork.emplace(doc.fork(actor_of('d')));
+            }
+            const double start = thread_cpu_ms();
+            set_raw(doc, am_cell((j * 7919) % n).key, std::to_string(j) + ".5");
+            cpu.push_back(thread_cpu_ms() - start);
+        }
+    }
+    std::sort(cpu.begin(), cpu.end());
+    state.counters["max_ms"] = cpu.back();
+    state.counters["p99_ms"] = cpu[cpu.size() * 99 / 100];
+    state.counters["median_ms"] = cpu[cpu.size() / 2];
+}
+BENCHMARK(BM_CommitLatency)->Arg(100000)->Iterations(1)->Unit(benchmark::kMillisecond);
 
 } // namespace
 

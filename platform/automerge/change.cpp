@@ -6,9 +6,6 @@
 #include <algorithm>
 #include <bit>
 #include <cstring>
-#include <exception>
-#include <system_error>
-#include <thread>
 
 namespace automerge::detail {
 
@@ -176,142 +173,6 @@ const char* check_value(std::uint64_t m, ByteSpan raw)
     }
 }
 
-namespace {
-
-// Deflates the given columns; large ones on helper threads when there are
-// any to be had (the rest, and everything without threads, on this one).
-void deflate_columns(std::vector<Column>& columns, const std::vector<std::size_t>& which)
-{
-    constexpr std::size_t thread_min = std::size_t{1} << 16;
-    std::vector<std::thread> helpers;
-    helpers.reserve(3);
-    std::vector<std::exception_ptr> failures(which.size());
-    std::vector<bool> taken(which.size(), false);
-    for (std::size_t i = 0; i < which.size() && helpers.size() < 3; ++i) {
-        Column& c = columns[which[i]];
-        if (c.data.size() < thread_min) {
-            continue;
-        }
-        try {
-            helpers.emplace_back([&c, &failure = failures[i]] {
-                try {
-                    c.data = deflate_raw(c.data);
-                } catch (...) {
-                    failure = std::current_exception();
-                }
-            });
-            taken[i] = true;
-        } catch (const std::system_error&) {
-            break;
-        }
-    }
-    for (std::size_t i = 0; i < which.size(); ++i) {
-        if (!taken[i]) {
-            columns[which[i]].data = deflate_raw(columns[which[i]].data);
-        }
-    }
-    for (auto& t : helpers) {
-        t.join();
-    }
-    for (const auto& f : failures) {
-        if (f) {
-            std::rethrow_exception(f); // out of memory, as on this thread
-        }
-    }
-}
-
-} // namespace
-
-void write_columns(ByteBuf& meta_out, ByteBuf& data, std::vector<Column>& columns, std::size_t deflate_min)
-{
-    std::size_t count = 0;
-    std::vector<std::size_t> to_deflate;
-    for (std::size_t i = 0; i < columns.size(); ++i) {
-        const auto& c = columns[i];
-        if (!c.data.empty()) {
-            ++count;
-            if (deflate_min > 0 && c.data.size() >= deflate_min) {
-                to_deflate.push_back(i);
-            }
-        }
-    }
-    std::vector<bool> deflated(columns.size(), false);
-    for (auto i : to_deflate) {
-        deflated[i] = true;
-    }
-    deflate_columns(columns, to_deflate);
-    put_uleb(meta_out, count);
-    for (std::size_t i = 0; i < columns.size(); ++i) {
-        auto& c = columns[i];
-        if (c.data.empty()) {
-            continue;
-        }
-        const std::uint32_t spec = deflated[i] ? (c.spec | 0x08) : c.spec;
-        put_uleb(meta_out, spec);
-        put_uleb(meta_out, c.data.size());
-        put_bytes(data, c.data);
-    }
-}
-
-Result<std::vector<RawColumn>> read_column_meta(Reader& in)
-{
-    std::uint64_t count = 0;
-    if (!in.uleb(count)) {
-        return Error{ErrorCode::parse, std::string("unable to parse columns: ") + in.error};
-    }
-    // Every column takes at least two bytes of metadata.
-    if (count > in.remaining() / 2) {
-        return Error{ErrorCode::parse, "unable to parse columns: not enough data"};
-    }
-    std::vector<RawColumn> columns;
-    columns.reserve(static_cast<std::size_t>(count));
-    std::uint64_t total = 0;
-    for (std::uint64_t i = 0; i < count; ++i) {
-        std::uint32_t spec = 0;
-        std::uint64_t length = 0;
-        if (!in.u32(spec) || !in.uleb(length)) {
-            return Error{ErrorCode::parse, std::string("unable to parse columns: ") + in.error};
-        }
-        RawColumn c;
-        c.deflated = (spec & 0x08) != 0;
-        c.spec = spec & ~std::uint32_t{0x08};
-        c.length = length;
-        if (!columns.empty() && c.spec <= columns.back().spec) {
-            return Error{ErrorCode::parse, "columns not in normalized order"};
-        }
-        total += length;
-        if (length > (std::uint64_t{1} << 40) || total > (std::uint64_t{1} << 40)) {
-            return Error{ErrorCode::parse, "column length too large"};
-        }
-        columns.push_back(c);
-    }
-    return columns;
-}
-
-bool attach_column_data(Reader& in, std::vector<RawColumn>& columns)
-{
-    for (auto& c : columns) {
-        if (c.length > in.remaining()) {
-            in.fail("column data runs past the end of the chunk");
-            return false;
-        }
-        if (!in.take(static_cast<std::size_t>(c.length), c.data)) {
-            return false;
-        }
-    }
-    return true;
-}
-
-ByteSpan find_column(const std::vector<RawColumn>& columns, std::uint32_t spec)
-{
-    for (const auto& c : columns) {
-        if (c.spec == spec) {
-            return c.data;
-        }
-    }
-    return {};
-}
-
 OpView view_of(const ChangeOp& op)
 {
     OpView v;
@@ -330,7 +191,7 @@ OpView view_of(const ChangeOp& op)
     return v;
 }
 
-ByteBuf encode_change_body(const Change& change)
+EncodedChange encode_change(const Change& change)
 {
     std::vector<OpView> views;
     views.reserve(change.ops.size());
@@ -343,23 +204,58 @@ ByteBuf encode_change_body(const Change& change)
     header.seq = change.seq;
     header.start_op = change.start_op;
     header.time = change.time;
-    header.message = change.message;
+    header.message = change.message ? std::string_view(*change.message) : std::string_view();
     header.deps = change.deps;
     header.extra = change.extra;
-    return encode_change_body(header, views);
+    return encode_change(header, views);
 }
 
-ByteBuf encode_change_body(const ChangeHeader& change, std::span<const OpView> ops)
+EncodedChange encode_change(const ChangeHeader& header, std::span<const OpView> ops)
 {
-    return encode_change_body_from(change, ops.size(), [&](std::size_t i) { return ops[i]; });
+    return assemble_change(header, encode_change_columns(ops.size(), [&](std::size_t i) -> const OpView& { return ops[i]; }));
 }
 
-EncodedChange encode_change(const Change& change)
+EncodedChange assemble_change(const ChangeHeader& change, const std::vector<Column>& columns, bool keep_chunk)
 {
-    const ByteBuf body = encode_change_body(change);
+    ByteBuf head;
+    put_uleb(head, change.deps.size());
+    for (const auto& d : change.deps) {
+        put_bytes(head, d.bytes);
+    }
+    put_prefixed(head, change.actor->bytes());
+    put_uleb(head, change.seq);
+    put_uleb(head, change.start_op);
+    put_sleb(head, change.time);
+    put_prefixed(head, as_bytes(change.message));
+    put_uleb(head, change.other_actors.size());
+    for (const auto& a : change.other_actors) {
+        put_prefixed(head, a.bytes());
+    }
+    ByteBuf meta;
+    std::size_t count = 0;
+    std::size_t data_size = 0;
+    for (const auto& c : columns) {
+        count += c.data.empty() ? 0 : 1;
+        data_size += c.data.size();
+    }
+    put_uleb(meta, count);
+    for (const auto& c : columns) {
+        if (!c.data.empty()) {
+            put_uleb(meta, c.spec.encode());
+            put_uleb(meta, c.data.size());
+        }
+    }
+    const std::size_t body_size = head.size() + meta.size() + data_size + change.extra.size();
+    ChunkWriter writer(ChunkType::change, body_size, keep_chunk);
+    writer.append(head);
+    writer.append(meta);
+    for (const auto& c : columns) {
+        writer.append(c.data);
+    }
+    writer.append(change.extra);
     EncodedChange out;
-    out.hash = sha256_chunk(ChunkType::change, body);
-    out.chunk = write_chunk(ChunkType::change, body, out.hash);
+    out.hash = writer.finish();
+    out.chunk = writer.take();
     return out;
 }
 
@@ -421,7 +317,9 @@ Result<Change> decode_change_body(ByteSpan body, std::uint64_t& ops_budget)
     if (!valid_utf8(as_chars(message))) {
         return parse_error("change message is not valid UTF-8");
     }
-    change.message = std::string(as_chars(message));
+    if (!message.empty()) {
+        change.message = std::string(as_chars(message));
+    }
     if (nactors > in.remaining()) {
         return parse_error("unable to parse change: not enough data");
     }
@@ -433,7 +331,7 @@ Result<Change> decode_change_body(ByteSpan body, std::uint64_t& ops_budget)
         }
         change.other_actors.emplace_back(a);
     }
-    auto columns = read_column_meta(in);
+    auto columns = read_column_meta(in, "change op columns");
     if (!columns) {
         return columns.error();
     }
@@ -448,20 +346,20 @@ Result<Change> decode_change_body(ByteSpan body, std::uint64_t& ops_budget)
     change.extra.assign(in.rest().begin(), in.rest().end());
 
     const auto& cols = *columns;
-    UintDecoder obj_actor(find_column(cols, col::obj_actor));
-    UintDecoder obj_ctr(find_column(cols, col::obj_ctr));
-    UintDecoder key_actor(find_column(cols, col::key_actor));
-    DeltaDecoder key_ctr(find_column(cols, col::key_ctr));
-    StringDecoder key_str(find_column(cols, col::key_str));
-    BooleanDecoder insert(find_column(cols, col::insert));
-    UintDecoder action(find_column(cols, col::action));
-    UintDecoder value_meta(find_column(cols, col::value_meta));
-    Reader value_raw(find_column(cols, col::value_raw));
-    UintDecoder pred_group(find_column(cols, col::pred_group));
-    UintDecoder pred_actor(find_column(cols, col::pred_actor));
-    DeltaDecoder pred_ctr(find_column(cols, col::pred_ctr));
-    BooleanDecoder expand(find_column(cols, col::expand));
-    StringDecoder mark_name(find_column(cols, col::mark_name));
+    UintDecoder obj_actor(find_column(cols, op_column::obj_actor));
+    UintDecoder obj_ctr(find_column(cols, op_column::obj_ctr));
+    UintDecoder key_actor(find_column(cols, op_column::key_actor));
+    DeltaDecoder key_ctr(find_column(cols, op_column::key_ctr));
+    StringDecoder key_str(find_column(cols, op_column::key_str));
+    BooleanDecoder insert(find_column(cols, op_column::insert));
+    UintDecoder action(find_column(cols, op_column::action));
+    UintDecoder value_meta(find_column(cols, op_column::value_meta));
+    Reader value_raw(find_column(cols, op_column::value_raw));
+    UintDecoder pred_group(find_column(cols, op_column::pred_group));
+    UintDecoder pred_actor(find_column(cols, op_column::pred_actor));
+    DeltaDecoder pred_ctr(find_column(cols, op_column::pred_ctr));
+    BooleanDecoder expand(find_column(cols, op_column::expand));
+    StringDecoder mark_name(find_column(cols, op_column::mark_name));
 
     const std::size_t nact = 1 + change.other_actors.size();
     auto rows_left = [&] {

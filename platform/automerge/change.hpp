@@ -3,10 +3,13 @@
 // writes them.
 
 #include "automerge/codec.hpp"
+#include "automerge/columns.hpp"
 #include "automerge/op_set.hpp"
 #include "automerge/types.hpp"
 
+#include <array>
 #include <cstdint>
+#include <iterator>
 #include <string>
 #include <vector>
 
@@ -24,7 +27,7 @@ struct Change {
     std::uint64_t seq = 0;
     std::uint64_t start_op = 0;
     std::int64_t time = 0;
-    std::string message; // empty = none
+    std::optional<std::string> message; // a change chunk keeps no difference between none and ""
     std::vector<ChangeHash> deps;
     std::vector<ChangeOp> ops;
     ByteBuf extra;
@@ -62,106 +65,64 @@ struct ChangeHeader {
     std::uint64_t seq = 0;
     std::uint64_t start_op = 0;
     std::int64_t time = 0;
-    std::string_view message;
+    std::string_view message; // none and "" encode alike
     std::span<const ChangeHash> deps;
     ByteSpan extra;
 };
 
-// Actor indexes of the views refer to the header's table (0 = the author).
-ByteBuf encode_change_body(const ChangeHeader& header, std::span<const OpView> ops);
-ByteBuf encode_change_body(const Change& change);
 OpView view_of(const ChangeOp& op);
 
 struct EncodedChange {
     ByteBuf chunk; // a type-1 chunk
     ChangeHash hash;
 };
+// Actor indexes of the views refer to the header's table (0 = the author).
+EncodedChange encode_change(const ChangeHeader& header, std::span<const OpView> ops);
 EncodedChange encode_change(const Change& change);
 
 // Decodes a change chunk's (uncompressed) body. `ops_budget` is lowered by
 // the number of ops read and bounds them.
 Result<Change> decode_change_body(ByteSpan body, std::uint64_t& ops_budget);
 
-// Column specifications.
-namespace col {
-inline constexpr std::uint32_t obj_actor = 0x01;
-inline constexpr std::uint32_t obj_ctr = 0x02;
-inline constexpr std::uint32_t key_actor = 0x11;
-inline constexpr std::uint32_t key_ctr = 0x13;
-inline constexpr std::uint32_t key_str = 0x15;
-inline constexpr std::uint32_t id_actor = 0x21;
-inline constexpr std::uint32_t id_ctr = 0x23;
-inline constexpr std::uint32_t insert = 0x34;
-inline constexpr std::uint32_t action = 0x42;
-inline constexpr std::uint32_t value_meta = 0x56;
-inline constexpr std::uint32_t value_raw = 0x57;
-inline constexpr std::uint32_t pred_group = 0x70;
-inline constexpr std::uint32_t pred_actor = 0x71;
-inline constexpr std::uint32_t pred_ctr = 0x73;
-inline constexpr std::uint32_t succ_group = 0x80;
-inline constexpr std::uint32_t succ_actor = 0x81;
-inline constexpr std::uint32_t succ_ctr = 0x83;
-inline constexpr std::uint32_t expand = 0x94;
-inline constexpr std::uint32_t mark_name = 0xa5;
-} // namespace col
-
-struct Column {
-    std::uint32_t spec = 0;
-    ByteBuf data;
+// The op columns of a change, in the order they are written.
+inline constexpr ColumnSpec change_op_columns[] = {
+    op_column::obj_actor,  op_column::obj_ctr,    op_column::key_actor, op_column::key_ctr, op_column::key_str,
+    op_column::insert,     op_column::action,     op_column::value_meta, op_column::value_raw, op_column::pred_group,
+    op_column::pred_actor, op_column::pred_ctr,   op_column::expand,    op_column::mark_name,
 };
+inline constexpr std::size_t change_op_column_count = std::size(change_op_columns);
+// Expected bytes of each of those columns, to reserve before encoding.
+using ChangeColumnSizes = std::array<std::size_t, change_op_column_count>;
 
-// Writes column metadata (count, then spec and length of each non-empty
-// column) and returns the concatenated data; `deflate_min` > 0 deflates every
-// column whose data is at least that long.
-void write_columns(ByteBuf& meta, ByteBuf& data, std::vector<Column>& columns, std::size_t deflate_min);
-
-struct RawColumn {
-    std::uint32_t spec = 0; // deflate bit cleared
-    bool deflated = false;
-    std::uint64_t length = 0;
-    ByteSpan data;
-};
-
-// Reads column metadata; checks order. Data spans are filled in by
-// `attach_column_data`.
-Result<std::vector<RawColumn>> read_column_meta(Reader& in);
-bool attach_column_data(Reader& in, std::vector<RawColumn>& columns);
-ByteSpan find_column(const std::vector<RawColumn>& columns, std::uint32_t spec);
-
-std::uint64_t encode_value(ByteBuf& raw, const ScalarValue& value);
-
-// Encodes a change body; `get_op(i)` gives the i-th op's view, which need
-// only stay valid until the next call.
+// Encodes the op columns of a change; `get_op(i)` gives the i-th op's view,
+// which need only stay valid until the next call.
 template <typename GetOp>
-ByteBuf encode_change_body_from(const ChangeHeader& change, std::size_t count, GetOp&& get_op)
+std::vector<Column> encode_change_columns(std::size_t count, GetOp&& get_op, const ChangeColumnSizes* sizes = nullptr)
 {
-    ByteBuf out;
-    put_uleb(out, change.deps.size());
-    for (const auto& d : change.deps) {
-        put_bytes(out, d.bytes);
-    }
-    put_prefixed(out, change.actor->bytes());
-    put_uleb(out, change.seq);
-    put_uleb(out, change.start_op);
-    put_sleb(out, change.time);
-    put_prefixed(out, as_bytes(change.message));
-    put_uleb(out, change.other_actors.size());
-    for (const auto& a : change.other_actors) {
-        put_prefixed(out, a.bytes());
-    }
-
-    if (count == 0) {
-        put_uleb(out, 0);
-        put_bytes(out, change.extra);
-        return out;
-    }
-
     UintEncoder obj_actor, obj_ctr, key_actor, action, value_meta, pred_group, pred_actor;
     DeltaEncoder key_ctr, pred_ctr;
     StringEncoder key_str, mark_name;
     BooleanEncoder insert, expand;
     ByteBuf value_raw;
     bool any_expand = false;
+    // Small changes (most of them) grow their columns as they go.
+    if (sizes != nullptr && count >= 256) {
+        const ChangeColumnSizes& n = *sizes;
+        obj_actor.reserve(n[0]);
+        obj_ctr.reserve(n[1]);
+        key_actor.reserve(n[2]);
+        key_ctr.reserve(n[3]);
+        key_str.reserve(n[4]);
+        insert.reserve(n[5]);
+        action.reserve(n[6]);
+        value_meta.reserve(n[7]);
+        value_raw.reserve(n[8]);
+        pred_group.reserve(n[9]);
+        pred_actor.reserve(n[10]);
+        pred_ctr.reserve(n[11]);
+        expand.reserve(n[12]);
+        mark_name.reserve(n[13]);
+    }
 
     for (std::size_t op_index = 0; op_index < count; ++op_index) {
         const OpView& op = get_op(op_index);
@@ -212,30 +173,30 @@ ByteBuf encode_change_body_from(const ChangeHeader& change, std::size_t count, G
     }
 
     std::vector<Column> columns;
-    columns.reserve(14);
-    columns.push_back({col::obj_actor, obj_actor.finish()});
-    columns.push_back({col::obj_ctr, obj_ctr.finish()});
-    columns.push_back({col::key_actor, key_actor.finish()});
-    columns.push_back({col::key_ctr, key_ctr.finish()});
-    columns.push_back({col::key_str, key_str.finish()});
-    columns.push_back({col::insert, insert.finish()});
-    columns.push_back({col::action, action.finish()});
-    columns.push_back({col::value_meta, value_meta.finish()});
-    columns.push_back({col::value_raw, std::move(value_raw)});
-    columns.push_back({col::pred_group, pred_group.finish()});
-    columns.push_back({col::pred_actor, pred_actor.finish()});
-    columns.push_back({col::pred_ctr, pred_ctr.finish()});
-    columns.push_back({col::expand, any_expand ? expand.finish() : ByteBuf{}});
-    columns.push_back({col::mark_name, mark_name.finish()});
-
-    ByteBuf meta_bytes;
-    ByteBuf data;
-    write_columns(meta_bytes, data, columns, 0);
-    put_bytes(out, meta_bytes);
-    put_bytes(out, data);
-    put_bytes(out, change.extra);
-    return out;
+    if (count == 0) {
+        return columns;
+    }
+    columns.reserve(change_op_column_count);
+    columns.push_back({op_column::obj_actor, obj_actor.finish()});
+    columns.push_back({op_column::obj_ctr, obj_ctr.finish()});
+    columns.push_back({op_column::key_actor, key_actor.finish()});
+    columns.push_back({op_column::key_ctr, key_ctr.finish()});
+    columns.push_back({op_column::key_str, key_str.finish()});
+    columns.push_back({op_column::insert, insert.finish()});
+    columns.push_back({op_column::action, action.finish()});
+    columns.push_back({op_column::value_meta, value_meta.finish()});
+    columns.push_back({op_column::value_raw, std::move(value_raw)});
+    columns.push_back({op_column::pred_group, pred_group.finish()});
+    columns.push_back({op_column::pred_actor, pred_actor.finish()});
+    columns.push_back({op_column::pred_ctr, pred_ctr.finish()});
+    columns.push_back({op_column::expand, any_expand ? expand.finish() : ByteBuf{}});
+    columns.push_back({op_column::mark_name, mark_name.finish()});
+    return columns;
 }
 
+// The chunk of a change from its header and op columns, hashed as it is
+// written: the columns are copied once, into the chunk. Without
+// `keep_chunk` only the hash is made (the chunk is left empty).
+EncodedChange assemble_change(const ChangeHeader& header, const std::vector<Column>& columns, bool keep_chunk = true);
 
 } // namespace automerge::detail

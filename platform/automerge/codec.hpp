@@ -4,6 +4,7 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <cstring>
 #include <optional>
 #include <span>
 #include <string>
@@ -131,11 +132,15 @@ inline bool same(std::string_view a, std::string_view b)
 
 // Canonical run-length encoder: repeated values become runs, single values are
 // gathered into literals, nulls become null runs, and a column of nothing but
-// nulls is written as no bytes at all.
+// nulls is written as no bytes at all. Literal values are written in place,
+// after room for their count, which is closed up once the count is known.
 template <typename T, typename Put>
 class RleEncoder {
 public:
     explicit RleEncoder(Put put = Put{}) : put_(put) {}
+
+    // Room for `bytes` of output, for callers that know about how much.
+    void reserve(std::size_t bytes) { out_.reserve(bytes); }
 
     void append(const T& value)
     {
@@ -198,16 +203,15 @@ public:
             }
             break;
         case State::lone:
-            literal_count_ = 1;
-            put_(literal_, last_);
+            begin_literal();
+            push_literal(last_);
             flush_literal();
             break;
         case State::run:
             flush_run();
             break;
         case State::literal:
-            put_(literal_, last_);
-            ++literal_count_;
+            push_literal(last_);
             flush_literal();
             break;
         }
@@ -217,6 +221,8 @@ public:
 
 private:
     enum class State { empty, nulls, lone, run, literal };
+    // The most bytes a literal's count takes.
+    static constexpr std::size_t count_room = 10;
 
     // Every case but a value that extends a run.
     void append_other(const T& value)
@@ -236,8 +242,8 @@ private:
                 count_ = 2;
                 state_ = State::run;
             } else {
-                literal_count_ = 1;
-                put_(literal_, last_);
+                begin_literal();
+                push_literal(last_);
                 last_ = value;
                 state_ = State::literal;
             }
@@ -257,8 +263,7 @@ private:
                 count_ = 2;
                 state_ = State::run;
             } else {
-                put_(literal_, last_);
-                ++literal_count_;
+                push_literal(last_);
                 last_ = value;
             }
             break;
@@ -276,8 +281,8 @@ private:
             ++nulls_;
             return;
         case State::lone:
-            literal_count_ = 1;
-            put_(literal_, last_);
+            begin_literal();
+            push_literal(last_);
             flush_literal();
             nulls_ = 1;
             break;
@@ -286,8 +291,7 @@ private:
             nulls_ = 1;
             break;
         case State::literal:
-            put_(literal_, last_);
-            ++literal_count_;
+            push_literal(last_);
             flush_literal();
             nulls_ = 1;
             break;
@@ -306,11 +310,37 @@ private:
         put_sleb(out_, static_cast<std::int64_t>(count_));
         put_(out_, last_);
     }
+    void begin_literal()
+    {
+        literal_at_ = out_.size();
+        out_.resize(out_.size() + count_room);
+        literal_count_ = 0;
+    }
+    void push_literal(const T& value)
+    {
+        put_(out_, value);
+        ++literal_count_;
+    }
+    // Writes the count before the values, closing up the room left for it.
     void flush_literal()
     {
-        put_sleb(out_, -static_cast<std::int64_t>(literal_count_));
-        out_.insert(out_.end(), literal_.begin(), literal_.end());
-        literal_.clear();
+        std::uint8_t count[count_room];
+        std::size_t count_size = 0;
+        auto v = -static_cast<std::int64_t>(literal_count_);
+        for (;;) {
+            const auto byte = static_cast<std::uint8_t>(static_cast<std::uint64_t>(v) & 0x7f);
+            v >>= 7;
+            if (v == -1 && (byte & 0x40) != 0) {
+                count[count_size++] = byte;
+                break;
+            }
+            count[count_size++] = byte | 0x80;
+        }
+        const std::size_t values = out_.size() - (literal_at_ + count_room);
+        std::uint8_t* base = out_.data() + literal_at_;
+        std::memmove(base + count_size, base + count_room, values);
+        std::memcpy(base, count, count_size);
+        out_.resize(literal_at_ + count_size + values);
         literal_count_ = 0;
     }
 
@@ -320,7 +350,7 @@ private:
     std::uint64_t count_ = 0;
     std::uint64_t nulls_ = 0;
     std::uint64_t literal_count_ = 0;
-    ByteBuf literal_;
+    std::size_t literal_at_ = 0;
     ByteBuf out_;
 };
 
@@ -348,6 +378,7 @@ public:
     }
     void append_null() { rle_.append_null(); }
     void append_null_n(std::uint64_t n) { rle_.append_null_n(n); }
+    void reserve(std::size_t bytes) { rle_.reserve(bytes); }
     void append(const std::optional<std::int64_t>& v)
     {
         if (v) {
@@ -365,6 +396,7 @@ private:
 
 class BooleanEncoder {
 public:
+    void reserve(std::size_t bytes) { out_.reserve(bytes); }
     void append(bool value)
     {
         if (value == last_) {

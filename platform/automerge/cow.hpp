@@ -44,19 +44,30 @@ public:
 
     void push_back(T value)
     {
-        if (size_ % ChunkSize == 0) {
+        prepare_push();
+        own_chunk(chunks_.size() - 1).push_back(std::move(value));
+        ++size_;
+    }
+    // Makes room for one more element, so that the push_back that follows
+    // allocates nothing (and so cannot fail).
+    void prepare_push()
+    {
+        if (chunks_.size() * ChunkSize == size_) {
+            if (chunks_.size() == chunks_.capacity()) {
+                chunks_.reserve(chunks_.size() * 2 + 4);
+            }
             auto chunk = std::make_shared<Chunk>();
             chunk->reserve(ChunkSize);
             chunks_.push_back(std::move(chunk));
         }
-        own_chunk(chunks_.size() - 1).push_back(std::move(value));
-        ++size_;
+        (void)own_chunk(chunks_.size() - 1);
     }
     void pop_back()
     {
-        own_chunk(chunks_.size() - 1).pop_back();
+        own_chunk((size_ - 1) / ChunkSize).pop_back();
         --size_;
-        if (size_ % ChunkSize == 0) {
+        // No chunk past the one the last element is in.
+        while (chunks_.size() * ChunkSize >= size_ + ChunkSize) {
             chunks_.pop_back();
         }
     }

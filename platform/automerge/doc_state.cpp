@@ -3,6 +3,7 @@
 #include "automerge/chunk.hpp"
 
 #include <algorithm>
+#include <new>
 
 namespace automerge::detail {
 
@@ -25,6 +26,54 @@ bool DocState::knows(const ChangeHash& h) const
     return std::any_of(queue.begin(), queue.end(), [&](const QueuedChange& q) { return q.hash == h; });
 }
 
+namespace {
+
+// Room for one more element, growing by doubling.
+template <typename T>
+void make_room(std::vector<T>& v)
+{
+    if (v.size() == v.capacity()) {
+        v.reserve(v.size() * 2 + 4);
+    }
+}
+
+} // namespace
+
+void DocState::record(ChangeRecord rec)
+{
+    const auto index = static_cast<std::uint32_t>(changes.size());
+    const std::uint32_t author = rec.actor;
+    const ChangeHash hash = rec.hash;
+    const bool has_ops = rec.op_count > 0;
+    const std::uint64_t last_op = rec.max_op();
+    // Everything that may fail to allocate comes first: a failure leaves the
+    // state as it was.
+    make_room(heads);
+    if (actor_changes.size() <= author) {
+        actor_changes.resize(author + 1);
+    }
+    actor_changes[author].prepare_push();
+    std::vector<std::uint32_t> deps = rec.deps;
+    by_hash.emplace(hash, index);
+    try {
+        changes.push_back(std::move(rec));
+    } catch (...) {
+        by_hash.erase(hash);
+        throw;
+    }
+    for (auto d : deps) {
+        auto it = std::find(heads.begin(), heads.end(), d);
+        if (it != heads.end()) {
+            heads.erase(it);
+        }
+    }
+    heads.push_back(index);
+    actor_changes[author].push_back(index);
+    if (has_ops) {
+        max_op = std::max(max_op, last_op);
+    }
+}
+
 void DocState::record(const Change& change, const ChangeHash& hash, std::shared_ptr<const ByteBuf> chunk,
                       std::uint32_t author)
 {
@@ -42,23 +91,7 @@ void DocState::record(const Change& change, const ChangeHash& hash, std::shared_
     for (const auto& d : change.deps) {
         rec.deps.push_back(by_hash.at(d));
     }
-    const auto index = static_cast<std::uint32_t>(changes.size());
-    for (auto d : rec.deps) {
-        auto it = std::find(heads.begin(), heads.end(), d);
-        if (it != heads.end()) {
-            heads.erase(it);
-        }
-    }
-    heads.push_back(index);
-    if (actor_changes.size() <= author) {
-        actor_changes.resize(author + 1);
-    }
-    actor_changes[author].push_back(index);
-    if (!change.ops.empty()) {
-        max_op = std::max(max_op, rec.max_op());
-    }
-    by_hash.emplace(hash, index);
-    changes.push_back(std::move(rec));
+    record(std::move(rec));
 }
 
 Status DocState::apply_ready(Change& change, const ChangeHash& hash, std::shared_ptr<const ByteBuf> chunk)
@@ -90,17 +123,26 @@ Status DocState::apply_ready(Change& change, const ChangeHash& hash, std::shared
             remap(p);
         }
     }
-    for (std::size_t i = 0; i < change.ops.size(); ++i) {
-        const Id id{static_cast<std::uint32_t>(change.start_op + i), author};
-        auto st = ops.apply(change.ops[i], id);
-        if (!st) {
-            for (std::size_t j = i; j-- > 0;) {
-                ops.unapply(change.ops[j], Id{static_cast<std::uint32_t>(change.start_op + j), author});
-            }
-            return st;
+    // A change applies whole or not at all, also when memory runs out.
+    std::size_t applied = 0;
+    auto take_back = [&] {
+        for (std::size_t j = applied; j-- > 0;) {
+            ops.unapply(change.ops[j], Id{static_cast<std::uint32_t>(change.start_op + j), author});
         }
+    };
+    try {
+        for (; applied < change.ops.size(); ++applied) {
+            const Id id{static_cast<std::uint32_t>(change.start_op + applied), author};
+            if (auto st = ops.apply(change.ops[applied], id); !st) {
+                take_back();
+                return st;
+            }
+        }
+        record(change, hash, std::move(chunk), author);
+    } catch (const std::bad_alloc&) {
+        take_back();
+        return Error{ErrorCode::out_of_memory, "out of memory while applying a change"};
     }
-    record(change, hash, std::move(chunk), author);
     return {};
 }
 

@@ -2,6 +2,7 @@
 // The shared state behind a Document: the op set and the change graph.
 
 #include "automerge/change.hpp"
+#include "automerge/change_source.hpp"
 #include "automerge/cow.hpp"
 #include "automerge/op_set.hpp"
 
@@ -40,6 +41,12 @@ public:
         }
         own(s).emplace(h, index);
     }
+    void erase(const ChangeHash& h)
+    {
+        if (auto& s = shards_[shard(h)]) {
+            own(s).erase(h);
+        }
+    }
 
 private:
     using Map = std::unordered_map<ChangeHash, std::uint32_t, HashHasher>;
@@ -56,13 +63,26 @@ struct ChangeRecord {
     std::uint64_t start_op = 0;
     std::uint64_t op_count = 0;
     std::int64_t time = 0;
-    std::string message;
+    std::optional<std::string> message; // "" is kept apart from none
     std::vector<std::uint32_t> deps; // change indexes, in the change's own dep order
     ByteBuf extra;
-    std::shared_ptr<const ByteBuf> chunk; // the change as a type-1 chunk
+    // The change as a type-1 chunk; a loaded change has none until asked for
+    // (see chunk_of), and keeps where to rebuild it from instead.
+    std::shared_ptr<const ByteBuf> chunk;
+    std::shared_ptr<const ChangeSource> source;
+    std::uint32_t source_index = 0;
 
     std::uint64_t max_op() const { return start_op + op_count - 1; }
 };
+
+// The chunk of a recorded change; null only when memory runs out rebuilding it.
+inline std::shared_ptr<const ByteBuf> chunk_of(const ChangeRecord& record)
+{
+    if (record.chunk || !record.source) {
+        return record.chunk;
+    }
+    return record.source->chunk(record.source_index);
+}
 
 struct QueuedChange {
     ChangeHash hash;
@@ -74,7 +94,9 @@ struct DocState {
     OpSet ops;
     ChunkedVector<ChangeRecord, 128> changes; // in application order
     ChangeIndex by_hash;
-    std::vector<std::vector<std::uint32_t>> actor_changes; // per actor, by seq
+    // Per actor, the indexes of its changes by seq: shared in pieces with
+    // forks like the changes themselves.
+    std::vector<ChunkedVector<std::uint32_t, 1024>> actor_changes;
     std::vector<std::uint32_t> heads;                      // change indexes
     std::uint64_t max_op = 0;
     std::vector<QueuedChange> queue; // changes waiting for their deps
@@ -88,6 +110,9 @@ struct DocState {
     // Records a change whose ops are already in the op set.
     void record(const Change& change, const ChangeHash& hash, std::shared_ptr<const ByteBuf> chunk,
                 std::uint32_t author);
+    // The same for a record made already. Should an allocation fail, the
+    // state is left as it was.
+    void record(ChangeRecord rec);
 
 private:
     Status apply_ready(Change& change, const ChangeHash& hash, std::shared_ptr<const ByteBuf> chunk);

@@ -5,6 +5,7 @@
 #include "automerge/document_chunk.hpp"
 
 #include <algorithm>
+#include <new>
 #include <array>
 
 namespace automerge {
@@ -44,7 +45,7 @@ const OpList* slot_of(const DocState& s, const Object& obj, const Prop& prop)
             return nullptr;
         }
         auto pos = s.ops.nth_visible(obj, prop.index());
-        return pos ? &obj.elems[*pos] : nullptr;
+        return pos ? &obj.elems[*pos].ops : nullptr;
     }
     if (!prop.is_key()) {
         return nullptr;
@@ -74,7 +75,7 @@ const Op* made_object_of(const OpList& ops)
     return w != nullptr && detail::is_make(w->action) ? w : nullptr;
 }
 
-// Calls visit(key, winning op, object) for each key of a map that has a
+// Calls visit(key, ops of the key, winning op, object) for each key of a map that has a
 // value; `object` is the object the value holds when it was looked up ahead
 // (large maps), else null. A large map's keys
 // usually hold objects stored far apart (a sheet's cell maps), and callers
@@ -88,7 +89,7 @@ void visit_winners(const detail::OpSet& ops, const Object& map, Visit&& visit)
     if (size < 32) {
         for (const auto& [key, list] : map.keys) {
             if (const Op* w = winner_of(list)) {
-                visit(key, *w, nullptr);
+                visit(key, list, *w, nullptr);
             }
         }
         return;
@@ -123,7 +124,7 @@ void visit_winners(const detail::OpSet& ops, const Object& map, Visit&& visit)
             }
         }
         if (const Op* w = winner_of(it->second)) {
-            visit(it->first, *w, found[pos % slot_ahead]);
+            visit(it->first, it->second, *w, found[pos % slot_ahead]);
         }
     }
 }
@@ -158,7 +159,7 @@ OpId ValueView::id() const
 
 Value ValueView::value() const
 {
-    return ops_->value_of(*op_);
+    return ops_->value_of(*slot_, *op_);
 }
 
 void Document::visit_entries(const ObjId& map, FunctionRef<void(std::string_view, const ValueView&)> visit) const
@@ -168,8 +169,8 @@ void Document::visit_entries(const ObjId& map, FunctionRef<void(std::string_view
         return;
     }
     const detail::OpSet& ops = state_->ops;
-    visit_winners(ops, *o, [&](std::string_view key, const Op& op, const Object* child) {
-        visit(key, ValueView(ops, op, child));
+    visit_winners(ops, *o, [&](std::string_view key, const OpList& slot, const Op& op, const Object* child) {
+        visit(key, ValueView(ops, slot, op, child));
     });
 }
 
@@ -183,8 +184,8 @@ void Document::visit_entries(const ValueView& map, FunctionRef<void(std::string_
     if (o == nullptr || o->is_seq()) {
         return;
     }
-    visit_winners(ops, *o, [&](std::string_view key, const Op& op, const Object* child) {
-        visit(key, ValueView(ops, op, child));
+    visit_winners(ops, *o, [&](std::string_view key, const OpList& slot, const Op& op, const Object* child) {
+        visit(key, ValueView(ops, slot, op, child));
     });
 }
 
@@ -209,7 +210,7 @@ std::optional<ValueEntry> Document::get(const ObjId& obj, Prop prop) const
     }
     for (auto it = slot->rbegin(); it != slot->rend(); ++it) {
         if (it->visible()) {
-            return ValueEntry{state_->ops.value_of(*it), state_->ops.public_id(it->id)};
+            return ValueEntry{state_->ops.value_of(*slot, *it), state_->ops.public_id(it->id)};
         }
     }
     return std::nullopt;
@@ -228,7 +229,7 @@ std::vector<ValueEntry> Document::get_all(const ObjId& obj, Prop prop) const
     }
     for (const Op& op : *slot) {
         if (op.visible()) {
-            out.push_back({state_->ops.value_of(op), state_->ops.public_id(op.id)});
+            out.push_back({state_->ops.value_of(*slot, op), state_->ops.public_id(op.id)});
         }
     }
     return out;
@@ -244,7 +245,7 @@ std::vector<std::string> Document::keys(const ObjId& obj) const
     out.reserve(o->keys.size());
     for (const auto& [key, ops] : o->keys) {
         if (detail::op_list_has_visible(ops)) {
-            out.push_back(key);
+            out.emplace_back(key.view());
         }
     }
     return out;
@@ -275,8 +276,8 @@ void Document::for_each_entry(const ObjId& obj,
     if (o == nullptr || o->is_seq()) {
         return;
     }
-    visit_winners(state_->ops, *o, [&](std::string_view key, const Op& op, const Object*) {
-        visit(key, ValueEntry{state_->ops.value_of(op), state_->ops.public_id(op.id)});
+    visit_winners(state_->ops, *o, [&](std::string_view key, const OpList& slot, const Op& op, const Object*) {
+        visit(key, ValueEntry{state_->ops.value_of(slot, op), state_->ops.public_id(op.id)});
     });
 }
 
@@ -288,7 +289,7 @@ std::optional<std::string> Document::text(const ObjId& obj) const
     }
     std::string out;
     for (const auto& elem : o->elems) {
-        for (auto it = elem.rbegin(); it != elem.rend(); ++it) {
+        for (auto it = elem.ops.rbegin(); it != elem.ops.rend(); ++it) {
             if (it->visible()) {
                 if (const auto s = it->value.str()) {
                     out += *s;
@@ -346,7 +347,11 @@ std::vector<std::vector<std::uint8_t>> Document::change_chunks() const
     std::vector<std::vector<std::uint8_t>> out;
     out.reserve(state_->changes.size());
     for (const auto& c : state_->changes) {
-        out.push_back(*c.chunk);
+        auto chunk = detail::chunk_of(c);
+        if (!chunk) {
+            throw std::bad_alloc(); // the one way rebuilding a loaded change fails
+        }
+        out.push_back(*chunk);
     }
     return out;
 }
@@ -374,7 +379,25 @@ Document Document::fork(ActorId actor) const
     return Document(std::const_pointer_cast<DocState>(committed_state()), std::move(actor));
 }
 
+namespace {
+
+Error out_of_memory(const char* doing)
+{
+    return Error{ErrorCode::out_of_memory, std::string("out of memory while ") + doing};
+}
+
+} // namespace
+
 Result<std::vector<ChangeHash>> Document::merge(const Document& other)
+{
+    try {
+        return merge_changes(other);
+    } catch (const std::bad_alloc&) {
+        return out_of_memory("merging");
+    }
+}
+
+Result<std::vector<ChangeHash>> Document::merge_changes(const Document& other)
 {
     if (tx_ != nullptr) {
         return Error{ErrorCode::transaction_open, "cannot merge while a transaction is open"};
@@ -392,10 +415,15 @@ Result<std::vector<ChangeHash>> Document::merge(const Document& other)
     }
     if (!missing.empty() || !theirs.queue.empty()) {
         auto keep_alive = other.state_;
+        // Each change applies whole or not at all.
         DocState& mine = mutable_state();
         for (const auto* c : missing) {
             std::uint64_t budget = UINT64_MAX;
-            detail::Reader in(*c->chunk);
+            auto chunk = detail::chunk_of(*c);
+            if (!chunk) {
+                return out_of_memory("rebuilding a change to merge");
+            }
+            detail::Reader in(*chunk);
             auto raw = detail::read_chunk(in);
             if (!raw) {
                 return raw.error();
@@ -404,7 +432,8 @@ Result<std::vector<ChangeHash>> Document::merge(const Document& other)
             if (!change) {
                 return change.error();
             }
-            if (auto st = mine.apply_change(std::move(*change), c->hash, c->chunk); !st) {
+            change->message = c->message; // an empty one stays apart from none
+            if (auto st = mine.apply_change(std::move(*change), c->hash, chunk); !st) {
                 return st.error();
             }
         }
@@ -422,29 +451,37 @@ Status Document::apply_chunks(std::span<const std::uint8_t> bytes, const LoadOpt
     if (tx_ != nullptr) {
         return Error{ErrorCode::transaction_open, "cannot apply changes while a transaction is open"};
     }
-    detail::Limits limits{options.max_ops, options.max_inflated_bytes};
-    // Work on a copy so that a failure leaves the document untouched.
-    auto copy = std::make_shared<DocState>(*state_);
-    bool saw_document = false;
-    if (auto st = detail::apply_chunk_bytes(*copy, bytes, limits, saw_document); !st) {
-        return st;
+    try {
+        detail::Limits limits{options.max_ops, options.max_inflated_bytes};
+        // Work on a copy so that a failure leaves the document untouched.
+        auto copy = std::make_shared<DocState>(*state_);
+        bool saw_document = false;
+        if (auto st = detail::apply_chunk_bytes(*copy, bytes, limits, saw_document); !st) {
+            return st;
+        }
+        state_ = std::move(copy);
+        return {};
+    } catch (const std::bad_alloc&) {
+        return out_of_memory("applying changes");
     }
-    state_ = std::move(copy);
-    return {};
 }
 
 Result<Document> Document::load(std::span<const std::uint8_t> bytes, const LoadOptions& options)
 {
-    auto state = std::make_shared<DocState>();
-    detail::Limits limits{options.max_ops, options.max_inflated_bytes};
-    bool saw_document = false;
-    if (auto st = detail::apply_chunk_bytes(*state, bytes, limits, saw_document); !st) {
-        return st.error();
+    try {
+        auto state = std::make_shared<DocState>();
+        detail::Limits limits{options.max_ops, options.max_inflated_bytes};
+        bool saw_document = false;
+        if (auto st = detail::apply_chunk_bytes(*state, bytes, limits, saw_document); !st) {
+            return st.error();
+        }
+        if (!state->queue.empty() && !saw_document) {
+            return Error{ErrorCode::missing_deps, "changes are missing their dependencies"};
+        }
+        return Document(std::move(state), ActorId::random());
+    } catch (const std::bad_alloc&) {
+        return out_of_memory("loading");
     }
-    if (!state->queue.empty() && !saw_document) {
-        return Error{ErrorCode::missing_deps, "changes are missing their dependencies"};
-    }
-    return Document(std::move(state), ActorId::random());
 }
 
 } // namespace automerge

@@ -24,6 +24,7 @@ struct ChangeOp;
 struct Id;
 struct Op;
 struct Object;
+class OpList;
 class OpSet;
 } // namespace detail
 
@@ -69,19 +70,21 @@ public:
 
 private:
     friend class Document;
-    ValueView(const detail::OpSet& ops, const detail::Op& op, const detail::Object* object)
-        : ops_(&ops), op_(&op), object_(object)
+    ValueView(const detail::OpSet& ops, const detail::OpList& slot, const detail::Op& op,
+              const detail::Object* object)
+        : ops_(&ops), slot_(&slot), op_(&op), object_(object)
     {
     }
 
     const detail::OpSet* ops_;
+    const detail::OpList* slot_; // the ops of the key, the op among them
     const detail::Op* op_;
     const detail::Object* object_; // the object the value holds, when already looked up
 };
 
 struct CommitOptions {
-    std::string message;   // empty: none
-    std::int64_t time = 0; // seconds since the Unix epoch, as callers choose
+    std::optional<std::string> message = std::nullopt; // none, or a text (which may be empty)
+    std::int64_t time = 0;              // seconds since the Unix epoch, as callers choose
 };
 
 struct LoadOptions {
@@ -99,7 +102,10 @@ struct ChangeInfo {
     std::uint64_t start_op = 0;
     std::uint64_t op_count = 0;
     std::int64_t time = 0;
-    std::string message;
+    // None, or a text. An empty text stays distinct from none in a saved
+    // document; a change chunk holds no difference, so a change that came as
+    // a chunk with an empty message has none.
+    std::optional<std::string> message;
     std::vector<ChangeHash> deps;
 };
 
@@ -144,6 +150,10 @@ public:
     // Starts a transaction; at most one is open at a time.
     Result<Transaction> transaction();
 
+    // Records a change of no ops (with the message and time given) on the
+    // current heads, as the package's empty change does; returns its hash.
+    Result<ChangeHash> empty_change(const CommitOptions& options = {});
+
     // ------------------------------------------------------------ history
     const ActorId& actor() const { return actor_; }
     void set_actor(ActorId actor);
@@ -181,6 +191,7 @@ private:
     friend class Transaction;
     friend struct detail::DocState;
     detail::DocState& mutable_state();
+    Result<std::vector<ChangeHash>> merge_changes(const Document& other);
     // The state without the ops of an open transaction.
     std::shared_ptr<const detail::DocState> committed_state() const;
     Document(std::shared_ptr<detail::DocState> state, ActorId actor);
@@ -215,7 +226,8 @@ public:
 
     std::size_t pending_ops() const;
     // Makes one change of the pending ops and returns its hash; nothing (and
-    // no change) when there are none.
+    // no change) when there are none. Should memory run out, the ops are
+    // rolled back and nothing is returned either.
     std::optional<ChangeHash> commit(const CommitOptions& options = {});
     void rollback();
 
@@ -227,6 +239,10 @@ private:
     struct Pending;
     explicit Transaction(Document& doc);
     Status apply_local(detail::ChangeOp op, detail::Id* made);
+    // Ends the transaction with its change (also one of no ops, when
+    // `keep_empty`), or rolls it back when none can be made.
+    Result<ChangeHash> finish(const CommitOptions& options, bool keep_empty);
+    ChangeHash record_change(const CommitOptions& options);
     void unapply_all(detail::DocState& state) const;
 
     Document* doc_;

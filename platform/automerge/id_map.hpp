@@ -1,12 +1,13 @@
 #pragma once
-// A flat open-addressing hash map from 64-bit op id keys to 32-bit indexes.
+// Object ids to object indexes: a flat open-addressing hash table of 8-byte
+// slots (the id's hash and the index). The ids themselves live with the
+// objects: a lookup whose hash matches checks the object's id through
+// `key_of(index)`, which the caller gives.
 
 #include "automerge/cow.hpp"
-
 #include <array>
 #include <cstdint>
 #include <memory>
-#include <utility>
 #include <vector>
 
 namespace automerge::detail {
@@ -15,51 +16,58 @@ class IdMap {
 public:
     static constexpr std::uint32_t absent = UINT32_MAX;
 
-    std::uint32_t find(std::uint64_t key) const
+    // The index stored for `key`, or absent.
+    template <typename KeyOf>
+    std::uint32_t find(std::uint64_t key, std::uint64_t hash, const KeyOf& key_of) const
     {
-        return slots_.empty() ? absent : slots_[slot_of(key)].value;
+        if (slots_.empty()) {
+            return absent;
+        }
+        const auto h = static_cast<std::uint32_t>(hash);
+        for (std::size_t i = h & mask_;; i = (i + 1) & mask_) {
+            const Slot& s = slots_[i];
+            if (s.value == absent) {
+                return absent;
+            }
+            if (s.hash == h && key_of(s.value) == key) {
+                return s.value;
+            }
+        }
     }
 
-    // Inserts or overwrites.
-    void set(std::uint64_t key, std::uint32_t value)
+    // Adds a key that is not in the map.
+    void add(std::uint64_t hash, std::uint32_t value)
     {
         if ((size_ + 1) * 4 > slots_.size() * 3) {
-            grow();
+            rehash(slots_.empty() ? 16 : slots_.size() * 2);
         }
-        insert_slot(key, value);
-    }
-
-    // Inserts unless the key is present; false when it was.
-    bool insert(std::uint64_t key, std::uint32_t value)
-    {
-        if ((size_ + 1) * 4 > slots_.size() * 3) {
-            grow();
-        }
-        Slot& s = slots_[slot_of(key)];
-        if (s.value != absent) {
-            return false;
-        }
-        s = Slot{key, value};
+        place(Slot{static_cast<std::uint32_t>(hash), value});
         ++size_;
-        return true;
     }
 
     // Removes a key (backward-shift deletion keeps probes intact).
-    void erase(std::uint64_t key)
+    template <typename KeyOf>
+    void erase(std::uint64_t key, std::uint64_t hash, const KeyOf& key_of)
     {
         if (slots_.empty()) {
             return;
         }
-        const std::size_t i = slot_of(key);
-        if (slots_[i].value == absent) {
-            return;
+        const auto h = static_cast<std::uint32_t>(hash);
+        std::size_t i = h & mask_;
+        for (;; i = (i + 1) & mask_) {
+            if (slots_[i].value == absent) {
+                return;
+            }
+            if (slots_[i].hash == h && key_of(slots_[i].value) == key) {
+                break;
+            }
         }
         std::size_t hole = i;
         for (std::size_t j = (i + 1) & mask_;; j = (j + 1) & mask_) {
             if (slots_[j].value == absent) {
                 break;
             }
-            const std::size_t home = hash(slots_[j].key) & mask_;
+            const std::size_t home = slots_[j].hash & mask_;
             // Move j into the hole when its home is not between hole and j.
             const bool between = hole <= j ? (hole < home && home <= j) : (hole < home || home <= j);
             if (!between) {
@@ -69,13 +77,6 @@ public:
         }
         slots_[hole].value = absent;
         --size_;
-    }
-
-    void clear()
-    {
-        slots_.clear();
-        mask_ = 0;
-        size_ = 0;
     }
 
     void reserve(std::size_t n)
@@ -91,58 +92,36 @@ public:
 
     std::size_t size() const { return size_; }
 
-    void prefetch(std::uint64_t key) const
+    void prefetch(std::uint64_t hash) const
     {
         if (!slots_.empty()) {
-            __builtin_prefetch(&slots_[hash(key) & mask_]);
+            __builtin_prefetch(&slots_[static_cast<std::uint32_t>(hash) & mask_]);
         }
     }
 
 private:
     struct Slot {
-        std::uint64_t key = 0;
+        std::uint32_t hash = 0;
         std::uint32_t value = absent;
     };
 
-    static std::size_t hash(std::uint64_t key)
+    void place(Slot slot)
     {
-        key ^= key >> 33;
-        key *= 0xff51afd7ed558ccdULL;
-        key ^= key >> 33;
-        return static_cast<std::size_t>(key);
-    }
-
-    // The slot holding `key`, or the empty slot where it belongs. The table
-    // must have slots (and, as the load factor keeps it, an empty one).
-    std::size_t slot_of(std::uint64_t key) const
-    {
-        std::size_t i = hash(key) & mask_;
-        while (slots_[i].value != absent && slots_[i].key != key) {
+        std::size_t i = slot.hash & mask_;
+        while (slots_[i].value != absent) {
             i = (i + 1) & mask_;
         }
-        return i;
+        slots_[i] = slot;
     }
-
-    void insert_slot(std::uint64_t key, std::uint32_t value)
-    {
-        Slot& s = slots_[slot_of(key)];
-        if (s.value == absent) {
-            ++size_;
-        }
-        s = Slot{key, value};
-    }
-
-    void grow() { rehash(slots_.empty() ? 16 : slots_.size() * 2); }
 
     void rehash(std::size_t capacity)
     {
         std::vector<Slot> old = std::move(slots_);
         slots_.assign(capacity, Slot{});
         mask_ = capacity - 1;
-        size_ = 0;
         for (const Slot& s : old) {
             if (s.value != absent) {
-                insert_slot(s.key, s.value);
+                place(s);
             }
         }
     }
@@ -152,77 +131,67 @@ private:
     std::size_t size_ = 0;
 };
 
-// An IdMap split into shards by key, each shared between forks until one of
-// them adds or removes an object in it.
+// An IdMap split into shards by hash, each shared between forks until one
+// of them adds or removes an object in it.
 class ShardedIdMap {
 public:
     static constexpr std::uint32_t absent = IdMap::absent;
 
-    std::uint32_t find(std::uint64_t key) const
+    template <typename KeyOf>
+    std::uint32_t find(std::uint64_t key, const KeyOf& key_of) const
     {
-        const auto& s = shards_[shard(key)];
-        return s ? s->find(key) : absent;
+        const std::uint64_t h = hash(key);
+        const auto& s = shards_[shard(h)];
+        return s ? s->find(key, h, key_of) : absent;
     }
-    void set(std::uint64_t key, std::uint32_t value) { writable(key).set(key, value); }
-    // `set` for many entries, a shard at a time: each shard's slots stay in
-    // cache while it fills, where entries in key order would miss on each.
-    void set_many(const std::vector<std::pair<std::uint64_t, std::uint32_t>>& entries)
+    // Adds a key that is not in the map.
+    void add(std::uint64_t key, std::uint32_t value)
     {
-        std::array<std::size_t, shard_count + 1> start{};
-        for (const auto& e : entries) {
-            ++start[shard(e.first) + 1];
-        }
-        for (std::size_t i = 1; i <= shard_count; ++i) {
-            start[i] += start[i - 1];
-        }
-        std::vector<std::pair<std::uint64_t, std::uint32_t>> grouped(entries.size());
-        auto at = start;
-        for (const auto& e : entries) {
-            grouped[at[shard(e.first)]++] = e;
-        }
-        for (std::size_t s = 0; s < shard_count; ++s) {
-            if (start[s] == start[s + 1]) {
-                continue;
-            }
-            IdMap& map = writable(grouped[start[s]].first);
-            for (std::size_t i = start[s]; i < start[s + 1]; ++i) {
-                map.set(grouped[i].first, grouped[i].second);
-            }
-        }
+        const std::uint64_t h = hash(key);
+        writable(shard(h)).add(h, value);
     }
-    bool insert(std::uint64_t key, std::uint32_t value) { return writable(key).insert(key, value); }
-    void erase(std::uint64_t key)
+    template <typename KeyOf>
+    void erase(std::uint64_t key, const KeyOf& key_of)
     {
-        if (shards_[shard(key)]) {
-            writable(key).erase(key);
+        const std::uint64_t h = hash(key);
+        if (shards_[shard(h)]) {
+            writable(shard(h)).erase(key, h, key_of);
         }
     }
     void reserve(std::size_t n)
     {
-        for (auto& s : shards_) {
-            if (!s) {
-                s = std::make_shared<IdMap>();
-            }
-            own(s).reserve(n / shard_count + n / (4 * shard_count) + 1);
+        for (std::size_t s = 0; s < shard_count; ++s) {
+            writable(s).reserve(n / shard_count + n / (4 * shard_count) + 1);
         }
     }
     void prefetch(std::uint64_t key) const
     {
-        if (const auto& s = shards_[shard(key)]) {
-            s->prefetch(key);
+        const std::uint64_t h = hash(key);
+        if (const auto& s = shards_[shard(h)]) {
+            s->prefetch(h);
         }
     }
 
 private:
     static constexpr std::size_t shard_count = 64;
-    static std::size_t shard(std::uint64_t key) { return static_cast<std::size_t>((key * 0x9e3779b97f4a7c15ULL) >> 58); }
-    IdMap& writable(std::uint64_t key)
+    static std::uint64_t hash(std::uint64_t key)
     {
-        auto& s = shards_[shard(key)];
-        if (!s) {
-            s = std::make_shared<IdMap>();
+        key ^= key >> 33;
+        key *= 0xff51afd7ed558ccdULL;
+        key ^= key >> 33;
+        key *= 0xc4ceb9fe1a85ec53ULL;
+        key ^= key >> 33;
+        return key;
+    }
+    // The shard takes the hash's top bits; a shard's slots its low ones.
+    static std::size_t shard(std::uint64_t hash) { return static_cast<std::size_t>(hash >> 58); }
+    IdMap& writable(std::size_t s)
+    {
+        auto& p = shards_[s];
+        if (!p) {
+            p = std::make_shared<IdMap>();
         }
-        return own(s);
+        return own(p);
     }
 
     std::array<std::shared_ptr<IdMap>, shard_count> shards_;

@@ -1,15 +1,19 @@
 #pragma once
-// The keys of a map object and the ops at each, sorted by key bytes. Small
-// maps are one sorted vector; large ones a sequence of sorted chunks, so that
-// inserts stay cheap and iteration stays contiguous. Chunks are shared between
-// forks until one of them writes to it.
+// The keys of a map object and the ops at each, sorted by key bytes. A map
+// of one key (a cell's) keeps it inline; small maps are one sorted array;
+// large ones a sequence of sorted chunks, so that inserts stay cheap and
+// iteration stays contiguous. Chunks are shared between forks until one of
+// them writes to it.
 
 #include "automerge/cow.hpp"
-
+#include "automerge/key_text.hpp"
 #include <algorithm>
 #include <cstddef>
+#include <cstdint>
+#include <cstring>
 #include <memory>
-#include <string>
+#include <new>
+#include <span>
 #include <string_view>
 #include <vector>
 
@@ -19,7 +23,7 @@ template <typename V>
 class KeyMap {
 public:
     struct Entry {
-        std::string first;
+        KeyText first;
         V second;
     };
     using Chunk = std::vector<Entry>;
@@ -48,12 +52,34 @@ public:
         std::size_t index_;
     };
 
+    KeyMap() = default;
+    KeyMap(const KeyMap& other) { copy_from(other); }
+    KeyMap& operator=(const KeyMap& other)
+    {
+        if (this != &other) {
+            KeyMap copy(other);
+            release();
+            take(copy);
+        }
+        return *this;
+    }
+    KeyMap(KeyMap&& other) noexcept { take(other); }
+    KeyMap& operator=(KeyMap&& other) noexcept
+    {
+        if (this != &other) {
+            release();
+            take(other);
+        }
+        return *this;
+    }
+    ~KeyMap() { release(); }
+
     const_iterator begin() const { return {this, 0, 0}; }
     const_iterator end() const { return {this, chunk_count(), 0}; }
     std::size_t size() const { return size_; }
     bool empty() const { return size_ == 0; }
     // Where the first entries live, for prefetching.
-    const void* data_hint() const { return chunks_.empty() ? flat_.data() : chunks_.front()->data(); }
+    const void* data_hint() const { return size_ == 0 ? nullptr : chunk(0).data(); }
 
     // The value at the key, made writable; null when absent.
     V* find_for_write(std::string_view key)
@@ -62,55 +88,51 @@ public:
             return nullptr;
         }
         const std::size_t ci = chunk_for(key);
-        if (!has_key(chunk(ci), key)) {
+        const auto c = chunk(ci);
+        const auto it = lower(c, key);
+        if (it == c.end() || it->first.view() != key) {
             return nullptr;
         }
-        Chunk& c = mutable_chunk(ci);
-        return &lower(c, key)->second;
+        return &mutable_entry(ci, static_cast<std::size_t>(it - c.begin())).second;
     }
     const V* find(std::string_view key) const
     {
         if (size_ == 0) {
             return nullptr;
         }
-        const Chunk& c = chunk(chunk_for(key));
-        auto it = lower(c, key);
-        return it != c.end() && it->first == key ? &it->second : nullptr;
+        const auto c = chunk(chunk_for(key));
+        const auto it = lower(c, key);
+        return it != c.end() && it->first.view() == key ? &it->second : nullptr;
     }
 
     // The value at the key, inserted empty when absent.
     V& get_or_insert(std::string_view key)
     {
-        if (size_ == 0) {
-            flat_.push_back(Entry{std::string(key), V{}});
+        if (size_ == 0 && mode_ == Mode::small) {
+            new (storage_) Entry{KeyText(key), V{}};
             size_ = 1;
-            return flat_.back().second;
+            return one().second;
         }
         // Keys arriving in order (loading) append to the last chunk, and
         // start a new one when it is full: no splits, no half-empty chunks.
-        if (std::string_view(last_chunk().back().first) < key) {
-            if (last_chunk().size() >= max_chunk) {
-                if (chunks_.empty()) {
-                    chunks_.push_back(std::make_shared<Chunk>(std::move(flat_)));
-                    flat_ = Chunk{};
-                }
-                auto fresh = std::make_shared<Chunk>();
-                fresh->reserve(max_chunk);
-                chunks_.push_back(std::move(fresh));
-            }
-            Chunk& c = mutable_chunk(chunk_count() - 1);
-            c.push_back(Entry{std::string(key), V{}});
-            ++size_;
-            return c.back().second;
+        if (size_ == 0 || last_key() < key) {
+            return append(key);
         }
         const std::size_t ci = chunk_for(key);
-        Chunk& c = mutable_chunk(ci);
-        auto it = lower(c, key);
-        if (it != c.end() && it->first == key) {
-            return it->second;
+        {
+            const auto c = chunk(ci);
+            const auto it = lower(c, key);
+            if (it != c.end() && it->first.view() == key) {
+                return mutable_entry(ci, static_cast<std::size_t>(it - c.begin())).second;
+            }
         }
-        const auto pos = static_cast<std::size_t>(it - c.begin());
-        c.insert(it, Entry{std::string(key), V{}});
+        if (mode_ == Mode::small) {
+            to_flat();
+        }
+        Chunk& c = mutable_chunk(ci);
+        const auto it = lower(std::span<const Entry>(c), key);
+        const auto pos = static_cast<std::size_t>(it - std::span<const Entry>(c).begin());
+        c.insert(c.begin() + static_cast<std::ptrdiff_t>(pos), Entry{KeyText(key), V{}});
         ++size_;
         if (c.size() > max_chunk) {
             return split(ci, pos);
@@ -124,90 +146,238 @@ public:
             return;
         }
         const std::size_t ci = chunk_for(key);
-        if (!has_key(chunk(ci), key)) {
+        {
+            const auto c = chunk(ci);
+            const auto it = lower(c, key);
+            if (it == c.end() || it->first.view() != key) {
+                return;
+            }
+        }
+        if (mode_ == Mode::small) {
+            one().~Entry();
+            size_ = 0;
             return;
         }
         Chunk& c = mutable_chunk(ci);
-        auto it = lower(c, key);
-        if (it == c.end() || it->first != key) {
-            return;
-        }
-        c.erase(it);
+        const auto it = lower(std::span<const Entry>(c), key);
+        c.erase(c.begin() + (it - std::span<const Entry>(c).begin()));
         --size_;
-        if (c.empty() && !chunks_.empty()) {
-            chunks_.erase(chunks_.begin() + static_cast<std::ptrdiff_t>(ci));
+        if (mode_ == Mode::chunked && c.empty()) {
+            auto& list = chunks();
+            list.erase(list.begin() + static_cast<std::ptrdiff_t>(ci));
         }
     }
 
 private:
     static constexpr std::size_t max_chunk = 128;
+    using Chunks = std::vector<std::shared_ptr<Chunk>>;
+    // small: no entry or one, inline; flat: one sorted heap array; chunked:
+    // sorted chunks, each shared until written.
+    enum class Mode : std::uint8_t { small, flat, chunked };
+
+    Entry& one() { return *std::launder(reinterpret_cast<Entry*>(storage_)); }
+    const Entry& one() const { return *std::launder(reinterpret_cast<const Entry*>(storage_)); }
+    template <typename P>
+    P* pointer() const
+    {
+        P* p = nullptr;
+        std::memcpy(&p, storage_, sizeof p);
+        return p;
+    }
+    template <typename P>
+    void set_pointer(P* p)
+    {
+        std::memcpy(storage_, &p, sizeof p);
+    }
+    Chunk& flat() const { return *pointer<Chunk>(); }
+    static_assert(sizeof(Entry) >= sizeof(void*));
+    Chunks& chunks() const { return *pointer<Chunks>(); }
 
     std::size_t chunk_count() const
     {
-        if (chunks_.empty()) {
-            return flat_.empty() ? 0 : 1;
+        if (mode_ == Mode::chunked) {
+            return chunks().size();
         }
-        return chunks_.size();
+        return size_ == 0 ? 0 : 1;
     }
-    const Chunk& chunk(std::size_t i) const { return chunks_.empty() ? flat_ : *chunks_[i]; }
-    const Chunk& last_chunk() const { return chunks_.empty() ? flat_ : *chunks_.back(); }
-    Chunk& mutable_chunk(std::size_t i) { return chunks_.empty() ? flat_ : own(chunks_[i]); }
-    static bool has_key(const Chunk& c, std::string_view key)
+    std::span<const Entry> chunk(std::size_t i) const
     {
-        auto it = lower(c, key);
-        return it != c.end() && it->first == key;
+        switch (mode_) {
+        case Mode::small:
+            return size_ == 0 ? std::span<const Entry>() : std::span<const Entry>(&one(), 1);
+        case Mode::flat:
+            return flat();
+        case Mode::chunked:
+            return *chunks()[i];
+        }
+        return {};
+    }
+    std::string_view last_key() const
+    {
+        const auto c = chunk(chunk_count() - 1);
+        return c.back().first.view();
+    }
+    Entry& mutable_entry(std::size_t chunk_index, std::size_t index)
+    {
+        if (mode_ == Mode::small) {
+            return one();
+        }
+        return mutable_chunk(chunk_index)[index];
+    }
+    // Not for the small mode.
+    Chunk& mutable_chunk(std::size_t i)
+    {
+        if (mode_ == Mode::flat) {
+            return flat();
+        }
+        return own(chunks()[i]);
+    }
+    // The small mode's entry, moved into a flat array.
+    void to_flat()
+    {
+        auto fresh = std::make_unique<Chunk>();
+        fresh->reserve(4);
+        if (size_ == 1) {
+            fresh->push_back(std::move(one()));
+            one().~Entry();
+        }
+        set_pointer(fresh.release());
+        mode_ = Mode::flat;
+    }
+    // The flat array, made the first chunk.
+    void to_chunked()
+    {
+        auto list = std::make_unique<Chunks>();
+        auto first = std::make_shared<Chunk>(std::move(flat()));
+        list->push_back(std::move(first));
+        delete pointer<Chunk>();
+        set_pointer(list.release());
+        mode_ = Mode::chunked;
+    }
+
+    V& append(std::string_view key)
+    {
+        if (mode_ == Mode::small) {
+            to_flat();
+        }
+        if (mode_ == Mode::flat && flat().size() >= max_chunk) {
+            to_chunked();
+        }
+        if (mode_ == Mode::chunked && (chunks().empty() || chunks().back()->size() >= max_chunk)) {
+            auto fresh = std::make_shared<Chunk>();
+            fresh->reserve(max_chunk);
+            chunks().push_back(std::move(fresh));
+        }
+        Chunk& c = mutable_chunk(chunk_count() - 1);
+        if (c.size() == c.capacity() && c.capacity() < max_chunk) {
+            c.reserve(std::min(max_chunk, std::max<std::size_t>(4, c.capacity() * 2)));
+        }
+        c.push_back(Entry{KeyText(key), V{}});
+        ++size_;
+        return c.back().second;
     }
 
     // The chunk whose range holds the key: the first whose last key is not
     // smaller, else the last chunk.
     std::size_t chunk_for(std::string_view key) const
     {
-        if (chunks_.empty()) {
+        if (mode_ != Mode::chunked) {
             return 0;
         }
-        auto it = std::lower_bound(chunks_.begin(), chunks_.end(), key, [](const auto& c, std::string_view k) {
-            return std::string_view(c->back().first) < k;
+        const Chunks& list = chunks();
+        auto it = std::lower_bound(list.begin(), list.end(), key, [](const auto& c, std::string_view k) {
+            return c->back().first.view() < k;
         });
-        if (it == chunks_.end()) {
+        if (it == list.end()) {
             --it;
         }
-        return static_cast<std::size_t>(it - chunks_.begin());
+        return static_cast<std::size_t>(it - list.begin());
     }
 
-    static typename Chunk::const_iterator lower(const Chunk& c, std::string_view key)
+    static typename std::span<const Entry>::iterator lower(std::span<const Entry> c, std::string_view key)
     {
         return std::lower_bound(c.begin(), c.end(), key,
-                                [](const Entry& e, std::string_view k) { return std::string_view(e.first) < k; });
-    }
-    static typename Chunk::iterator lower(Chunk& c, std::string_view key)
-    {
-        return std::lower_bound(c.begin(), c.end(), key,
-                                [](const Entry& e, std::string_view k) { return std::string_view(e.first) < k; });
+                                [](const Entry& e, std::string_view k) { return e.first.view() < k; });
     }
 
     // Splits an overfull chunk in two; returns the value at `pos`.
     V& split(std::size_t ci, std::size_t pos)
     {
-        if (chunks_.empty()) {
-            chunks_.push_back(std::make_shared<Chunk>(std::move(flat_)));
-            flat_ = Chunk{};
+        if (mode_ == Mode::flat) {
+            to_chunked();
             ci = 0;
         }
-        Chunk& c = own(chunks_[ci]);
+        Chunks& list = chunks();
+        Chunk& c = own(list[ci]);
         const std::size_t half = c.size() / 2;
-        auto upper = std::make_shared<Chunk>(std::make_move_iterator(c.begin() + static_cast<std::ptrdiff_t>(half)),
-                                             std::make_move_iterator(c.end()));
+        auto upper = std::make_shared<Chunk>();
+        upper->reserve(max_chunk);
+        upper->insert(upper->end(), std::make_move_iterator(c.begin() + static_cast<std::ptrdiff_t>(half)),
+                      std::make_move_iterator(c.end()));
         c.erase(c.begin() + static_cast<std::ptrdiff_t>(half), c.end());
-        chunks_.insert(chunks_.begin() + static_cast<std::ptrdiff_t>(ci) + 1, std::move(upper));
+        list.insert(list.begin() + static_cast<std::ptrdiff_t>(ci) + 1, std::move(upper));
         if (pos < half) {
-            return (*chunks_[ci])[pos].second;
+            return (*list[ci])[pos].second;
         }
-        return (*chunks_[ci + 1])[pos - half].second;
+        return (*list[ci + 1])[pos - half].second;
     }
 
-    Chunk flat_;                                 // all entries while the map is small
-    std::vector<std::shared_ptr<Chunk>> chunks_; // otherwise
-    std::size_t size_ = 0;
+    void copy_from(const KeyMap& other)
+    {
+        switch (other.mode_) {
+        case Mode::small:
+            if (other.size_ == 1) {
+                new (storage_) Entry(other.one());
+            }
+            break;
+        case Mode::flat:
+            set_pointer(new Chunk(other.flat()));
+            break;
+        case Mode::chunked:
+            set_pointer(new Chunks(other.chunks()));
+            break;
+        }
+        mode_ = other.mode_;
+        size_ = other.size_;
+    }
+    void release()
+    {
+        switch (mode_) {
+        case Mode::small:
+            if (size_ == 1) {
+                one().~Entry();
+            }
+            break;
+        case Mode::flat:
+            delete pointer<Chunk>();
+            break;
+        case Mode::chunked:
+            delete pointer<Chunks>();
+            break;
+        }
+        mode_ = Mode::small;
+        size_ = 0;
+    }
+    void take(KeyMap& other)
+    {
+        if (other.mode_ == Mode::small) {
+            if (other.size_ == 1) {
+                new (storage_) Entry(std::move(other.one()));
+                other.one().~Entry();
+            }
+        } else {
+            std::memcpy(storage_, other.storage_, sizeof(void*));
+        }
+        mode_ = other.mode_;
+        size_ = other.size_;
+        other.mode_ = Mode::small;
+        other.size_ = 0;
+    }
+
+    // Entry (small), or a pointer to the flat array or to the chunk list.
+    alignas(Entry) unsigned char storage_[sizeof(Entry)] = {};
+    std::uint32_t size_ = 0;
+    Mode mode_ = Mode::small;
 };
 
 } // namespace automerge::detail

@@ -34,20 +34,20 @@ Status apply_chunk_bytes(DocState& state, std::span<const std::uint8_t> bytes, c
             break;
         }
         case ChunkType::compressed_change: {
-            auto body = inflate_raw(raw->body, static_cast<std::size_t>(inflate_budget));
-            if (!body) {
-                return body.error();
+            auto inflated = inflate_raw(raw->body, inflate_budget);
+            if (!inflated) {
+                return Error{inflated.error().code, inflated.error().message + " in a compressed change"};
             }
-            inflate_budget -= body->size();
-            const auto hash = sha256_chunk(ChunkType::change, *body);
+            const ByteSpan body = inflated->span();
+            const auto hash = sha256_chunk(ChunkType::change, body);
             if (std::memcmp(hash.bytes.data(), raw->checksum.data(), 4) != 0) {
                 return Error{ErrorCode::parse, "bad checksum"};
             }
-            auto change = decode_change_body(*body, ops_budget);
+            auto change = decode_change_body(body, ops_budget);
             if (!change) {
                 return change.error();
             }
-            auto chunk = std::make_shared<const ByteBuf>(write_chunk(ChunkType::change, *body, hash));
+            auto chunk = std::make_shared<const ByteBuf>(write_chunk(ChunkType::change, body, hash));
             if (auto st = state.apply_change(std::move(*change), hash, std::move(chunk)); !st) {
                 return st;
             }

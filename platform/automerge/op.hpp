@@ -1,18 +1,23 @@
 #pragma once
 // Ops: as a change carries them (preds) and as the document stores them
-// (successors), with the ops of one map key or list element.
+// (successors), with the ops of one map key or list element. A stored op
+// takes 40 bytes and the ops of a key 44 while it holds one: a document
+// keeps every op it ever saw, so the bytes per op are the document's size.
 
 #include "automerge/stored_value.hpp"
 #include "automerge/types.hpp"
 
 #include <algorithm>
+#include <bit>
 #include <cstdint>
+#include <cstring>
 #include <iterator>
 #include <memory>
 #include <new>
 #include <optional>
 #include <string>
 #include <string_view>
+#include <utility>
 #include <vector>
 
 namespace automerge::detail {
@@ -67,8 +72,12 @@ struct ChangeOp {
     std::optional<std::string> mark_name;
 };
 
+// The most successors one op can have.
+inline constexpr std::size_t max_successors = UINT32_MAX;
+
 // The successors of an op, in Lamport order. Nearly every op has none or
-// one, so one is kept inline.
+// one, so one is kept inline; more live in an array of bit_ceil(size) or
+// more ids.
 class SuccList {
 public:
     SuccList() = default;
@@ -91,7 +100,7 @@ public:
     }
     ~SuccList() { release(); }
 
-    const Id* begin() const { return capacity_ > 1 ? many_ : &one_; }
+    const Id* begin() const { return on_heap() ? heap() : inline_id(); }
     const Id* end() const { return begin() + size_; }
     std::size_t size() const { return size_; }
     bool empty() const { return size_ == 0; }
@@ -99,118 +108,112 @@ public:
     void assign(const Id* first, const Id* last)
     {
         const auto n = static_cast<std::uint32_t>(last - first);
-        if (n > capacity_) {
-            Id* fresh = new Id[n];
-            std::copy(first, last, fresh);
+        if (n <= 1) {
+            const Id one = n == 1 ? *first : Id{};
             release();
-            many_ = fresh;
-            capacity_ = n;
-        } else {
-            std::copy(first, last, data());
+            set_inline(one);
+            size_ = n;
+            return;
         }
+        Id* fresh = new Id[std::bit_ceil(n)];
+        std::copy(first, last, fresh);
+        release();
+        set_heap(fresh);
         size_ = n;
     }
     void insert(std::size_t at, Id id)
     {
-        if (size_ == capacity_) {
-            const std::uint32_t cap = capacity_ * 2;
-            Id* fresh = new Id[cap];
+        if (size_ == 0) {
+            set_inline(id);
+            size_ = 1;
+            return;
+        }
+        if (std::has_single_bit(size_)) {
+            // Full: an inline id or an array of exactly size_ ids at least.
+            Id* fresh = new Id[std::size_t{size_} * 2];
             std::copy(begin(), end(), fresh);
             const std::uint32_t n = size_;
             release();
-            many_ = fresh;
-            capacity_ = cap;
+            set_heap(fresh);
             size_ = n;
         }
-        Id* d = data();
+        Id* d = heap();
         std::copy_backward(d + at, d + size_, d + size_ + 1);
         d[at] = id;
         ++size_;
     }
     void erase(std::size_t at)
     {
-        Id* d = data();
+        if (size_ == 2) {
+            const Id kept = heap()[1 - at];
+            release();
+            set_inline(kept);
+            size_ = 1;
+            return;
+        }
+        if (size_ == 1) {
+            release();
+            return;
+        }
+        Id* d = heap();
         std::copy(d + at + 1, d + size_, d + at);
         --size_;
     }
 
 private:
-    Id* data() { return capacity_ > 1 ? many_ : &one_; }
+    bool on_heap() const { return size_ > 1; }
+    Id* heap() const
+    {
+        Id* p = nullptr;
+        std::memcpy(&p, storage_, sizeof p);
+        return p;
+    }
+    const Id* inline_id() const { return std::launder(reinterpret_cast<const Id*>(storage_)); }
+    void set_heap(Id* p) { std::memcpy(storage_, &p, sizeof p); }
+    void set_inline(Id id) { new (storage_) Id(id); }
     void release()
     {
-        if (capacity_ > 1) {
-            delete[] many_;
+        if (on_heap()) {
+            delete[] heap();
         }
-        one_ = Id{};
+        set_inline(Id{});
         size_ = 0;
-        capacity_ = 1;
     }
     void take(SuccList& other)
     {
-        if (other.capacity_ > 1) {
-            many_ = other.many_;
-        } else {
-            one_ = other.one_;
-        }
+        std::memcpy(storage_, other.storage_, sizeof storage_);
         size_ = other.size_;
-        capacity_ = other.capacity_;
-        other.one_ = Id{};
+        other.set_inline(Id{});
         other.size_ = 0;
-        other.capacity_ = 1;
     }
 
-    union {
-        Id one_{};
-        Id* many_;
-    };
+    alignas(Id) unsigned char storage_[8] = {};
     std::uint32_t size_ = 0;
-    std::uint32_t capacity_ = 1;
 };
 
-// The name of a mark op; other ops have none.
-class MarkName {
-public:
-    MarkName() = default;
-    explicit MarkName(std::string_view name) : name_(std::make_unique<const std::string>(name)) {}
-    MarkName(const MarkName& other) : name_(other.name_ ? std::make_unique<const std::string>(*other.name_) : nullptr) {}
-    MarkName& operator=(const MarkName& other)
-    {
-        if (this != &other) {
-            name_ = other.name_ ? std::make_unique<const std::string>(*other.name_) : nullptr;
-        }
-        return *this;
-    }
-    MarkName(MarkName&&) noexcept = default;
-    MarkName& operator=(MarkName&&) noexcept = default;
-
-    explicit operator bool() const { return name_ != nullptr; }
-    const std::string& operator*() const { return *name_; }
-
-private:
-    std::unique_ptr<const std::string> name_;
-};
-
-// One op as the document stores it (successors, not preds).
+// One op as the document stores it (successors, not preds). An insert's
+// reference element is kept with its list element (Elem), a mark's name in
+// the op set, and a counter's increments are the values of the increment
+// ops among its successors, which live beside it.
 struct Op {
     Id id;
-    Id ref; // inserts: the element inserted after (counter 0: the list head)
     StoredValue value;
-    SuccList succ;               // Lamport order
-    std::int64_t increments = 0; // sum of the increments among the successors
-    MarkName mark_name;          // marks only
-    std::uint32_t overwritten = 0; // successors that are not increments
+    SuccList succ; // Lamport order
     Action action = Action::set;
     bool insert = false;
     bool expand = false;
+    // Whether a successor hides the op: any but an increment of a counter.
+    bool overwritten = false;
 
     bool visible() const
     {
-        return overwritten == 0 && action != Action::del && action != Action::inc && action != Action::mark;
+        return !overwritten && action != Action::del && action != Action::inc && action != Action::mark;
     }
+    bool is_counter() const { return action == Action::set && value.type() == vt_counter; }
 };
 
 // The ops of one map key or list element, by op id. Nearly every key holds
-// one op, so the first is stored inline.
+// one op, which is kept inline; more live in an array.
 class OpList {
 public:
     using iterator = Op*;
@@ -220,12 +223,13 @@ public:
 
     OpList() = default;
     OpList(const OpList& other) { append_copy(other); }
-    OpList(OpList&& other) noexcept { take(std::move(other)); }
+    OpList(OpList&& other) noexcept { take(other); }
     OpList& operator=(const OpList& other)
     {
         if (this != &other) {
+            OpList copy(other);
             release();
-            append_copy(other);
+            take(copy);
         }
         return *this;
     }
@@ -233,28 +237,28 @@ public:
     {
         if (this != &other) {
             release();
-            take(std::move(other));
+            take(other);
         }
         return *this;
     }
     ~OpList() { release(); }
 
-    Op* data() { return heap_ != nullptr ? heap_ : inline_ptr(); }
-    const Op* data() const { return heap_ != nullptr ? heap_ : inline_ptr(); }
+    Op* data() { return on_heap() ? heap() : inline_op(); }
+    const Op* data() const { return on_heap() ? heap() : inline_op(); }
     Op* begin() { return data(); }
-    Op* end() { return data() + size_; }
+    Op* end() { return data() + size(); }
     const Op* begin() const { return data(); }
-    const Op* end() const { return data() + size_; }
+    const Op* end() const { return data() + size(); }
     reverse_iterator rbegin() { return reverse_iterator(end()); }
     reverse_iterator rend() { return reverse_iterator(begin()); }
     const_reverse_iterator rbegin() const { return const_reverse_iterator(end()); }
     const_reverse_iterator rend() const { return const_reverse_iterator(begin()); }
-    std::size_t size() const { return size_; }
-    bool empty() const { return size_ == 0; }
+    std::size_t size() const { return size_ & ~heap_bit; }
+    bool empty() const { return size() == 0; }
     Op& front() { return *data(); }
     const Op& front() const { return *data(); }
-    Op& back() { return data()[size_ - 1]; }
-    const Op& back() const { return data()[size_ - 1]; }
+    Op& back() { return data()[size() - 1]; }
+    const Op& back() const { return data()[size() - 1]; }
     Op& operator[](std::size_t i) { return data()[i]; }
     const Op& operator[](std::size_t i) const { return data()[i]; }
 
@@ -262,25 +266,26 @@ public:
     // A default op at the end, to be filled in place.
     Op& emplace_back()
     {
-        if (size_ == capacity()) {
+        if (size() == capacity()) {
             grow();
         }
-        Op* op = new (data() + size_) Op();
+        Op* op = new (data() + size()) Op();
         ++size_;
         return *op;
     }
     Op* insert(Op* pos, Op&& op)
     {
         const std::size_t at = static_cast<std::size_t>(pos - data());
-        if (size_ == capacity()) {
+        if (size() == capacity()) {
             grow();
         }
         Op* d = data();
-        if (at == size_) {
-            new (d + size_) Op(std::move(op));
+        const std::size_t n = size();
+        if (at == n) {
+            new (d + n) Op(std::move(op));
         } else {
-            new (d + size_) Op(std::move(d[size_ - 1]));
-            for (std::size_t i = size_ - 1; i > at; --i) {
+            new (d + n) Op(std::move(d[n - 1]));
+            for (std::size_t i = n - 1; i > at; --i) {
                 d[i] = std::move(d[i - 1]);
             }
             d[at] = std::move(op);
@@ -291,46 +296,68 @@ public:
     Op* erase(Op* pos)
     {
         Op* d = data();
-        for (Op* p = pos; p + 1 != d + size_; ++p) {
+        const std::size_t n = size();
+        for (Op* p = pos; p + 1 != d + n; ++p) {
             *p = std::move(*(p + 1));
         }
-        d[size_ - 1].~Op();
+        d[n - 1].~Op();
         --size_;
         return pos;
     }
 
 private:
-    std::size_t capacity() const { return heap_ != nullptr ? capacity_ : 1; }
-    Op* inline_ptr() { return std::launder(reinterpret_cast<Op*>(inline_)); }
-    const Op* inline_ptr() const { return std::launder(reinterpret_cast<const Op*>(inline_)); }
+    static constexpr std::uint32_t heap_bit = std::uint32_t{1} << 31;
+    struct HeapArray {
+        Op* ops;
+        std::uint32_t capacity;
+    };
+
+    bool on_heap() const { return (size_ & heap_bit) != 0; }
+    std::size_t capacity() const { return on_heap() ? heap_array().capacity : 1; }
+    HeapArray heap_array() const
+    {
+        HeapArray a;
+        std::memcpy(&a.ops, storage_, sizeof a.ops);
+        std::memcpy(&a.capacity, storage_ + sizeof a.ops, sizeof a.capacity);
+        return a;
+    }
+    void set_heap_array(HeapArray a)
+    {
+        std::memcpy(storage_, &a.ops, sizeof a.ops);
+        std::memcpy(storage_ + sizeof a.ops, &a.capacity, sizeof a.capacity);
+    }
+    Op* heap() const { return heap_array().ops; }
+    Op* inline_op() { return std::launder(reinterpret_cast<Op*>(storage_)); }
+    const Op* inline_op() const { return std::launder(reinterpret_cast<const Op*>(storage_)); }
 
     void grow()
     {
         const std::size_t cap = capacity() * 2;
         Op* fresh = std::allocator<Op>().allocate(cap);
         Op* old = data();
-        for (std::size_t i = 0; i < size_; ++i) {
+        const std::size_t n = size();
+        for (std::size_t i = 0; i < n; ++i) {
             new (fresh + i) Op(std::move(old[i]));
             old[i].~Op();
         }
-        if (heap_ != nullptr) {
-            std::allocator<Op>().deallocate(heap_, capacity_);
+        if (on_heap()) {
+            std::allocator<Op>().deallocate(old, heap_array().capacity);
         }
-        heap_ = fresh;
-        capacity_ = static_cast<std::uint32_t>(cap);
+        set_heap_array({fresh, static_cast<std::uint32_t>(cap)});
+        size_ = static_cast<std::uint32_t>(n) | heap_bit;
     }
     void release()
     {
         Op* d = data();
-        for (std::size_t i = 0; i < size_; ++i) {
+        const std::size_t n = size();
+        for (std::size_t i = 0; i < n; ++i) {
             d[i].~Op();
         }
-        if (heap_ != nullptr) {
-            std::allocator<Op>().deallocate(heap_, capacity_);
+        if (on_heap()) {
+            const HeapArray a = heap_array();
+            std::allocator<Op>().deallocate(a.ops, a.capacity);
         }
-        heap_ = nullptr;
         size_ = 0;
-        capacity_ = 1;
     }
     void append_copy(const OpList& other)
     {
@@ -339,29 +366,29 @@ private:
             push_back(std::move(copy));
         }
     }
-    void take(OpList&& other)
+    void take(OpList& other)
     {
-        if (other.heap_ != nullptr) {
-            heap_ = other.heap_;
-            capacity_ = other.capacity_;
-            size_ = other.size_;
-            other.heap_ = nullptr;
-            other.size_ = 0;
-            other.capacity_ = 1;
-        } else {
-            for (std::size_t i = 0; i < other.size_; ++i) {
-                new (inline_ptr() + i) Op(std::move(other.inline_ptr()[i]));
-                other.inline_ptr()[i].~Op();
-            }
-            size_ = other.size_;
-            other.size_ = 0;
+        if (other.on_heap()) {
+            set_heap_array(other.heap_array());
+        } else if (other.size_ == 1) {
+            new (inline_op()) Op(std::move(*other.inline_op()));
+            other.inline_op()->~Op();
         }
+        size_ = other.size_;
+        other.size_ = 0;
     }
 
-    alignas(Op) unsigned char inline_[sizeof(Op)];
-    Op* heap_ = nullptr;
-    std::uint32_t size_ = 0;
-    std::uint32_t capacity_ = 1;
+    alignas(Op) unsigned char storage_[sizeof(Op)];
+    std::uint32_t size_ = 0; // heap_bit set when the ops live in a heap array
+};
+
+// A list or text element: its ops (the first is the insert that made it)
+// and the element it was inserted after (counter 0: the head).
+struct Elem {
+    Id ref;
+    OpList ops;
+
+    Id id() const { return ops.front().id; }
 };
 
 bool op_list_has_visible(const OpList& ops);

@@ -1,6 +1,7 @@
 #include "automerge/op_set.hpp"
 
 #include <algorithm>
+#include <new>
 
 namespace automerge::detail {
 
@@ -44,7 +45,7 @@ OpSet::OpSet()
     root.id = Id{0, 0};
     root.type = ObjType::map;
     objects_.push_back(std::move(root));
-    object_lookup_.set(0, 0);
+    object_lookup_.add(0, 0);
 }
 
 std::uint32_t OpSet::intern_actor(const ActorId& actor)
@@ -92,13 +93,13 @@ std::optional<std::uint32_t> OpSet::find_actor(const ActorId& actor) const
 
 Object* OpSet::object_for_write(Id id)
 {
-    const auto i = object_lookup_.find(id_key(id));
+    const auto i = object_lookup_.find(id_key(id), key_of());
     return i == ShardedIdMap::absent ? nullptr : &objects_.for_write(i);
 }
 
 const Object* OpSet::object(Id id) const
 {
-    const auto i = object_lookup_.find(id_key(id));
+    const auto i = object_lookup_.find(id_key(id), key_of());
     return i == ShardedIdMap::absent ? nullptr : &objects_[i];
 }
 
@@ -107,7 +108,7 @@ void OpSet::add_object(Id id, ObjType type)
     Object obj;
     obj.id = id;
     obj.type = type;
-    object_lookup_.set(id_key(id), static_cast<std::uint32_t>(objects_.size()));
+    object_lookup_.add(id_key(id), static_cast<std::uint32_t>(objects_.size()));
     note_order(id);
     objects_.push_back(std::move(obj));
 }
@@ -115,15 +116,6 @@ void OpSet::add_object(Id id, ObjType type)
 void OpSet::note_order(Id id)
 {
     objects_in_order_ = objects_in_order_ && less(objects_.back().id, id);
-}
-
-void OpSet::append_unindexed_object(Id id, ObjType type)
-{
-    Object obj;
-    obj.id = id;
-    obj.type = type;
-    note_order(id);
-    objects_.push_back(std::move(obj));
 }
 
 ObjId OpSet::public_id(Id id) const
@@ -149,24 +141,58 @@ std::optional<Id> OpSet::internal_id(const ObjId& id) const
     return Id{static_cast<std::uint32_t>(id.counter), *actor};
 }
 
-Value OpSet::value_of(const Op& op) const
+std::int64_t counter_increments(const OpList& slot, const Op& counter)
+{
+    std::uint64_t sum = 0;
+    for (const Id& s : counter.succ) {
+        for (const Op& o : slot) {
+            if (o.id == s) {
+                if (o.action == Action::inc) {
+                    sum += static_cast<std::uint64_t>(o.value.integer());
+                }
+                break;
+            }
+        }
+    }
+    return static_cast<std::int64_t>(sum);
+}
+
+bool hidden_by_successors(const OpList& slot, const Op& op)
+{
+    if (op.succ.empty()) {
+        return false;
+    }
+    if (!op.is_counter()) {
+        return true;
+    }
+    // A successor that is not an increment stored beside the counter (a
+    // delete is not stored at all) overwrites it.
+    for (const Id& s : op.succ) {
+        const auto it = std::find_if(slot.begin(), slot.end(), [&](const Op& o) { return o.id == s; });
+        if (it == slot.end() || it->action != Action::inc) {
+            return true;
+        }
+    }
+    return false;
+}
+
+Value OpSet::value_of(const OpList& slot, const Op& op) const
 {
     if (is_make(op.action)) {
         return Value{ObjectRef{made_type(op.action), public_id(op.id)}};
     }
     if (op.value.type() == vt_counter) {
-        return Value{ScalarValue{Counter{static_cast<std::int64_t>(static_cast<std::uint64_t>(op.value.integer()) +
-                                                                   static_cast<std::uint64_t>(op.increments))}}};
+        const auto start = static_cast<std::uint64_t>(op.value.integer());
+        const auto added = static_cast<std::uint64_t>(op.succ.empty() ? 0 : counter_increments(slot, op));
+        return Value{ScalarValue{Counter{static_cast<std::int64_t>(start + added)}}};
     }
     return Value{op.value.decode()};
 }
 
 std::optional<std::size_t> OpSet::find_elem(const Object& obj, Id elem) const
 {
-    // Recent elements are the likeliest targets of local edits; search from
-    // both ends towards the middle would not help the general case.
     for (std::size_t i = 0; i < obj.elems.size(); ++i) {
-        if (obj.elems[i].front().id == elem) {
+        if (obj.elems[i].id() == elem) {
             return i;
         }
     }
@@ -177,7 +203,7 @@ std::optional<std::size_t> OpSet::nth_visible(const Object& obj, std::uint64_t i
 {
     std::uint64_t seen = 0;
     for (std::size_t i = 0; i < obj.elems.size(); ++i) {
-        if (op_list_has_visible(obj.elems[i])) {
+        if (op_list_has_visible(obj.elems[i].ops)) {
             if (seen == index) {
                 return i;
             }
@@ -191,53 +217,37 @@ std::size_t OpSet::visible_length(const Object& obj) const
 {
     std::size_t n = 0;
     for (const auto& e : obj.elems) {
-        if (op_list_has_visible(e)) {
+        if (op_list_has_visible(e.ops)) {
             ++n;
         }
     }
     return n;
 }
 
-void OpSet::add_succ(Op& target, Id succ, const ChangeOp& op)
+Status OpSet::add_succ(Op& target, Id succ, const ChangeOp& op)
 {
+    if (target.succ.size() >= max_successors) {
+        return Error{ErrorCode::limit, "an op has too many successors"};
+    }
     std::size_t pos = target.succ.size();
     while (pos != 0 && less(succ, target.succ.begin()[pos - 1])) {
         --pos;
     }
     target.succ.insert(pos, succ);
-    if (op.action == Action::inc) {
-        std::int64_t delta = 0;
-        if (const auto* i = std::get_if<std::int64_t>(&op.value)) {
-            delta = *i;
-        } else if (const auto* u = std::get_if<Uint>(&op.value)) {
-            delta = static_cast<std::int64_t>(u->value);
-        }
-        target.increments =
-            static_cast<std::int64_t>(static_cast<std::uint64_t>(target.increments) + static_cast<std::uint64_t>(delta));
-    } else {
-        ++target.overwritten;
+    if (op.action != Action::inc || !target.is_counter()) {
+        target.overwritten = true;
     }
+    return {};
 }
 
-void OpSet::remove_succ(Op& target, Id succ, const ChangeOp& op)
+void OpSet::remove_succ(const OpList& slot, Op& target, Id succ)
 {
     auto it = std::find(target.succ.begin(), target.succ.end(), succ);
     if (it == target.succ.end()) {
         return;
     }
     target.succ.erase(static_cast<std::size_t>(it - target.succ.begin()));
-    if (op.action == Action::inc) {
-        std::int64_t delta = 0;
-        if (const auto* i = std::get_if<std::int64_t>(&op.value)) {
-            delta = *i;
-        } else if (const auto* u = std::get_if<Uint>(&op.value)) {
-            delta = static_cast<std::int64_t>(u->value);
-        }
-        target.increments =
-            static_cast<std::int64_t>(static_cast<std::uint64_t>(target.increments) - static_cast<std::uint64_t>(delta));
-    } else {
-        --target.overwritten;
-    }
+    target.overwritten = hidden_by_successors(slot, target);
 }
 
 OpList* OpSet::find_slot(Object& obj, const ChangeOp& op, bool create)
@@ -255,10 +265,21 @@ OpList* OpSet::find_slot(Object& obj, const ChangeOp& op, bool create)
         return nullptr;
     }
     auto pos = find_elem(obj, op.key.elem);
-    return pos ? &obj.elems[*pos] : nullptr;
+    return pos ? &obj.elems[*pos].ops : nullptr;
 }
 
 Status OpSet::apply(const ChangeOp& op, Id id)
+{
+    try {
+        return apply_op(op, id);
+    } catch (const std::bad_alloc&) {
+        // Whatever the op changed before the allocation failed is taken back.
+        unapply(op, id);
+        throw;
+    }
+}
+
+Status OpSet::apply_op(const ChangeOp& op, Id id)
 {
     Object* obj = object_for_write(op.obj);
     if (obj == nullptr) {
@@ -281,6 +302,9 @@ Status OpSet::apply(const ChangeOp& op, Id id)
         !std::holds_alternative<Uint>(op.value)) {
         return Error{ErrorCode::invalid_op, "increment needs an integer value"};
     }
+    if (encoded_size(op.value) > max_value_size || op.key.map_key.size() > max_value_size) {
+        return Error{ErrorCode::limit, "a value or key is too large"};
+    }
 
     if (is_make(op.action) && object(id) != nullptr) {
         return Error{ErrorCode::invalid_op, "an object with this id already exists"};
@@ -297,22 +321,22 @@ Status OpSet::apply(const ChangeOp& op, Id id)
             }
             pos = *ref + 1;
         }
-        while (pos < obj->elems.size() && less(id, obj->elems[pos].front().id)) {
+        while (pos < obj->elems.size() && less(id, obj->elems[pos].id())) {
             ++pos;
         }
-        Op stored;
+        Elem elem;
+        elem.ref = op.key.kind == Key::Kind::elem ? op.key.elem : Id{0, 0};
+        Op& stored = elem.ops.emplace_back();
         stored.id = id;
         stored.action = op.action;
         stored.insert = true;
-        stored.ref = op.key.kind == Key::Kind::elem ? op.key.elem : Id{0, 0};
         stored.expand = op.expand;
         stored.value = StoredValue(op.value);
         if (op.mark_name) {
-            stored.mark_name = MarkName(*op.mark_name);
+            marks_.set(id, *op.mark_name);
         }
-        OpList list;
-        list.push_back(std::move(stored));
-        obj->elems.insert(obj->elems.begin() + static_cast<std::ptrdiff_t>(pos), std::move(list));
+        auto& elems = obj->elems.array();
+        elems.insert(elems.begin() + static_cast<std::ptrdiff_t>(pos), std::move(elem));
     } else {
         OpList* slot = find_slot(*obj, op, op.action != Action::del);
         if (slot == nullptr) {
@@ -326,16 +350,19 @@ Status OpSet::apply(const ChangeOp& op, Id id)
         }
         for (const Id& p : op.pred) {
             auto it = std::find_if(slot->begin(), slot->end(), [&](const Op& o) { return o.id == p; });
-            if (it == slot->end()) {
+            if (it == slot->end() || it->succ.size() >= max_successors) {
                 if (!seq && slot->empty()) {
                     obj->keys.erase(op.key.map_key);
+                }
+                if (it != slot->end()) {
+                    return Error{ErrorCode::limit, "an op has too many successors"};
                 }
                 return Error{ErrorCode::invalid_op, "op overwrites an op that does not exist"};
             }
         }
         for (const Id& p : op.pred) {
             auto it = std::find_if(slot->begin(), slot->end(), [&](const Op& o) { return o.id == p; });
-            add_succ(*it, id, op);
+            (void)add_succ(*it, id, op); // room checked above
         }
         if (op.action != Action::del) {
             Op stored;
@@ -343,9 +370,6 @@ Status OpSet::apply(const ChangeOp& op, Id id)
             stored.action = op.action;
             stored.expand = op.expand;
             stored.value = StoredValue(op.value);
-            if (op.mark_name) {
-                stored.mark_name = MarkName(*op.mark_name);
-            }
             auto pos = slot->end();
             // Inside a list element the insert op stays first.
             const auto first = seq ? slot->begin() + 1 : slot->begin();
@@ -353,6 +377,9 @@ Status OpSet::apply(const ChangeOp& op, Id id)
                 --pos;
             }
             slot->insert(pos, std::move(stored));
+            if (op.mark_name) {
+                marks_.set(id, *op.mark_name);
+            }
         }
     }
     if (is_make(op.action)) {
@@ -363,11 +390,14 @@ Status OpSet::apply(const ChangeOp& op, Id id)
 
 void OpSet::unapply(const ChangeOp& op, Id id)
 {
+    if (op.mark_name) {
+        marks_.erase(id);
+    }
     if (is_make(op.action)) {
-        const auto index = object_lookup_.find(id_key(id));
+        const auto index = object_lookup_.find(id_key(id), key_of());
         if (index != ShardedIdMap::absent) {
             // Objects made by a transaction are the most recent ones.
-            object_lookup_.erase(id_key(id));
+            object_lookup_.erase(id_key(id), key_of());
             if (index + 1 == objects_.size()) {
                 objects_.pop_back();
             }
@@ -379,8 +409,9 @@ void OpSet::unapply(const ChangeOp& op, Id id)
     }
     if (op.insert) {
         for (std::size_t i = 0; i < obj->elems.size(); ++i) {
-            if (obj->elems[i].front().id == id) {
-                obj->elems.erase(obj->elems.begin() + static_cast<std::ptrdiff_t>(i));
+            if (obj->elems[i].id() == id) {
+                auto& elems = obj->elems.array();
+                elems.erase(elems.begin() + static_cast<std::ptrdiff_t>(i));
                 break;
             }
         }
@@ -390,20 +421,20 @@ void OpSet::unapply(const ChangeOp& op, Id id)
     if (slot == nullptr) {
         return;
     }
-    for (const Id& p : op.pred) {
-        auto it = std::find_if(slot->begin(), slot->end(), [&](const Op& o) { return o.id == p; });
-        if (it != slot->end()) {
-            remove_succ(*it, id, op);
-        }
-    }
     if (op.action != Action::del) {
         auto it = std::find_if(slot->begin(), slot->end(), [&](const Op& o) { return o.id == id; });
         if (it != slot->end()) {
             slot->erase(it);
         }
-        if (!obj->is_seq() && slot->empty()) {
-            obj->keys.erase(op.key.map_key);
+    }
+    for (const Id& p : op.pred) {
+        auto it = std::find_if(slot->begin(), slot->end(), [&](const Op& o) { return o.id == p; });
+        if (it != slot->end()) {
+            remove_succ(*slot, *it, id);
         }
+    }
+    if (!obj->is_seq() && slot->empty()) {
+        obj->keys.erase(op.key.map_key);
     }
 }
 

@@ -20,13 +20,83 @@
 
 namespace automerge::detail {
 
+// The elements of a list or text object, in order: an array held by one
+// pointer, so that the maps (nearly every object) carry eight bytes for it.
+class ElemList {
+public:
+    using Array = std::vector<Elem>;
+
+    ElemList() = default;
+    ElemList(const ElemList& other) : array_(other.array_ ? std::make_unique<Array>(*other.array_) : nullptr) {}
+    ElemList& operator=(const ElemList& other)
+    {
+        if (this != &other) {
+            array_ = other.array_ ? std::make_unique<Array>(*other.array_) : nullptr;
+        }
+        return *this;
+    }
+    ElemList(ElemList&&) noexcept = default;
+    ElemList& operator=(ElemList&&) noexcept = default;
+
+    std::size_t size() const { return array_ ? array_->size() : 0; }
+    bool empty() const { return size() == 0; }
+    Elem& operator[](std::size_t i) { return (*array_)[i]; }
+    const Elem& operator[](std::size_t i) const { return (*array_)[i]; }
+    Elem& back() { return array_->back(); }
+    const Elem* begin() const { return array_ ? array_->data() : nullptr; }
+    const Elem* end() const { return array_ ? array_->data() + array_->size() : nullptr; }
+    // The array, made when there is none yet.
+    Array& array()
+    {
+        if (!array_) {
+            array_ = std::make_unique<Array>();
+        }
+        return *array_;
+    }
+
+private:
+    std::unique_ptr<Array> array_;
+};
+
 struct Object {
     Id id;
     ObjType type = ObjType::map;
-    KeyMap<OpList> keys;       // maps and tables
-    std::vector<OpList> elems; // lists and text: [0] is the insert op
+    KeyMap<OpList> keys; // maps and tables
+    ElemList elems;      // lists and text
 
     bool is_seq() const { return type == ObjType::list || type == ObjType::text; }
+};
+
+// The names of mark ops, by op id: marks are rare, so the ops keep none.
+// Shared between forks until one of them adds or removes a mark.
+class MarkNames {
+public:
+    const std::string* find(Id id) const
+    {
+        if (!names_) {
+            return nullptr;
+        }
+        auto it = names_->find(id_key(id));
+        return it == names_->end() ? nullptr : &it->second;
+    }
+    void set(Id id, std::string name) { writable()[id_key(id)] = std::move(name); }
+    void erase(Id id)
+    {
+        if (names_ && names_->contains(id_key(id))) {
+            writable().erase(id_key(id));
+        }
+    }
+
+private:
+    using Map = std::unordered_map<std::uint64_t, std::string>;
+    Map& writable()
+    {
+        if (!names_) {
+            names_ = std::make_shared<Map>();
+        }
+        return own(names_);
+    }
+    std::shared_ptr<Map> names_;
 };
 
 class OpSet {
@@ -58,6 +128,8 @@ public:
     Object& object_at_for_write(std::size_t index) { return objects_.for_write(index); }
 
     // Applies one op with the given id; all ids use this op set's actors.
+    // Should an allocation fail, the op set is left as it was and the
+    // failure is thrown on.
     Status apply(const ChangeOp& op, Id id);
     // Takes back the op most recently applied with this id (transactions).
     void unapply(const ChangeOp& op, Id id);
@@ -65,7 +137,12 @@ public:
     // Public forms.
     ObjId public_id(Id id) const;
     std::optional<Id> internal_id(const ObjId& id) const;
-    Value value_of(const Op& op) const;
+    // The value of an op stored in `slot` (a counter adds the increments
+    // that live beside it).
+    Value value_of(const OpList& slot, const Op& op) const;
+
+    const MarkNames& mark_names() const { return marks_; }
+    MarkNames& mark_names() { return marks_; }
 
     // Element lookup in a list or text object: index into `elems`.
     std::optional<std::size_t> find_elem(const Object& obj, Id elem) const;
@@ -73,21 +150,8 @@ public:
     std::optional<std::size_t> nth_visible(const Object& obj, std::uint64_t index) const;
     std::size_t visible_length(const Object& obj) const;
 
-    // Bulk loading (document chunks): appends in storage order.
+    // Appends an object; loads append in storage order.
     void add_object(Id id, ObjType type);
-    // Appends an object that `index_object` then makes findable by id;
-    // until then only `object_at` reaches it.
-    void append_unindexed_object(Id id, ObjType type);
-    // Makes the appended object at `index`, whose id is `id`, findable by id.
-    void index_object(Id id, std::size_t index)
-    {
-        object_lookup_.set(id_key(id), static_cast<std::uint32_t>(index));
-    }
-    // index_object for many: entries of id_key(id) and index.
-    void index_objects(const std::vector<std::pair<std::uint64_t, std::uint32_t>>& entries)
-    {
-        object_lookup_.set_many(entries);
-    }
     void reserve_objects(std::size_t n)
     {
         objects_.reserve(n);
@@ -96,8 +160,14 @@ public:
     void prefetch_object(Id id) const { object_lookup_.prefetch(id_key(id)); }
 
 private:
-    void add_succ(Op& target, Id succ, const ChangeOp& op);
-    void remove_succ(Op& target, Id succ, const ChangeOp& op);
+    // The id key of the object at an index, for the lookup to check.
+    auto key_of() const
+    {
+        return [this](std::uint32_t index) { return id_key(objects_[index].id); };
+    }
+    Status apply_op(const ChangeOp& op, Id id);
+    Status add_succ(Op& target, Id succ, const ChangeOp& op);
+    void remove_succ(const OpList& slot, Op& target, Id succ);
     OpList* find_slot(Object& obj, const ChangeOp& op, bool create);
     void note_order(Id id);
 
@@ -107,7 +177,15 @@ private:
     ChunkedVector<Object, 64> objects_;
     bool objects_in_order_ = true;
     ShardedIdMap object_lookup_;
+    MarkNames marks_;
 };
+
+// The sum of the increments of a counter stored in `slot`: the values of the
+// increment ops among its successors, wrapping like 64-bit integers.
+std::int64_t counter_increments(const OpList& slot, const Op& counter);
+// Whether a successor of `op` hides it: every successor but an increment of
+// a counter does (an increment hides a value that is not a counter).
+bool hidden_by_successors(const OpList& slot, const Op& op);
 
 
 } // namespace automerge::detail

@@ -41,6 +41,20 @@ struct SmallEncoding {
 
 } // namespace
 
+std::size_t encoded_size(const ScalarValue& value)
+{
+    if (const auto* s = std::get_if<std::string>(&value)) {
+        return s->size();
+    }
+    if (const auto* b = std::get_if<automerge::Bytes>(&value)) {
+        return b->value.size();
+    }
+    if (const auto* u = std::get_if<UnknownValue>(&value)) {
+        return u->bytes.size();
+    }
+    return 10; // numbers: at most ten bytes of LEB128 or eight of f64
+}
+
 StoredValue::StoredValue(const ScalarValue& value)
 {
     SmallEncoding small;
@@ -91,7 +105,7 @@ ScalarValue StoredValue::decode() const
 std::int64_t StoredValue::integer() const
 {
     Reader in(raw());
-    switch (type_) {
+    switch (type()) {
     case vt_uint: {
         std::uint64_t v = 0;
         return in.uleb(v) ? static_cast<std::int64_t>(v) : 0;

@@ -2,7 +2,8 @@
 // A scalar as the document stores it: its type code and its encoded bytes,
 // exactly as a file's value columns hold them (LEB128 integers, little-endian
 // f64, UTF-8 text). Loading and saving copy the bytes as they are; reads
-// decode them, or view text in place. Values of up to 16 bytes are inline.
+// decode them, or view text in place. Values of up to 12 bytes are inline,
+// so a stored value takes 16 bytes.
 
 #include "automerge/codec.hpp"
 #include "automerge/types.hpp"
@@ -27,19 +28,29 @@ enum ValueType : std::uint8_t {
     vt_timestamp = 9,
 };
 
+// The longest value a document stores: its length must fit the 28 bits the
+// value metadata gives it.
+inline constexpr std::size_t max_value_size = (std::size_t{1} << 28) - 1;
+
+// The encoded length of a value; more than max_value_size for values too
+// long to store.
+std::size_t encoded_size(const ScalarValue& value);
+
 class StoredValue {
 public:
     StoredValue() = default; // null
-    // Bytes already checked against their type (see check_value).
+    // Bytes already checked against their type (see check_value), at most
+    // max_value_size of them.
     StoredValue(std::uint8_t type, ByteSpan raw) { assign(type, raw); }
+    // A value whose encoded_size is at most max_value_size.
     explicit StoredValue(const ScalarValue& value);
 
-    StoredValue(const StoredValue& other) { assign(other.type_, other.raw()); }
+    StoredValue(const StoredValue& other) { assign(other.type(), other.raw()); }
     StoredValue& operator=(const StoredValue& other)
     {
         if (this != &other) {
             release();
-            assign(other.type_, other.raw());
+            assign(other.type(), other.raw());
         }
         return *this;
     }
@@ -54,16 +65,16 @@ public:
     }
     ~StoredValue() { release(); }
 
-    std::uint8_t type() const { return type_; }
-    ByteSpan raw() const { return {is_inline() ? inline_ : heap_, size_}; }
+    std::uint8_t type() const { return static_cast<std::uint8_t>(meta_ & 0x0f); }
+    ByteSpan raw() const { return {is_inline() ? bytes_ : heap(), size()}; }
     // The value metadata of the file format: length << 4 | type.
-    std::uint64_t meta() const { return (static_cast<std::uint64_t>(size_) << 4) | type_; }
+    std::uint64_t meta() const { return meta_; }
 
     ScalarValue decode() const;
     // The text of a str value, in place.
     std::optional<std::string_view> str() const
     {
-        if (type_ != vt_str) {
+        if (type() != vt_str) {
             return std::nullopt;
         }
         return as_chars(raw());
@@ -72,45 +83,44 @@ public:
     std::int64_t integer() const;
 
 private:
-    static constexpr std::uint32_t inline_capacity = 16;
-    bool is_inline() const { return size_ <= inline_capacity; }
+    static constexpr std::uint32_t inline_capacity = 12;
+    std::uint32_t size() const { return meta_ >> 4; }
+    bool is_inline() const { return size() <= inline_capacity; }
+    std::uint8_t* heap() const
+    {
+        std::uint8_t* p = nullptr;
+        std::memcpy(&p, bytes_, sizeof p);
+        return p;
+    }
 
     void assign(std::uint8_t type, ByteSpan raw)
     {
-        type_ = type;
-        size_ = static_cast<std::uint32_t>(raw.size());
-        std::uint8_t* to = inline_;
-        if (!is_inline()) {
-            heap_ = new std::uint8_t[size_];
-            to = heap_;
+        std::uint8_t* to = bytes_;
+        if (raw.size() > inline_capacity) {
+            to = new std::uint8_t[raw.size()]; // before anything changes, should it throw
+            std::memcpy(bytes_, &to, sizeof to);
         }
-        if (size_ != 0) {
-            std::memcpy(to, raw.data(), size_);
+        meta_ = (static_cast<std::uint32_t>(raw.size()) << 4) | (type & 0x0f);
+        if (!raw.empty()) {
+            std::memcpy(to, raw.data(), raw.size());
         }
     }
     void release()
     {
         if (!is_inline()) {
-            delete[] heap_;
+            delete[] heap();
         }
-        size_ = 0;
-        type_ = vt_null;
+        meta_ = vt_null;
     }
     void take(StoredValue& other)
     {
-        std::memcpy(inline_, other.inline_, inline_capacity); // the pointer too, when on the heap
-        size_ = other.size_;
-        type_ = other.type_;
-        other.size_ = 0;
-        other.type_ = vt_null;
+        std::memcpy(bytes_, other.bytes_, inline_capacity); // the pointer too, when on the heap
+        meta_ = other.meta_;
+        other.meta_ = vt_null;
     }
 
-    union {
-        std::uint8_t inline_[inline_capacity] = {};
-        std::uint8_t* heap_;
-    };
-    std::uint32_t size_ = 0;
-    std::uint8_t type_ = vt_null;
+    alignas(4) std::uint8_t bytes_[inline_capacity] = {};
+    std::uint32_t meta_ = vt_null;
 };
 
 } // namespace automerge::detail

@@ -3,6 +3,7 @@
 #include "automerge/document.hpp"
 
 #include <algorithm>
+#include <new>
 
 namespace automerge {
 
@@ -91,9 +92,9 @@ Result<Target> resolve(const DocState& s, const ObjId& obj_id, const Prop& prop)
         if (!pos) {
             return Error{ErrorCode::invalid_index, "index " + std::to_string(prop.index()) + " is out of range"};
         }
-        t.slot = &obj->elems[*pos];
+        t.slot = &obj->elems[*pos].ops;
         t.key.kind = Key::Kind::elem;
-        t.key.elem = t.slot->front().id;
+        t.key.elem = obj->elems[*pos].id();
     } else {
         if (!prop.is_key()) {
             return Error{ErrorCode::invalid_op, "a map is indexed by key, not by position"};
@@ -120,6 +121,22 @@ std::vector<Id> visible_ids(const OpList* slot)
 
 } // namespace
 
+namespace {
+
+// Runs an edit; should memory run out, the edit is as if never made (each op
+// applies whole or not at all) and the failure is an error value.
+template <typename Edit>
+auto guarded(const Edit& edit) -> decltype(edit())
+{
+    try {
+        return edit();
+    } catch (const std::bad_alloc&) {
+        return Error{ErrorCode::out_of_memory, "out of memory while editing"};
+    }
+}
+
+} // namespace
+
 Status Transaction::apply_local(ChangeOp op, Id* made)
 {
     DocState& s = *doc_->state_;
@@ -127,6 +144,11 @@ Status Transaction::apply_local(ChangeOp op, Id* made)
     const Id id{static_cast<std::uint32_t>(p.start_op + p.ops.size()), p.actor};
     if (p.start_op + p.ops.size() > UINT32_MAX) {
         return Error{ErrorCode::limit, "op counter would exceed 32 bits"};
+    }
+    // Room first: once the op is applied, nothing may fail before it is
+    // pending (a rollback takes back the pending ops).
+    if (p.ops.size() == p.ops.capacity()) {
+        p.ops.reserve(p.ops.size() * 2 + 8);
     }
     if (auto st = s.ops.apply(op, id); !st) {
         return st;
@@ -140,67 +162,76 @@ Status Transaction::apply_local(ChangeOp op, Id* made)
 
 Status Transaction::put(const ObjId& obj, Prop prop, ScalarValue value)
 {
-    if (!pending_) {
-        return no_transaction();
-    }
-    DocState& s = *doc_->state_;
-    auto target = resolve(s, obj, prop);
-    if (!target) {
-        return target.error();
-    }
-    std::vector<Id> visible = visible_ids(target->slot);
-    ChangeOp op;
-    op.obj = target->obj->id;
-    op.key = std::move(target->key);
-    if (!visible.empty()) {
-        // The winner is the last visible op.
-        const Op* winner = nullptr;
-        for (auto it = target->slot->rbegin(); it != target->slot->rend(); ++it) {
-            if (it->visible()) {
-                winner = &*it;
-                break;
+    return guarded([&]() -> Status {
+        if (!pending_) {
+            return no_transaction();
+        }
+        DocState& s = *doc_->state_;
+        auto target = resolve(s, obj, prop);
+        if (!target) {
+            return target.error();
+        }
+        std::vector<Id> visible = visible_ids(target->slot);
+        ChangeOp op;
+        op.obj = target->obj->id;
+        op.key = std::move(target->key);
+        if (!visible.empty()) {
+            // The winner is the last visible op.
+            const Op* winner = nullptr;
+            for (auto it = target->slot->rbegin(); it != target->slot->rend(); ++it) {
+                if (it->visible()) {
+                    winner = &*it;
+                    break;
+                }
+            }
+            // A counter compares by its current value, increments included.
+            bool same = false;
+            if (winner->action == Action::set) {
+                const Value current = s.ops.value_of(*target->slot, *winner);
+                same = current.scalar() != nullptr && *current.scalar() == value;
+            }
+            if (same && visible.size() == 1) {
+                return {};
+            }
+            if (same) {
+                // Resolve the conflict and keep the winner.
+                visible.pop_back();
+                op.action = Action::del;
+                op.value = Null{};
+                op.pred = std::move(visible);
+                return apply_local(std::move(op), nullptr);
             }
         }
-        const bool same = winner->action == Action::set && winner->increments == 0 && winner->value.decode() == value;
-        if (same && visible.size() == 1) {
-            return {};
-        }
-        if (same) {
-            // Resolve the conflict and keep the winner.
-            visible.pop_back();
-            op.action = Action::del;
-            op.value = Null{};
-            op.pred = std::move(visible);
-            return apply_local(std::move(op), nullptr);
-        }
-    }
-    op.action = Action::set;
-    op.value = std::move(value);
-    op.pred = std::move(visible);
-    return apply_local(std::move(op), nullptr);
+        op.action = Action::set;
+        op.value = std::move(value);
+        op.pred = std::move(visible);
+        return apply_local(std::move(op), nullptr);
+    });
 }
 
 Result<ObjId> Transaction::put_object(const ObjId& obj, Prop prop, ObjType type)
 {
-    if (!pending_) {
-        return no_transaction();
-    }
-    DocState& s = *doc_->state_;
-    auto target = resolve(s, obj, prop);
-    if (!target) {
-        return target.error();
-    }
-    ChangeOp op;
-    op.obj = target->obj->id;
-    op.key = std::move(target->key);
-    op.action = detail::make_action(type);
-    op.value = Null{};
-    op.pred = visible_ids(target->slot);
-    Id made;
-    if (auto st = apply_local(std::move(op), &made); !st) {
-        return st.error();
-    }
-    return s.ops.public_id(made);
+    return guarded([&]() -> Result<ObjId> {
+        if (!pending_) {
+            return no_transaction();
+        }
+        DocState& s = *doc_->state_;
+        auto target = resolve(s, obj, prop);
+        if (!target) {
+            return target.error();
+        }
+        ChangeOp op;
+        op.obj = target->obj->id;
+        op.key = std::move(target->key);
+        op.action = detail::make_action(type);
+        op.value = Null{};
+        op.pred = visible_ids(target->slot);
+        Id made;
+        if (auto st = apply_local(std::move(op), &made); !st) {
+            return st.error();
+        }
+        return s.ops.public_id(made);
+    });
 }
 
 namespace {
@@ -226,7 +257,7 @@ Result<ChangeOp> insert_op(const DocState& s, const ObjId& list, std::uint64_t i
             return Error{ErrorCode::invalid_index, "index " + std::to_string(index) + " is out of range"};
         }
         op.key.kind = Key::Kind::elem;
-        op.key.elem = obj->elems[*pos].front().id;
+        op.key.elem = obj->elems[*pos].id();
     }
     return op;
 }
@@ -235,122 +266,155 @@ Result<ChangeOp> insert_op(const DocState& s, const ObjId& list, std::uint64_t i
 
 Status Transaction::insert(const ObjId& list, std::uint64_t index, ScalarValue value)
 {
-    if (!pending_) {
-        return no_transaction();
-    }
-    DocState& s = *doc_->state_;
-    auto op = insert_op(s, list, index);
-    if (!op) {
-        return op.error();
-    }
-    op->action = Action::set;
-    op->value = std::move(value);
-    return apply_local(std::move(*op), nullptr);
+    return guarded([&]() -> Status {
+        if (!pending_) {
+            return no_transaction();
+        }
+        DocState& s = *doc_->state_;
+        auto op = insert_op(s, list, index);
+        if (!op) {
+            return op.error();
+        }
+        op->action = Action::set;
+        op->value = std::move(value);
+        return apply_local(std::move(*op), nullptr);
+    });
 }
 
 Result<ObjId> Transaction::insert_object(const ObjId& list, std::uint64_t index, ObjType type)
 {
-    if (!pending_) {
-        return no_transaction();
-    }
-    DocState& s = *doc_->state_;
-    auto op = insert_op(s, list, index);
-    if (!op) {
-        return op.error();
-    }
-    op->action = detail::make_action(type);
-    op->value = Null{};
-    Id made;
-    if (auto st = apply_local(std::move(*op), &made); !st) {
-        return st.error();
-    }
-    return s.ops.public_id(made);
+    return guarded([&]() -> Result<ObjId> {
+        if (!pending_) {
+            return no_transaction();
+        }
+        DocState& s = *doc_->state_;
+        auto op = insert_op(s, list, index);
+        if (!op) {
+            return op.error();
+        }
+        op->action = detail::make_action(type);
+        op->value = Null{};
+        Id made;
+        if (auto st = apply_local(std::move(*op), &made); !st) {
+            return st.error();
+        }
+        return s.ops.public_id(made);
+    });
 }
 
 Status Transaction::remove(const ObjId& obj, Prop prop)
 {
-    if (!pending_) {
-        return no_transaction();
-    }
-    DocState& s = *doc_->state_;
-    auto target = resolve(s, obj, prop);
-    if (!target) {
-        return target.error();
-    }
-    std::vector<Id> visible = visible_ids(target->slot);
-    if (visible.empty()) {
-        return {};
-    }
-    ChangeOp op;
-    op.obj = target->obj->id;
-    op.key = std::move(target->key);
-    op.action = Action::del;
-    op.value = Null{};
-    op.pred = std::move(visible);
-    return apply_local(std::move(op), nullptr);
+    return guarded([&]() -> Status {
+        if (!pending_) {
+            return no_transaction();
+        }
+        DocState& s = *doc_->state_;
+        auto target = resolve(s, obj, prop);
+        if (!target) {
+            return target.error();
+        }
+        std::vector<Id> visible = visible_ids(target->slot);
+        if (visible.empty()) {
+            return {};
+        }
+        ChangeOp op;
+        op.obj = target->obj->id;
+        op.key = std::move(target->key);
+        op.action = Action::del;
+        op.value = Null{};
+        op.pred = std::move(visible);
+        return apply_local(std::move(op), nullptr);
+    });
 }
 
 Status Transaction::increment(const ObjId& obj, Prop prop, std::int64_t by)
 {
-    if (!pending_) {
-        return no_transaction();
-    }
-    DocState& s = *doc_->state_;
-    auto target = resolve(s, obj, prop);
-    if (!target) {
-        return target.error();
-    }
-    bool counter = false;
-    if (target->slot != nullptr) {
-        for (const Op& o : *target->slot) {
-            if (o.visible() && o.action == Action::set && o.value.type() == detail::vt_counter) {
-                counter = true;
+    return guarded([&]() -> Status {
+        if (!pending_) {
+            return no_transaction();
+        }
+        DocState& s = *doc_->state_;
+        auto target = resolve(s, obj, prop);
+        if (!target) {
+            return target.error();
+        }
+        bool counter = false;
+        if (target->slot != nullptr) {
+            for (const Op& o : *target->slot) {
+                if (o.visible() && o.action == Action::set && o.value.type() == detail::vt_counter) {
+                    counter = true;
+                }
             }
         }
-    }
-    if (!counter) {
-        return Error{ErrorCode::missing_counter, "there is no counter to increment"};
-    }
-    ChangeOp op;
-    op.obj = target->obj->id;
-    op.key = std::move(target->key);
-    op.action = Action::inc;
-    op.value = by;
-    op.pred = visible_ids(target->slot);
-    return apply_local(std::move(op), nullptr);
+        if (!counter) {
+            return Error{ErrorCode::missing_counter, "there is no counter to increment"};
+        }
+        ChangeOp op;
+        op.obj = target->obj->id;
+        op.key = std::move(target->key);
+        op.action = Action::inc;
+        op.value = by;
+        op.pred = visible_ids(target->slot);
+        return apply_local(std::move(op), nullptr);
+    });
 }
 
 std::optional<ChangeHash> Transaction::commit(const CommitOptions& options)
 {
-    if (!pending_) {
-        return std::nullopt;
-    }
-    auto pending = std::move(pending_);
-    doc_->tx_ = nullptr;
-    if (pending->ops.empty()) {
-        return std::nullopt;
-    }
-    DocState& s = *doc_->state_;
-    const std::uint32_t author = pending->actor;
+    auto made = finish(options, false);
+    return made ? std::optional<ChangeHash>(*made) : std::nullopt;
+}
 
-    detail::Change change;
-    change.actor = s.ops.actor(author);
-    change.seq = (author < s.actor_changes.size() ? s.actor_changes[author].size() : 0) + 1;
-    change.start_op = pending->start_op;
-    change.time = options.time;
-    change.message = options.message;
+Result<ChangeHash> Document::empty_change(const CommitOptions& options)
+{
+    auto tx = transaction();
+    if (!tx) {
+        return tx.error();
+    }
+    return tx->finish(options, true);
+}
+
+Result<ChangeHash> Transaction::finish(const CommitOptions& options, bool keep_empty)
+{
+    if (!pending_) {
+        return no_transaction();
+    }
+    if (pending_->ops.empty() && !keep_empty) {
+        pending_.reset();
+        doc_->tx_ = nullptr;
+        return Error{ErrorCode::invalid_op, "the transaction made no ops"};
+    }
+    try {
+        auto hash = record_change(options);
+        pending_.reset();
+        doc_->tx_ = nullptr;
+        return hash;
+    } catch (const std::bad_alloc&) {
+        // Nothing was recorded: the ops are taken back.
+        rollback();
+        return Error{ErrorCode::out_of_memory, "out of memory while committing"};
+    }
+}
+
+ChangeHash Transaction::record_change(const CommitOptions& options)
+{
+    DocState& s = *doc_->state_;
+    const Pending& pending = *pending_;
+    const std::uint32_t author = pending.actor;
+
+    std::vector<ChangeHash> deps;
     {
-        std::vector<std::uint32_t> deps = s.heads;
+        std::vector<std::uint32_t> indexes = s.heads;
         if (author < s.actor_changes.size() && !s.actor_changes[author].empty()) {
             const auto last = s.actor_changes[author].back();
-            if (std::find(deps.begin(), deps.end(), last) == deps.end()) {
-                deps.push_back(last);
+            if (std::find(indexes.begin(), indexes.end(), last) == indexes.end()) {
+                indexes.push_back(last);
             }
         }
-        for (auto d : deps) {
-            change.deps.push_back(s.changes[d].hash);
+        for (auto d : indexes) {
+            deps.push_back(s.changes[d].hash);
         }
-        std::sort(change.deps.begin(), change.deps.end());
+        std::sort(deps.begin(), deps.end());
     }
 
     // The change's actor table: the author, then the other referenced actors
@@ -362,7 +426,7 @@ std::optional<ChangeHash> Transaction::commit(const CommitOptions& options)
             others.push_back(id.actor);
         }
     };
-    for (const auto& op : pending->ops) {
+    for (const auto& op : pending.ops) {
         note(op.obj);
         if (op.key.kind == Key::Kind::elem) {
             note(op.key.elem);
@@ -374,29 +438,58 @@ std::optional<ChangeHash> Transaction::commit(const CommitOptions& options)
     std::sort(others.begin(), others.end(),
               [&](std::uint32_t a, std::uint32_t b) { return s.ops.rank(a) < s.ops.rank(b); });
     std::vector<std::uint32_t> to_change(s.ops.actor_count(), 0);
+    std::vector<ActorId> other_actors;
+    other_actors.reserve(others.size());
     for (std::size_t i = 0; i < others.size(); ++i) {
         to_change[others[i]] = static_cast<std::uint32_t>(i + 1);
-        change.other_actors.push_back(s.ops.actor(others[i]));
+        other_actors.push_back(s.ops.actor(others[i]));
     }
-    auto remap = [&](Id id) {
-        id.actor = to_change[id.actor];
-        return id;
-    };
-    change.ops = std::move(pending->ops);
-    for (auto& op : change.ops) {
-        if (op.obj.counter != 0) {
-            op.obj = remap(op.obj);
-        }
-        if (op.key.kind == Key::Kind::elem) {
-            op.key.elem = remap(op.key.elem);
-        }
-        for (auto& p : op.pred) {
-            p = remap(p);
-        }
+    auto remap = [&](Id id) { return id.counter == 0 ? id : Id{id.counter, to_change[id.actor]}; };
+
+    detail::ChangeHeader header;
+    header.actor = &s.ops.actor(author);
+    header.other_actors = other_actors;
+    header.seq = (author < s.actor_changes.size() ? s.actor_changes[author].size() : 0) + 1;
+    header.start_op = pending.start_op;
+    header.time = options.time;
+    header.message = options.message ? std::string_view(*options.message) : std::string_view();
+    header.deps = deps;
+    // The pending ops keep the document's actors (a rollback needs them); the
+    // change's are given as each op is encoded.
+    detail::OpView view;
+    std::vector<Id> preds;
+    const auto columns =
+        detail::encode_change_columns(pending.ops.size(), [&](std::size_t i) -> const detail::OpView& {
+            view = detail::view_of(pending.ops[i]);
+            view.obj = remap(view.obj);
+            if (view.key_kind == Key::Kind::elem) {
+                view.elem = remap(view.elem);
+            }
+            preds.clear();
+            for (const Id& p : pending.ops[i].pred) {
+                preds.push_back(remap(p));
+            }
+            view.pred = preds;
+            return view;
+        });
+    detail::EncodedChange encoded = detail::assemble_change(header, columns);
+    const ChangeHash hash = encoded.hash;
+
+    detail::ChangeRecord rec;
+    rec.hash = hash;
+    rec.actor = author;
+    rec.seq = header.seq;
+    rec.start_op = pending.start_op;
+    rec.op_count = pending.ops.size();
+    rec.time = options.time;
+    rec.message = options.message;
+    rec.chunk = std::make_shared<const detail::ByteBuf>(std::move(encoded.chunk));
+    rec.deps.reserve(deps.size());
+    for (const auto& d : deps) {
+        rec.deps.push_back(s.by_hash.at(d));
     }
-    auto encoded = detail::encode_change(change);
-    s.record(change, encoded.hash, std::make_shared<const detail::ByteBuf>(std::move(encoded.chunk)), author);
-    return encoded.hash;
+    s.record(std::move(rec));
+    return hash;
 }
 
 void Transaction::unapply_all(DocState& s) const

@@ -34,6 +34,7 @@ enum class ErrorCode {
     missing_deps,     // changes whose dependencies never arrived
     parse,            // malformed bytes
     limit,            // input exceeds a size limit
+    out_of_memory,    // an allocation failed; the document is as it was
 };
 
 struct Error {

@@ -3,12 +3,14 @@
 //   doc_write workbook OUT      the program's layout: two peers, conflicts,
 //                               deletes, concurrent containers, deflated columns
 //   doc_write scalars OUT       every scalar type, counters, nested lists
+//   doc_write replay NAME OUT   the edit script NAME of oracle/replay.mjs
 #include "automerge/document.hpp"
 
 #include <cstdint>
 #include <fstream>
 #include <iostream>
 #include <iterator>
+#include <optional>
 #include <string>
 
 using namespace automerge;
@@ -145,6 +147,62 @@ Document scalars()
     return d;
 }
 
+// One edit committed as its own change.
+template <typename Edit>
+void change(Document& doc, std::optional<std::string> message, std::int64_t time, const Edit& edit)
+{
+    auto tx = check(doc.transaction());
+    edit(tx);
+    tx.commit({.message = std::move(message), .time = time});
+}
+
+// a writes `first` at k, b (a fork) writes `second`; merged into `into`,
+// which then increments k by 2.
+Document conflict(const ScalarValue& first, const ScalarValue& second, char into)
+{
+    Document a(actor("aaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaa"));
+    change(a, std::nullopt, 1, [](Transaction& tx) { check(tx.put(ObjId::root(), "k", std::int64_t{0})); });
+    Document b = a.fork(actor("bbbbbbbbbbbbbbbbbbbbbbbbbbbbbbbb"));
+    change(a, std::nullopt, 2, [&](Transaction& tx) { check(tx.put(ObjId::root(), "k", first)); });
+    change(b, std::nullopt, 3, [&](Transaction& tx) { check(tx.put(ObjId::root(), "k", second)); });
+    Document& target = into == 'a' ? a : b;
+    check(target.merge(into == 'a' ? b : a));
+    change(target, std::nullopt, 4, [](Transaction& tx) { check(tx.increment(ObjId::root(), "k", 2)); });
+    return std::move(target);
+}
+
+std::optional<Document> replay(const std::string& name)
+{
+    const ObjId root = ObjId::root();
+    if (name == "counter-put") {
+        Document d(actor("aaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaa"));
+        change(d, std::nullopt, 1, [&](Transaction& tx) { check(tx.put(root, "c", Counter{5})); });
+        change(d, std::nullopt, 2, [&](Transaction& tx) { check(tx.increment(root, "c", 3)); });
+        change(d, std::nullopt, 3, [&](Transaction& tx) { check(tx.put(root, "c", Counter{8})); });
+        change(d, std::nullopt, 4, [&](Transaction& tx) { check(tx.put(root, "c", Counter{5})); });
+        return d;
+    }
+    if (name == "messages") {
+        Document d(actor("aaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaa"));
+        change(d, "", 1, [&](Transaction& tx) { check(tx.put(root, "x", std::int64_t{1})); });
+        check(d.empty_change({.message = std::nullopt, .time = 2}));
+        check(d.empty_change({.message = "", .time = 3}));
+        change(d, "m", 4, [&](Transaction& tx) { check(tx.put(root, "y", std::int64_t{2})); });
+        check(d.empty_change({.message = "e", .time = 5}));
+        return d;
+    }
+    for (char into : {'a', 'b'}) {
+        const std::string side(1, into);
+        if (name == "counter-merge-counter-wins-" + side) {
+            return conflict(std::int64_t{7}, Counter{1}, into);
+        }
+        if (name == "counter-merge-int-wins-" + side) {
+            return conflict(Counter{1}, std::int64_t{7}, into);
+        }
+    }
+    return std::nullopt;
+}
+
 } // namespace
 
 int main(int argc, char** argv)
@@ -166,6 +224,14 @@ int main(int argc, char** argv)
     if (cmd == "scalars" && argc == 3) {
         return write_file(argv[2], scalars().save()) ? 0 : 1;
     }
-    std::cerr << "usage: doc_write resave IN OUT | workbook OUT | scalars OUT\n";
+    if (cmd == "replay" && argc == 4) {
+        auto doc = replay(argv[2]);
+        if (!doc) {
+            std::cerr << "doc_write: no edit script " << argv[2] << '\n';
+            return 2;
+        }
+        return write_file(argv[3], doc->save()) ? 0 : 1;
+    }
+    std::cerr << "usage: doc_write resave IN OUT | workbook OUT | scalars OUT | replay NAME OUT\n";
     return 2;
 }

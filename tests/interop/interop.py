@@ -9,6 +9,8 @@ usage: interop.py DOC_DUMP DOC_WRITE WORKDIR
 2. Our store saves each of them again, and writes documents of its own in the
    program's layout (doc_write); the package loads every one with the heads
    and tree that our store reads.
+3. Edit scripts run on both (oracle/replay.mjs, doc_write replay) with the
+   same actors, times and messages give the same file, byte for byte.
 
 Exits 77 (skipped) when the package is not installed.
 """
@@ -41,14 +43,16 @@ def main():
         return 77
     shutil.rmtree(work, ignore_errors=True)
     samples = os.path.join(work, "samples")
+    replays = os.path.join(work, "replay")
     fuzz_dirs = [os.path.join(work, f"fuzz{i}") for i in range(len(FUZZ_BATCHES))]
     ours_dir = os.path.join(work, "ours")
     os.makedirs(ours_dir)
     run([node, os.path.join(HERE, "oracle", "make.mjs"), samples])
+    replay_names = run([node, os.path.join(HERE, "oracle", "replay.mjs"), replays]).split()
     for d, (count, seed, steps) in zip(fuzz_dirs, FUZZ_BATCHES):
         run([node, os.path.join(HERE, "oracle", "fuzz.mjs"), d, str(count), str(seed), str(steps)])
     theirs_files = sorted(
-        os.path.join(d, f) for d in [samples] + fuzz_dirs for f in os.listdir(d)
+        os.path.join(d, f) for d in [samples, replays] + fuzz_dirs for f in os.listdir(d)
         if f.endswith((".automerge", ".changes", ".change")))
 
     node_dump = [node, os.path.join(HERE, "oracle", "dump_many.mjs")]
@@ -86,6 +90,21 @@ def main():
         compare(f"package reads our {os.path.basename(out)}", ours2[out], pkg2[out])
         if source is not None:
             compare(f"resave keeps {os.path.basename(source)}", pkg2[out], pkg[source])
+
+    # 3. The same edits on both sides.
+    for name in replay_names:
+        theirs = os.path.join(replays, name + ".automerge")
+        ours = os.path.join(ours_dir, "replay-" + name + ".automerge")
+        run([doc_write, "replay", name, ours])
+        with open(theirs, "rb") as a, open(ours, "rb") as b:
+            same = a.read() == b.read()
+        if same:
+            passed += 1
+        else:
+            failures.append(f"replay {name}")
+            got = json.loads(run([doc_dump, ours]))
+            print(f"MISMATCH replay {name}: the files differ\n  ours:    {json.dumps(view(got))[:600]}\n"
+                  f"  package: {json.dumps(view(pkg[theirs]))[:600]}")
 
     print(f"{passed} passed, {len(failures)} failed")
     return 1 if failures else 0

@@ -49,7 +49,7 @@ TEST(Document, ConcurrentEditsConvergeLikeThePackage)
         ASSERT_TRUE(tx.insert(list, 1, std::int64_t{2}));
         ASSERT_TRUE(tx.put_object(ObjId::root(), "obj", ObjType::map));
         ASSERT_TRUE(tx.put(ObjId::root(), "gone", std::int64_t{1}));
-        ASSERT_TRUE(tx.commit({.message = "", .time = 100}));
+        ASSERT_TRUE(tx.commit({.time = 100}));
     }
     const ObjId obj = base.get(ObjId::root(), "obj")->value.object()->id;
     Document a = base.fork(actor(aa));
@@ -63,7 +63,7 @@ TEST(Document, ConcurrentEditsConvergeLikeThePackage)
         ASSERT_TRUE(tx.put(*child, "from", std::string("A")));
         ASSERT_TRUE(tx.put(list, 0, std::int64_t{100}));
         ASSERT_TRUE(tx.remove(ObjId::root(), "gone"));
-        ASSERT_TRUE(tx.commit({.message = "", .time = 101}));
+        ASSERT_TRUE(tx.commit({.time = 101}));
     }
     {
         auto tx = *b.transaction();
@@ -74,7 +74,7 @@ TEST(Document, ConcurrentEditsConvergeLikeThePackage)
         ASSERT_TRUE(tx.put(*child, "from", std::string("B")));
         ASSERT_TRUE(tx.remove(list, 0));
         ASSERT_TRUE(tx.put(ObjId::root(), "gone", std::int64_t{2}));
-        ASSERT_TRUE(tx.commit({.message = "", .time = 102}));
+        ASSERT_TRUE(tx.commit({.time = 102}));
     }
     Document ab = a.fork();
     ASSERT_TRUE(ab.merge(b));
@@ -111,6 +111,81 @@ TEST(Transaction, NoOpRulesWriteNothing)
     auto tx2 = *doc.transaction();
     ASSERT_TRUE(tx2.put(ObjId::root(), "a", Uint{1}));
     EXPECT_EQ(tx2.pending_ops(), 1u);
+}
+
+// The package's rules for counters: a counter compares by its current value,
+// and an increment hides every other value it names.
+TEST(Transaction, CountersFollowThePackage)
+{
+    Document doc(actor(aa));
+    auto commit = [&](const auto& edit) {
+        auto tx = *doc.transaction();
+        edit(tx);
+        return tx.commit();
+    };
+    ASSERT_TRUE(commit([](Transaction& tx) { ASSERT_TRUE(tx.put(ObjId::root(), "c", Counter{5})); }));
+    ASSERT_TRUE(commit([](Transaction& tx) { ASSERT_TRUE(tx.increment(ObjId::root(), "c", 3)); }));
+    // 5 + 3: putting 8 writes nothing, putting 5 (its start) writes an op.
+    EXPECT_FALSE(commit([](Transaction& tx) { ASSERT_TRUE(tx.put(ObjId::root(), "c", Counter{8})); }));
+    EXPECT_TRUE(commit([](Transaction& tx) { ASSERT_TRUE(tx.put(ObjId::root(), "c", Counter{5})); }));
+
+    // A number and a counter at one key, merged either way, then incremented.
+    for (const bool into_a : {true, false}) {
+        Document a(actor(aa));
+        {
+            auto tx = *a.transaction();
+            ASSERT_TRUE(tx.put(ObjId::root(), "k", std::int64_t{0}));
+            tx.commit();
+        }
+        Document b = a.fork(actor(bb));
+        for (auto [d, v] : {std::pair<Document*, ScalarValue>{&a, std::int64_t{7}}, {&b, Counter{1}}}) {
+            auto tx = *d->transaction();
+            ASSERT_TRUE(tx.put(ObjId::root(), "k", v));
+            tx.commit();
+        }
+        Document& target = into_a ? a : b;
+        ASSERT_TRUE(target.merge(into_a ? b : a));
+        ASSERT_EQ(target.get_all(ObjId::root(), "k").size(), 2u);
+        {
+            auto tx = *target.transaction();
+            ASSERT_TRUE(tx.increment(ObjId::root(), "k", 2));
+            tx.commit();
+        }
+        auto loaded = Document::load(target.save());
+        ASSERT_TRUE(loaded);
+        for (const Document* d : {&target, &*loaded}) {
+            const auto all = d->get_all(ObjId::root(), "k");
+            ASSERT_EQ(all.size(), 1u);
+            EXPECT_EQ(all[0].value, Value(ScalarValue(Counter{3})));
+        }
+    }
+}
+
+// An empty message stays apart from none; an empty change can be made.
+TEST(Transaction, MessagesAndEmptyChanges)
+{
+    Document doc(actor(aa));
+    {
+        auto tx = *doc.transaction();
+        ASSERT_TRUE(tx.put(ObjId::root(), "x", std::int64_t{1}));
+        tx.commit({.message = "", .time = 1});
+    }
+    ASSERT_TRUE(doc.empty_change({.time = 2}));
+    ASSERT_TRUE(doc.empty_change({.message = "empty", .time = 3}));
+    auto loaded = Document::load(doc.save());
+    ASSERT_TRUE(loaded);
+    for (const Document* d : {&doc, &*loaded}) {
+        const auto changes = d->changes();
+        ASSERT_EQ(changes.size(), 3u);
+        EXPECT_EQ(changes[0].message, std::optional<std::string>(""));
+        EXPECT_EQ(changes[1].message, std::nullopt);
+        EXPECT_EQ(changes[2].message, std::optional<std::string>("empty"));
+        EXPECT_EQ(changes[2].seq, 3u);
+        EXPECT_EQ(changes[2].start_op, 2u);
+        EXPECT_EQ(changes[2].op_count, 0u);
+        EXPECT_EQ(d->heads(), std::vector<ChangeHash>{changes[2].hash});
+    }
+    EXPECT_EQ(loaded->save(), doc.save());
 }
 
 TEST(Transaction, RollbackLeavesDocumentAndHeadsUntouched)

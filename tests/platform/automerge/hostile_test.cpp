@@ -97,7 +97,7 @@ ByteBuf repeated_op_id()
     auto changes = columns_of(change_cols);
     auto op_columns = columns_of(op_cols);
     for (auto& c : op_columns) {
-        if (c.spec == detail::col::id_ctr) {
+        if (c.spec == detail::op_column::id_ctr) {
             c.data = ids.finish();
         }
     }

@@ -1,0 +1,517 @@
+#include "automerge/change_rebuild.hpp"
+
+#include "automerge/change.hpp"
+#include "automerge/chunk.hpp"
+#include "automerge/op_columns.hpp"
+#include <algorithm>
+#include <string>
+
+namespace automerge::detail {
+
+namespace {
+
+Error invalid(const char* what)
+{
+    return Error{ErrorCode::parse, what};
+}
+
+// Ops of one actor sort together by this key, in counter order.
+std::uint64_t actor_counter_key(Id id)
+{
+    return (static_cast<std::uint64_t>(id.actor) << 32) | id.counter;
+}
+
+Id id_of_key(std::uint64_t key)
+{
+    return Id{static_cast<std::uint32_t>(key), static_cast<std::uint32_t>(key >> 32)};
+}
+
+// An op and one of its successors: the successor's predecessor.
+struct PredPair {
+    std::uint64_t succ_key; // actor_counter_key of the successor
+    Id pred;
+};
+
+// Where every op of every change goes: the ops of the changes one after
+// another, each change's ops by counter. Change k's op with counter c is at
+// position base[k] + c - start[k].
+class ChangeLayout {
+public:
+    ChangeLayout(const ChangeTable& changes, std::size_t actor_count)
+        : changes_(changes), by_actor_(actor_count), count(changes.rows.size(), 0), start(changes.rows.size(), 0),
+          base(changes.rows.size(), 0)
+    {
+    }
+
+    // Lists each actor's changes; they must come in sequence order with
+    // their max ops not decreasing.
+    Status arrange()
+    {
+        std::vector<std::uint64_t> seqs(by_actor_.size(), 0);
+        std::vector<std::uint64_t> last_max(by_actor_.size(), 0);
+        for (std::uint32_t k = 0; k < changes_.rows.size(); ++k) {
+            const ChangeRow& c = changes_.rows[k];
+            if (c.seq != seqs[c.actor] + 1) {
+                return invalid("changes out of order");
+            }
+            seqs[c.actor] = c.seq;
+            if (c.max_op < last_max[c.actor]) {
+                return invalid("max op decreases within one actor's changes");
+            }
+            last_max[c.actor] = c.max_op;
+            by_actor_[c.actor].push_back(k);
+        }
+        return {};
+    }
+
+    // The change an op id belongs to: the first of its actor's changes
+    // whose max op is not below the counter.
+    std::optional<std::uint32_t> change_of(Id id) const
+    {
+        if (id.actor == last_actor_ && last_lower_ < id.counter && id.counter <= last_upper_) {
+            return last_change_;
+        }
+        if (id.actor >= by_actor_.size()) {
+            return std::nullopt;
+        }
+        const auto& list = by_actor_[id.actor];
+        const auto it = std::lower_bound(list.begin(), list.end(), id.counter, [&](std::uint32_t k, std::uint32_t c) {
+            return changes_.rows[k].max_op < c;
+        });
+        if (it == list.end()) {
+            return std::nullopt;
+        }
+        last_actor_ = id.actor;
+        last_change_ = *it;
+        last_upper_ = changes_.rows[*it].max_op;
+        last_lower_ = it == list.begin() ? 0 : changes_.rows[*(it - 1)].max_op;
+        return *it;
+    }
+
+    // Once every op is counted: where each change starts. Its ops must be
+    // the counters up to its max op, with no gap and none at or below the
+    // previous change's.
+    Status place()
+    {
+        for (const auto& list : by_actor_) {
+            std::uint64_t previous_max = 0;
+            for (const std::uint32_t k : list) {
+                const std::uint64_t max_op = changes_.rows[k].max_op;
+                if (count[k] > max_op - previous_max) {
+                    return invalid("a change's ops are not contiguous");
+                }
+                start[k] = max_op + 1 - count[k];
+                previous_max = max_op;
+            }
+        }
+        std::uint64_t next = 0;
+        for (std::size_t k = 0; k < count.size(); ++k) {
+            base[k] = next;
+            next += count[k];
+        }
+        total = next;
+        return {};
+    }
+
+    // The position of an op, when its change holds its counter.
+    std::optional<std::uint64_t> position_of(Id id) const
+    {
+        const auto k = change_of(id);
+        if (!k || id.counter < start[*k]) {
+            return std::nullopt;
+        }
+        return base[*k] + (id.counter - start[*k]);
+    }
+
+private:
+    const ChangeTable& changes_;
+    std::vector<std::vector<std::uint32_t>> by_actor_; // change indexes, in sequence order
+    // The change last found, and the counters it holds: (lower, upper].
+    mutable std::uint32_t last_actor_ = UINT32_MAX;
+    mutable std::uint32_t last_change_ = 0;
+    mutable std::uint64_t last_lower_ = 0;
+    mutable std::uint64_t last_upper_ = 0;
+
+public:
+    std::vector<std::uint64_t> count;
+    std::vector<std::uint64_t> start;
+    std::vector<std::uint64_t> base;
+    std::uint64_t total = 0;
+};
+
+// The successors of every op, as predecessors of the ops that follow: the
+// ids that follow another op, and which of them are deletes (stored nowhere:
+// a document keeps no delete ops).
+struct Successions {
+    std::vector<PredPair> pairs;         // by successor, then predecessor in Lamport order
+    std::vector<std::uint64_t> followers; // successor keys, once each, sorted
+    std::vector<std::uint8_t> stored;    // per follower: whether it is an op row
+
+    bool empty() const { return pairs.empty(); }
+    std::optional<std::size_t> follower(std::uint64_t key) const
+    {
+        const auto it = std::lower_bound(followers.begin(), followers.end(), key);
+        if (it == followers.end() || *it != key) {
+            return std::nullopt;
+        }
+        return static_cast<std::size_t>(it - followers.begin());
+    }
+    bool is_delete(Id id) const
+    {
+        const auto i = follower(actor_counter_key(id));
+        return i && stored[*i] == 0;
+    }
+    std::span<const PredPair> preds_of(Id id) const
+    {
+        const std::uint64_t key = actor_counter_key(id);
+        const auto lo = std::lower_bound(pairs.begin(), pairs.end(), key,
+                                         [](const PredPair& p, std::uint64_t k) { return p.succ_key < k; });
+        auto hi = lo;
+        while (hi != pairs.end() && hi->succ_key == key) {
+            ++hi;
+        }
+        return {lo, hi};
+    }
+};
+
+// Counts the ops of each change (stored ops and deletes) and gathers the
+// successors.
+Status count_ops(const OpSet& ops, const std::vector<RawColumn>& columns, std::span<const std::uint32_t> actors,
+                 std::uint64_t rows, std::uint64_t max_ops, ChangeLayout& layout, Successions& successions)
+{
+    const auto no_change = invalid("ops that belong to no change");
+    {
+        OpColumnReader reader(columns, actors, op_field_id | op_field_successors, rows, max_ops);
+        OpRow row;
+        while (reader.next(row)) {
+            const auto k = layout.change_of(row.id);
+            if (!k) {
+                return no_change;
+            }
+            ++layout.count[*k];
+            for (const Id& s : reader.successors()) {
+                successions.pairs.push_back({actor_counter_key(s), row.id});
+            }
+        }
+        if (reader.error()) {
+            return *reader.error();
+        }
+    }
+    if (successions.pairs.empty()) {
+        return {};
+    }
+    auto& pairs = successions.pairs;
+    std::sort(pairs.begin(), pairs.end(), [&](const PredPair& a, const PredPair& b) {
+        if (a.succ_key != b.succ_key) {
+            return a.succ_key < b.succ_key;
+        }
+        return ops.less(a.pred, b.pred);
+    });
+    for (const auto& p : pairs) {
+        if (successions.followers.empty() || successions.followers.back() != p.succ_key) {
+            successions.followers.push_back(p.succ_key);
+        }
+    }
+    successions.stored.assign(successions.followers.size(), 0);
+    {
+        OpColumnReader reader(columns, actors, op_field_id, rows, max_ops);
+        OpRow row;
+        while (reader.next(row)) {
+            if (const auto i = successions.follower(actor_counter_key(row.id))) {
+                successions.stored[*i] = 1;
+            }
+        }
+        if (reader.error()) {
+            return *reader.error();
+        }
+    }
+    for (std::size_t i = 0; i < successions.followers.size(); ++i) {
+        if (successions.stored[i] == 0) {
+            const auto k = layout.change_of(id_of_key(successions.followers[i]));
+            if (!k) {
+                return no_change;
+            }
+            ++layout.count[*k];
+        }
+    }
+    return {};
+}
+
+// Every op of every change by position, in arrays of one field each: what
+// encoding a change reads of an op besides its id and predecessors.
+struct OpTable {
+    static constexpr std::uint8_t action_mask = 0x07;
+    static constexpr std::uint8_t insert_bit = 0x08;
+    static constexpr std::uint8_t expand_bit = 0x10;
+    static constexpr int key_kind_shift = 5; // two bits
+    static constexpr std::uint8_t filled_bit = 0x80;
+
+    std::vector<Id> obj;
+    std::vector<std::uint64_t> key;   // an element id (id_key), or offset << 32 | length in the key column
+    std::vector<std::uint64_t> value; // offset in the raw value column << 32 | value metadata
+    std::vector<std::uint8_t> bits;
+    std::vector<std::pair<std::uint64_t, std::string_view>> marks; // by position
+
+    explicit OpTable(std::size_t n) : obj(n), key(n), value(n), bits(n, 0) {}
+
+    static std::uint64_t elem_key(Id id) { return id_key(id); }
+    static Id elem_of(std::uint64_t key) { return Id{static_cast<std::uint32_t>(key >> 32), static_cast<std::uint32_t>(key)}; }
+    Key::Kind kind(std::size_t p) const { return static_cast<Key::Kind>((bits[p] >> key_kind_shift) & 3); }
+    Action action(std::size_t p) const { return static_cast<Action>(bits[p] & action_mask); }
+};
+
+Status fill_table(const std::vector<RawColumn>& columns, std::span<const std::uint32_t> actors, std::uint64_t rows, std::uint64_t max_ops,
+                  const ChangeLayout& layout, const Successions& successions, OpTable& table)
+{
+    const ByteSpan key_column = find_column(columns, op_column::key_str);
+    const ByteSpan value_column = find_column(columns, op_column::value_raw);
+    if (key_column.size() > UINT32_MAX || value_column.size() > UINT32_MAX) {
+        return Error{ErrorCode::limit, "an op column exceeds 4 GiB"};
+    }
+    const std::uint32_t fields = successions.empty() ? (op_fields_all & ~op_field_successors & ~op_field_value_check)
+                                                     : (op_fields_all & ~op_field_value_check);
+    OpColumnReader reader(columns, actors, fields, rows, max_ops);
+    OpRow row;
+    std::uint64_t filled = 0;
+    auto key_of = [&](const OpRow& r, Key::Kind kind) -> std::uint64_t {
+        if (kind == Key::Kind::map) {
+            const auto offset = static_cast<std::uint64_t>(
+                reinterpret_cast<const std::uint8_t*>(r.map_key.data()) - key_column.data());
+            return (offset << 32) | r.map_key.size();
+        }
+        return OpTable::elem_key(r.elem);
+    };
+    while (reader.next(row)) {
+        const auto pos = layout.position_of(row.id);
+        if (!pos) {
+            return invalid("a change's ops are not contiguous");
+        }
+        const std::size_t p = static_cast<std::size_t>(*pos);
+        if ((table.bits[p] & OpTable::filled_bit) != 0) {
+            return invalid("two ops share one op id");
+        }
+        table.obj[p] = row.obj;
+        table.key[p] = row.key_kind == Key::Kind::head ? 0 : key_of(row, row.key_kind);
+        const auto offset = static_cast<std::uint64_t>(row.value_raw.data() - value_column.data());
+        table.value[p] = row.value_raw.empty() ? row.value_meta : (offset << 32) | row.value_meta;
+        table.bits[p] = static_cast<std::uint8_t>(static_cast<std::uint8_t>(row.action) |
+                                                  (row.insert ? OpTable::insert_bit : 0) |
+                                                  (row.expand ? OpTable::expand_bit : 0) |
+                                                  (static_cast<std::uint8_t>(row.key_kind) << OpTable::key_kind_shift) |
+                                                  OpTable::filled_bit);
+        ++filled;
+        if (row.mark_name) {
+            table.marks.emplace_back(*pos, *row.mark_name);
+        }
+        if (row.succ_count == 0 || successions.empty()) {
+            continue;
+        }
+        for (const Id& s : reader.successors()) {
+            if (!successions.is_delete(s)) {
+                continue;
+            }
+            const auto del = layout.position_of(s);
+            if (!del) {
+                return invalid("a change's ops are not contiguous");
+            }
+            const std::size_t d = static_cast<std::size_t>(*del);
+            if ((table.bits[d] & OpTable::filled_bit) != 0) {
+                continue; // a delete of several ops: the first one names its key
+            }
+            // A delete: the object and key of the op it removes.
+            const Key::Kind kind = row.key_kind == Key::Kind::map ? Key::Kind::map : Key::Kind::elem;
+            table.obj[d] = row.obj;
+            if (kind == Key::Kind::map) {
+                table.key[d] = key_of(row, kind);
+            } else {
+                table.key[d] = OpTable::elem_key(row.insert ? row.id : row.elem);
+            }
+            table.value[d] = 0;
+            table.bits[d] = static_cast<std::uint8_t>(static_cast<std::uint8_t>(Action::del) |
+                                                      (static_cast<std::uint8_t>(kind) << OpTable::key_kind_shift) |
+                                                      OpTable::filled_bit);
+            ++filled;
+        }
+    }
+    if (reader.error()) {
+        return *reader.error();
+    }
+    if (filled != layout.total) {
+        return invalid("a change's ops are not contiguous");
+    }
+    std::sort(table.marks.begin(), table.marks.end(),
+              [](const auto& a, const auto& b) { return a.first < b.first; });
+    return {};
+}
+
+// Encodes every change from the table and hashes it.
+std::vector<RebuiltChange> encode_changes(const OpSet& ops, const std::vector<RawColumn>& columns,
+                                          const ChangeTable& changes, const ChangeLayout& layout,
+                                          const Successions& successions, const OpTable& table, RebuildMode mode)
+{
+    const ByteSpan key_column = find_column(columns, op_column::key_str);
+    const ByteSpan value_column = find_column(columns, op_column::value_raw);
+    std::vector<RebuiltChange> out;
+    out.reserve(changes.rows.size());
+    std::vector<std::uint32_t> to_change(ops.actor_count(), UINT32_MAX);
+    std::vector<std::uint32_t> other_index;
+    std::vector<ActorId> others;
+    std::vector<ChangeHash> dep_hashes;
+    std::vector<Id> remapped; // the current op's preds, in the change's actors
+    std::size_t next_mark = 0;
+    // The document's columns in the order of a change's, for the sizes to
+    // expect (successors stand for predecessors).
+    ChangeColumnSizes doc_sizes{};
+    for (std::size_t c = 0; c < change_op_column_count; ++c) {
+        ColumnSpec spec = change_op_columns[c];
+        if (spec.id == op_column::pred_group.id) {
+            spec.id = op_column::succ_group.id;
+        }
+        doc_sizes[c] = find_column(columns, spec).size();
+        if (spec == op_column::key_str) {
+            // A map's ops go key by key in a document, so a key repeats in
+            // runs; in a change the keys of different objects interleave.
+            doc_sizes[c] += doc_sizes[c] / 2;
+        }
+    }
+    const std::uint64_t total_ops = std::max<std::uint64_t>(layout.total, 1);
+    for (std::size_t k = 0; k < changes.rows.size(); ++k) {
+        const ChangeRow& c = changes.rows[k];
+        const std::uint32_t a = c.actor;
+        const std::size_t begin = static_cast<std::size_t>(layout.base[k]);
+        const std::size_t count = static_cast<std::size_t>(layout.count[k]);
+        const std::uint64_t start_op = layout.start[k];
+        auto id_at = [&](std::size_t p) { return Id{static_cast<std::uint32_t>(start_op + (p - begin)), a}; };
+
+        // The change's actor table: author, then other referenced actors by bytes.
+        other_index.clear();
+        to_change[a] = 0;
+        auto note = [&](Id id) {
+            if (id.counter != 0 && to_change[id.actor] == UINT32_MAX) {
+                to_change[id.actor] = 0;
+                other_index.push_back(id.actor);
+            }
+        };
+        for (std::size_t p = begin; p < begin + count; ++p) {
+            note(table.obj[p]);
+            if (table.kind(p) == Key::Kind::elem) {
+                note(OpTable::elem_of(table.key[p]));
+            }
+            if (!successions.empty()) {
+                for (const PredPair& pp : successions.preds_of(id_at(p))) {
+                    note(pp.pred);
+                }
+            }
+        }
+        std::sort(other_index.begin(), other_index.end(),
+                  [&](std::uint32_t x, std::uint32_t y) { return ops.rank(x) < ops.rank(y); });
+        others.clear();
+        for (std::uint32_t i = 0; i < other_index.size(); ++i) {
+            to_change[other_index[i]] = i + 1;
+            others.push_back(ops.actor(other_index[i]));
+        }
+        auto local = [&](Id id) { return Id{id.counter, to_change[id.actor]}; };
+
+        dep_hashes.clear();
+        for (std::uint32_t i = 0; i < c.deps_count; ++i) {
+            dep_hashes.push_back(out[changes.deps[c.deps_begin + i]].hash);
+        }
+        ChangeHeader header;
+        header.actor = &ops.actor(a);
+        header.other_actors = others;
+        header.seq = c.seq;
+        header.start_op = start_op;
+        header.time = c.time;
+        header.message = c.message.value_or(std::string_view());
+        header.deps = dep_hashes;
+        header.extra = c.extra;
+        // One view, every field set for each op: building a fresh one per op
+        // costs more than the encoding.
+        OpView v;
+        ChangeColumnSizes sizes{};
+        for (std::size_t c = 0; c < change_op_column_count; ++c) {
+            // The change's share of the document's column, and some room.
+            sizes[c] = static_cast<std::size_t>(static_cast<double>(doc_sizes[c]) * static_cast<double>(count) /
+                                                static_cast<double>(total_ops)) +
+                       16;
+        }
+        const auto columns = encode_change_columns(count, [&](std::size_t i) -> const OpView& {
+            const std::size_t p = begin + i;
+            remapped.clear();
+            if (!successions.empty()) {
+                for (const PredPair& pp : successions.preds_of(id_at(p))) {
+                    remapped.push_back(local(pp.pred));
+                }
+            }
+            v.pred = remapped;
+            v.value = nullptr;
+            const Id obj = table.obj[p];
+            v.obj = obj.counter == 0 ? obj : local(obj);
+            v.key_kind = table.kind(p);
+            v.map_key = {};
+            v.elem = Id{};
+            if (v.key_kind == Key::Kind::map) {
+                const std::uint64_t kv = table.key[p];
+                v.map_key = as_chars(key_column.subspan(static_cast<std::size_t>(kv >> 32), kv & 0xffffffffu));
+            } else if (v.key_kind == Key::Kind::elem) {
+                v.elem = local(OpTable::elem_of(table.key[p]));
+            }
+            const std::uint8_t bits = table.bits[p];
+            v.insert = (bits & OpTable::insert_bit) != 0;
+            v.action = table.action(p);
+            v.expand = (bits & OpTable::expand_bit) != 0;
+            const std::uint64_t value = table.value[p];
+            v.value_meta = value & 0xffffffffu;
+            const std::size_t length = static_cast<std::size_t>(v.value_meta >> 4);
+            v.value_raw = length == 0 ? ByteSpan() : value_column.subspan(static_cast<std::size_t>(value >> 32), length);
+            v.mark_name.reset();
+            if (next_mark < table.marks.size() && table.marks[next_mark].first == p) {
+                v.mark_name = table.marks[next_mark].second;
+                ++next_mark;
+            }
+            return v;
+        }, &sizes);
+        const bool keep = mode == RebuildMode::keep_chunks;
+        EncodedChange encoded = assemble_change(header, columns, keep);
+        RebuiltChange rebuilt;
+        rebuilt.hash = encoded.hash;
+        if (keep) {
+            rebuilt.chunk = std::make_shared<const ByteBuf>(std::move(encoded.chunk));
+        }
+        rebuilt.start_op = start_op;
+        rebuilt.op_count = count;
+        out.push_back(std::move(rebuilt));
+
+        to_change[a] = UINT32_MAX;
+        for (auto i : other_index) {
+            to_change[i] = UINT32_MAX;
+        }
+    }
+    return out;
+}
+
+} // namespace
+
+Result<std::vector<RebuiltChange>> rebuild_changes(const OpSet& ops, const std::vector<RawColumn>& op_columns,
+                                                   std::span<const std::uint32_t> actors, const ChangeTable& changes,
+                                                   std::uint64_t rows, std::uint64_t max_ops, RebuildMode mode)
+{
+    ChangeLayout layout(changes, ops.actor_count());
+    if (auto st = layout.arrange(); !st) {
+        return st.error();
+    }
+    Successions successions;
+    if (auto st = count_ops(ops, op_columns, actors, rows, max_ops, layout, successions); !st) {
+        return st.error();
+    }
+    if (auto st = layout.place(); !st) {
+        return st.error();
+    }
+    OpTable table(static_cast<std::size_t>(layout.total));
+    if (auto st = fill_table(op_columns, actors, rows, max_ops, layout, successions, table); !st) {
+        return st.error();
+    }
+    return encode_changes(ops, op_columns, changes, layout, successions, table, mode);
+}
+
+} // namespace automerge::detail

@@ -1,0 +1,73 @@
+#pragma once
+// Sorting records by a 64-bit `key` member, as loads sort ops by op id and
+// objects by Lamport order.
+
+#include <algorithm>
+#include <cstddef>
+#include <cstdint>
+#include <vector>
+
+namespace automerge::detail {
+
+// A counting sort by the key's low half, then a stable one by its high half,
+// when both are dense enough; else std::sort. Entries whose keys are each
+// value of one range exactly once are placed directly.
+template <typename E>
+void sort_by_key(std::vector<E>& entries)
+{
+    std::uint64_t max_low = 0;
+    std::uint64_t max_high = 0;
+    std::uint64_t min_key = UINT64_MAX;
+    for (const auto& e : entries) {
+        max_low = std::max<std::uint64_t>(max_low, e.key & 0xffffffffu);
+        max_high = std::max<std::uint64_t>(max_high, e.key >> 32);
+        min_key = std::min(min_key, e.key);
+    }
+    // One high half and every low half of a range exactly once (one actor's
+    // ops, say): each entry's place is its key. A repeated key leaves a place
+    // unfilled, and then the general sort runs.
+    if (!entries.empty() && (min_key >> 32) == max_high && max_low - (min_key & 0xffffffffu) + 1 == entries.size()) {
+        std::vector<E> placed(entries.size());
+        for (auto& p : placed) {
+            p.key = min_key - 1; // no entry's key: below the smallest
+        }
+        for (const auto& e : entries) {
+            placed[static_cast<std::size_t>(e.key - min_key)] = e;
+        }
+        bool filled = true;
+        for (std::size_t i = 0; i < placed.size() && filled; ++i) {
+            filled = placed[i].key == min_key + i;
+        }
+        if (filled) {
+            entries.swap(placed);
+            return;
+        }
+    }
+    if (entries.size() < 64 || max_low > 4 * entries.size() + 1024 || max_high > 4 * entries.size() + 1024) {
+        std::sort(entries.begin(), entries.end(), [](const E& a, const E& b) { return a.key < b.key; });
+        return;
+    }
+    std::vector<E> tmp(entries.size());
+    auto pass = [](std::vector<E>& from, std::vector<E>& to, std::size_t buckets, auto digit) {
+        std::vector<std::uint32_t> count(buckets + 1, 0);
+        for (const auto& e : from) {
+            ++count[digit(e) + 1];
+        }
+        for (std::size_t i = 1; i <= buckets; ++i) {
+            count[i] += count[i - 1];
+        }
+        for (auto& e : from) {
+            to[count[digit(e)]++] = e;
+        }
+    };
+    pass(entries, tmp, static_cast<std::size_t>(max_low) + 1,
+         [](const E& e) { return static_cast<std::size_t>(e.key & 0xffffffffu); });
+    if (max_high == 0) {
+        entries.swap(tmp);
+        return;
+    }
+    pass(tmp, entries, static_cast<std::size_t>(max_high) + 1,
+         [](const E& e) { return static_cast<std::size_t>(e.key >> 32); });
+}
+
+} // namespace automerge::detail
