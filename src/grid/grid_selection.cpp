@@ -253,11 +253,13 @@ void select_all(GridView& view)
     select_range(view, used.c1, used.r1, used.c0, used.r0);
 }
 
-void move_active_cell(GridView& view, std::int64_t dcol, std::int64_t drow, bool extend)
+namespace {
+
+// After the active cell moved: without `extend` the anchor follows; the
+// saved ranges go and the cell is scrolled into sight.
+void active_cell_moved(GridView& view, bool extend)
 {
     SelectionRange& range = view.current_range;
-    range.active_col = moved(range.active_col, dcol, view.extent_cols);
-    range.active_row = moved(range.active_row, drow, view.extent_rows);
     if (!extend) {
         range.anchor_col = range.active_col;
         range.anchor_row = range.active_row;
@@ -265,6 +267,16 @@ void move_active_cell(GridView& view, std::int64_t dcol, std::int64_t drow, bool
     view.saved_ranges.clear();
     ensure_active_visible(view);
     view.needs_redraw = true;
+}
+
+} // namespace
+
+void move_active_cell(GridView& view, std::int64_t dcol, std::int64_t drow, bool extend)
+{
+    SelectionRange& range = view.current_range;
+    range.active_col = moved(range.active_col, dcol, view.extent_cols);
+    range.active_row = moved(range.active_row, drow, view.extent_rows);
+    active_cell_moved(view, extend);
 }
 
 namespace {
@@ -341,13 +353,7 @@ void jump_active_cell(GridView& view, std::int32_t dcol, std::int32_t drow, bool
     } else {
         range.active_col = jump_target(occupied, at.col, step, last_index(view.extent_cols));
     }
-    if (!extend) {
-        range.anchor_col = range.active_col;
-        range.anchor_row = range.active_row;
-    }
-    view.saved_ranges.clear();
-    ensure_active_visible(view);
-    view.needs_redraw = true;
+    active_cell_moved(view, extend);
 }
 
 } // namespace zellix
