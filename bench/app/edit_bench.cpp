@@ -7,6 +7,7 @@
 // anchors' next edit of that workload (hf-edits.tsv) or its own.
 
 #include "actions/action_builders.hpp"
+#include "../doc/document_writes.hpp"
 #include "app/zellix_app.hpp"
 #include "doc/sheet_cells.hpp"
 #include "doc/sheet_list.hpp"
@@ -88,10 +89,10 @@ std::unique_ptr<OpenWorkbook> open_workbook(const std::vector<Cell>& cells, int 
     auto open = std::make_unique<OpenWorkbook>();
     for (int s = 0; s < sheets; ++s) {
         auto tx = *open->doc.transaction();
-        const std::uint64_t index = doc_append_sheet_named(tx, "Sheet" + std::to_string(s + 1));
+        const std::uint64_t index = bench::written(doc_append_sheet_named(tx, "Sheet" + std::to_string(s + 1)));
         const automerge::ObjId map = *doc_cells_map(tx, index);
         for (const Cell& cell : cells) {
-            set_cell_raw_in(tx, map, cell.col, cell.row, cell.raw);
+            bench::written(set_cell_raw_in(tx, map, cell.col, cell.row, cell.raw));
         }
         tx.commit();
     }

@@ -3,6 +3,7 @@
 // mixed workload's first 100,000 cells), opens it, refreshes, and draws one
 // 1280x800 frame rasterized off screen.
 
+#include "../doc/document_writes.hpp"
 #include "app/zellix_app.hpp"
 #include "doc/sheet_cells.hpp"
 #include "doc/sheet_list.hpp"
@@ -48,15 +49,15 @@ bool prepare_workbook_file()
     automerge::Document doc;
     {
         auto tx = *doc.transaction();
-        const std::uint64_t sheet = doc_append_sheet_named(tx, "Sheet1");
+        const std::uint64_t sheet = bench::written(doc_append_sheet_named(tx, "Sheet1"));
         const automerge::ObjId cells = *doc_cells_map(tx, sheet);
         std::string line;
         for (int n = 0; n < 100000 && std::getline(in, line); ++n) {
             const std::size_t tab1 = line.find('\t');
             const std::size_t tab2 = line.find('\t', tab1 + 1);
-            set_cell_raw_in(tx, cells, static_cast<std::uint32_t>(std::stoul(line.substr(0, tab1))),
+            bench::written(set_cell_raw_in(tx, cells, static_cast<std::uint32_t>(std::stoul(line.substr(0, tab1))),
                             static_cast<std::uint32_t>(std::stoul(line.substr(tab1 + 1, tab2 - tab1 - 1))),
-                            line.substr(tab2 + 1));
+                            line.substr(tab2 + 1)));
         }
         tx.commit();
     }

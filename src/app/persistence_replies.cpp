@@ -208,13 +208,16 @@ void finish_document_open(ZellixApp& app, automerge::Document& document, const s
 {
     if (auto opened = document.transaction()) {
         automerge::Transaction tx = std::move(*opened);
+        automerge::Status created;
         if (doc_is_empty(tx)) {
             if (app.screenshot_mode) {
-                write_sample_workbook(tx);
+                created = write_sample_workbook(tx);
                 app.active_sheet = 0;
                 select_cell(app.grid, 4, 1); // E2
             } else {
-                (void)doc_append_sheet_named(tx, "Sheet1");
+                if (auto added = doc_append_sheet_named(tx, "Sheet1"); !added) {
+                    created = std::move(added).error();
+                }
                 app.active_sheet = 0;
                 select_cell(app.grid, 0, 0);
             }
@@ -222,7 +225,13 @@ void finish_document_open(ZellixApp& app, automerge::Document& document, const s
             app.active_sheet = doc_active_sheet(tx);
             select_cell(app.grid, 0, 0);
         }
-        tx.commit();
+        if (created) {
+            tx.commit();
+        } else {
+            // A half-written new workbook is taken back whole.
+            tx.rollback();
+            app.status_message = "Could not create the new workbook: " + created.error().message;
+        }
     }
     // The saved baseline: what was loaded, unchanged, needs no save.
     const Heads current = document.heads();

@@ -15,76 +15,118 @@ namespace {
 
 std::string a1(char column, int row) { return std::string(1, column) + std::to_string(row); }
 
-// Writes a row of texts from column A (or `first`) on.
-void write_row(automerge::Transaction& tx, std::uint64_t sheet, int row, std::initializer_list<std::string_view> texts,
-               char first = 'A')
-{
-    char column = first;
-    for (const std::string_view text : texts) {
-        set_cell_by_a1(tx, sheet, a1(column, row), text);
-        ++column;
-    }
-}
+// Collects the first refusal of a run of writes; the writes after it are
+// skipped, so that the caller rolls the whole sample back.
+class SampleWriter {
+public:
+    explicit SampleWriter(automerge::Transaction& tx) : tx_(tx) {}
 
-void write_budget(automerge::Transaction& tx, std::uint64_t sheet)
+    void cell(std::uint64_t sheet, std::string_view ref, std::string_view raw)
+    {
+        if (status_) {
+            status_ = set_cell_by_a1(tx_, sheet, ref, raw);
+        }
+    }
+    void format(std::uint64_t sheet, std::string_view ref, NumberFormatKind kind)
+    {
+        if (status_) {
+            status_ = set_format_by_a1(tx_, sheet, ref, kind);
+        }
+    }
+    void format_param1(std::uint64_t sheet, std::string_view ref, NumberFormatKind kind)
+    {
+        if (status_) {
+            status_ = set_format_by_a1_param1(tx_, sheet, ref, kind);
+        }
+    }
+    // Writes a row of texts from column A (or `first`) on.
+    void row(std::uint64_t sheet, int row, std::initializer_list<std::string_view> texts, char first = 'A')
+    {
+        char column = first;
+        for (const std::string_view text : texts) {
+            cell(sheet, a1(column, row), text);
+            ++column;
+        }
+    }
+    automerge::Status status() const { return status_; }
+
+private:
+    automerge::Transaction& tx_;
+    automerge::Status status_;
+};
+
+void write_budget(SampleWriter& out, std::uint64_t sheet)
 {
-    write_row(tx, sheet, 1, {"Category", "Jan", "Feb", "Mar", "Q1 Total", "Average", "Updated"});
-    write_row(tx, sheet, 2, {"Rent", "1200", "1200", "1200"});
-    write_row(tx, sheet, 3, {"Groceries", "420", "460", "510"});
-    write_row(tx, sheet, 4, {"Utilities", "180", "165", "200"});
-    write_row(tx, sheet, 5, {"Transport", "90", "110", "95"});
-    write_row(tx, sheet, 6, {"Entertainment", "150", "200", "175"});
+    out.row(sheet, 1, {"Category", "Jan", "Feb", "Mar", "Q1 Total", "Average", "Updated"});
+    out.row(sheet, 2, {"Rent", "1200", "1200", "1200"});
+    out.row(sheet, 3, {"Groceries", "420", "460", "510"});
+    out.row(sheet, 4, {"Utilities", "180", "165", "200"});
+    out.row(sheet, 5, {"Transport", "90", "110", "95"});
+    out.row(sheet, 6, {"Entertainment", "150", "200", "175"});
     for (int row = 2; row <= 6; ++row) {
         const std::string r = std::to_string(row);
-        set_cell_by_a1(tx, sheet, a1('E', row), "=SUM(B" + r + ":D" + r + ")");
-        set_cell_by_a1(tx, sheet, a1('F', row), "=AVERAGE(B" + r + ":D" + r + ")");
+        out.cell(sheet, a1('E', row), "=SUM(B" + r + ":D" + r + ")");
+        out.cell(sheet, a1('F', row), "=AVERAGE(B" + r + ":D" + r + ")");
     }
-    write_row(tx, sheet, 7, {"Total", "=SUM(B2:B6)", "=SUM(C2:C6)", "=SUM(D2:D6)", "=SUM(E2:E6)", "=AVERAGE(B7:D7)"});
-    write_row(tx, sheet, 9, {"Monthly budget", "2600"});
-    write_row(tx, sheet, 10, {"Over budget?", "=IF(B7>B9,\"OVER\",\"OK\")"});
-    write_row(tx, sheet, 11, {"Headroom", "=B9-B7"});
-    write_row(tx, sheet, 12, {"Tax set-aside", "0.18"});
-    set_cell_by_a1(tx, sheet, "G2", "2024-01-15");
+    out.row(sheet, 7, {"Total", "=SUM(B2:B6)", "=SUM(C2:C6)", "=SUM(D2:D6)", "=SUM(E2:E6)", "=AVERAGE(B7:D7)"});
+    out.row(sheet, 9, {"Monthly budget", "2600"});
+    out.row(sheet, 10, {"Over budget?", "=IF(B7>B9,\"OVER\",\"OK\")"});
+    out.row(sheet, 11, {"Headroom", "=B9-B7"});
+    out.row(sheet, 12, {"Tax set-aside", "0.18"});
+    out.cell(sheet, "G2", "2024-01-15");
 
-    set_format_by_a1(tx, sheet, "B12", NumberFormatKind::Percent);
+    out.format(sheet, "B12", NumberFormatKind::Percent);
     for (int row = 2; row <= 6; ++row) {
         for (const char column : {'B', 'C', 'D', 'E'}) {
-            set_format_by_a1(tx, sheet, a1(column, row), NumberFormatKind::Currency); // USD
+            out.format(sheet, a1(column, row), NumberFormatKind::Currency); // USD
         }
-        set_format_by_a1(tx, sheet, a1('F', row), NumberFormatKind::Number);
+        out.format(sheet, a1('F', row), NumberFormatKind::Number);
     }
-    set_format_by_a1(tx, sheet, "B9", NumberFormatKind::Currency);
-    set_format_by_a1(tx, sheet, "B11", NumberFormatKind::Currency);
-    set_format_by_a1(tx, sheet, "G2", NumberFormatKind::Date); // ISO
+    out.format(sheet, "B9", NumberFormatKind::Currency);
+    out.format(sheet, "B11", NumberFormatKind::Currency);
+    out.format(sheet, "G2", NumberFormatKind::Date); // ISO
 }
 
-void write_sales(automerge::Transaction& tx, std::uint64_t sheet)
+void write_sales(SampleWriter& out, std::uint64_t sheet)
 {
-    write_row(tx, sheet, 1, {"Region", "Q1", "Q2", "Q3", "Q4", "Year", "Growth"});
-    write_row(tx, sheet, 2, {"North", "12000", "13500", "14200", "15800"});
-    write_row(tx, sheet, 3, {"South", "9800", "10200", "9900", "11500"});
-    write_row(tx, sheet, 4, {"East", "15200", "16100", "17400", "18900"});
-    write_row(tx, sheet, 5, {"West", "8400", "9100", "9700", "10800"});
+    out.row(sheet, 1, {"Region", "Q1", "Q2", "Q3", "Q4", "Year", "Growth"});
+    out.row(sheet, 2, {"North", "12000", "13500", "14200", "15800"});
+    out.row(sheet, 3, {"South", "9800", "10200", "9900", "11500"});
+    out.row(sheet, 4, {"East", "15200", "16100", "17400", "18900"});
+    out.row(sheet, 5, {"West", "8400", "9100", "9700", "10800"});
     for (int row = 2; row <= 5; ++row) {
         const std::string r = std::to_string(row);
-        set_cell_by_a1(tx, sheet, a1('F', row), "=SUM(B" + r + ":E" + r + ")");
-        set_cell_by_a1(tx, sheet, a1('G', row), "=(E" + r + "-B" + r + ")/B" + r);
+        out.cell(sheet, a1('F', row), "=SUM(B" + r + ":E" + r + ")");
+        out.cell(sheet, a1('G', row), "=(E" + r + "-B" + r + ")/B" + r);
     }
-    write_row(tx, sheet, 6, {"Total", "=SUM(B2:B5)", "=SUM(C2:C5)", "=SUM(D2:D5)", "=SUM(E2:E5)", "=SUM(F2:F5)"});
+    out.row(sheet, 6, {"Total", "=SUM(B2:B5)", "=SUM(C2:C5)", "=SUM(D2:D5)", "=SUM(E2:E5)", "=SUM(F2:F5)"});
     for (int row = 2; row <= 5; ++row) {
         for (const char column : {'B', 'C', 'D', 'E', 'F'}) {
-            set_format_by_a1_param1(tx, sheet, a1(column, row), NumberFormatKind::Currency); // EUR
+            out.format_param1(sheet, a1(column, row), NumberFormatKind::Currency); // EUR
         }
-        set_format_by_a1(tx, sheet, a1('G', row), NumberFormatKind::Percent);
+        out.format(sheet, a1('G', row), NumberFormatKind::Percent);
     }
 }
 
 } // namespace
 
-void write_sample_workbook(automerge::Transaction& tx)
+automerge::Status write_sample_workbook(automerge::Transaction& tx)
 {
-    write_budget(tx, doc_append_sheet_named(tx, "Budget"));
-    write_sales(tx, doc_append_sheet_named(tx, "Sales"));
+    SampleWriter out(tx);
+    const automerge::Result<std::uint64_t> budget = doc_append_sheet_named(tx, "Budget");
+    if (!budget) {
+        return budget.error();
+    }
+    write_budget(out, *budget);
+    if (!out.status()) {
+        return out.status();
+    }
+    const automerge::Result<std::uint64_t> sales = doc_append_sheet_named(tx, "Sales");
+    if (!sales) {
+        return sales.error();
+    }
+    write_sales(out, *sales);
+    return out.status();
 }
 
 void add_sample_annotations(ZellixApp& app, automerge::Document& document)

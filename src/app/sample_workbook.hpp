@@ -7,8 +7,9 @@
 namespace zellix {
 
 // Writes the sheets "Budget" (first) and "Sales" straight into an empty
-// document, without actions.
-void write_sample_workbook(automerge::Transaction& tx);
+// document, without actions. Stops at a write the store refuses and returns
+// its error (the caller rolls the transaction back).
+automerge::Status write_sample_workbook(automerge::Transaction& tx);
 
 // Dispatches two charts and a resolved comment thread with a reply on the
 // active sheet, then says so in the status pill.

@@ -1,7 +1,8 @@
 // A plain drawing of the window: toolbar and formula bar bands (the name
 // box with the selection, the formula bar with the active cell's input or
-// the editor's text and caret), the grid, the sheet tabs, the status line,
-// and "Opening workbook…" until the workbook is open.
+// the editor's text and caret), the grid, the sheet tabs, the status line
+// while the status bubble shows, and "Opening workbook…" until the workbook
+// is open.
 
 #include "app/zellix_app.hpp"
 
@@ -103,9 +104,13 @@ void draw_tabs_and_status(const Painter& p, const ZellixApp& app)
         p.label(name, tab.x0 + 13 * s, tab, size, active ? colors.text : colors.muted_text);
         x = tab.x1 + 4 * s;
     }
-    if (!app.status_line.empty()) {
+    // The status line shows while the status bubble does, and fades with it.
+    const float alpha = app.pill_shown ? 1.0f : app.status_bubble.alpha(varo_ui::status_bubble::Clock::now());
+    if (!app.status_line.empty() && alpha > 0) {
+        Color color = colors.secondary_text;
+        color.a *= alpha;
         const double width = p.width_of(app.status_line, size);
-        p.label(app.status_line, std::max(x + 16 * s, strip.x1 - 12 * s - width), strip, size, colors.secondary_text);
+        p.label(app.status_line, std::max(x + 16 * s, strip.x1 - 12 * s - width), strip, size, color);
     }
 }
 

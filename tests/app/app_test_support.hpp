@@ -2,6 +2,7 @@
 // Helpers for the application's tests: private data and configuration
 // folders, documents built in memory, and updates run until a condition.
 
+#include "../doc/doc_test_support.hpp"
 #include "../doc/persistence_test_support.hpp"
 #include "app/zellix_app.hpp"
 #include "automerge/document.hpp"
@@ -76,14 +77,9 @@ inline std::vector<fs::path> files_starting(const fs::path& folder, const std::s
     return found;
 }
 
-// Makes one change to the document.
-template <typename Edit>
-void edit(automerge::Document& doc, Edit write)
-{
-    auto tx = *doc.transaction();
-    write(tx);
-    tx.commit();
-}
+// One committed change to a document, and writes that must succeed.
+using test::edit;
+using test::written;
 
 // Updates until `done` holds (or about five seconds pass).
 inline bool poll_until(ZellixApp& app, automerge::Document& doc, const std::function<bool()>& done)

@@ -46,9 +46,9 @@ TEST_F(FrameUpdate, RequestsQueuedWhileLoadingRunAfterTheOpen)
 
     automerge::Document saved;
     edit(saved, [](automerge::Transaction& tx) {
-        (void)doc_add_sheet(tx, "First", "sheet-a");
-        const std::uint64_t second = doc_add_sheet(tx, "Second", "sheet-b");
-        set_cell_by_a1(tx, second, "C5", "=6*7");
+        written(doc_add_sheet(tx, "First", "sheet-a"));
+        const std::uint64_t second = written(doc_add_sheet(tx, "Second", "sheet-b"));
+        written(set_cell_by_a1(tx, second, "C5", "=6*7"));
     });
     Heads heads = saved.heads();
     ASSERT_TRUE(sender.send(WorkbookLoadReply{1, WorkbookLoaded{std::move(saved), std::move(heads)}}));

@@ -165,15 +165,15 @@ TEST_F(PersistenceReplies, AWorkbookThatCouldNotBeImportedIsKeptByteForByte)
 {
     automerge::Document saved;
     edit(saved, [](automerge::Transaction& tx) {
-        const std::uint64_t sheet = doc_add_sheet(tx, "Bad\x01name", "");
-        set_cell_by_a1(tx, sheet, "A1", "kept");
+        const std::uint64_t sheet = written(doc_add_sheet(tx, "Bad\x01name", ""));
+        written(set_cell_by_a1(tx, sheet, "A1", "kept"));
     });
     const std::vector<std::uint8_t> bytes = saved.save();
     write_bytes(workbook_path(), bytes);
 
     // The live document already holds a change (from a collaborator, say).
     automerge::Document live;
-    edit(live, [](automerge::Transaction& tx) { (void)doc_append_sheet_named(tx, "Theirs"); });
+    edit(live, [](automerge::Transaction& tx) { written(doc_append_sheet_named(tx, "Theirs")); });
     ZellixApp app;
     ASSERT_TRUE(poll_until(app, live, [&] { return app.workbook_open; }));
     EXPECT_EQ(app.status_message.rfind("Could not import saved workbook: imported sheet name is empty, too long, "
@@ -199,10 +199,10 @@ TEST_F(PersistenceReplies, AWorkbookThatCouldNotBeMergedIsKeptByteForByte)
 {
     const automerge::ActorId actor = *automerge::ActorId::from_hex("0123456789abcdef0123456789abcdef");
     automerge::Document peer(actor);
-    edit(peer, [](automerge::Transaction& tx) { (void)doc_append_sheet_named(tx, "Shared"); });
+    edit(peer, [](automerge::Transaction& tx) { written(doc_append_sheet_named(tx, "Shared")); });
     automerge::Document saved = peer.fork(actor);
-    edit(peer, [](automerge::Transaction& tx) { set_cell_by_a1(tx, 0, "A1", "peer"); });
-    edit(saved, [](automerge::Transaction& tx) { set_cell_by_a1(tx, 0, "A1", "saved"); });
+    edit(peer, [](automerge::Transaction& tx) { written(set_cell_by_a1(tx, 0, "A1", "peer")); });
+    edit(saved, [](automerge::Transaction& tx) { written(set_cell_by_a1(tx, 0, "A1", "saved")); });
     const std::vector<std::uint8_t> bytes = saved.save();
     write_bytes(workbook_path(), bytes);
 
@@ -229,12 +229,12 @@ TEST_F(PersistenceReplies, SavedSheetsJoinALiveDocumentThatHasChanges)
 {
     automerge::Document saved;
     edit(saved, [](automerge::Transaction& tx) {
-        const std::uint64_t sheet = doc_append_sheet_named(tx, "Mine");
-        set_cell_by_a1(tx, sheet, "B2", "=1+2");
+        const std::uint64_t sheet = written(doc_append_sheet_named(tx, "Mine"));
+        written(set_cell_by_a1(tx, sheet, "B2", "=1+2"));
     });
     write_bytes(workbook_path(), saved.save());
     automerge::Document live;
-    edit(live, [](automerge::Transaction& tx) { (void)doc_append_sheet_named(tx, "Theirs"); });
+    edit(live, [](automerge::Transaction& tx) { written(doc_append_sheet_named(tx, "Theirs")); });
     ZellixApp app;
     ASSERT_TRUE(poll_until(app, live, [&] { return app.workbook_open; }));
     EXPECT_EQ(app.sheet_names, (std::vector<std::string>{"Theirs", "Mine"}));
@@ -287,9 +287,9 @@ TEST_F(PersistenceReplies, TheStoredActiveSheetOpensAndNothingIsSavedUntilAChang
 {
     automerge::Document saved;
     edit(saved, [](automerge::Transaction& tx) {
-        (void)doc_append_sheet_named(tx, "One");
-        const std::uint64_t two = doc_append_sheet_named(tx, "Two");
-        set_cell_by_a1(tx, two, "C3", "7");
+        written(doc_append_sheet_named(tx, "One"));
+        const std::uint64_t two = written(doc_append_sheet_named(tx, "Two"));
+        written(set_cell_by_a1(tx, two, "C3", "7"));
         (void)doc_read_settings(tx);
         (void)tx.put(doc_workbook_map(tx), doc_keys::active, std::int64_t{1});
     });

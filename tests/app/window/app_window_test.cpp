@@ -95,7 +95,11 @@ protected:
         env_.set = {{"DISPLAY", xvfb_->display()},
                     {"XDG_DATA_HOME", (scratch_.path() / "data").string()},
                     {"XDG_CONFIG_HOME", (scratch_.path() / "config").string()},
-                    {"ZELLIX_EDIT_LOG", (scratch_.path() / "saved-edits.log").string()}};
+                    {"ZELLIX_EDIT_LOG", (scratch_.path() / "saved-edits.log").string()},
+                    // The tests' own fonts, and under the leak checker the
+                    // system libraries' buffers that are never freed.
+                    {"FONTCONFIG_FILE", ZELLIX_SOURCE_DIR "/tests/platform/fonts/fonts.conf"},
+                    {"LSAN_OPTIONS", "print_suppressions=0:suppressions=" ZELLIX_SOURCE_DIR "/tests/app/window/lsan.supp"}};
         env_.unset = {"WAYLAND_DISPLAY", "VARO_UI_SCALE", "VARO_DEVICE_SCALE", "GDK_SCALE"};
     }
 
