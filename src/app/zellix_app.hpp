@@ -94,6 +94,8 @@ public:
                                             varo_ui::app::ViewState& state) override;
     void apply_layout(const varo_ui::layout::Layout& layout, varo_ui::Point origin) override;
     void draw(varo_ui::app::DrawContext& context) override;
+    bool handle_event(automerge::Document& document, const varo_ui::events::Event& event,
+                      const varo_ui::events::Modifiers& modifiers, double window_scale) override;
     std::vector<std::string> operation_kinds() const override;
     std::set<std::string> all_operation_kinds() override;
     std::string type_name() const override;
