@@ -25,6 +25,16 @@ using automerge::ObjType;
 using automerge::Transaction;
 using namespace zellix;
 
+// The writers read every object they write into, so the store never refuses
+// them here: a refusal is a fault.
+template <typename Outcome>
+void written(const Outcome& outcome)
+{
+    if (!outcome) {
+        std::abort();
+    }
+}
+
 constexpr const char* keys[] = {
     "wb",     "sheets", "settings", "active", "resource_id", "name",     "color",    "cells",  "raw",
     "fmt",    "charts", "comments", "comment_replies", "replies", "parent_id", "author", "body", "title",
@@ -86,30 +96,31 @@ void step(Script& s, Transaction& tx, std::vector<ObjId>& objects)
         (void)tx.remove(obj, s.key());
         break;
     case 5:
-        doc_add_sheet(tx, s.key(), s.byte() % 2 ? "" : s.key());
+        written(doc_add_sheet(tx, s.key(), s.byte() % 2 ? "" : s.key()));
         break;
     case 6:
-        doc_move_sheet(tx, sheet, s.byte() % 3);
+        written(doc_move_sheet(tx, sheet, s.byte() % 3));
         break;
     case 7:
-        doc_duplicate_sheet(tx, sheet, s.key());
+        written(doc_duplicate_sheet(tx, sheet, s.key()));
         break;
     case 8:
-        doc_set_cell_raw(tx, sheet, s.byte() % 3, s.byte() % 3, s.byte() % 2 ? "" : s.key());
-        doc_set_cell_format(tx, sheet, s.byte() % 3, s.byte() % 3, parse_number_format_text(s.key()));
+        written(doc_set_cell_raw(tx, sheet, s.byte() % 3, s.byte() % 3, s.byte() % 2 ? "" : s.key()));
+        written(doc_set_cell_format(tx, sheet, s.byte() % 3, s.byte() % 3, parse_number_format_text(s.key())));
         break;
     case 9:
-        doc_put_chart(tx, sheet, Chart{s.key(), s.key(), ChartKind::Line, s.byte(), s.byte(), s.byte(), s.byte()});
+        written(
+            doc_put_chart(tx, sheet, Chart{s.key(), s.key(), ChartKind::Line, s.byte(), s.byte(), s.byte(), s.byte()}));
         break;
     case 10:
-        doc_put_comment(tx, sheet, CommentThread{s.key(), "x", "y", 0, 0, 1, 1, true, {{s.key(), "r", "s"}}});
-        doc_reply_comment(tx, sheet, s.key(), CommentReply{s.key(), "p", "q"});
+        written(doc_put_comment(tx, sheet, CommentThread{s.key(), "x", "y", 0, 0, 1, 1, true, {{s.key(), "r", "s"}}}));
+        written(doc_reply_comment(tx, sheet, s.key(), CommentReply{s.key(), "p", "q"}));
         break;
     default:
-        doc_delete_comment(tx, sheet, s.key());
-        doc_delete_chart(tx, sheet, s.key());
-        doc_delete_sheet(tx, sheet);
-        doc_write_settings(tx, DocSettings{s.byte(), s.byte(), s.byte()});
+        written(doc_delete_comment(tx, sheet, s.key()));
+        written(doc_delete_chart(tx, sheet, s.key()));
+        written(doc_delete_sheet(tx, sheet));
+        written(doc_write_settings(tx, DocSettings{s.byte(), s.byte(), s.byte()}));
         break;
     }
 }

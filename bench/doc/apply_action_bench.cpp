@@ -4,6 +4,8 @@
 // saved file that the row insertion causes; InsertRow among 2,000 charts and
 // comment threads.
 
+#include "document_writes.hpp"
+
 #include "doc/apply_action.hpp"
 #include "doc/charts.hpp"
 #include "doc/comments.hpp"
@@ -17,12 +19,14 @@
 
 #include <cstdlib>
 #include <string>
+#include <utility>
 #include <vector>
 
 namespace zellix {
 namespace {
 
 using A = ZellixAction;
+using bench::written;
 
 const std::string sheet_id = "6f1c2a3b-0d4e-4f50-8a61-000000000001";
 constexpr std::uint32_t block_width = 100;
@@ -138,9 +142,9 @@ void BM_InsertRowAtTop(benchmark::State& state)
         const auto row = static_cast<std::uint32_t>(i / block_width);
         const std::string raw = block_raw(i, col, row);
         formulas += raw.front() == '=';
-        set_cell_raw_in(*tx, cells, col, row, raw);
+        written(set_cell_raw_in(*tx, cells, col, row, raw));
         if (i % 7 == 0) {
-            set_cell_format_in(*tx, cells, col, row, NumberFormat::number());
+            written(set_cell_format_in(*tx, cells, col, row, NumberFormat::number()));
         }
     }
     (void)tx->commit();
@@ -169,10 +173,10 @@ void BM_InsertRowAmongAnchors(benchmark::State& state)
     automerge::Document built = one_sheet();
     auto tx = built.transaction();
     for (std::uint32_t i = 0; i < 1000; ++i) {
-        doc_put_chart(*tx, 0, Chart{import_id(10000 + i), "Sales", ChartKind::Column, 0, i, 3, i + 5});
+        written(doc_put_chart(*tx, 0, Chart{import_id(10000 + i), "Sales", ChartKind::Column, 0, i, 3, i + 5}));
         CommentThread thread{import_id(20000 + i), "Ann", "Check this", 1, i, 1, i, false, {}};
         thread.replies = {{import_id(30000 + 2 * i), "Bo", "Done"}, {import_id(30001 + 2 * i), "Cy", "Thanks"}};
-        doc_put_comment(*tx, 0, thread);
+        written(doc_put_comment(*tx, 0, thread));
     }
     (void)tx->commit();
     const std::vector<std::uint8_t> saved = built.save();

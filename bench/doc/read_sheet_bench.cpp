@@ -2,6 +2,8 @@
 // columns wide, a third formulas, a third numbers, a third words, each a
 // cell map with a "raw" text, read back from a saved and loaded document.
 
+#include "document_writes.hpp"
+
 #include "doc/sheet_cells.hpp"
 #include "doc/sheet_list.hpp"
 #include "doc/workbook_schema.hpp"
@@ -12,9 +14,12 @@
 #include <array>
 #include <cstdlib>
 #include <string>
+#include <utility>
 
 namespace zellix {
 namespace {
+
+using bench::written;
 
 constexpr std::uint32_t block_width = 100;
 constexpr std::array<const char*, 16> words = {"alpha", "bravo", "charlie", "delta",  "echo",     "foxtrot",
@@ -45,12 +50,12 @@ automerge::Document anchor_document(std::uint64_t cells)
     if (!tx) {
         std::abort();
     }
-    const std::uint64_t sheet = doc_append_sheet_named(*tx, "Sheet1");
+    const std::uint64_t sheet = written(doc_append_sheet_named(*tx, "Sheet1"));
     const automerge::ObjId cells_map = *doc_cells_map(*tx, sheet);
     for (std::uint64_t i = 0; i < cells; ++i) {
         const auto col = static_cast<std::uint32_t>(i % block_width);
         const auto row = static_cast<std::uint32_t>(i / block_width);
-        set_cell_raw_in(*tx, cells_map, col, row, anchor_raw(i, col, row));
+        written(set_cell_raw_in(*tx, cells_map, col, row, anchor_raw(i, col, row)));
     }
     (void)tx->commit();
     auto loaded = automerge::Document::load(built.save());

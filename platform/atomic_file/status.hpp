@@ -1,9 +1,9 @@
 #pragma once
 
-#include <optional>
+#include "result/result.hpp"
+
 #include <string>
 #include <system_error>
-#include <utility>
 
 namespace atomic_file {
 
@@ -15,17 +15,6 @@ struct Error {
 };
 
 // The outcome of a step that produces nothing: success, or the error.
-class [[nodiscard]] Status {
-public:
-    Status() = default;
-    Status(Error error) : error_(std::move(error)) {}
-
-    bool ok() const noexcept { return !error_.has_value(); }
-    explicit operator bool() const noexcept { return ok(); }
-    const Error& error() const { return *error_; }
-
-private:
-    std::optional<Error> error_;
-};
+using Status = platform_result::Status<Error>;
 
 } // namespace atomic_file

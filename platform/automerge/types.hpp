@@ -2,6 +2,8 @@
 // Public value types of the document store: actors, object and op ids,
 // change hashes, scalar values, properties, errors and results.
 
+#include "result/result.hpp"
+
 #include <array>
 #include <compare>
 #include <cstddef>
@@ -39,42 +41,11 @@ struct Error {
     std::string message;
 };
 
-// A result or the error that stands in its place. Never throws.
+// A result or the error that stands in its place, and success or an error
+// for calls that return nothing. The store's calls never throw.
 template <typename T>
-class [[nodiscard]] Result {
-public:
-    Result(const T& value) : state_(std::in_place_index<0>, value) {}
-    Result(T&& value) : state_(std::in_place_index<0>, std::move(value)) {}
-    Result(Error error) : state_(std::in_place_index<1>, std::move(error)) {}
-
-    bool has_value() const noexcept { return state_.index() == 0; }
-    explicit operator bool() const noexcept { return has_value(); }
-    T& value() & { return *std::get_if<0>(&state_); }
-    const T& value() const& { return *std::get_if<0>(&state_); }
-    T&& value() && { return std::move(*std::get_if<0>(&state_)); }
-    T& operator*() & { return value(); }
-    const T& operator*() const& { return value(); }
-    T&& operator*() && { return std::move(*this).value(); }
-    T* operator->() { return &value(); }
-    const T* operator->() const { return &value(); }
-    const Error& error() const { return *std::get_if<1>(&state_); }
-
-private:
-    std::variant<T, Error> state_;
-};
-
-// Success or an error, for calls that return nothing.
-class [[nodiscard]] Status {
-public:
-    Status() = default;
-    Status(Error error) : error_(std::move(error)) {}
-    bool ok() const noexcept { return !error_; }
-    explicit operator bool() const noexcept { return ok(); }
-    const Error& error() const { return *error_; }
-
-private:
-    std::optional<Error> error_;
-};
+using Result = platform_result::Result<T, Error>;
+using Status = platform_result::Status<Error>;
 
 // ---------------------------------------------------------------- actors
 

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "result/result.hpp"
+
 #include <exception>
 #include <functional>
 #include <string>
@@ -8,7 +10,6 @@
 #include <thread>
 #include <type_traits>
 #include <utility>
-#include <variant>
 
 // Background threads that run one job each under a name. The full name is
 // kept for the program (current_thread_name); the operating system, which
@@ -43,19 +44,11 @@ private:
     std::thread thread_;
 };
 
-// A started thread or the reason it could not start.
-class [[nodiscard]] SpawnResult {
+// A started thread or the reason it could not start; thread() is its value.
+class [[nodiscard]] SpawnResult : public platform_result::Result<NamedThread, SpawnError> {
 public:
-    SpawnResult(NamedThread thread) noexcept : value_(std::move(thread)) {}
-    SpawnResult(SpawnError error) noexcept : value_(std::move(error)) {}
-
-    bool ok() const noexcept { return value_.index() == 0; }
-    explicit operator bool() const noexcept { return ok(); }
-    NamedThread& thread() { return std::get<0>(value_); }
-    const SpawnError& error() const { return std::get<1>(value_); }
-
-private:
-    std::variant<NamedThread, SpawnError> value_;
+    using Result::Result;
+    NamedThread& thread() { return value(); }
 };
 
 // The name the operating system gets for `name`: the name itself when it

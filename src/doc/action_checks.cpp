@@ -84,6 +84,11 @@ ActionError invalid_action_error(std::string_view text)
     return ActionError::Refused{std::string(text)};
 }
 
+ActionError store_write_error(const automerge::Error& error)
+{
+    return ActionError::Automerge{error.message};
+}
+
 ActionCheck check_sheet_identity(const automerge::Document& doc, std::string_view sheet_id)
 {
     if (sheet_id.empty()) {

@@ -21,6 +21,21 @@ using ActionCheck = varo_actions::Result<void>;
 // The refusal of an action, carrying its lower-case text.
 varo_actions::action::ActionError invalid_action_error(std::string_view text);
 
+// The end of an action one of whose writes the document store refused: the
+// platform's Automerge error carrying the store's text. The platform then
+// rolls back the writes the action made before it.
+varo_actions::action::ActionError store_write_error(const automerge::Error& error);
+// Success (whatever value the writer gave), or store_write_error of the
+// refusal.
+template <typename T>
+varo_actions::Result<void> store_write_outcome(const automerge::Result<T>& written)
+{
+    if (!written) {
+        return store_write_error(written.error());
+    }
+    return {};
+}
+
 // "sheet identity is missing" for the empty text; "sheet target no longer
 // matches its identity" when no sheet has the identity.
 ActionCheck check_sheet_identity(const automerge::Document& doc, std::string_view sheet_id);

@@ -114,52 +114,53 @@ SheetAnchors read_sheet_anchors(const automerge::Document& doc, const automerge:
     return {read_sheet_charts(doc, sheet), read_sheet_comments(doc, sheet)};
 }
 
-void shift_anchors(automerge::Transaction& tx, std::uint64_t index, const StructuralEdit& edit)
+automerge::Status shift_anchors(automerge::Transaction& tx, std::uint64_t index, const StructuralEdit& edit)
 {
     const auto sheet = doc_sheet_map(tx, index);
     if (!sheet) {
-        return;
+        return {};
     }
-    shift_anchors(tx, index, read_sheet_anchors(tx.document(), *sheet), edit);
+    return shift_anchors(tx, index, read_sheet_anchors(tx.document(), *sheet), edit);
 }
 
-void shift_anchors(automerge::Transaction& tx, std::uint64_t index, const SheetAnchors& anchors,
-                   const StructuralEdit& edit)
+automerge::Status shift_anchors(automerge::Transaction& tx, std::uint64_t index, const SheetAnchors& anchors,
+                                const StructuralEdit& edit)
 {
     for (const Chart& chart : anchors.charts) {
-        if (auto shifted = shifted_chart(edit, chart)) {
-            doc_put_chart(tx, index, *shifted);
-        } else {
-            doc_delete_chart(tx, index, chart.id);
+        const auto shifted = shifted_chart(edit, chart);
+        if (auto written = shifted ? doc_put_chart(tx, index, *shifted) : doc_delete_chart(tx, index, chart.id);
+            !written) {
+            return written;
         }
     }
     for (const CommentThread& thread : anchors.threads) {
-        if (auto shifted = shifted_thread(edit, thread)) {
-            doc_put_comment(tx, index, *shifted);
-        } else {
-            doc_delete_comment(tx, index, thread.id);
+        const auto shifted = shifted_thread(edit, thread);
+        if (auto written = shifted ? doc_put_comment(tx, index, *shifted) : doc_delete_comment(tx, index, thread.id);
+            !written) {
+            return written;
         }
     }
+    return {};
 }
 
-void shift_anchors_for_row_insert(automerge::Transaction& tx, std::uint64_t index, std::uint32_t at)
+automerge::Status shift_anchors_for_row_insert(automerge::Transaction& tx, std::uint64_t index, std::uint32_t at)
 {
-    shift_anchors(tx, index, {GridAxis::Rows, EditKind::Insert, at});
+    return shift_anchors(tx, index, {GridAxis::Rows, EditKind::Insert, at});
 }
 
-void shift_anchors_for_row_delete(automerge::Transaction& tx, std::uint64_t index, std::uint32_t at)
+automerge::Status shift_anchors_for_row_delete(automerge::Transaction& tx, std::uint64_t index, std::uint32_t at)
 {
-    shift_anchors(tx, index, {GridAxis::Rows, EditKind::Delete, at});
+    return shift_anchors(tx, index, {GridAxis::Rows, EditKind::Delete, at});
 }
 
-void shift_anchors_for_column_insert(automerge::Transaction& tx, std::uint64_t index, std::uint32_t at)
+automerge::Status shift_anchors_for_column_insert(automerge::Transaction& tx, std::uint64_t index, std::uint32_t at)
 {
-    shift_anchors(tx, index, {GridAxis::Columns, EditKind::Insert, at});
+    return shift_anchors(tx, index, {GridAxis::Columns, EditKind::Insert, at});
 }
 
-void shift_anchors_for_column_delete(automerge::Transaction& tx, std::uint64_t index, std::uint32_t at)
+automerge::Status shift_anchors_for_column_delete(automerge::Transaction& tx, std::uint64_t index, std::uint32_t at)
 {
-    shift_anchors(tx, index, {GridAxis::Columns, EditKind::Delete, at});
+    return shift_anchors(tx, index, {GridAxis::Columns, EditKind::Delete, at});
 }
 
 } // namespace zellix

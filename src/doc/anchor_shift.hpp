@@ -36,15 +36,16 @@ bool thread_on_last_line(GridAxis axis, const CommentThread& thread) noexcept;
 
 // Every chart and thread of the sheet at `index`, shifted for the edit:
 // written back with doc_put_chart and doc_put_comment (a thread with its
-// author, body, resolved flag and replies as read), or deleted.
-void shift_anchors(automerge::Transaction& tx, std::uint64_t index, const StructuralEdit& edit);
+// author, body, resolved flag and replies as read), or deleted. Stops at a
+// write the store refuses and returns its error.
+automerge::Status shift_anchors(automerge::Transaction& tx, std::uint64_t index, const StructuralEdit& edit);
 // The same for the anchors read from that sheet before the edit's writes.
-void shift_anchors(automerge::Transaction& tx, std::uint64_t index, const SheetAnchors& anchors,
-                   const StructuralEdit& edit);
+automerge::Status shift_anchors(automerge::Transaction& tx, std::uint64_t index, const SheetAnchors& anchors,
+                                const StructuralEdit& edit);
 
-void shift_anchors_for_row_insert(automerge::Transaction& tx, std::uint64_t index, std::uint32_t at);
-void shift_anchors_for_row_delete(automerge::Transaction& tx, std::uint64_t index, std::uint32_t at);
-void shift_anchors_for_column_insert(automerge::Transaction& tx, std::uint64_t index, std::uint32_t at);
-void shift_anchors_for_column_delete(automerge::Transaction& tx, std::uint64_t index, std::uint32_t at);
+automerge::Status shift_anchors_for_row_insert(automerge::Transaction& tx, std::uint64_t index, std::uint32_t at);
+automerge::Status shift_anchors_for_row_delete(automerge::Transaction& tx, std::uint64_t index, std::uint32_t at);
+automerge::Status shift_anchors_for_column_insert(automerge::Transaction& tx, std::uint64_t index, std::uint32_t at);
+automerge::Status shift_anchors_for_column_delete(automerge::Transaction& tx, std::uint64_t index, std::uint32_t at);
 
 } // namespace zellix

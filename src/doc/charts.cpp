@@ -75,20 +75,29 @@ std::vector<Chart> doc_read_charts(automerge::Transaction& tx, std::uint64_t ind
     return read_sheet_charts(tx.document(), *sheet);
 }
 
-void doc_put_chart(automerge::Transaction& tx, std::uint64_t index, const Chart& chart)
+automerge::Status doc_put_chart(automerge::Transaction& tx, std::uint64_t index, const Chart& chart)
 {
     for (const ObjId& entry : entry_maps_for_write(tx, index, doc_keys::charts, chart.id)) {
-        ignore_store_error(tx.put(entry, title_key, chart.title));
-        ignore_store_error(tx.put(entry, kind_key, std::string(chart_kind_name(chart.kind))));
-        put_corners(tx, entry, chart.c0, chart.r0, chart.c1, chart.r1);
+        if (auto written = doc_put_fields(
+                tx, entry, {{title_key, chart.title}, {kind_key, std::string(chart_kind_name(chart.kind))}});
+            !written) {
+            return written;
+        }
+        if (auto written = put_corners(tx, entry, chart.c0, chart.r0, chart.c1, chart.r1); !written) {
+            return written;
+        }
     }
+    return {};
 }
 
-void doc_delete_chart(automerge::Transaction& tx, std::uint64_t index, std::string_view chart_id)
+automerge::Status doc_delete_chart(automerge::Transaction& tx, std::uint64_t index, std::string_view chart_id)
 {
     for (const ObjId& map : doc_child_map_entries(tx, index, doc_keys::charts)) {
-        ignore_store_error(tx.remove(map, chart_id));
+        if (auto removed = tx.remove(map, chart_id); !removed) {
+            return removed;
+        }
     }
+    return {};
 }
 
 } // namespace zellix

@@ -44,9 +44,10 @@ std::vector<Chart> read_sheet_charts(const automerge::Document& doc, const autom
 // Writes a chart. Where maps already hold the id, each of them is
 // overwritten, so that an edit reaches the chart wherever a peer put it;
 // a new chart goes into the first "charts" map (created when missing).
-void doc_put_chart(automerge::Transaction& tx, std::uint64_t index, const Chart& chart);
+// Both writers return the store's error when it refuses a write.
+automerge::Status doc_put_chart(automerge::Transaction& tx, std::uint64_t index, const Chart& chart);
 
 // Removes the id from every "charts" map.
-void doc_delete_chart(automerge::Transaction& tx, std::uint64_t index, std::string_view chart_id);
+automerge::Status doc_delete_chart(automerge::Transaction& tx, std::uint64_t index, std::string_view chart_id);
 
 } // namespace zellix

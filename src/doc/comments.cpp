@@ -107,14 +107,18 @@ std::vector<CommentThread> doc_read_comments(automerge::Transaction& tx, std::ui
     return read_sheet_comments(tx.document(), *sheet);
 }
 
-void doc_put_comment(automerge::Transaction& tx, std::uint64_t index, const CommentThread& thread)
+automerge::Status doc_put_comment(automerge::Transaction& tx, std::uint64_t index, const CommentThread& thread)
 {
     const std::vector<ObjId> entries = entry_maps_for_write(tx, index, doc_keys::comments, thread.id);
     for (const ObjId& entry : entries) {
-        ignore_store_error(tx.put(entry, author_key, thread.author));
-        ignore_store_error(tx.put(entry, body_key, thread.body));
-        ignore_store_error(tx.put(entry, resolved_key, thread.resolved));
-        put_corners(tx, entry, thread.c0, thread.r0, thread.c1, thread.r1);
+        if (auto written = doc_put_fields(
+                tx, entry, {{author_key, thread.author}, {body_key, thread.body}, {resolved_key, thread.resolved}});
+            !written) {
+            return written;
+        }
+        if (auto written = put_corners(tx, entry, thread.c0, thread.r0, thread.c1, thread.r1); !written) {
+            return written;
+        }
     }
     const automerge::Document& doc = tx.document();
     // A reply kept unchanged inside the thread (as older files have them) is
@@ -130,52 +134,77 @@ void doc_put_comment(automerge::Transaction& tx, std::uint64_t index, const Comm
         return false;
     };
     for (const CommentReply& reply : thread.replies) {
-        if (!kept_inside(reply)) {
-            doc_reply_comment(tx, index, thread.id, reply);
+        if (kept_inside(reply)) {
+            continue;
+        }
+        if (auto written = doc_reply_comment(tx, index, thread.id, reply); !written) {
+            return written;
         }
     }
+    return {};
 }
 
-void doc_reply_comment(automerge::Transaction& tx, std::uint64_t index, std::string_view comment_id,
-                       const CommentReply& reply)
+automerge::Status doc_reply_comment(automerge::Transaction& tx, std::uint64_t index, std::string_view comment_id,
+                                    const CommentReply& reply)
 {
     for (const ObjId& entry : entry_maps_for_write(tx, index, doc_keys::comment_replies, reply.id)) {
-        ignore_store_error(tx.put(entry, parent_key, std::string(comment_id)));
-        ignore_store_error(tx.put(entry, author_key, reply.author));
-        ignore_store_error(tx.put(entry, body_key, reply.body));
+        if (auto written = doc_put_fields(
+                tx, entry, {{parent_key, std::string(comment_id)}, {author_key, reply.author}, {body_key, reply.body}});
+            !written) {
+            return written;
+        }
     }
+    return {};
 }
 
-void doc_edit_comment(automerge::Transaction& tx, std::uint64_t index, std::string_view comment_id,
-                      std::string_view body)
+namespace {
+
+// Puts one field of the thread wherever a "comments" map holds it.
+automerge::Status put_thread_field(automerge::Transaction& tx, std::uint64_t index, std::string_view comment_id,
+                                   std::string_view key, const automerge::ScalarValue& value)
 {
     for (const ObjId& entry : existing_entry_maps(tx, index, doc_keys::comments, comment_id)) {
-        ignore_store_error(tx.put(entry, body_key, std::string(body)));
+        if (auto written = tx.put(entry, key, value); !written) {
+            return written;
+        }
     }
+    return {};
 }
 
-void doc_set_comment_resolved(automerge::Transaction& tx, std::uint64_t index, std::string_view comment_id,
-                              bool resolved)
+} // namespace
+
+automerge::Status doc_edit_comment(automerge::Transaction& tx, std::uint64_t index, std::string_view comment_id,
+                                   std::string_view body)
 {
-    for (const ObjId& entry : existing_entry_maps(tx, index, doc_keys::comments, comment_id)) {
-        ignore_store_error(tx.put(entry, resolved_key, resolved));
-    }
+    return put_thread_field(tx, index, comment_id, body_key, std::string(body));
 }
 
-void doc_delete_comment(automerge::Transaction& tx, std::uint64_t index, std::string_view comment_id)
+automerge::Status doc_set_comment_resolved(automerge::Transaction& tx, std::uint64_t index, std::string_view comment_id,
+                                           bool resolved)
+{
+    return put_thread_field(tx, index, comment_id, resolved_key, resolved);
+}
+
+automerge::Status doc_delete_comment(automerge::Transaction& tx, std::uint64_t index, std::string_view comment_id)
 {
     for (const ObjId& map : doc_child_map_entries(tx, index, doc_keys::comments)) {
-        ignore_store_error(tx.remove(map, comment_id));
+        if (auto removed = tx.remove(map, comment_id); !removed) {
+            return removed;
+        }
     }
     const automerge::Document& doc = tx.document();
     for (const ObjId& map : doc_child_map_entries(tx, index, doc_keys::comment_replies)) {
         for (const std::string& reply_id : doc.keys(map)) {
             const auto entry = doc_get_object(doc, map, reply_id, ObjType::map);
-            if (entry && doc_get_text(doc, *entry, parent_key) == comment_id) {
-                ignore_store_error(tx.remove(map, reply_id));
+            if (!entry || doc_get_text(doc, *entry, parent_key) != comment_id) {
+                continue;
+            }
+            if (auto removed = tx.remove(map, reply_id); !removed) {
+                return removed;
             }
         }
     }
+    return {};
 }
 
 } // namespace zellix

@@ -48,22 +48,23 @@ std::vector<CommentThread> read_sheet_comments(const automerge::Document& doc, c
 
 // Writes a thread, then each of its replies with doc_reply_comment. Where
 // maps already hold the id, each of them is overwritten; a new thread goes
-// into the first "comments" map (created when missing).
-void doc_put_comment(automerge::Transaction& tx, std::uint64_t index, const CommentThread& thread);
+// into the first "comments" map (created when missing). These writers
+// return the store's error when it refuses a write.
+automerge::Status doc_put_comment(automerge::Transaction& tx, std::uint64_t index, const CommentThread& thread);
 
 // Writes a reply into "comment_replies" with the same rule.
-void doc_reply_comment(automerge::Transaction& tx, std::uint64_t index, std::string_view comment_id,
-                       const CommentReply& reply);
+automerge::Status doc_reply_comment(automerge::Transaction& tx, std::uint64_t index, std::string_view comment_id,
+                                    const CommentReply& reply);
 
 // Puts "body" or "resolved" wherever a "comments" map holds the thread; never
 // creates a thread.
-void doc_edit_comment(automerge::Transaction& tx, std::uint64_t index, std::string_view comment_id,
-                      std::string_view body);
-void doc_set_comment_resolved(automerge::Transaction& tx, std::uint64_t index, std::string_view comment_id,
-                              bool resolved);
+automerge::Status doc_edit_comment(automerge::Transaction& tx, std::uint64_t index, std::string_view comment_id,
+                                   std::string_view body);
+automerge::Status doc_set_comment_resolved(automerge::Transaction& tx, std::uint64_t index, std::string_view comment_id,
+                                           bool resolved);
 
 // Removes the thread from every "comments" map (its inner replies with it)
 // and every reply in "comment_replies" whose parent it is.
-void doc_delete_comment(automerge::Transaction& tx, std::uint64_t index, std::string_view comment_id);
+automerge::Status doc_delete_comment(automerge::Transaction& tx, std::uint64_t index, std::string_view comment_id);
 
 } // namespace zellix

@@ -62,14 +62,13 @@ std::optional<Enum> enum_from_exact_name(std::string_view text, NameOf name_of)
     return std::nullopt;
 }
 
-void write_setting(automerge::Transaction& tx, const automerge::ObjId& settings, std::string_view key,
-                   std::optional<std::string_view> text)
+automerge::Status write_setting(automerge::Transaction& tx, const automerge::ObjId& settings, std::string_view key,
+                                std::optional<std::string_view> text)
 {
     if (text) {
-        ignore_store_error(tx.put(settings, key, std::string(*text)));
-    } else {
-        ignore_store_error(tx.remove(settings, key));
+        return tx.put(settings, key, std::string(*text));
     }
+    return tx.remove(settings, key);
 }
 
 } // namespace
@@ -93,18 +92,25 @@ DocSettings doc_read_settings(automerge::Transaction& tx)
     return make_doc_settings(currency, date_format, time_format);
 }
 
-void doc_write_settings(automerge::Transaction& tx, const DocSettings& settings)
+automerge::Status doc_write_settings(automerge::Transaction& tx, const DocSettings& settings)
 {
     const automerge::ObjId map = doc_settings_map(tx);
     const auto currency = settings_currency(settings);
     const auto date_format = settings_date_format(settings);
     const auto time_format = settings_time_format(settings);
-    write_setting(tx, map, currency_key,
-                  currency ? std::optional<std::string_view>(currency_code(*currency)) : std::nullopt);
-    write_setting(tx, map, date_format_key,
-                  date_format ? std::optional<std::string_view>(date_format_name(*date_format)) : std::nullopt);
-    write_setting(tx, map, time_format_key,
-                  time_format ? std::optional<std::string_view>(time_format_name(*time_format)) : std::nullopt);
+    if (auto written = write_setting(
+            tx, map, currency_key, currency ? std::optional<std::string_view>(currency_code(*currency)) : std::nullopt);
+        !written) {
+        return written;
+    }
+    if (auto written
+        = write_setting(tx, map, date_format_key,
+                        date_format ? std::optional<std::string_view>(date_format_name(*date_format)) : std::nullopt);
+        !written) {
+        return written;
+    }
+    return write_setting(tx, map, time_format_key,
+                         time_format ? std::optional<std::string_view>(time_format_name(*time_format)) : std::nullopt);
 }
 
 } // namespace zellix

@@ -37,7 +37,8 @@ std::optional<TimeFormat> settings_time_format(const DocSettings& settings) noex
 DocSettings doc_read_settings(automerge::Transaction& tx);
 
 // Each key alone: an unset value deletes it, a set one puts its text ("USD",
-// "ISO", "H24", ...). Creates.
-void doc_write_settings(automerge::Transaction& tx, const DocSettings& settings);
+// "ISO", "H24", ...). Creates. Stops at a write the store refuses and
+// returns its error.
+automerge::Status doc_write_settings(automerge::Transaction& tx, const DocSettings& settings);
 
 } // namespace zellix

@@ -35,13 +35,12 @@ std::vector<ObjId> entry_maps_for_write(automerge::Transaction& tx, std::uint64_
     return entries;
 }
 
-void put_corners(automerge::Transaction& tx, const ObjId& entry, std::uint32_t c0, std::uint32_t r0,
-                 std::uint32_t c1, std::uint32_t r1)
+automerge::Status put_corners(automerge::Transaction& tx, const ObjId& entry, std::uint32_t c0, std::uint32_t r0,
+                              std::uint32_t c1, std::uint32_t r1)
 {
-    ignore_store_error(tx.put(entry, "c0", std::int64_t{c0}));
-    ignore_store_error(tx.put(entry, "r0", std::int64_t{r0}));
-    ignore_store_error(tx.put(entry, "c1", std::int64_t{c1}));
-    ignore_store_error(tx.put(entry, "r1", std::int64_t{r1}));
+    return doc_put_fields(
+        tx, entry,
+        {{"c0", std::int64_t{c0}}, {"r0", std::int64_t{r0}}, {"c1", std::int64_t{c1}}, {"r1", std::int64_t{r1}}});
 }
 
 } // namespace zellix

@@ -22,8 +22,9 @@ std::vector<automerge::ObjId> existing_entry_maps(automerge::Transaction& tx, st
 std::vector<automerge::ObjId> entry_maps_for_write(automerge::Transaction& tx, std::uint64_t index,
                                                    std::string_view container, std::string_view id);
 
-// Puts "c0", "r0", "c1", "r1" as integers.
-void put_corners(automerge::Transaction& tx, const automerge::ObjId& entry, std::uint32_t c0, std::uint32_t r0,
-                 std::uint32_t c1, std::uint32_t r1);
+// Puts "c0", "r0", "c1", "r1" as integers; stops at a write the store
+// refuses and returns its error.
+automerge::Status put_corners(automerge::Transaction& tx, const automerge::ObjId& entry, std::uint32_t c0,
+                              std::uint32_t r0, std::uint32_t c1, std::uint32_t r1);
 
 } // namespace zellix

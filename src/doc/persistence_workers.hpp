@@ -28,7 +28,9 @@ void run_workbook_load(PersistenceSender reply, std::filesystem::path path, std:
 // Thread "zellix-persistence-save": writes the document's binary save to a
 // temporary file beside the workbook file and renames it onto it. A failure
 // leaves the old workbook file as it was and removes the temporary file,
-// except when only the final folder sync fails.
+// except when only the final folder sync fails. Before it writes, it removes
+// the temporary files that killed saves left in the folder
+// (stale_temporaries.hpp).
 void run_workbook_save(PersistenceSender reply, automerge::Document document, Heads heads,
                        std::filesystem::path path, std::uint64_t generation) noexcept;
 

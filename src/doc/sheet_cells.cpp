@@ -180,69 +180,74 @@ std::optional<std::string> doc_cell_raw(automerge::Transaction& tx, std::uint64_
     return doc_get_text(tx.document(), *cell, doc_keys::raw);
 }
 
-void set_cell_raw_in(automerge::Transaction& tx, const ObjId& cells, std::uint32_t col, std::uint32_t row,
-                     std::string_view raw)
+automerge::Status set_cell_raw_in(automerge::Transaction& tx, const ObjId& cells, std::uint32_t col, std::uint32_t row,
+                                  std::string_view raw)
 {
     const std::string key = cell_key(col, row);
     if (!raw.empty()) {
         const ObjId cell = doc_get_or_put_object(tx, cells, key, ObjType::map);
-        ignore_store_error(tx.put(cell, doc_keys::raw, std::string(raw)));
-        return;
+        return tx.put(cell, doc_keys::raw, std::string(raw));
     }
     const auto cell = doc_get_object(tx.document(), cells, key, ObjType::map);
     if (!cell) {
-        return;
+        return {};
     }
     if (tx.document().get(*cell, doc_keys::fmt)) {
-        ignore_store_error(tx.put(*cell, doc_keys::raw, std::string()));
-    } else {
-        ignore_store_error(tx.remove(cells, key));
+        return tx.put(*cell, doc_keys::raw, std::string());
     }
+    return tx.remove(cells, key);
 }
 
-void set_cell_format_in(automerge::Transaction& tx, const ObjId& cells, std::uint32_t col, std::uint32_t row,
-                        NumberFormat format)
+automerge::Status set_cell_format_in(automerge::Transaction& tx, const ObjId& cells, std::uint32_t col,
+                                     std::uint32_t row, NumberFormat format)
 {
     const ObjId cell = doc_get_or_put_object(tx, cells, cell_key(col, row), ObjType::map);
-    ignore_store_error(tx.put(cell, doc_keys::fmt, number_format_name(format)));
+    return tx.put(cell, doc_keys::fmt, number_format_name(format));
 }
 
-void doc_set_cell_raw(automerge::Transaction& tx, std::uint64_t index, std::uint32_t col, std::uint32_t row,
-                      std::string_view raw)
+automerge::Status doc_set_cell_raw(automerge::Transaction& tx, std::uint64_t index, std::uint32_t col,
+                                   std::uint32_t row, std::string_view raw)
 {
     if (const auto cells = doc_cells_map(tx, index)) {
-        set_cell_raw_in(tx, *cells, col, row, raw);
+        return set_cell_raw_in(tx, *cells, col, row, raw);
     }
+    return {};
 }
 
-void doc_set_cell_format(automerge::Transaction& tx, std::uint64_t index, std::uint32_t col, std::uint32_t row,
-                         NumberFormat format)
+automerge::Status doc_set_cell_format(automerge::Transaction& tx, std::uint64_t index, std::uint32_t col,
+                                      std::uint32_t row, NumberFormat format)
 {
     if (const auto cells = doc_cells_map(tx, index)) {
-        set_cell_format_in(tx, *cells, col, row, format);
+        return set_cell_format_in(tx, *cells, col, row, format);
     }
+    return {};
 }
 
-void set_cell_by_a1(automerge::Transaction& tx, std::uint64_t index, std::string_view a1, std::string_view raw)
+automerge::Status set_cell_by_a1(automerge::Transaction& tx, std::uint64_t index, std::string_view a1,
+                                 std::string_view raw)
 {
     if (const auto address = parse_a1(a1)) {
-        doc_set_cell_raw(tx, index, address->col, address->row, raw);
+        return doc_set_cell_raw(tx, index, address->col, address->row, raw);
     }
+    return {};
 }
 
-void set_format_by_a1(automerge::Transaction& tx, std::uint64_t index, std::string_view a1, NumberFormatKind kind)
+automerge::Status set_format_by_a1(automerge::Transaction& tx, std::uint64_t index, std::string_view a1,
+                                   NumberFormatKind kind)
 {
     if (const auto address = parse_a1(a1)) {
-        doc_set_cell_format(tx, index, address->col, address->row, NumberFormat{kind, 0});
+        return doc_set_cell_format(tx, index, address->col, address->row, NumberFormat{kind, 0});
     }
+    return {};
 }
 
-void set_format_by_a1_param1(automerge::Transaction& tx, std::uint64_t index, std::string_view a1,
-                             NumberFormatKind kind)
+automerge::Status set_format_by_a1_param1(automerge::Transaction& tx, std::uint64_t index, std::string_view a1,
+                                          NumberFormatKind kind)
 {
     if (const auto address = parse_a1(a1)) {
-        doc_set_cell_format(tx, index, address->col, address->row, NumberFormat{kind, 1});
+        return doc_set_cell_format(tx, index, address->col, address->row, NumberFormat{kind, 1});
     }
+    return {};
 }
 
 } // namespace zellix

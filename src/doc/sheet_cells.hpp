@@ -55,26 +55,29 @@ std::optional<std::string> doc_cell_raw(automerge::Transaction& tx, std::uint64_
 
 // Stores a cell's raw text. The empty text clears it: the whole entry goes
 // unless the cell has a "fmt", which then stays beside an empty "raw".
-// Nothing happens when the sheet does not exist.
-void doc_set_cell_raw(automerge::Transaction& tx, std::uint64_t index, std::uint32_t col, std::uint32_t row,
-                      std::string_view raw);
+// Nothing happens when the sheet does not exist. These writers return the
+// store's error when it refuses the write.
+automerge::Status doc_set_cell_raw(automerge::Transaction& tx, std::uint64_t index, std::uint32_t col,
+                                   std::uint32_t row, std::string_view raw);
 
 // Stores a cell's format as its stored text ("general" included: the key is
 // never deleted). Nothing happens when the sheet does not exist.
-void doc_set_cell_format(automerge::Transaction& tx, std::uint64_t index, std::uint32_t col, std::uint32_t row,
-                         NumberFormat format);
+automerge::Status doc_set_cell_format(automerge::Transaction& tx, std::uint64_t index, std::uint32_t col,
+                                      std::uint32_t row, NumberFormat format);
 
 // The same two writes into a "cells" map in hand.
-void set_cell_raw_in(automerge::Transaction& tx, const automerge::ObjId& cells, std::uint32_t col,
-                     std::uint32_t row, std::string_view raw);
-void set_cell_format_in(automerge::Transaction& tx, const automerge::ObjId& cells, std::uint32_t col,
-                        std::uint32_t row, NumberFormat format);
+automerge::Status set_cell_raw_in(automerge::Transaction& tx, const automerge::ObjId& cells, std::uint32_t col,
+                                  std::uint32_t row, std::string_view raw);
+automerge::Status set_cell_format_in(automerge::Transaction& tx, const automerge::ObjId& cells, std::uint32_t col,
+                                     std::uint32_t row, NumberFormat format);
 
 // Writes one cell named by an A1 reference; a reference that does not read
 // writes nothing. The two format writers use the parameter 0 or 1.
-void set_cell_by_a1(automerge::Transaction& tx, std::uint64_t index, std::string_view a1, std::string_view raw);
-void set_format_by_a1(automerge::Transaction& tx, std::uint64_t index, std::string_view a1, NumberFormatKind kind);
-void set_format_by_a1_param1(automerge::Transaction& tx, std::uint64_t index, std::string_view a1,
-                             NumberFormatKind kind);
+automerge::Status set_cell_by_a1(automerge::Transaction& tx, std::uint64_t index, std::string_view a1,
+                                 std::string_view raw);
+automerge::Status set_format_by_a1(automerge::Transaction& tx, std::uint64_t index, std::string_view a1,
+                                   NumberFormatKind kind);
+automerge::Status set_format_by_a1_param1(automerge::Transaction& tx, std::uint64_t index, std::string_view a1,
+                                          NumberFormatKind kind);
 
 } // namespace zellix

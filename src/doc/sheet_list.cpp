@@ -44,37 +44,48 @@ std::optional<WholeSheet> read_whole_sheet(automerge::Transaction& tx, std::uint
                       read_sheet_charts(doc, *sheet), read_sheet_comments(doc, *sheet)};
 }
 
-void put_color(automerge::Transaction& tx, const ObjId& sheet, std::optional<std::uint32_t> color)
+automerge::Status put_color(automerge::Transaction& tx, const ObjId& sheet, std::optional<std::uint32_t> color)
 {
     if (color) {
-        ignore_store_error(tx.put(sheet, doc_keys::color, std::int64_t{*color}));
-    } else {
-        ignore_store_error(tx.remove(sheet, doc_keys::color));
+        return tx.put(sheet, doc_keys::color, std::int64_t{*color});
     }
+    return tx.remove(sheet, doc_keys::color);
 }
 
 // Writes the cells, charts, comments and colour of `source` into the sheet
 // at `index`, whose map is `sheet` and whose cells map is `cells`.
-void write_sheet_body(automerge::Transaction& tx, std::uint64_t index, const ObjId& sheet, const ObjId& cells,
-                      const WholeSheet& source)
+automerge::Status write_sheet_body(automerge::Transaction& tx, std::uint64_t index, const ObjId& sheet,
+                                   const ObjId& cells, const WholeSheet& source)
 {
     const auto& raw = source.contents.raw;
     for (std::size_t i = 0; i < raw.size(); ++i) {
-        set_cell_raw_in(tx, cells, raw.key_at(i).col, raw.key_at(i).row, raw.value_at(i));
+        if (auto written = set_cell_raw_in(tx, cells, raw.key_at(i).col, raw.key_at(i).row, raw.value_at(i));
+            !written) {
+            return written;
+        }
     }
     const auto& formats = source.contents.formats;
     for (std::size_t i = 0; i < formats.size(); ++i) {
-        set_cell_format_in(tx, cells, formats.key_at(i).col, formats.key_at(i).row, formats.value_at(i));
+        if (auto written
+            = set_cell_format_in(tx, cells, formats.key_at(i).col, formats.key_at(i).row, formats.value_at(i));
+            !written) {
+            return written;
+        }
     }
     for (const Chart& chart : source.charts) {
-        doc_put_chart(tx, index, chart);
+        if (auto written = doc_put_chart(tx, index, chart); !written) {
+            return written;
+        }
     }
     for (const CommentThread& thread : source.comments) {
-        doc_put_comment(tx, index, thread);
+        if (auto written = doc_put_comment(tx, index, thread); !written) {
+            return written;
+        }
     }
     if (source.color) {
-        put_color(tx, sheet, source.color);
+        return put_color(tx, sheet, source.color);
     }
+    return {};
 }
 
 } // namespace
@@ -126,90 +137,109 @@ void doc_add_sheet_children(automerge::Transaction& tx, const ObjId& sheet)
     doc_put_object_expect(tx, sheet, doc_keys::comment_replies, ObjType::map);
 }
 
-std::uint64_t doc_insert_sheet(automerge::Transaction& tx, std::uint64_t index, std::string_view name,
-                               std::string_view identity)
+automerge::Result<std::uint64_t> doc_insert_sheet(automerge::Transaction& tx, std::uint64_t index,
+                                                  std::string_view name, std::string_view identity)
 {
     const ObjId sheets = doc_sheets_list(tx);
     const std::uint64_t position = std::min<std::uint64_t>(index, tx.document().length(sheets));
     const ObjId sheet = doc_insert_object_expect(tx, sheets, position, ObjType::map);
     const std::string resource_id = identity.empty() ? sheet.to_string() : std::string(identity);
-    ignore_store_error(tx.put(sheet, doc_keys::resource_id, resource_id));
-    ignore_store_error(tx.put(sheet, doc_keys::name, std::string(name)));
+    if (auto written
+        = doc_put_fields(tx, sheet, {{doc_keys::resource_id, resource_id}, {doc_keys::name, std::string(name)}});
+        !written) {
+        return std::move(written).error();
+    }
     doc_put_object_expect(tx, sheet, doc_keys::cells, ObjType::map);
     doc_add_sheet_children(tx, sheet);
     return position;
 }
 
-std::uint64_t doc_add_sheet(automerge::Transaction& tx, std::string_view name, std::string_view identity)
+automerge::Result<std::uint64_t> doc_add_sheet(automerge::Transaction& tx, std::string_view name,
+                                               std::string_view identity)
 {
     return doc_insert_sheet(tx, doc_sheet_count(tx), name, identity);
 }
 
-std::uint64_t doc_append_sheet_named(automerge::Transaction& tx, std::string_view name)
+automerge::Result<std::uint64_t> doc_append_sheet_named(automerge::Transaction& tx, std::string_view name)
 {
     return doc_add_sheet(tx, name, {});
 }
 
-bool doc_delete_sheet(automerge::Transaction& tx, std::uint64_t index)
+automerge::Result<bool> doc_delete_sheet(automerge::Transaction& tx, std::uint64_t index)
 {
     const ObjId sheets = doc_sheets_list(tx);
     const std::uint64_t count = tx.document().length(sheets);
     if (count < 2 || index >= count) {
         return false;
     }
-    return tx.remove(sheets, index).ok();
+    if (auto removed = tx.remove(sheets, index); !removed) {
+        return std::move(removed).error();
+    }
+    return true;
 }
 
-void doc_rename_sheet(automerge::Transaction& tx, std::uint64_t index, std::string_view name)
+automerge::Status doc_rename_sheet(automerge::Transaction& tx, std::uint64_t index, std::string_view name)
 {
     if (const auto sheet = doc_sheet_map(tx, index)) {
-        ignore_store_error(tx.put(*sheet, doc_keys::name, std::string(name)));
+        return tx.put(*sheet, doc_keys::name, std::string(name));
     }
+    return {};
 }
 
-void doc_set_sheet_color(automerge::Transaction& tx, std::uint64_t index, std::optional<std::uint32_t> color)
+automerge::Status doc_set_sheet_color(automerge::Transaction& tx, std::uint64_t index,
+                                      std::optional<std::uint32_t> color)
 {
     if (const auto sheet = doc_sheet_map(tx, index)) {
-        put_color(tx, *sheet, color);
+        return put_color(tx, *sheet, color);
     }
+    return {};
 }
 
-void doc_move_sheet(automerge::Transaction& tx, std::uint64_t from, std::uint64_t to)
+automerge::Status doc_move_sheet(automerge::Transaction& tx, std::uint64_t from, std::uint64_t to)
 {
     const std::uint64_t count = doc_sheet_count(tx);
     if (from == to || from >= count || to >= count) {
-        return;
+        return {};
     }
     // An element that is not a map moves as an empty sheet.
     const WholeSheet source = read_whole_sheet(tx, from).value_or(WholeSheet{});
     const ObjId sheets = doc_sheets_list(tx);
-    if (!tx.remove(sheets, from).ok()) {
-        return;
+    if (auto removed = tx.remove(sheets, from); !removed) {
+        return removed;
     }
     const ObjId sheet = doc_insert_object_expect(tx, sheets, to, ObjType::map);
     if (source.identity) {
-        ignore_store_error(tx.put(sheet, doc_keys::resource_id, *source.identity));
+        if (auto written = tx.put(sheet, doc_keys::resource_id, *source.identity); !written) {
+            return written;
+        }
     }
-    ignore_store_error(tx.put(sheet, doc_keys::name, source.contents.name));
+    if (auto written = tx.put(sheet, doc_keys::name, source.contents.name); !written) {
+        return written;
+    }
     const ObjId cells = doc_put_object_expect(tx, sheet, doc_keys::cells, ObjType::map);
-    write_sheet_body(tx, to, sheet, cells, source);
+    return write_sheet_body(tx, to, sheet, cells, source);
 }
 
-std::optional<std::uint64_t> doc_duplicate_sheet(automerge::Transaction& tx, std::uint64_t index,
-                                                 std::string_view identity)
+automerge::Result<std::optional<std::uint64_t>> doc_duplicate_sheet(automerge::Transaction& tx, std::uint64_t index,
+                                                                    std::string_view identity)
 {
     const auto source = read_whole_sheet(tx, index);
     if (!source) {
-        return std::nullopt;
+        return std::optional<std::uint64_t>();
     }
-    const std::uint64_t position = doc_insert_sheet(tx, index + 1, source->contents.name + " copy", identity);
+    const auto position = doc_insert_sheet(tx, index + 1, source->contents.name + " copy", identity);
+    if (!position) {
+        return position.error();
+    }
     const ObjId sheets = doc_sheets_list(tx);
-    const auto sheet = doc_get_object(tx.document(), sheets, position, ObjType::map);
+    const auto sheet = doc_get_object(tx.document(), sheets, *position, ObjType::map);
     const auto cells = sheet ? doc_get_object(tx.document(), *sheet, doc_keys::cells, ObjType::map) : std::nullopt;
     if (sheet && cells) {
-        write_sheet_body(tx, position, *sheet, *cells, *source);
+        if (auto written = write_sheet_body(tx, *position, *sheet, *cells, *source); !written) {
+            return std::move(written).error();
+        }
     }
-    return position;
+    return std::optional<std::uint64_t>(*position);
 }
 
 } // namespace zellix

@@ -66,14 +66,24 @@ automerge::ObjId new_cell_map(automerge::Transaction& tx, const automerge::ObjId
     return doc_put_object_expect(tx, cells, cell_key(cell.col, cell.row), automerge::ObjType::map);
 }
 
-void put_raw(automerge::Transaction& tx, const automerge::ObjId& map, std::string_view raw)
+automerge::Status put_raw(automerge::Transaction& tx, const automerge::ObjId& map, std::string_view raw)
 {
-    ignore_store_error(tx.put(map, doc_keys::raw, std::string(raw)));
+    return tx.put(map, doc_keys::raw, std::string(raw));
 }
 
-void put_format(automerge::Transaction& tx, const automerge::ObjId& map, NumberFormat format)
+automerge::Status put_format(automerge::Transaction& tx, const automerge::ObjId& map, NumberFormat format)
 {
-    ignore_store_error(tx.put(map, doc_keys::fmt, number_format_name(format)));
+    return tx.put(map, doc_keys::fmt, number_format_name(format));
+}
+
+// The format, then the raw text when there is one; stops at a refused write.
+automerge::Status put_format_and_raw(automerge::Transaction& tx, const automerge::ObjId& map, NumberFormat format,
+                                     std::optional<std::string_view> raw)
+{
+    if (auto written = put_format(tx, map, format); !written || !raw) {
+        return written;
+    }
+    return put_raw(tx, map, *raw);
 }
 
 // Brings one cell key to the state that clearing every old cell and then
@@ -87,9 +97,10 @@ void put_format(automerge::Transaction& tx, const automerge::ObjId& map, NumberF
 // holds "raw" alone and is the key's only value, it is kept and brought to
 // that state instead: readers cannot tell the two apart, and nothing but two
 // fields is written. A key that held no content only gets the arriving
-// fields, in the cell map it holds or in a new one.
-void settle_key(automerge::Transaction& tx, const automerge::ObjId& cells, CellAddress key, const CellEntry* held,
-                const CellEntry* arriving, const StructuralEdit& edit)
+// fields, in the cell map it holds or in a new one. Stops at a write the
+// store refuses and returns its error.
+automerge::Status settle_key(automerge::Transaction& tx, const automerge::ObjId& cells, CellAddress key,
+                             const CellEntry* held, const CellEntry* arriving, const StructuralEdit& edit)
 {
     std::optional<std::string> rewritten;
     std::optional<std::string_view> raw;
@@ -109,46 +120,46 @@ void settle_key(automerge::Transaction& tx, const automerge::ObjId& cells, CellA
     const bool cleared = held != nullptr && held->has_content();
     if (!cleared) {
         if (!raw && !format) {
-            return;
+            return {};
         }
         const automerge::ObjId map = held != nullptr ? held->map : new_cell_map(tx, cells, key);
         if (raw) {
-            put_raw(tx, map, *raw);
+            if (auto written = put_raw(tx, map, *raw); !written) {
+                return written;
+            }
         }
         if (format) {
-            put_format(tx, map, *format);
+            return put_format(tx, map, *format);
         }
-        return;
+        return {};
     }
     const NumberFormat final_format = format.value_or(NumberFormat::general());
     if (held->has_fmt) {
-        put_raw(tx, held->map, raw.value_or(std::string_view()));
-        put_format(tx, held->map, final_format);
-        return;
+        if (auto written = put_raw(tx, held->map, raw.value_or(std::string_view())); !written) {
+            return written;
+        }
+        return put_format(tx, held->map, final_format);
     }
     if (!held->has_other_keys && key_holds_one_value(tx.document(), cells, key)) {
-        put_format(tx, held->map, final_format);
         if (raw) {
-            put_raw(tx, held->map, *raw);
-        } else {
-            ignore_store_error(tx.remove(held->map, doc_keys::raw));
+            return put_format_and_raw(tx, held->map, final_format, raw);
         }
-        return;
+        if (auto written = put_format(tx, held->map, final_format); !written) {
+            return written;
+        }
+        return tx.remove(held->map, doc_keys::raw);
     }
-    const automerge::ObjId map = new_cell_map(tx, cells, key);
-    put_format(tx, map, final_format);
-    if (raw) {
-        put_raw(tx, map, *raw);
-    }
+    return put_format_and_raw(tx, new_cell_map(tx, cells, key), final_format, raw);
 }
 
 // Moves every cell with content to its new key with its rewritten text and
 // its format, leaving every key that held content with "fmt" = "general"
 // unless a format arrives there. Both the held entries and the arrivals come
 // column-major (an edit keeps the order of the cells it moves), so one walk
-// over the two visits every key once.
-void move_cells(automerge::Transaction& tx, const automerge::ObjId& cells, std::span<const CellEntry> entries,
-                const StructuralEdit& edit)
+// over the two visits every key once. Stops at a write the store refuses and
+// returns its error.
+automerge::Status move_cells(automerge::Transaction& tx, const automerge::ObjId& cells,
+                             std::span<const CellEntry> entries, const StructuralEdit& edit)
 {
     std::vector<Arrival> arrivals;
     arrivals.reserve(entries.size());
@@ -165,18 +176,23 @@ void move_cells(automerge::Transaction& tx, const automerge::ObjId& cells, std::
     while (i < entries.size() || j < arrivals.size()) {
         const std::uint64_t held_rank = i < entries.size() ? column_major_rank(entries[i].cell) : UINT64_MAX;
         const std::uint64_t arrival_rank = j < arrivals.size() ? column_major_rank(arrivals[j].cell) : UINT64_MAX;
+        automerge::Status written;
         if (held_rank < arrival_rank) {
-            settle_key(tx, cells, entries[i].cell, &entries[i], nullptr, edit);
+            written = settle_key(tx, cells, entries[i].cell, &entries[i], nullptr, edit);
             ++i;
         } else if (arrival_rank < held_rank) {
-            settle_key(tx, cells, arrivals[j].cell, nullptr, arrivals[j].from, edit);
+            written = settle_key(tx, cells, arrivals[j].cell, nullptr, arrivals[j].from, edit);
             ++j;
         } else {
-            settle_key(tx, cells, entries[i].cell, &entries[i], arrivals[j].from, edit);
+            written = settle_key(tx, cells, entries[i].cell, &entries[i], arrivals[j].from, edit);
             ++i;
             ++j;
         }
+        if (!written) {
+            return written;
+        }
     }
+    return {};
 }
 
 } // namespace
@@ -234,10 +250,11 @@ varo_actions::Result<void> apply_structural_edit(automerge::Transaction& tx, std
         }
     }
     if (cells) {
-        move_cells(tx, *cells, entries, edit);
+        if (auto moved = move_cells(tx, *cells, entries, edit); !moved) {
+            return store_write_error(moved.error());
+        }
     }
-    shift_anchors(tx, index, anchors, edit);
-    return {};
+    return store_write_outcome(shift_anchors(tx, index, anchors, edit));
 }
 
 } // namespace zellix

@@ -3,7 +3,9 @@
 #include "formula/unicode_text.hpp"
 #include "user_folders/user_folders.hpp"
 
+#include <charconv>
 #include <string_view>
+#include <system_error>
 
 namespace zellix {
 namespace {
@@ -35,6 +37,18 @@ std::string_view last_component(std::string_view rest)
         rest = slash == std::string_view::npos ? std::string_view() : rest.substr(0, slash);
     }
     return {};
+}
+
+// The number that the whole of `text` spells in decimal digits.
+template <typename Number>
+std::optional<Number> decimal(std::string_view text) noexcept
+{
+    Number value = 0;
+    const auto [end, error] = std::from_chars(text.data(), text.data() + text.size(), value);
+    if (text.empty() || error != std::errc() || end != text.data() + text.size()) {
+        return std::nullopt;
+    }
+    return value;
 }
 
 } // namespace
@@ -71,6 +85,35 @@ std::string workbook_temporary_name(std::uint32_t process_id, std::uint64_t gene
     name += std::to_string(generation);
     name += ".tmp";
     return name;
+}
+
+std::optional<WorkbookTemporary> parse_workbook_temporary_name(std::string_view name)
+{
+    constexpr std::string_view suffix = ".tmp";
+    if (!name.ends_with(suffix)) {
+        return std::nullopt;
+    }
+    const std::string_view stem = name.substr(0, name.size() - suffix.size());
+    const std::size_t generation_dash = stem.rfind('-');
+    if (generation_dash == std::string_view::npos || generation_dash == 0) {
+        return std::nullopt;
+    }
+    const std::size_t process_dash = stem.rfind('-', generation_dash - 1);
+    if (process_dash == std::string_view::npos) {
+        return std::nullopt;
+    }
+    const auto process_id =
+        decimal<std::uint32_t>(stem.substr(process_dash + 1, generation_dash - process_dash - 1));
+    const auto generation = decimal<std::uint64_t>(stem.substr(generation_dash + 1));
+    if (!process_id || !generation) {
+        return std::nullopt;
+    }
+    // Only the very name a save would write: the workbook's own name in front,
+    // no sign, no leading zero.
+    if (workbook_temporary_name(*process_id, *generation) != name) {
+        return std::nullopt;
+    }
+    return WorkbookTemporary{*process_id, *generation};
 }
 
 } // namespace zellix

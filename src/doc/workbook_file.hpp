@@ -4,7 +4,8 @@
 //   {data folder}/varo/zellix/workbook.automerge
 //       the store's binary save of the whole document, nothing else
 //   {same folder}/.workbook.automerge-{process id}-{generation}.tmp
-//       a save in progress; renamed onto the workbook when complete
+//       a save in progress; renamed onto the workbook when complete, and
+//       removed by a later save when its process was killed
 //   {same folder}/workbook.automerge.unreadable-{UTC time}[-{n}]
 //       a workbook file that could not be read or decoded, moved aside by
 //       the load worker so that no save ever replaces it
@@ -13,6 +14,7 @@
 #include <filesystem>
 #include <optional>
 #include <string>
+#include <string_view>
 
 namespace zellix {
 
@@ -29,5 +31,16 @@ std::string path_display_name(const std::filesystem::path& path);
 
 // ".workbook.automerge-{process_id}-{generation}.tmp"
 std::string workbook_temporary_name(std::uint32_t process_id, std::uint64_t generation);
+
+// Whose save a temporary file name belongs to.
+struct WorkbookTemporary {
+    std::uint32_t process_id = 0;
+    std::uint64_t generation = 0;
+};
+
+// The process id and generation of a name that workbook_temporary_name
+// gives, exactly (decimal numbers without sign or leading zeros); none for
+// any other name.
+std::optional<WorkbookTemporary> parse_workbook_temporary_name(std::string_view name);
 
 } // namespace zellix

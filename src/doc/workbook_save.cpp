@@ -1,10 +1,13 @@
 #include "atomic_file/atomic_file.hpp"
 #include "doc/persistence_workers.hpp"
+#include "doc/stale_temporaries.hpp"
 #include "doc/workbook_file.hpp"
 
 #include <unistd.h>
 
+#include <atomic>
 #include <exception>
+#include <mutex>
 #include <new>
 #include <string>
 #include <utility>
@@ -38,9 +41,39 @@ private:
     bool renamed_ = false;
 };
 
+// The saves of this process that are running. A save counts itself in and
+// tidies the folder under the same lock, so a save that starts meanwhile
+// has no temporary file there yet; it counts itself out only once its own
+// temporary file is gone.
+std::mutex counting_saves;
+std::atomic<std::uint64_t> running_saves{0};
+
+class RunningSave {
+public:
+    RunningSave()
+    {
+        const std::lock_guard lock(counting_saves);
+        running_saves.fetch_add(1);
+    }
+    RunningSave(const RunningSave&) = delete;
+    RunningSave& operator=(const RunningSave&) = delete;
+    ~RunningSave() { running_saves.fetch_sub(1); }
+};
+
+// Removes what saves killed part-way left in the folder: files of processes
+// that no longer run, and this process's older ones unless another save of
+// ours runs (it may be writing one of them).
+void tidy_folder(const std::filesystem::path& folder, std::uint32_t process_id, std::uint64_t generation)
+{
+    const std::lock_guard lock(counting_saves);
+    remove_stale_temporaries(folder.empty() ? std::filesystem::path(".") : folder, process_id, generation,
+                             running_saves.load() > 1);
+}
+
 WorkbookSaveOutcome save_outcome(const automerge::Document& document, const std::filesystem::path& path,
                                  std::uint64_t generation)
 {
+    const RunningSave running;
     if (!path.has_filename()) {
         return WorkbookSaveFailed{"workbook path has no parent directory"};
     }
@@ -50,6 +83,7 @@ WorkbookSaveOutcome save_outcome(const automerge::Document& document, const std:
     }
 
     const auto process_id = static_cast<std::uint32_t>(::getpid());
+    tidy_folder(folder, process_id, generation);
     const std::filesystem::path temporary = folder / workbook_temporary_name(process_id, generation);
     // Left over from a run that crashed with the same process id.
     atomic_file::remove_quietly(temporary);

@@ -48,6 +48,16 @@ ObjId doc_get_or_put_object(automerge::Transaction& tx, const ObjId& obj, std::s
     return doc_put_object_expect(tx, obj, key, type);
 }
 
+automerge::Status doc_put_fields(automerge::Transaction& tx, const ObjId& obj, std::initializer_list<DocField> fields)
+{
+    for (const DocField& field : fields) {
+        if (auto put = tx.put(obj, field.key, field.value); !put) {
+            return put;
+        }
+    }
+    return {};
+}
+
 ObjId doc_workbook_map(automerge::Transaction& tx)
 {
     return doc_get_or_put_object(tx, ObjId::root(), doc_keys::workbook, ObjType::map);

@@ -22,6 +22,7 @@
 #include "automerge/document.hpp"
 
 #include <cstdint>
+#include <initializer_list>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -101,8 +102,19 @@ automerge::ObjId doc_insert_object_expect(automerge::Transaction& tx, const auto
 automerge::ObjId doc_get_or_put_object(automerge::Transaction& tx, const automerge::ObjId& obj,
                                        std::string_view key, automerge::ObjType type);
 
-// Writers drop the store's errors of scalar puts and deletes: a failed put
-// leaves the document as the store left it.
-inline void ignore_store_error(const automerge::Status&) noexcept {}
+// Writers give back the store's errors of scalar puts and deletes: each
+// stops at the first write the store refuses and returns its error, and the
+// action that called it fails with it, so that its transaction is rolled
+// back rather than committed with part of its writes.
+
+// One scalar to put under a map key.
+struct DocField {
+    std::string_view key;
+    automerge::ScalarValue value;
+};
+
+// Puts the fields in order; stops at the first the store refuses.
+automerge::Status doc_put_fields(automerge::Transaction& tx, const automerge::ObjId& obj,
+                                 std::initializer_list<DocField> fields);
 
 } // namespace zellix

@@ -52,8 +52,13 @@ struct Writer {
     Outcome operator()(const Action::ImportSheets& a) const
     {
         for (const ImportedSheet& sheet : a.sheets) {
-            const std::uint64_t index = doc_add_sheet(tx, sheet.name, sheet.sheet_id);
-            doc_write_cells(tx, index, sheet.cells);
+            const auto index = doc_add_sheet(tx, sheet.name, sheet.sheet_id);
+            if (!index) {
+                return store_write_error(index.error());
+            }
+            if (auto written = doc_write_cells(tx, *index, sheet.cells); !written) {
+                return store_write_error(written.error());
+            }
         }
         return {};
     }
@@ -64,11 +69,11 @@ struct Writer {
         if (!target.ok()) {
             return target.error();
         }
-        doc_set_cell_raw(tx, target.value(), a.col, a.row, a.raw);
-        if (a.fmt) {
-            doc_set_cell_format(tx, target.value(), a.col, a.row, parse_number_format_text(*a.fmt));
+        if (auto written = doc_set_cell_raw(tx, target.value(), a.col, a.row, a.raw); !written || !a.fmt) {
+            return store_write_outcome(written);
         }
-        return {};
+        return store_write_outcome(
+            doc_set_cell_format(tx, target.value(), a.col, a.row, parse_number_format_text(*a.fmt)));
     }
 
     Outcome operator()(const Action::SetFormat& a) const
@@ -77,8 +82,8 @@ struct Writer {
         if (!target.ok()) {
             return target.error();
         }
-        doc_set_cell_format(tx, target.value(), a.col, a.row, parse_number_format_text(a.fmt));
-        return {};
+        return store_write_outcome(
+            doc_set_cell_format(tx, target.value(), a.col, a.row, parse_number_format_text(a.fmt)));
     }
 
     Outcome operator()(const Action::SetCells& a) const
@@ -87,8 +92,7 @@ struct Writer {
         if (!target.ok()) {
             return target.error();
         }
-        doc_write_cells(tx, target.value(), a.cells);
-        return {};
+        return store_write_outcome(doc_write_cells(tx, target.value(), a.cells));
     }
 
     Outcome operator()(const Action::SetFormats& a) const
@@ -102,7 +106,11 @@ struct Writer {
         }
         if (const auto cells = doc_cells_map(tx, target.value())) {
             for (const FormatWrite& write : a.cells) {
-                set_cell_format_in(tx, *cells, write.col, write.row, parse_number_format_text(write.fmt));
+                if (auto written
+                    = set_cell_format_in(tx, *cells, write.col, write.row, parse_number_format_text(write.fmt));
+                    !written) {
+                    return store_write_error(written.error());
+                }
             }
         }
         return {};
@@ -110,8 +118,7 @@ struct Writer {
 
     Outcome operator()(const Action::AddSheet& a) const
     {
-        doc_add_sheet(tx, a.name, a.new_sheet_id);
-        return {};
+        return store_write_outcome(doc_add_sheet(tx, a.name, a.new_sheet_id));
     }
 
     Outcome operator()(const Action::InsertSheet& a) const
@@ -120,8 +127,7 @@ struct Writer {
         if (!position.ok()) {
             return position.error();
         }
-        doc_insert_sheet(tx, position.value(), a.name, a.new_sheet_id);
-        return {};
+        return store_write_outcome(doc_insert_sheet(tx, position.value(), a.name, a.new_sheet_id));
     }
 
     Outcome operator()(const Action::DeleteSheet& a) const
@@ -131,8 +137,7 @@ struct Writer {
             return target.error();
         }
         // The last sheet stays: the action succeeds and changes nothing.
-        (void)doc_delete_sheet(tx, target.value());
-        return {};
+        return store_write_outcome(doc_delete_sheet(tx, target.value()));
     }
 
     Outcome operator()(const Action::RenameSheet& a) const
@@ -141,8 +146,7 @@ struct Writer {
         if (!target.ok()) {
             return target.error();
         }
-        doc_rename_sheet(tx, target.value(), a.name);
-        return {};
+        return store_write_outcome(doc_rename_sheet(tx, target.value(), a.name));
     }
 
     Outcome operator()(const Action::MoveSheet& a) const
@@ -155,8 +159,7 @@ struct Writer {
         if (!to.ok()) {
             return to.error();
         }
-        doc_move_sheet(tx, from.value(), to.value());
-        return {};
+        return store_write_outcome(doc_move_sheet(tx, from.value(), to.value()));
     }
 
     Outcome operator()(const Action::DuplicateSheet& a) const
@@ -165,8 +168,7 @@ struct Writer {
         if (!target.ok()) {
             return target.error();
         }
-        (void)doc_duplicate_sheet(tx, target.value(), a.new_sheet_id);
-        return {};
+        return store_write_outcome(doc_duplicate_sheet(tx, target.value(), a.new_sheet_id));
     }
 
     Outcome operator()(const Action::SetSheetColor& a) const
@@ -175,8 +177,7 @@ struct Writer {
         if (!target.ok()) {
             return target.error();
         }
-        doc_set_sheet_color(tx, target.value(), a.color);
-        return {};
+        return store_write_outcome(doc_set_sheet_color(tx, target.value(), a.color));
     }
 
     Outcome operator()(const Action::InsertRow& a) const
@@ -201,8 +202,7 @@ struct Writer {
 
     Outcome operator()(const Action::SetDocSettings& a) const
     {
-        doc_write_settings(tx, make_doc_settings(a.currency, a.date_format, a.time_format));
-        return {};
+        return store_write_outcome(doc_write_settings(tx, make_doc_settings(a.currency, a.date_format, a.time_format)));
     }
 
     Outcome operator()(const Action::PutChart& a) const
@@ -213,8 +213,8 @@ struct Writer {
         }
         // Validation admits only the two kind names.
         const ChartKind kind = chart_kind_from_name(a.kind).value_or(ChartKind::Column);
-        doc_put_chart(tx, target.value(), Chart{a.chart_id, a.title, kind, a.c0, a.r0, a.c1, a.r1});
-        return {};
+        return store_write_outcome(
+            doc_put_chart(tx, target.value(), Chart{a.chart_id, a.title, kind, a.c0, a.r0, a.c1, a.r1}));
     }
 
     Outcome operator()(const Action::DeleteChart& a) const
@@ -223,8 +223,7 @@ struct Writer {
         if (!target.ok()) {
             return target.error();
         }
-        doc_delete_chart(tx, target.value(), a.chart_id);
-        return {};
+        return store_write_outcome(doc_delete_chart(tx, target.value(), a.chart_id));
     }
 
     Outcome operator()(const Action::PutComment& a) const
@@ -233,9 +232,8 @@ struct Writer {
         if (!target.ok()) {
             return target.error();
         }
-        doc_put_comment(tx, target.value(),
-                        CommentThread{a.comment_id, a.author, a.body, a.c0, a.r0, a.c1, a.r1, false, {}});
-        return {};
+        return store_write_outcome(doc_put_comment(
+            tx, target.value(), CommentThread{a.comment_id, a.author, a.body, a.c0, a.r0, a.c1, a.r1, false, {}}));
     }
 
     Outcome operator()(const Action::ReplyComment& a) const
@@ -244,8 +242,8 @@ struct Writer {
         if (!target.ok()) {
             return target.error();
         }
-        doc_reply_comment(tx, target.value(), a.comment_id, CommentReply{a.reply_id, a.author, a.body});
-        return {};
+        return store_write_outcome(
+            doc_reply_comment(tx, target.value(), a.comment_id, CommentReply{a.reply_id, a.author, a.body}));
     }
 
     Outcome operator()(const Action::EditComment& a) const
@@ -254,8 +252,7 @@ struct Writer {
         if (!target.ok()) {
             return target.error();
         }
-        doc_edit_comment(tx, target.value(), a.comment_id, a.body);
-        return {};
+        return store_write_outcome(doc_edit_comment(tx, target.value(), a.comment_id, a.body));
     }
 
     Outcome operator()(const Action::DeleteComment& a) const
@@ -264,8 +261,7 @@ struct Writer {
         if (!target.ok()) {
             return target.error();
         }
-        doc_delete_comment(tx, target.value(), a.comment_id);
-        return {};
+        return store_write_outcome(doc_delete_comment(tx, target.value(), a.comment_id));
     }
 
     Outcome operator()(const Action::SetCommentResolved& a) const
@@ -274,29 +270,35 @@ struct Writer {
         if (!target.ok()) {
             return target.error();
         }
-        doc_set_comment_resolved(tx, target.value(), a.comment_id, a.resolved);
-        return {};
+        return store_write_outcome(doc_set_comment_resolved(tx, target.value(), a.comment_id, a.resolved));
     }
 };
 
 } // namespace
 
-void doc_write_cells(automerge::Transaction& tx, std::uint64_t index, std::span<const CellWrite> writes)
+automerge::Status doc_write_cells(automerge::Transaction& tx, std::uint64_t index, std::span<const CellWrite> writes)
 {
     if (writes.empty()) {
-        return;
+        return {};
     }
     // The "cells" map is looked up once for the whole list.
     const auto cells = doc_cells_map(tx, index);
     if (!cells) {
-        return;
+        return {};
     }
     for (const CellWrite& write : writes) {
-        set_cell_raw_in(tx, *cells, write.col, write.row, write.raw);
-        if (write.fmt) {
-            set_cell_format_in(tx, *cells, write.col, write.row, parse_number_format_text(*write.fmt));
+        if (auto written = set_cell_raw_in(tx, *cells, write.col, write.row, write.raw); !written) {
+            return written;
+        }
+        if (!write.fmt) {
+            continue;
+        }
+        if (auto written = set_cell_format_in(tx, *cells, write.col, write.row, parse_number_format_text(*write.fmt));
+            !written) {
+            return written;
         }
     }
+    return {};
 }
 
 varo_actions::Result<void> write_action(automerge::Transaction& tx, const ZellixAction& action)

@@ -17,6 +17,7 @@ using automerge::ScalarValue;
 using automerge::Transaction;
 using test::edit;
 using test::ops_written_by;
+using test::written;
 
 std::vector<Chart> charts_of(Document& doc, std::uint64_t index = 0)
 {
@@ -81,11 +82,11 @@ TEST(Charts, PutOverwritesAndDeleteRemoves)
 {
     Document doc = test::one_sheet_document();
     edit(doc, [](Transaction& tx) {
-        doc_put_chart(tx, 0, Chart{"a", " Sales ", ChartKind::Line, 3, 4, 1, 2});
-        doc_put_chart(tx, 0, Chart{"b", "B", ChartKind::Column, 0, 0, 0, 0});
-        doc_put_chart(tx, 0, Chart{"a", "Costs", ChartKind::Column, 0, 1, 2, 3});
-        doc_delete_chart(tx, 0, "b");
-        doc_delete_chart(tx, 0, "never-there");
+        written(doc_put_chart(tx, 0, Chart{"a", " Sales ", ChartKind::Line, 3, 4, 1, 2}));
+        written(doc_put_chart(tx, 0, Chart{"b", "B", ChartKind::Column, 0, 0, 0, 0}));
+        written(doc_put_chart(tx, 0, Chart{"a", "Costs", ChartKind::Column, 0, 1, 2, 3}));
+        written(doc_delete_chart(tx, 0, "b"));
+        written(doc_delete_chart(tx, 0, "never-there"));
     });
     EXPECT_EQ(charts_of(doc), (std::vector<Chart>{{"a", "Costs", ChartKind::Column, 0, 1, 2, 3}}));
     EXPECT_TRUE(charts_of(doc, 5).empty());
@@ -95,10 +96,10 @@ TEST(Comments, ThreadsCollectTheirRepliesFromBothPlaces)
 {
     Document doc = test::one_sheet_document();
     edit(doc, [](Transaction& tx) {
-        doc_put_comment(tx, 0, CommentThread{"t2", "ann", "second", 0, 0, 0, 0, false, {}});
-        doc_put_comment(tx, 0, CommentThread{"t1", "bob", "first", 1, 1, 2, 2, true, {{"r9", "cy", "late"}}});
-        doc_reply_comment(tx, 0, "t2", CommentReply{"r3", "ann", "on t2"});
-        doc_reply_comment(tx, 0, "gone", CommentReply{"r0", "x", "orphan"});
+        written(doc_put_comment(tx, 0, CommentThread{"t2", "ann", "second", 0, 0, 0, 0, false, {}}));
+        written(doc_put_comment(tx, 0, CommentThread{"t1", "bob", "first", 1, 1, 2, 2, true, {{"r9", "cy", "late"}}}));
+        written(doc_reply_comment(tx, 0, "t2", CommentReply{"r3", "ann", "on t2"}));
+        written(doc_reply_comment(tx, 0, "gone", CommentReply{"r0", "x", "orphan"}));
         // Replies kept inside a thread, as older files have them.
         const ObjId comments = *doc_child_map(tx, 0, "comments");
         const ObjId t1 = *doc_get_object(tx.document(), comments, "t1", ObjType::map);
@@ -129,7 +130,7 @@ TEST(Comments, ThreadsCollectTheirRepliesFromBothPlaces)
     // Writing the threads back as read (as anchor shifting does) lists every reply once.
     edit(doc, [&](Transaction& tx) {
         for (const CommentThread& thread : threads) {
-            doc_put_comment(tx, 0, thread);
+            written(doc_put_comment(tx, 0, thread));
         }
     });
     EXPECT_EQ(comments_of(doc), threads);
@@ -139,29 +140,30 @@ TEST(Comments, EditResolveAndDeleteTouchOnlyExistingThreads)
 {
     Document doc = test::one_sheet_document();
     edit(doc, [](Transaction& tx) {
-        doc_put_comment(tx, 0, CommentThread{"t1", "ann", "body", 0, 0, 0, 0, false, {{"r1", "bob", "re"}}});
-        doc_put_comment(tx, 0, CommentThread{"t2", "ann", "other", 0, 0, 0, 0, false, {{"r2", "bob", "keep"}}});
-        doc_reply_comment(tx, 0, "gone", CommentReply{"r0", "x", "orphan"});
-        doc_edit_comment(tx, 0, "t1", "edited");
-        doc_set_comment_resolved(tx, 0, "t1", true);
+        written(doc_put_comment(tx, 0, CommentThread{"t1", "ann", "body", 0, 0, 0, 0, false, {{"r1", "bob", "re"}}}));
+        written(
+            doc_put_comment(tx, 0, CommentThread{"t2", "ann", "other", 0, 0, 0, 0, false, {{"r2", "bob", "keep"}}}));
+        written(doc_reply_comment(tx, 0, "gone", CommentReply{"r0", "x", "orphan"}));
+        written(doc_edit_comment(tx, 0, "t1", "edited"));
+        written(doc_set_comment_resolved(tx, 0, "t1", true));
     });
     EXPECT_EQ(ops_written_by(doc,
                              [](Transaction& tx) {
-                                 doc_edit_comment(tx, 0, "missing", "x");
-                                 doc_set_comment_resolved(tx, 0, "missing", true);
+                                 written(doc_edit_comment(tx, 0, "missing", "x"));
+                                 written(doc_set_comment_resolved(tx, 0, "missing", true));
                              }),
               0u);
     std::vector<CommentThread> threads = comments_of(doc);
     EXPECT_EQ(threads[0].body, "edited");
     EXPECT_TRUE(threads[0].resolved);
 
-    edit(doc, [](Transaction& tx) { doc_delete_comment(tx, 0, "t1"); });
+    edit(doc, [](Transaction& tx) { written(doc_delete_comment(tx, 0, "t1")); });
     threads = comments_of(doc);
     ASSERT_EQ(ids_of(threads), std::vector<std::string>{"t2"});
     EXPECT_EQ(threads[0].replies.size(), 1u);
     const ObjId replies = edit(doc, [](Transaction& tx) { return *doc_child_map(tx, 0, "comment_replies"); });
     EXPECT_EQ(doc.keys(replies), (std::vector<std::string>{"r0", "r2"})); // the orphan stays
-    edit(doc, [](Transaction& tx) { doc_delete_comment(tx, 0, "gone"); });
+    edit(doc, [](Transaction& tx) { written(doc_delete_comment(tx, 0, "gone")); });
     EXPECT_EQ(doc.keys(replies), std::vector<std::string>{"r2"});
 }
 
@@ -173,19 +175,20 @@ TEST_P(ConcurrentContainers, EntriesOfBothPeersAreReadEditedAndDeleted)
 {
     Document base;
     edit(base, [](Transaction& tx) {
-        doc_append_sheet_named(tx, "A");
-        doc_append_sheet_named(tx, "B");
-        doc_move_sheet(tx, 0, 1);
+        written(doc_append_sheet_named(tx, "A"));
+        written(doc_append_sheet_named(tx, "B"));
+        written(doc_move_sheet(tx, 0, 1));
     });
     Document left = base.fork();
     Document right = base.fork();
     edit(left, [](Transaction& tx) {
-        doc_put_chart(tx, 1, Chart{"chart-left", "L", ChartKind::Line, 0, 0, 1, 1});
-        doc_put_comment(tx, 1, CommentThread{"t-left", "ann", "left", 0, 0, 0, 0, false, {{"r-l", "a", "x"}}});
+        written(doc_put_chart(tx, 1, Chart{"chart-left", "L", ChartKind::Line, 0, 0, 1, 1}));
+        written(doc_put_comment(tx, 1, CommentThread{"t-left", "ann", "left", 0, 0, 0, 0, false, {{"r-l", "a", "x"}}}));
     });
     edit(right, [](Transaction& tx) {
-        doc_put_chart(tx, 1, Chart{"chart-right", "R", ChartKind::Column, 2, 2, 3, 3});
-        doc_put_comment(tx, 1, CommentThread{"t-right", "bob", "right", 0, 0, 0, 0, false, {{"r-r", "b", "y"}}});
+        written(doc_put_chart(tx, 1, Chart{"chart-right", "R", ChartKind::Column, 2, 2, 3, 3}));
+        written(
+            doc_put_comment(tx, 1, CommentThread{"t-right", "bob", "right", 0, 0, 0, 0, false, {{"r-r", "b", "y"}}}));
     });
     const bool left_first = GetParam();
     Document merged = left_first ? left.fork() : right.fork();
@@ -202,14 +205,14 @@ TEST_P(ConcurrentContainers, EntriesOfBothPeersAreReadEditedAndDeleted)
     // Whichever map holds an entry, an edit reaches it there and adds no second copy.
     edit(merged, [](Transaction& tx) {
         for (const char* id : {"chart-left", "chart-right"}) {
-            doc_put_chart(tx, 1, Chart{id, "edited", ChartKind::Line, 5, 5, 6, 6});
+            written(doc_put_chart(tx, 1, Chart{id, "edited", ChartKind::Line, 5, 5, 6, 6}));
         }
         for (const char* id : {"t-left", "t-right"}) {
-            doc_edit_comment(tx, 1, id, "edited");
-            doc_set_comment_resolved(tx, 1, id, true);
+            written(doc_edit_comment(tx, 1, id, "edited"));
+            written(doc_set_comment_resolved(tx, 1, id, true));
         }
-        doc_reply_comment(tx, 1, "t-right", CommentReply{"r-l", "a", "moved to t-right"});
-        doc_put_chart(tx, 1, Chart{"chart-new", "N", ChartKind::Line, 0, 0, 0, 0});
+        written(doc_reply_comment(tx, 1, "t-right", CommentReply{"r-l", "a", "moved to t-right"}));
+        written(doc_put_chart(tx, 1, Chart{"chart-new", "N", ChartKind::Line, 0, 0, 0, 0}));
     });
     const std::vector<Chart> charts = charts_of(merged, 1);
     ASSERT_EQ(ids_of(charts), (std::vector<std::string>{"chart-left", "chart-new", "chart-right"}));
@@ -229,9 +232,9 @@ TEST_P(ConcurrentContainers, EntriesOfBothPeersAreReadEditedAndDeleted)
     EXPECT_FALSE(merged.get(maps.back(), "chart-new"));
 
     edit(merged, [](Transaction& tx) {
-        doc_delete_chart(tx, 1, "chart-left");
-        doc_delete_chart(tx, 1, "chart-right");
-        doc_delete_comment(tx, 1, "t-right");
+        written(doc_delete_chart(tx, 1, "chart-left"));
+        written(doc_delete_chart(tx, 1, "chart-right"));
+        written(doc_delete_comment(tx, 1, "t-right"));
     });
     EXPECT_EQ(ids_of(charts_of(merged, 1)), std::vector<std::string>{"chart-new"});
     EXPECT_EQ(ids_of(comments_of(merged, 1)), std::vector<std::string>{"t-left"});

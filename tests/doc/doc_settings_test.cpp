@@ -12,6 +12,7 @@ using automerge::Document;
 using automerge::ObjId;
 using automerge::Transaction;
 using test::edit;
+using test::written;
 
 TEST(DocSettingsRecord, UnsetMarkersAndTypedViews)
 {
@@ -58,14 +59,16 @@ TEST(DocSettingsInDocument, WritingPutsTextsAndDeletesUnsetKeys)
     Document doc;
     EXPECT_EQ(edit(doc, [](Transaction& tx) { return doc_read_settings(tx); }), DocSettings{});
     edit(doc, [](Transaction& tx) {
-        doc_write_settings(tx, make_doc_settings(Currency::CHF, DateFormat::US, TimeFormat::H12));
+        written(doc_write_settings(tx, make_doc_settings(Currency::CHF, DateFormat::US, TimeFormat::H12)));
     });
     const ObjId settings = edit(doc, [](Transaction& tx) { return doc_settings_map(tx); });
     EXPECT_EQ(doc_get_text(doc, settings, "currency"), "CHF");
     EXPECT_EQ(doc_get_text(doc, settings, "date_format"), "US");
     EXPECT_EQ(doc_get_text(doc, settings, "time_format"), "H12");
 
-    edit(doc, [](Transaction& tx) { doc_write_settings(tx, make_doc_settings(std::nullopt, DateFormat::ISO, std::nullopt)); });
+    edit(doc, [](Transaction& tx) {
+        written(doc_write_settings(tx, make_doc_settings(std::nullopt, DateFormat::ISO, std::nullopt)));
+    });
     EXPECT_EQ(doc.keys(settings), std::vector<std::string>{"date_format"});
     EXPECT_EQ(edit(doc, [](Transaction& tx) { return doc_read_settings(tx); }), (DocSettings{2, 0, 255}));
 }

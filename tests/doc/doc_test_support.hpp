@@ -49,6 +49,23 @@ std::size_t ops_written_by(automerge::Document& doc, F&& f)
     return written;
 }
 
+// A write of the program's writers that must succeed: a refusal of the
+// store fails the test with its text (and a value reads as its default).
+inline void written(const automerge::Status& status)
+{
+    EXPECT_TRUE(status.ok()) << status.error().message;
+}
+
+template <typename T>
+T written(automerge::Result<T> result)
+{
+    if (!result) {
+        ADD_FAILURE() << result.error().message;
+        return T{};
+    }
+    return std::move(result).value();
+}
+
 inline void put(automerge::Transaction& tx, const automerge::ObjId& obj, std::string_view key,
                 automerge::ScalarValue value)
 {
@@ -64,7 +81,7 @@ inline automerge::ObjId put_map(automerge::Transaction& tx, const automerge::Obj
 inline automerge::Document one_sheet_document(std::string_view name = "Sheet1", std::string_view identity = {})
 {
     automerge::Document doc;
-    edit(doc, [&](automerge::Transaction& tx) { doc_add_sheet(tx, name, identity); });
+    edit(doc, [&](automerge::Transaction& tx) { written(doc_add_sheet(tx, name, identity)); });
     return doc;
 }
 

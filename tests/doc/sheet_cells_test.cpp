@@ -14,6 +14,7 @@ using automerge::ObjType;
 using automerge::Transaction;
 using test::edit;
 using test::ops_written_by;
+using test::written;
 
 TEST(CellKeys, OnlyCanonicalKeysInsideTheGridNameACell)
 {
@@ -109,10 +110,10 @@ TEST(WriteCells, EmptyRawRemovesTheCellUnlessItHasAFormat)
 {
     Document doc = test::one_sheet_document();
     edit(doc, [](Transaction& tx) {
-        doc_set_cell_raw(tx, 0, 0, 0, "only raw");
-        doc_set_cell_raw(tx, 0, 1, 0, "raw and format");
-        doc_set_cell_format(tx, 0, 1, 0, NumberFormat::date(DateFormat::Long));
-        doc_set_cell_format(tx, 0, 2, 0, NumberFormat::general());
+        written(doc_set_cell_raw(tx, 0, 0, 0, "only raw"));
+        written(doc_set_cell_raw(tx, 0, 1, 0, "raw and format"));
+        written(doc_set_cell_format(tx, 0, 1, 0, NumberFormat::date(DateFormat::Long)));
+        written(doc_set_cell_format(tx, 0, 2, 0, NumberFormat::general()));
     });
     const ObjId cells = edit(doc, [](Transaction& tx) { return *doc_cells_map(tx, 0); });
     const auto cell = [&](std::string_view key) { return doc_get_object(doc, cells, key, ObjType::map); };
@@ -121,8 +122,8 @@ TEST(WriteCells, EmptyRawRemovesTheCellUnlessItHasAFormat)
     EXPECT_EQ(edit(doc, [](Transaction& tx) { return doc_cell_raw(tx, 0, 1, 0); }), "raw and format");
 
     edit(doc, [](Transaction& tx) {
-        doc_set_cell_raw(tx, 0, 0, 0, "");
-        doc_set_cell_raw(tx, 0, 1, 0, "");
+        written(doc_set_cell_raw(tx, 0, 0, 0, ""));
+        written(doc_set_cell_raw(tx, 0, 1, 0, ""));
     });
     EXPECT_FALSE(doc.get(cells, "0,0"));
     ASSERT_TRUE(cell("1,0"));
@@ -135,9 +136,9 @@ TEST(WriteCells, EmptyRawRemovesTheCellUnlessItHasAFormat)
     // Clearing a cell that holds nothing, or writing to a sheet that does not exist, writes nothing.
     EXPECT_EQ(ops_written_by(doc,
                              [](Transaction& tx) {
-                                 doc_set_cell_raw(tx, 0, 7, 7, "");
-                                 doc_set_cell_raw(tx, 3, 0, 0, "x");
-                                 doc_set_cell_format(tx, 3, 0, 0, NumberFormat::number());
+                                 written(doc_set_cell_raw(tx, 0, 7, 7, ""));
+                                 written(doc_set_cell_raw(tx, 3, 0, 0, "x"));
+                                 written(doc_set_cell_format(tx, 3, 0, 0, NumberFormat::number()));
                              }),
               0u);
 }
@@ -146,12 +147,12 @@ TEST(WriteCells, ByA1Reference)
 {
     Document doc = test::one_sheet_document();
     edit(doc, [](Transaction& tx) {
-        set_cell_by_a1(tx, 0, "C10", "Total");
-        set_cell_by_a1(tx, 0, "10C", "ignored");
-        set_format_by_a1(tx, 0, "B2", NumberFormatKind::Currency);
-        set_format_by_a1_param1(tx, 0, "B3", NumberFormatKind::Currency);
-        set_format_by_a1_param1(tx, 0, "B4", NumberFormatKind::Time);
-        set_format_by_a1(tx, 0, "", NumberFormatKind::Percent);
+        written(set_cell_by_a1(tx, 0, "C10", "Total"));
+        written(set_cell_by_a1(tx, 0, "10C", "ignored"));
+        written(set_format_by_a1(tx, 0, "B2", NumberFormatKind::Currency));
+        written(set_format_by_a1_param1(tx, 0, "B3", NumberFormatKind::Currency));
+        written(set_format_by_a1_param1(tx, 0, "B4", NumberFormatKind::Time));
+        written(set_format_by_a1(tx, 0, "", NumberFormatKind::Percent));
     });
     const SheetContents contents = edit(doc, [](Transaction& tx) { return doc_read_sheet(tx, 0, 0); });
     ASSERT_EQ(contents.raw.size(), 1u);

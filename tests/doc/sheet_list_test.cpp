@@ -16,6 +16,7 @@ using automerge::ObjType;
 using automerge::Transaction;
 using test::edit;
 using test::ops_written_by;
+using test::written;
 
 std::vector<std::string> names_of(Document& doc)
 {
@@ -27,7 +28,7 @@ Document sheets_named(std::initializer_list<std::string_view> names)
     Document doc;
     edit(doc, [&](Transaction& tx) {
         for (std::string_view name : names) {
-            doc_append_sheet_named(tx, name);
+            written(doc_append_sheet_named(tx, name));
         }
     });
     return doc;
@@ -49,9 +50,9 @@ TEST(SheetColors, ReadAsNumbersWithoutRangeCheck)
 {
     Document doc = sheets_named({"A", "B", "C", "D", "E"});
     edit(doc, [](Transaction& tx) {
-        doc_set_sheet_color(tx, 0, 3);
-        doc_set_sheet_color(tx, 1, 3);
-        doc_set_sheet_color(tx, 1, std::nullopt);
+        written(doc_set_sheet_color(tx, 0, 3));
+        written(doc_set_sheet_color(tx, 1, 3));
+        written(doc_set_sheet_color(tx, 1, std::nullopt));
         test::put(tx, *doc_sheet_map(tx, 2), "color", (std::int64_t{1} << 32) + 5);
         test::put(tx, *doc_sheet_map(tx, 3), "color", std::int64_t{-1});
         test::put(tx, *doc_sheet_map(tx, 4), "color", std::string("red"));
@@ -64,19 +65,19 @@ TEST(SheetColors, ReadAsNumbersWithoutRangeCheck)
 TEST(SheetList, AddInsertRenameAndDelete)
 {
     Document doc = sheets_named({"Only"});
-    EXPECT_FALSE(edit(doc, [](Transaction& tx) { return doc_delete_sheet(tx, 0); }));
+    EXPECT_FALSE(edit(doc, [](Transaction& tx) { return written(doc_delete_sheet(tx, 0)); }));
     EXPECT_EQ(names_of(doc), std::vector<std::string>{"Only"});
 
     edit(doc, [](Transaction& tx) {
-        EXPECT_EQ(doc_insert_sheet(tx, 0, "First", ""), 0u);
-        EXPECT_EQ(doc_insert_sheet(tx, 99, "Last", ""), 2u);
-        EXPECT_EQ(doc_add_sheet(tx, "Appended", "id-4"), 3u);
-        doc_rename_sheet(tx, 1, " Renamed ");
-        doc_rename_sheet(tx, 9, "absent");
+        EXPECT_EQ(written(doc_insert_sheet(tx, 0, "First", "")), 0u);
+        EXPECT_EQ(written(doc_insert_sheet(tx, 99, "Last", "")), 2u);
+        EXPECT_EQ(written(doc_add_sheet(tx, "Appended", "id-4")), 3u);
+        written(doc_rename_sheet(tx, 1, " Renamed "));
+        written(doc_rename_sheet(tx, 9, "absent"));
     });
     EXPECT_EQ(names_of(doc), (std::vector<std::string>{"First", " Renamed ", "Last", "Appended"}));
-    EXPECT_FALSE(edit(doc, [](Transaction& tx) { return doc_delete_sheet(tx, 4); }));
-    EXPECT_TRUE(edit(doc, [](Transaction& tx) { return doc_delete_sheet(tx, 1); }));
+    EXPECT_FALSE(edit(doc, [](Transaction& tx) { return written(doc_delete_sheet(tx, 4)); }));
+    EXPECT_TRUE(edit(doc, [](Transaction& tx) { return written(doc_delete_sheet(tx, 1)); }));
     EXPECT_EQ(names_of(doc), (std::vector<std::string>{"First", "Last", "Appended"}));
 
     // A new sheet has its cells and its chart and comment containers.
@@ -89,15 +90,15 @@ TEST(SheetList, AddInsertRenameAndDelete)
 TEST(MoveSheet, PositionsAreIndexesIntoTheListWithoutTheSheet)
 {
     Document doc = sheets_named({"A", "B", "C"});
-    edit(doc, [](Transaction& tx) { doc_move_sheet(tx, 0, 2); });
+    edit(doc, [](Transaction& tx) { written(doc_move_sheet(tx, 0, 2)); });
     EXPECT_EQ(names_of(doc), (std::vector<std::string>{"B", "C", "A"}));
-    edit(doc, [](Transaction& tx) { doc_move_sheet(tx, 2, 1); });
+    edit(doc, [](Transaction& tx) { written(doc_move_sheet(tx, 2, 1)); });
     EXPECT_EQ(names_of(doc), (std::vector<std::string>{"B", "A", "C"}));
     EXPECT_EQ(ops_written_by(doc,
                              [](Transaction& tx) {
-                                 doc_move_sheet(tx, 0, 3);
-                                 doc_move_sheet(tx, 3, 0);
-                                 doc_move_sheet(tx, 1, 1);
+                                 written(doc_move_sheet(tx, 0, 3));
+                                 written(doc_move_sheet(tx, 3, 0));
+                                 written(doc_move_sheet(tx, 1, 1));
                              }),
               0u);
 }
@@ -105,14 +106,14 @@ TEST(MoveSheet, PositionsAreIndexesIntoTheListWithoutTheSheet)
 // A sheet with a bit of everything a sheet holds.
 void fill_sheet(Transaction& tx, std::uint64_t index)
 {
-    doc_set_cell_raw(tx, index, 0, 0, "12.5");
-    doc_set_cell_format(tx, index, 0, 0, NumberFormat::currency(Currency::GBP));
-    doc_set_cell_raw(tx, index, 1, 3, "=A1*2");
-    doc_set_cell_format(tx, index, 4, 4, NumberFormat::percent());
-    doc_set_sheet_color(tx, index, 4);
-    doc_put_chart(tx, index, Chart{"c-1", "Sales", ChartKind::Line, 0, 0, 1, 3});
-    doc_put_comment(tx, index,
-                    CommentThread{"t-1", "ann", "check", 1, 3, 1, 3, true, {{"r-1", "bob", "done"}}});
+    written(doc_set_cell_raw(tx, index, 0, 0, "12.5"));
+    written(doc_set_cell_format(tx, index, 0, 0, NumberFormat::currency(Currency::GBP)));
+    written(doc_set_cell_raw(tx, index, 1, 3, "=A1*2"));
+    written(doc_set_cell_format(tx, index, 4, 4, NumberFormat::percent()));
+    written(doc_set_sheet_color(tx, index, 4));
+    written(doc_put_chart(tx, index, Chart{"c-1", "Sales", ChartKind::Line, 0, 0, 1, 3}));
+    written(
+        doc_put_comment(tx, index, CommentThread{"t-1", "ann", "check", 1, 3, 1, 3, true, {{"r-1", "bob", "done"}}}));
 }
 
 TEST(MoveSheet, CopiesEverythingIntoANewMap)
@@ -126,7 +127,7 @@ TEST(MoveSheet, CopiesEverythingIntoANewMap)
         return std::tuple(doc_read_sheet(tx, 0, 0).raw.size(), doc_read_charts(tx, 0), doc_read_comments(tx, 0));
     });
     const std::string identity = *doc_sheet_resource_id(doc, 0);
-    edit(doc, [](Transaction& tx) { doc_move_sheet(tx, 0, 1); });
+    edit(doc, [](Transaction& tx) { written(doc_move_sheet(tx, 0, 1)); });
 
     EXPECT_EQ(doc_sheet_resource_id(doc, 1), identity);
     const auto after = edit(doc, [](Transaction& tx) {
@@ -144,7 +145,7 @@ TEST(MoveSheet, CopiesEverythingIntoANewMap)
 TEST(MoveSheet, NewMapGetsNoEmptyContainers)
 {
     Document doc = sheets_named({"A", "B"});
-    edit(doc, [](Transaction& tx) { doc_move_sheet(tx, 1, 0); });
+    edit(doc, [](Transaction& tx) { written(doc_move_sheet(tx, 1, 0)); });
     const ObjId moved = edit(doc, [](Transaction& tx) { return *doc_sheet_map(tx, 0); });
     EXPECT_TRUE(doc_get_object(doc, moved, "cells", ObjType::map));
     EXPECT_FALSE(doc.get(moved, "charts"));
@@ -156,7 +157,7 @@ TEST(DuplicateSheet, CopiesCellsFormatsChartsCommentsAndColour)
 {
     Document doc = sheets_named({"Plan", "Other"});
     edit(doc, [](Transaction& tx) { fill_sheet(tx, 0); });
-    const auto index = edit(doc, [](Transaction& tx) { return doc_duplicate_sheet(tx, 0, "new-id"); });
+    const auto index = edit(doc, [](Transaction& tx) { return written(doc_duplicate_sheet(tx, 0, "new-id")); });
     EXPECT_EQ(index, 1u);
     EXPECT_EQ(names_of(doc), (std::vector<std::string>{"Plan", "Plan copy", "Other"}));
     EXPECT_EQ(doc_sheet_resource_id(doc, 1), "new-id");
@@ -171,7 +172,7 @@ TEST(DuplicateSheet, CopiesCellsFormatsChartsCommentsAndColour)
         EXPECT_EQ(doc_read_comments(tx, 1), doc_read_comments(tx, 0));
         EXPECT_EQ(doc_read_comments(tx, 1).at(0).replies.size(), 1u);
         EXPECT_EQ(doc_sheet_color(tx, 1), 4u);
-        EXPECT_EQ(doc_duplicate_sheet(tx, 5, "x"), std::nullopt);
+        EXPECT_EQ(written(doc_duplicate_sheet(tx, 5, "x")), std::nullopt);
     });
 }
 

@@ -19,19 +19,20 @@ using automerge::Document;
 using automerge::ObjType;
 using automerge::Transaction;
 using test::edit;
+using test::written;
 
 TEST(SheetSnapshot, EvaluatedCellsInRowMajorOrderWithTheirFormats)
 {
     Document doc = test::one_sheet_document("Plan", "plan-id");
     edit(doc, [](Transaction& tx) {
-        doc_set_cell_raw(tx, 0, 1, 0, "=A1*2");
-        doc_set_cell_raw(tx, 0, 0, 0, "12.5");
+        written(doc_set_cell_raw(tx, 0, 1, 0, "=A1*2"));
+        written(doc_set_cell_raw(tx, 0, 0, 0, "12.5"));
         // A stored "currency" without a code takes the default currency given to the reader.
         const auto a1 = doc_get_object(tx.document(), *doc_cells_map(tx, 0), "0,0", ObjType::map);
         test::put(tx, *a1, "fmt", std::string("currency"));
-        doc_set_cell_raw(tx, 0, 0, 1, "=1/0");
-        doc_set_cell_raw(tx, 0, 2, 0, "note");
-        doc_set_cell_format(tx, 0, 5, 5, NumberFormat::percent()); // a format alone is no stored cell
+        written(doc_set_cell_raw(tx, 0, 0, 1, "=1/0"));
+        written(doc_set_cell_raw(tx, 0, 2, 0, "note"));
+        written(doc_set_cell_format(tx, 0, 5, 5, NumberFormat::percent())); // a format alone is no stored cell
     });
     const auto snapshot = sheet_snapshot(doc, 0, static_cast<std::uint8_t>(Currency::GBP));
     ASSERT_TRUE(snapshot);
@@ -51,7 +52,7 @@ TEST(SheetSnapshot, NextSkipsPositionsWithoutASheet)
     Document doc = test::one_sheet_document("First");
     edit(doc, [](Transaction& tx) {
         ASSERT_TRUE(tx.insert(doc_sheets_list(tx), 1, std::string("not a sheet")).ok());
-        doc_append_sheet_named(tx, "Third");
+        written(doc_append_sheet_named(tx, "Third"));
     });
     EXPECT_FALSE(sheet_snapshot(doc, 1, 0));
     const std::vector<std::uint64_t> positions = {7, 0, 1, 2, 3};

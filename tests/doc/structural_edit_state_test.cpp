@@ -28,6 +28,7 @@ namespace {
 using A = ZellixAction;
 using automerge::ObjId;
 using automerge::ObjType;
+using test::written;
 
 const std::string sheet_id = test::uuid(1);
 
@@ -63,14 +64,14 @@ void literal_cell_steps(automerge::Transaction& tx, std::uint64_t index, const S
 
     const ObjId cells = *doc_cells_map(tx, index);
     for (const CellAddress key : old_keys) {
-        set_cell_raw_in(tx, cells, key.col, key.row, {});
-        set_cell_format_in(tx, cells, key.col, key.row, NumberFormat::general());
+        written(set_cell_raw_in(tx, cells, key.col, key.row, {}));
+        written(set_cell_format_in(tx, cells, key.col, key.row, NumberFormat::general()));
     }
     for (const auto& [cell, text] : raw) {
-        set_cell_raw_in(tx, cells, cell.col, cell.row, text);
+        written(set_cell_raw_in(tx, cells, cell.col, cell.row, text));
     }
     for (const auto& [cell, format] : formats) {
-        set_cell_format_in(tx, cells, cell.col, cell.row, format);
+        written(set_cell_format_in(tx, cells, cell.col, cell.row, format));
     }
 }
 
@@ -78,16 +79,16 @@ void literal_anchor_steps(automerge::Transaction& tx, std::uint64_t index, const
 {
     for (const Chart& chart : doc_read_charts(tx, index)) {
         if (const auto shifted = shifted_chart(edit, chart)) {
-            doc_put_chart(tx, index, *shifted);
+            written(doc_put_chart(tx, index, *shifted));
         } else {
-            doc_delete_chart(tx, index, chart.id);
+            written(doc_delete_chart(tx, index, chart.id));
         }
     }
     for (const CommentThread& thread : doc_read_comments(tx, index)) {
         if (const auto shifted = shifted_thread(edit, thread)) {
-            doc_put_comment(tx, index, *shifted);
+            written(doc_put_comment(tx, index, *shifted));
         } else {
-            doc_delete_comment(tx, index, thread.id);
+            written(doc_delete_comment(tx, index, thread.id));
         }
     }
 }
@@ -226,8 +227,8 @@ public:
         const std::string key = cell_key(c.col, c.row);
         const auto map = doc_get_object(tx.document(), cells, key, ObjType::map);
         switch (below(12)) {
-        case 0: set_cell_raw_in(tx, cells, c.col, c.row, {}); break;
-        case 1: set_cell_format_in(tx, cells, c.col, c.row, format()); break;
+        case 0: written(set_cell_raw_in(tx, cells, c.col, c.row, {})); break;
+        case 1: written(set_cell_format_in(tx, cells, c.col, c.row, format())); break;
         case 2: // a map with an empty "raw" alone, or a raw of another kind
             test::put(tx, map ? *map : test::put_map(tx, cells, key), "raw",
                       chance(50) ? automerge::ScalarValue(std::string()) : automerge::ScalarValue(std::int64_t{7}));
@@ -236,9 +237,9 @@ public:
         case 4: test::put(tx, map ? *map : test::put_map(tx, cells, key), "fmt", std::string("no such format")); break;
         case 5: test::put(tx, cells, key, std::string("not a map")); break;
         default:
-            set_cell_raw_in(tx, cells, c.col, c.row, raw());
+            written(set_cell_raw_in(tx, cells, c.col, c.row, raw()));
             if (chance(30)) {
-                set_cell_format_in(tx, cells, c.col, c.row, format());
+                written(set_cell_format_in(tx, cells, c.col, c.row, format()));
             }
         }
     }
@@ -249,13 +250,14 @@ public:
         const CellAddress b = chance(40) ? a : cell();
         const std::uint32_t n = below(6);
         if (chance(50)) {
-            doc_put_chart(tx, 0, Chart{test::uuid(100 + n), "Chart", ChartKind::Line, a.col, a.row, b.col, b.row});
+            written(
+                doc_put_chart(tx, 0, Chart{test::uuid(100 + n), "Chart", ChartKind::Line, a.col, a.row, b.col, b.row}));
         } else {
             CommentThread thread{test::uuid(200 + n), "Ann", "Note", a.col, a.row, b.col, b.row, chance(30), {}};
             for (std::uint32_t r = below(3); r > 0; --r) {
                 thread.replies.push_back({test::uuid(300 + below(20)), "Bo", "Reply"});
             }
-            doc_put_comment(tx, 0, thread);
+            written(doc_put_comment(tx, 0, thread));
         }
         // Corners of other numeric kinds, a reply kept inside its thread, and
         // a "resolved" that is not a boolean.

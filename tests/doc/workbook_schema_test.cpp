@@ -16,6 +16,7 @@ using automerge::ObjType;
 using automerge::Transaction;
 using test::edit;
 using test::ops_written_by;
+using test::written;
 
 TEST(WorkbookStructure, EmptyDocumentIsReadWithOrWithoutCreating)
 {
@@ -59,7 +60,7 @@ TEST(WorkbookStructure, ValuesOfTheWrongKindAreReplaced)
     });
     EXPECT_EQ(doc_sheet_count_existing(doc), 0u);
     edit(doc, [](Transaction& tx) {
-        doc_append_sheet_named(tx, "A");
+        written(doc_append_sheet_named(tx, "A"));
         doc_settings_map(tx);
     });
     EXPECT_EQ(doc_sheet_count_existing(doc), 1u);
@@ -72,9 +73,9 @@ TEST(SheetIdentity, StoredTextElseObjectIdAndItNeverChanges)
 {
     Document doc;
     const ObjId first = edit(doc, [](Transaction& tx) {
-        doc_append_sheet_named(tx, "One");
-        doc_add_sheet(tx, "Two", "b3c1e0a8-5f2d-4c1e-9a7b-2d6e8f0a1b2c");
-        doc_add_sheet(tx, "Three", "");
+        written(doc_append_sheet_named(tx, "One"));
+        written(doc_add_sheet(tx, "Two", "b3c1e0a8-5f2d-4c1e-9a7b-2d6e8f0a1b2c"));
+        written(doc_add_sheet(tx, "Three", ""));
         return *doc_sheet_map(tx, 0);
     });
     const std::string first_id = first.to_string();
@@ -87,7 +88,7 @@ TEST(SheetIdentity, StoredTextElseObjectIdAndItNeverChanges)
     EXPECT_NE(third_id, first_id);
 
     // A move rebuilds the sheet as a new map but keeps its identity; so does a save and load.
-    edit(doc, [](Transaction& tx) { doc_move_sheet(tx, 0, 2); });
+    edit(doc, [](Transaction& tx) { written(doc_move_sheet(tx, 0, 2)); });
     EXPECT_EQ(doc_sheet_resource_id(doc, 2), first_id);
     EXPECT_NE(edit(doc, [](Transaction& tx) { return *doc_sheet_map(tx, 2); }), first);
     auto loaded = Document::load(doc.save());
@@ -133,7 +134,7 @@ TEST(ActiveSheet, ReadAsANumberAndLimitedToTheSheets)
         Document doc;
         const std::uint64_t active = edit(doc, [&](Transaction& tx) {
             for (int i = 0; i < 3; ++i) {
-                doc_append_sheet_named(tx, "S");
+                written(doc_append_sheet_named(tx, "S"));
             }
             test::put(tx, doc_workbook_map(tx), "active", c.active);
             return doc_active_sheet(tx);

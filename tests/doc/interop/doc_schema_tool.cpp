@@ -16,6 +16,7 @@
 #include <iostream>
 #include <iterator>
 #include <string>
+#include <utility>
 #include <vector>
 
 namespace zellix {
@@ -29,6 +30,23 @@ using nlohmann::json;
 {
     std::cerr << "doc_schema_tool: " << message << '\n';
     std::exit(1);
+}
+
+// A write the store must take.
+void written(const automerge::Status& status)
+{
+    if (!status) {
+        fail(status.error().message);
+    }
+}
+
+template <typename T>
+T written(automerge::Result<T> result)
+{
+    if (!result) {
+        fail(result.error().message);
+    }
+    return std::move(result).value();
 }
 
 template <typename F>
@@ -112,48 +130,49 @@ Document write_workbook()
 {
     Document doc(*automerge::ActorId::from_hex(std::string(32, 'a')));
     in_transaction(doc, [](Transaction& tx) {
-        doc_append_sheet_named(tx, "Plan");
-        doc_add_sheet(tx, "Data", "6f1c1b9e-2a57-4c0e-8d3f-5b2a9e7c4d10");
-        set_cell_by_a1(tx, 0, "A1", "Region");
-        set_cell_by_a1(tx, 0, "B1", "12.5");
-        doc_set_cell_format(tx, 0, 1, 0, NumberFormat::currency(Currency::EUR));
-        set_cell_by_a1(tx, 0, "C1", "=B1*2");
-        set_format_by_a1(tx, 0, "A2", NumberFormatKind::Percent);
-        doc_set_cell_raw(tx, 0, 16383, 1048575, "corner");
-        doc_set_cell_raw(tx, 0, 3, 3, "cleared");
-        doc_set_cell_raw(tx, 0, 3, 3, "");
-        doc_set_sheet_color(tx, 0, 5);
-        doc_put_chart(tx, 0, Chart{"chart-1", "Sales", ChartKind::Line, 0, 0, 1, 4});
-        doc_put_comment(tx, 0, CommentThread{"thread-1", "Ann", "Check B1", 1, 0, 1, 0, false,
-                                             {{"reply-1", "Bob", "Looks right"}}});
-        doc_set_comment_resolved(tx, 0, "thread-1", true);
-        set_cell_by_a1(tx, 1, "A1", "1");
-        set_cell_by_a1(tx, 1, "A2", "=A1+1");
-        doc_write_settings(tx, make_doc_settings(Currency::GBP, DateFormat::EU, std::nullopt));
-        doc_move_sheet(tx, 0, 1);
-        doc_duplicate_sheet(tx, 1, "0d9e8f7a-6b5c-4d3e-9f1a-2b3c4d5e6f70");
-        doc_move_sheet(tx, 0, 2); // "Data" moves last and has no containers now
+        written(doc_append_sheet_named(tx, "Plan"));
+        written(doc_add_sheet(tx, "Data", "6f1c1b9e-2a57-4c0e-8d3f-5b2a9e7c4d10"));
+        written(set_cell_by_a1(tx, 0, "A1", "Region"));
+        written(set_cell_by_a1(tx, 0, "B1", "12.5"));
+        written(doc_set_cell_format(tx, 0, 1, 0, NumberFormat::currency(Currency::EUR)));
+        written(set_cell_by_a1(tx, 0, "C1", "=B1*2"));
+        written(set_format_by_a1(tx, 0, "A2", NumberFormatKind::Percent));
+        written(doc_set_cell_raw(tx, 0, 16383, 1048575, "corner"));
+        written(doc_set_cell_raw(tx, 0, 3, 3, "cleared"));
+        written(doc_set_cell_raw(tx, 0, 3, 3, ""));
+        written(doc_set_sheet_color(tx, 0, 5));
+        written(doc_put_chart(tx, 0, Chart{"chart-1", "Sales", ChartKind::Line, 0, 0, 1, 4}));
+        written(doc_put_comment(
+            tx, 0,
+            CommentThread{"thread-1", "Ann", "Check B1", 1, 0, 1, 0, false, {{"reply-1", "Bob", "Looks right"}}}));
+        written(doc_set_comment_resolved(tx, 0, "thread-1", true));
+        written(set_cell_by_a1(tx, 1, "A1", "1"));
+        written(set_cell_by_a1(tx, 1, "A2", "=A1+1"));
+        written(doc_write_settings(tx, make_doc_settings(Currency::GBP, DateFormat::EU, std::nullopt)));
+        written(doc_move_sheet(tx, 0, 1));
+        written(doc_duplicate_sheet(tx, 1, "0d9e8f7a-6b5c-4d3e-9f1a-2b3c4d5e6f70"));
+        written(doc_move_sheet(tx, 0, 2)); // "Data" moves last and has no containers now
         return 0;
     });
     Document left = doc.fork(*automerge::ActorId::from_hex(std::string(32, 'b')));
     Document right = doc.fork(*automerge::ActorId::from_hex(std::string(32, 'c')));
     in_transaction(left, [](Transaction& tx) {
-        doc_put_chart(tx, 2, Chart{"chart-left", "Left", ChartKind::Column, 2, 2, 3, 3});
-        doc_put_comment(tx, 2, CommentThread{"thread-left", "Lee", "left", 0, 0, 0, 0, false, {}});
+        written(doc_put_chart(tx, 2, Chart{"chart-left", "Left", ChartKind::Column, 2, 2, 3, 3}));
+        written(doc_put_comment(tx, 2, CommentThread{"thread-left", "Lee", "left", 0, 0, 0, 0, false, {}}));
         return 0;
     });
     in_transaction(right, [](Transaction& tx) {
-        doc_put_chart(tx, 2, Chart{"chart-right", "Right", ChartKind::Line, 4, 4, 5, 5});
-        doc_put_comment(tx, 2, CommentThread{"thread-right", "Rae", "right", 1, 1, 1, 1, false,
-                                             {{"reply-r", "Rae", "more"}}});
+        written(doc_put_chart(tx, 2, Chart{"chart-right", "Right", ChartKind::Line, 4, 4, 5, 5}));
+        written(doc_put_comment(
+            tx, 2, CommentThread{"thread-right", "Rae", "right", 1, 1, 1, 1, false, {{"reply-r", "Rae", "more"}}}));
         return 0;
     });
     if (!doc.merge(left) || !doc.merge(right)) {
         fail("merge failed");
     }
     in_transaction(doc, [](Transaction& tx) {
-        doc_put_chart(tx, 2, Chart{"chart-right", "Right, edited", ChartKind::Line, 4, 4, 6, 6});
-        doc_edit_comment(tx, 2, "thread-left", "left, edited");
+        written(doc_put_chart(tx, 2, Chart{"chart-right", "Right, edited", ChartKind::Line, 4, 4, 6, 6}));
+        written(doc_edit_comment(tx, 2, "thread-left", "left, edited"));
         return 0;
     });
     return doc;

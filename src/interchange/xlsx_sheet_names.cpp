@@ -1,0 +1,87 @@
+#include "interchange/xlsx_sheet_names.hpp"
+
+#include <algorithm>
+#include <array>
+#include <charconv>
+#include <cstdint>
+
+#include "formula/unicode_text.hpp"
+#include "interchange/xml_text.hpp"
+
+namespace zellix {
+
+namespace {
+
+constexpr std::size_t max_sheet_name_characters = 31;
+
+bool is_forbidden(char c) noexcept
+{
+    switch (c) {
+    case '[':
+    case ']':
+    case ':':
+    case '*':
+    case '?':
+    case '/':
+    case '\\':
+        return true;
+    default:
+        return false;
+    }
+}
+
+// The file format refuses a sheet name that starts or ends with an
+// apostrophe (it quotes sheet names in references with them).
+void replace_edge_apostrophes(std::string& name)
+{
+    if (!name.empty() && name.front() == '\'') {
+        name.front() = '_';
+    }
+    if (!name.empty() && name.back() == '\'') {
+        name.back() = '_';
+    }
+}
+
+} // namespace
+
+std::string strip_sheet_name_forbidden_chars(std::string_view name)
+{
+    std::string out(name);
+    for (char& c : out) {
+        if (is_forbidden(c)) {
+            c = '_';
+        }
+    }
+    return out;
+}
+
+std::string XlsxSheetNamer::next(std::string_view sheet_name)
+{
+    // The library copies names into its XML as they are.
+    std::string base = strip_sheet_name_forbidden_chars(xml_safe_text(sheet_name));
+    if (base.empty()) {
+        base = "Sheet";
+    }
+    std::string name = text::slice_scalars(base, 0, max_sheet_name_characters);
+    replace_edge_apostrophes(name);
+    if (used_.insert(text::to_lower(name)).second) {
+        return name;
+    }
+    const std::size_t name_characters = text::scalar_count(name);
+    // Each number is tried once and every name takes one, so the search ends
+    // long before the counter could overflow.
+    for (std::uint64_t n = 2;; ++n) {
+        std::array<char, 24> digits{};
+        char* end = std::to_chars(digits.data(), digits.data() + digits.size(), n).ptr;
+        const std::string suffix = " (" + std::string(digits.data(), end) + ")";
+        const std::size_t kept = suffix.size() >= max_sheet_name_characters
+                                     ? 0
+                                     : std::min(name_characters, max_sheet_name_characters - suffix.size());
+        std::string candidate = text::slice_scalars(name, 0, kept) + suffix;
+        if (used_.insert(text::to_lower(candidate)).second) {
+            return candidate;
+        }
+    }
+}
+
+} // namespace zellix
