@@ -14,6 +14,7 @@
 #include "actions/zellix_operation.hpp"
 #include "app/app_placeholders.hpp"
 #include "app/hit_boxes.hpp"
+#include "app/interchange_records.hpp"
 #include "app/sheet_recalc.hpp"
 #include "app/workbook_objects.hpp"
 #include "doc/bound_action_dispatch.hpp"
@@ -24,6 +25,8 @@
 #include "doc/persistence_state.hpp"
 #include "doc/sheet_snapshot.hpp"
 #include "grid/grid_view.hpp"
+#include "interchange/cell_clipboard.hpp"
+#include "interchange/interchange_job.hpp"
 #include "varo_actions/result.hpp"
 #include "varo_ui/app.hpp"
 #include "varo_ui_widgets/command_palette.hpp"
@@ -92,6 +95,8 @@ public:
     varo_ui::layout::NodeId build_view_tree(varo_ui::layout::LayoutTree& tree,
                                             varo_ui::app::ViewState& state) override;
     void apply_layout(const varo_ui::layout::Layout& layout, varo_ui::Point origin) override;
+    bool handle_event(automerge::Document& document, const varo_ui::events::Event& event,
+                      const varo_ui::events::Modifiers& modifiers, double window_scale) override;
     void draw(varo_ui::app::DrawContext& context) override;
     std::vector<std::string> operation_kinds() const override;
     std::set<std::string> all_operation_kinds() override;
@@ -178,9 +183,10 @@ public:
     bool load_started = false;
 
     // ------------------------------------------------ interchange and lifecycle
-    std::optional<InterchangeReceiverPlaceholder> interchange_receiver;
+    std::optional<InterchangeReceiver> interchange_receiver;
     std::uint64_t interchange_generation = 0;
     std::optional<std::uint64_t> running_interchange;
+    InterchangeOrigin running_interchange_origin;
     std::optional<std::uint64_t> cancelled_interchange;
     StagedInterchangeResult staged_interchange;
     std::optional<PendingPick> pending_pick;
@@ -193,7 +199,7 @@ public:
     // ------------------------------------------------ shared and other state
     SearchCatalogHandles search_catalog;
     DispatchState dispatch_state;
-    std::optional<CellClipboardPlaceholder> clipboard;
+    std::optional<CellClipboard> clipboard;
     bool reduced_motion = false;
     bool pending_flag_set = false;
 
