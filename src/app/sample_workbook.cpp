@@ -21,7 +21,7 @@ void write_row(automerge::Transaction& tx, std::uint64_t sheet, int row, std::in
 {
     char column = first;
     for (const std::string_view text : texts) {
-        set_cell_by_a1(tx, sheet, a1(column, row), text);
+        (void)set_cell_by_a1(tx, sheet, a1(column, row), text);
         ++column;
     }
 }
@@ -36,26 +36,26 @@ void write_budget(automerge::Transaction& tx, std::uint64_t sheet)
     write_row(tx, sheet, 6, {"Entertainment", "150", "200", "175"});
     for (int row = 2; row <= 6; ++row) {
         const std::string r = std::to_string(row);
-        set_cell_by_a1(tx, sheet, a1('E', row), "=SUM(B" + r + ":D" + r + ")");
-        set_cell_by_a1(tx, sheet, a1('F', row), "=AVERAGE(B" + r + ":D" + r + ")");
+        (void)set_cell_by_a1(tx, sheet, a1('E', row), "=SUM(B" + r + ":D" + r + ")");
+        (void)set_cell_by_a1(tx, sheet, a1('F', row), "=AVERAGE(B" + r + ":D" + r + ")");
     }
     write_row(tx, sheet, 7, {"Total", "=SUM(B2:B6)", "=SUM(C2:C6)", "=SUM(D2:D6)", "=SUM(E2:E6)", "=AVERAGE(B7:D7)"});
     write_row(tx, sheet, 9, {"Monthly budget", "2600"});
     write_row(tx, sheet, 10, {"Over budget?", "=IF(B7>B9,\"OVER\",\"OK\")"});
     write_row(tx, sheet, 11, {"Headroom", "=B9-B7"});
     write_row(tx, sheet, 12, {"Tax set-aside", "0.18"});
-    set_cell_by_a1(tx, sheet, "G2", "2024-01-15");
+    (void)set_cell_by_a1(tx, sheet, "G2", "2024-01-15");
 
-    set_format_by_a1(tx, sheet, "B12", NumberFormatKind::Percent);
+    (void)set_format_by_a1(tx, sheet, "B12", NumberFormatKind::Percent);
     for (int row = 2; row <= 6; ++row) {
         for (const char column : {'B', 'C', 'D', 'E'}) {
-            set_format_by_a1(tx, sheet, a1(column, row), NumberFormatKind::Currency); // USD
+            (void)set_format_by_a1(tx, sheet, a1(column, row), NumberFormatKind::Currency); // USD
         }
-        set_format_by_a1(tx, sheet, a1('F', row), NumberFormatKind::Number);
+        (void)set_format_by_a1(tx, sheet, a1('F', row), NumberFormatKind::Number);
     }
-    set_format_by_a1(tx, sheet, "B9", NumberFormatKind::Currency);
-    set_format_by_a1(tx, sheet, "B11", NumberFormatKind::Currency);
-    set_format_by_a1(tx, sheet, "G2", NumberFormatKind::Date); // ISO
+    (void)set_format_by_a1(tx, sheet, "B9", NumberFormatKind::Currency);
+    (void)set_format_by_a1(tx, sheet, "B11", NumberFormatKind::Currency);
+    (void)set_format_by_a1(tx, sheet, "G2", NumberFormatKind::Date); // ISO
 }
 
 void write_sales(automerge::Transaction& tx, std::uint64_t sheet)
@@ -67,15 +67,15 @@ void write_sales(automerge::Transaction& tx, std::uint64_t sheet)
     write_row(tx, sheet, 5, {"West", "8400", "9100", "9700", "10800"});
     for (int row = 2; row <= 5; ++row) {
         const std::string r = std::to_string(row);
-        set_cell_by_a1(tx, sheet, a1('F', row), "=SUM(B" + r + ":E" + r + ")");
-        set_cell_by_a1(tx, sheet, a1('G', row), "=(E" + r + "-B" + r + ")/B" + r);
+        (void)set_cell_by_a1(tx, sheet, a1('F', row), "=SUM(B" + r + ":E" + r + ")");
+        (void)set_cell_by_a1(tx, sheet, a1('G', row), "=(E" + r + "-B" + r + ")/B" + r);
     }
     write_row(tx, sheet, 6, {"Total", "=SUM(B2:B5)", "=SUM(C2:C5)", "=SUM(D2:D5)", "=SUM(E2:E5)", "=SUM(F2:F5)"});
     for (int row = 2; row <= 5; ++row) {
         for (const char column : {'B', 'C', 'D', 'E', 'F'}) {
-            set_format_by_a1_param1(tx, sheet, a1(column, row), NumberFormatKind::Currency); // EUR
+            (void)set_format_by_a1_param1(tx, sheet, a1(column, row), NumberFormatKind::Currency); // EUR
         }
-        set_format_by_a1(tx, sheet, a1('G', row), NumberFormatKind::Percent);
+        (void)set_format_by_a1(tx, sheet, a1('G', row), NumberFormatKind::Percent);
     }
 }
 
@@ -83,8 +83,8 @@ void write_sales(automerge::Transaction& tx, std::uint64_t sheet)
 
 void write_sample_workbook(automerge::Transaction& tx)
 {
-    write_budget(tx, doc_append_sheet_named(tx, "Budget"));
-    write_sales(tx, doc_append_sheet_named(tx, "Sales"));
+    write_budget(tx, doc_append_sheet_named(tx, "Budget").value());
+    write_sales(tx, doc_append_sheet_named(tx, "Sales").value());
 }
 
 void add_sample_annotations(ZellixApp& app, automerge::Document& document)

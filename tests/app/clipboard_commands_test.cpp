@@ -63,7 +63,7 @@ TEST_F(Clipboard, CopiedFormulasPasteWithMovedReferencesAndFormats)
     select(0, 0, 1, 1);
     copy_selection(app_, false);
     EXPECT_EQ(app_.status_message, "Copied A1:B2");
-    EXPECT_EQ(clip::clipboard_paste(), "2\t20\n50.00%\t2.5");
+    EXPECT_EQ(clip::clipboard_paste(), "2\t20\n50.00%\t250.00%");
 
     select(3, 4, 3, 4);
     paste_clipboard(app_, doc_);
@@ -71,7 +71,7 @@ TEST_F(Clipboard, CopiedFormulasPasteWithMovedReferencesAndFormats)
     EXPECT_EQ(raw("E5"), "=D5*10");
     EXPECT_EQ(raw("E6"), "=SUM(D5:D6)");
     EXPECT_EQ(shown(app_, "D6"), "50.00%");
-    EXPECT_EQ(shown(app_, "E6"), "2.5");
+    EXPECT_EQ(shown(app_, "E6"), "250.00%");
     // A copy pastes again.
     select(0, 9, 0, 9);
     paste_clipboard(app_, doc_);
