@@ -1,13 +1,13 @@
-// A plain drawing of the window: toolbar and formula bar bands, the grid of
-// the active sheet (headers, lines, the cells' texts in their display
-// formats, the active cell, scrollbar thumbs), the sheet tabs, the status
-// line, and "Opening workbook…" until the workbook is open.
+// A plain drawing of the window: toolbar and formula bar bands (the name
+// box with the selection, the formula bar with the active cell's input or
+// the editor's text and caret), the grid, the sheet tabs, the status line,
+// and "Opening workbook…" until the workbook is open.
 
 #include "app/zellix_app.hpp"
 
-#include "formula/a1.hpp"
-#include "grid/fitted_widths.hpp"
-#include "model/value_display.hpp"
+#include "grid/cell_editor.hpp"
+#include "grid/grid_paint.hpp"
+#include "grid/grid_selection.hpp"
 
 #include <string>
 
@@ -42,125 +42,28 @@ struct Painter {
     double width_of(std::string_view s, double size) const { return text.measure(s, size); }
 };
 
-std::string shown_text(const GridView& grid, CellAddress cell, bool& align_right)
-{
-    align_right = false;
-    const CellValue* value = grid.values->find(cell);
-    if (grid.formula_view) {
-        const std::string* raw = grid.raw_inputs->find(cell);
-        return raw != nullptr ? *raw : std::string();
-    }
-    if (value == nullptr || value->is_empty()) {
-        return {};
-    }
-    align_right = value->is_number();
-    const NumberFormat* format = grid.formats->find(cell);
-    return format_value(*value, format != nullptr ? *format : NumberFormat::general());
-}
-
-void draw_grid(const Painter& p, GridView& grid)
-{
-    const auto& colors = p.theme.colors;
-    const double s = grid.scale;
-    const double size = p.theme.text.body;
-    if (grid.layout_dirty) {
-        fit_column_widths(grid, p.text, size);
-    }
-    const Rect area = grid.grid_rect;
-    if (area.is_empty() || !grid_has_room(grid)) {
-        return;
-    }
-    const Rect cells = grid_content_rect(grid);
-    const std::vector<std::uint32_t> columns = visible_columns(grid);
-    const std::vector<std::uint32_t> rows = visible_rows(grid);
-
-    p.scene.push_clip(p.t, area);
-    p.fill(area, colors.canvas);
-
-    // Cell texts, each cut to its cell.
-    p.scene.push_clip(p.t, cells);
-    for (const std::uint32_t row : rows) {
-        for (const std::uint32_t col : columns) {
-            bool right = false;
-            const std::string shown = shown_text(grid, {col, row}, right);
-            if (shown.empty()) {
-                continue;
-            }
-            const Rect box = cell_rect(grid, col, row);
-            p.scene.push_clip(p.t, box);
-            const double x = right ? box.x1 - 6 * s - p.width_of(shown, size) : box.x0 + 6 * s;
-            p.label(shown, x, box, size, colors.text);
-            p.scene.pop_layer();
-        }
-    }
-    // Grid lines.
-    for (const std::uint32_t col : columns) {
-        const double x = cell_rect(grid, col, 0).x1;
-        p.line({x, cells.y0}, {x, cells.y1}, colors.border);
-    }
-    for (const std::uint32_t row : rows) {
-        const double y = cell_rect(grid, 0, row).y1;
-        p.line({cells.x0, y}, {cells.x1, y}, colors.border);
-    }
-    // The active cell.
-    const Rect active = cell_rect(grid, grid.current_range.active_col, grid.current_range.active_row);
-    p.scene.stroke(Stroke::of_width(2), p.t, colors.accent, active);
-    p.scene.pop_layer();
-
-    // Headers.
-    const Rect column_band{cells.x0, area.y0, cells.x1, cells.y0};
-    const Rect row_band{area.x0, cells.y0, cells.x0, cells.y1};
-    p.fill({area.x0, area.y0, cells.x1, cells.y0}, colors.header);
-    p.fill(row_band, colors.header);
-    p.scene.push_clip(p.t, column_band);
-    for (const std::uint32_t col : columns) {
-        const Rect box = cell_rect(grid, col, 0);
-        const Rect header{box.x0, column_band.y0, box.x1, column_band.y1};
-        const std::string letters = column_letters(col);
-        p.label(letters, (header.x0 + header.x1 - p.width_of(letters, p.theme.text.small)) / 2, header,
-                p.theme.text.small, colors.muted_text);
-        p.line({header.x1, header.y0}, {header.x1, header.y1}, colors.border);
-    }
-    p.scene.pop_layer();
-    p.scene.push_clip(p.t, row_band);
-    for (const std::uint32_t row : rows) {
-        const Rect box = cell_rect(grid, 0, row);
-        const Rect header{row_band.x0, box.y0, row_band.x1, box.y1};
-        const std::string number = std::to_string(std::uint64_t{row} + 1);
-        p.label(number, (header.x0 + header.x1 - p.width_of(number, p.theme.text.small)) / 2, header,
-                p.theme.text.small, colors.muted_text);
-        p.line({header.x0, header.y1}, {header.x1, header.y1}, colors.border);
-    }
-    p.scene.pop_layer();
-    p.line({cells.x0, area.y0}, {cells.x0, cells.y1}, colors.border);
-    p.line({area.x0, cells.y0}, {cells.x1, cells.y0}, colors.border);
-
-    // Scrollbars.
-    p.fill(vertical_scrollbar_track(grid), colors.header);
-    p.fill(horizontal_scrollbar_track(grid), colors.header);
-    p.fill({cells.x1, cells.y1, area.x1, area.y1}, colors.header);
-    for (const ScrollAxis axis : {ScrollAxis::horizontal, ScrollAxis::vertical}) {
-        p.scene.fill(p.t, colors.control, RoundedRect{scrollbar_thumb(grid, axis), 3 * s});
-    }
-    p.scene.pop_layer();
-}
-
 void draw_formula_bar(const Painter& p, const ZellixApp& app)
 {
     const auto& colors = p.theme.colors;
     const double size = p.theme.text.body;
     p.fill(app.formula_bar_rect, colors.header);
     p.scene.stroke(Stroke::of_width(1), p.t, colors.border, RoundedRect{app.name_box_rect, p.theme.radius.corner});
-    const CellAddress active{app.grid.current_range.active_col, app.grid.current_range.active_row};
-    p.label(format_a1(active.col, active.row), app.name_box_rect.x0 + 8, app.name_box_rect, size, colors.text);
+    p.label(selection_label(app.grid), app.name_box_rect.x0 + 8, app.name_box_rect, size, colors.text);
     p.label("fx", app.fx_box_rect.x0 + 10, app.fx_box_rect, size, colors.muted_text);
     p.scene.stroke(Stroke::of_width(1), p.t, colors.border, RoundedRect{app.formula_text_rect, p.theme.radius.corner});
-    const std::string* raw = app.grid.raw_inputs->find(active);
-    if (raw != nullptr) {
-        p.scene.push_clip(p.t, app.formula_text_rect);
-        p.label(*raw, app.formula_text_rect.x0 + 8, app.formula_text_rect, size, colors.text);
-        p.scene.pop_layer();
+    const std::string text = formula_bar_text(app.grid);
+    const std::optional<std::uint64_t> caret = editor_caret(app.grid);
+    if (text.empty() && !caret) {
+        return;
     }
+    const Rect& box = app.formula_text_rect;
+    p.scene.push_clip(p.t, box);
+    const double caret_x = draw_formula_text(p.scene, p.t, p.text, text, colors.text, caret.has_value(),
+                                             caret.value_or(0), size, box.x0 + 8, box.y0 + (box.height() - size) / 2 - 1);
+    if (caret) {
+        p.line({caret_x, box.y0 + 5}, {caret_x, box.y1 - 5}, colors.accent, 1.5);
+    }
+    p.scene.pop_layer();
 }
 
 void draw_tabs_and_status(const Painter& p, const ZellixApp& app)
@@ -215,7 +118,11 @@ void ZellixApp::draw(varo_ui::app::DrawContext& context)
             context.theme.colors.muted_text);
     p.line({toolbar_rect.x0, toolbar_rect.y1}, {toolbar_rect.x1, toolbar_rect.y1}, context.theme.colors.border);
     draw_formula_bar(p, *this);
-    draw_grid(p, grid);
+    if (!grid.grid_rect.is_empty()) {
+        p.scene.push_clip(p.t, grid.grid_rect);
+        paint_grid(grid, context.scene, context.transform, context.text, context.theme);
+        p.scene.pop_layer();
+    }
     draw_tabs_and_status(p, *this);
     if (!workbook_open || loading_shown) {
         draw_opening_overlay(p, *this);

@@ -98,6 +98,8 @@ public:
     bool handle_event(automerge::Document& document, const varo_ui::events::Event& event,
                       const varo_ui::events::Modifiers& modifiers, double window_scale) override;
     void draw(varo_ui::app::DrawContext& context) override;
+    bool handle_event(automerge::Document& document, const varo_ui::events::Event& event,
+                      const varo_ui::events::Modifiers& modifiers, double window_scale) override;
     std::vector<std::string> operation_kinds() const override;
     std::set<std::string> all_operation_kinds() override;
     std::string type_name() const override;

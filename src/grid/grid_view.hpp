@@ -28,6 +28,7 @@
 #include <cstdint>
 #include <memory>
 #include <optional>
+#include <string>
 #include <unordered_map>
 #include <vector>
 
@@ -117,6 +118,9 @@ struct GridView {
     // Fitted widths and edges are recomputed at the next paint.
     bool layout_dirty = true;
     bool needs_redraw = true;
+    // A status text the view leaves for the application when it refused
+    // something (a selection too large for one edit); the application takes it.
+    std::optional<std::string> status_note;
 
     // What the next fit of the column widths has to measure again.
     FitState fit;

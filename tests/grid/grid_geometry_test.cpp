@@ -1,6 +1,7 @@
 #include "grid/fitted_widths.hpp"
 #include "grid/grid_selection.hpp"
 #include "grid/grid_view.hpp"
+#include "grid_test_support.hpp"
 
 #include <gtest/gtest.h>
 
@@ -15,21 +16,6 @@ namespace zellix {
 namespace {
 
 using varo_ui::Rect;
-
-// A view over a 1000 by 600 grid area at the origin.
-GridView view_of(double width = 1000, double height = 600)
-{
-    GridView view;
-    view.grid_rect = {0, 0, width, height};
-    return view;
-}
-
-void give_cells(GridView& view, std::vector<SheetCells::Entry> raw, std::vector<SheetValues::Entry> values = {})
-{
-    set_sheet_data(view, std::make_shared<const SheetCells>(SheetCells::from_entries(std::move(raw))),
-                   std::make_shared<const SheetFormats>(),
-                   std::make_shared<const SheetValues>(SheetValues::from_entries(std::move(values))));
-}
 
 TEST(GridView, StartsAsTheViewOfAnEmptySheet)
 {

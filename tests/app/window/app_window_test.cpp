@@ -9,6 +9,7 @@
 #include "doc/sheet_cells.hpp"
 #include "doc/sheet_list.hpp"
 #include "doc/workbook_schema.hpp"
+#include "formula/evaluator.hpp"
 
 #include <gtest/gtest.h>
 
@@ -96,6 +97,31 @@ protected:
                     {"XDG_CONFIG_HOME", (scratch_.path() / "config").string()},
                     {"ZELLIX_EDIT_LOG", (scratch_.path() / "saved-edits.log").string()}};
         env_.unset = {"WAYLAND_DISPLAY", "VARO_UI_SCALE", "VARO_DEVICE_SCALE", "GDK_SCALE"};
+    }
+
+    // The program's window id on the display; empty until it shows.
+    std::string window_id()
+    {
+        const launch_test::RunResult found =
+            launch_test::run({"xdotool", "search", "--onlyvisible", "--name", "^Zellix$"}, env_, scratch_.path());
+        return found.out.substr(0, found.out.find('\n'));
+    }
+
+    launch_test::RunResult xdo(std::vector<std::string> args)
+    {
+        args.insert(args.begin(), "xdotool");
+        return launch_test::run(args, env_, scratch_.path());
+    }
+
+    std::optional<launch_test::XwdImage> window_pixels(const std::string& window, const std::string& name)
+    {
+        const fs::path dump = scratch_.path() / (name + ".xwd");
+        const launch_test::RunResult xwd =
+            launch_test::run({"xwd", "-silent", "-id", window, "-out", dump.string()}, env_, scratch_.path());
+        if (xwd.status != 0) {
+            return std::nullopt;
+        }
+        return launch_test::read_xwd(read_text(dump));
     }
 
     fs::path workbook() const { return scratch_.path() / "data" / "varo" / "zellix" / "workbook.automerge"; }
@@ -229,6 +255,86 @@ TEST_F(AppWindow, AKillDuringSavesLosesNoCompletedSave)
         EXPECT_TRUE(kept_aside().empty());
         EXPECT_EQ(read_bytes(workbook()), bytes);
         fs::remove(log);
+    }
+}
+
+// Pixels in the right part of a cell (where numbers are drawn) that differ
+// clearly from the cell's empty left part. The window's grid starts 84
+// units down (toolbar and formula bar) with 56-unit row headers, 108-unit
+// columns and 26-unit rows below a 28-unit column header.
+int drawn_pixels_in_cell(const launch_test::XwdImage& image, std::uint32_t row)
+{
+    const std::uint32_t top = 84 + 28 + 26 * row;
+    const auto background = image.at(70, top + 13);
+    int count = 0;
+    for (std::uint32_t y = top + 4; y < top + 22; ++y) {
+        for (std::uint32_t x = 110; x < 160; ++x) {
+            const auto pixel = image.at(x, y);
+            int difference = 0;
+            for (int channel = 0; channel < 3; ++channel) {
+                difference = std::max(difference, std::abs(int{pixel[channel]} - int{background[channel]}));
+            }
+            count += difference > 60 ? 1 : 0;
+        }
+    }
+    return count;
+}
+
+TEST_F(AppWindow, TypedValueAndFormulaShowAndAreSavedAcrossARestart)
+{
+    if (!on_path("xwd")) {
+        GTEST_SKIP() << "xwd is not installed (scripts/setup installs it)";
+    }
+    const auto saved_cells = [&]() -> std::optional<SheetContents> {
+        const auto saved = fs::exists(workbook()) ? load(workbook()) : std::nullopt;
+        const auto sheet = saved ? doc_existing_sheet_map(*saved, 0) : std::nullopt;
+        if (!sheet) {
+            return std::nullopt;
+        }
+        return read_sheet_contents(*saved, *sheet, 0);
+    };
+    const auto holds_both = [&] {
+        const auto sheet = saved_cells();
+        return sheet && sheet->raw.find({0, 0}) != nullptr && sheet->raw.find({0, 1}) != nullptr;
+    };
+    const auto expect_cells_drawn = [&](const std::string& window, const std::string& name) {
+        std::optional<launch_test::XwdImage> image;
+        // Let the frame after the last change land.
+        ASSERT_TRUE(wait_until(
+            [&] {
+                image = window_pixels(window, name);
+                return image && drawn_pixels_in_cell(*image, 0) > 0 && drawn_pixels_in_cell(*image, 1) > 0;
+            },
+            10s))
+            << name;
+        EXPECT_EQ(drawn_pixels_in_cell(*image, 2), 0) << name;
+    };
+    {
+        auto program = start(ZELLIX_PROGRAM, "typing");
+        std::string window;
+        ASSERT_TRUE(wait_until([&] { return !(window = window_id()).empty(); }, 30s)) << err("typing");
+        ASSERT_TRUE(wait_until([&] { return fs::exists(workbook()); }, 30s)); // the workbook is open
+        xdo({"windowfocus", "--sync", window});
+        xdo({"type", "--delay", "40", "12"});
+        xdo({"key", "Return"});
+        xdo({"type", "--delay", "40", "=A1*2"});
+        xdo({"key", "Return"});
+        ASSERT_TRUE(wait_until(holds_both, 20s)) << err("typing");
+        expect_cells_drawn(window, "typed");
+        EXPECT_EQ(program->end(SIGTERM), 0);
+        EXPECT_EQ(err("typing"), "");
+    }
+    const auto sheet = saved_cells();
+    ASSERT_TRUE(sheet);
+    EXPECT_EQ(*sheet->raw.find({0, 0}), "12");
+    EXPECT_EQ(*sheet->raw.find({0, 1}), "=A1*2");
+    EXPECT_EQ(*evaluate_sheet_values(sheet->raw).find({0, 1}), CellValue::number(24));
+    {
+        auto program = start(ZELLIX_PROGRAM, "reopened");
+        std::string window;
+        ASSERT_TRUE(wait_until([&] { return !(window = window_id()).empty(); }, 30s)) << err("reopened");
+        expect_cells_drawn(window, "reopened");
+        EXPECT_EQ(program->end(SIGTERM), 0);
     }
 }
 

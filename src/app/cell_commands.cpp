@@ -1,0 +1,181 @@
+#include "app/cell_commands.hpp"
+
+#include "actions/action_builders.hpp"
+#include "doc/action_limits.hpp"
+#include "doc/workbook_schema.hpp"
+#include "formula/checked_cast.hpp"
+#include "grid/grid_selection.hpp"
+#include "model/reference_rewrite.hpp"
+#include "model/typed_input.hpp"
+
+#include <string>
+#include <utility>
+
+namespace zellix {
+
+namespace {
+
+// One SetCells for the active sheet, dispatched with its outcome dropped,
+// then the refresh.
+void dispatch_cell_edits(ZellixApp& app, automerge::Document& document, std::vector<CellEdit> edits)
+{
+    std::string sheet_id = doc_sheet_resource_id(document, app.active_sheet).value_or(std::string());
+    dispatch_action_ignoring_outcome(app, document,
+                                     make_set_cells_action(app.active_sheet, std::move(sheet_id), std::move(edits)));
+    refresh_after_change(app, document);
+}
+
+// The refusal of a command that would write more cells than one action holds.
+bool refused_as_too_large(ZellixApp& app, std::uint64_t cells, std::string_view what)
+{
+    if (cells <= action_limits::cells_per_action) {
+        return false;
+    }
+    app.status_message = std::string(what) + " too large: " + std::to_string(cells)
+        + " cells (one edit holds at most " + std::to_string(action_limits::cells_per_action) + ")";
+    app.redraw = true;
+    return true;
+}
+
+std::uint64_t span(std::uint32_t first, std::uint32_t last) { return std::uint64_t{last} - first + 1; }
+
+} // namespace
+
+void commit_cell_writes(ZellixApp& app, automerge::Document& document, const std::vector<PendingCellEdit>& pending)
+{
+    if (pending.empty()) {
+        return;
+    }
+    const Currency currency = currency_from_index(effective_currency(app)).value_or(Currency::USD);
+    std::vector<CellEdit> edits;
+    edits.reserve(pending.size());
+    for (const PendingCellEdit& edit : pending) {
+        if (edit.raw.empty()) {
+            edits.push_back({std::string(), edit.col, edit.row, std::nullopt});
+            continue;
+        }
+        ParsedInput parsed = parse_cell_input(edit.raw, currency);
+        std::optional<NumberFormat> format;
+        if (parsed.format.kind != NumberFormatKind::General && !parsed.format.is_none()) {
+            format = parsed.format;
+        }
+        edits.push_back({std::move(parsed.raw), edit.col, edit.row, format});
+    }
+    dispatch_cell_edits(app, document, std::move(edits));
+}
+
+FillSource cell_snapshot(const ZellixApp& app, std::uint32_t col, std::uint32_t row)
+{
+    return {cell_raw_at(app.grid, col, row), cell_value_at(app.grid, col, row).value_or(CellValue()),
+            cell_format_at(app.grid, col, row)};
+}
+
+void fill_selection(ZellixApp& app, automerge::Document& document)
+{
+    const std::optional<PendingFill> fill = std::exchange(app.grid.pending_fill, std::nullopt);
+    if (!fill) {
+        return;
+    }
+    const CellRange& source = fill->source;
+    const CellRange& target = fill->target;
+    if (refused_as_too_large(app, span(target.c0, target.c1) * span(target.r0, target.r1), "Fill")) {
+        return;
+    }
+    const bool right = source.r1 >= target.r0;
+    std::vector<CellEdit> edits;
+    const auto write = [&](const std::vector<FilledCell>& filled, std::uint32_t col, std::uint32_t row, bool across) {
+        for (std::size_t i = 0; i < filled.size(); ++i) {
+            const auto step = static_cast<std::uint32_t>(i);
+            edits.push_back({filled[i].raw, across ? col + step : col, across ? row : row + step, filled[i].format});
+        }
+    };
+    if (right) {
+        const auto count = saturating_cast<std::uint32_t>(span(target.c0, target.c1));
+        for (std::uint64_t row64 = source.r0; row64 <= source.r1; ++row64) {
+            const auto row = static_cast<std::uint32_t>(row64);
+            std::vector<FillSource> sources;
+            for (std::uint64_t col64 = source.c0; col64 <= source.c1; ++col64) {
+            const auto col = static_cast<std::uint32_t>(col64);
+                sources.push_back(cell_snapshot(app, col, row));
+            }
+            write(fill_series(sources, count, 1, 0), target.c0, row, true);
+        }
+    } else {
+        const auto count = saturating_cast<std::uint32_t>(span(target.r0, target.r1));
+        for (std::uint64_t col64 = source.c0; col64 <= source.c1; ++col64) {
+            const auto col = static_cast<std::uint32_t>(col64);
+            std::vector<FillSource> sources;
+            for (std::uint64_t row64 = source.r0; row64 <= source.r1; ++row64) {
+            const auto row = static_cast<std::uint32_t>(row64);
+                sources.push_back(cell_snapshot(app, col, row));
+            }
+            write(fill_series(sources, count, 0, 1), col, target.r0, false);
+        }
+    }
+    if (edits.empty()) {
+        return;
+    }
+    dispatch_cell_edits(app, document, std::move(edits));
+    select_range(app.grid, source.c0, source.r0, target.c1, target.r1);
+    app.status_message = "Filled " + selection_label(app.grid);
+    app.redraw = true;
+}
+
+namespace {
+
+// Fill down (`down`) or right from the first row (column) of the selection.
+void fill_from_edge(ZellixApp& app, automerge::Document& document, bool down)
+{
+    const CellRange bounds = selection_bounds(app.grid);
+    if (down ? bounds.r1 <= bounds.r0 : bounds.c1 <= bounds.c0) {
+        app.status_message = down ? "Select two or more rows to fill down" : "Select two or more columns to fill right";
+        app.redraw = true;
+        return;
+    }
+    const std::uint64_t cells = down ? (span(bounds.r0, bounds.r1) - 1) * span(bounds.c0, bounds.c1)
+                                     : (span(bounds.c0, bounds.c1) - 1) * span(bounds.r0, bounds.r1);
+    if (refused_as_too_large(app, cells, down ? "Fill down" : "Fill right")) {
+        return;
+    }
+    std::vector<CellEdit> edits;
+    if (down) {
+        for (std::uint64_t col64 = bounds.c0; col64 <= bounds.c1; ++col64) {
+            const auto col = static_cast<std::uint32_t>(col64);
+            const std::string raw = cell_raw_at(app.grid, col, bounds.r0);
+            const NumberFormat format = cell_format_at(app.grid, col, bounds.r0);
+            for (std::uint64_t row64 = bounds.r0 + 1; row64 <= bounds.r1; ++row64) {
+            const auto row = static_cast<std::uint32_t>(row64);
+                edits.push_back({shift_formula_references(raw, 0, std::int64_t{row} - bounds.r0), col, row, format});
+            }
+        }
+    } else {
+        for (std::uint64_t row64 = bounds.r0; row64 <= bounds.r1; ++row64) {
+            const auto row = static_cast<std::uint32_t>(row64);
+            const std::string raw = cell_raw_at(app.grid, bounds.c0, row);
+            const NumberFormat format = cell_format_at(app.grid, bounds.c0, row);
+            for (std::uint64_t col64 = bounds.c0 + 1; col64 <= bounds.c1; ++col64) {
+            const auto col = static_cast<std::uint32_t>(col64);
+                edits.push_back({shift_formula_references(raw, std::int64_t{col} - bounds.c0, 0), col, row, format});
+            }
+        }
+    }
+    dispatch_cell_edits(app, document, std::move(edits));
+    app.status_message = (down ? "Filled down " : "Filled right ") + selection_label(app.grid);
+    app.redraw = true;
+}
+
+} // namespace
+
+void fill_down(ZellixApp& app, automerge::Document& document) { fill_from_edge(app, document, true); }
+
+void fill_right(ZellixApp& app, automerge::Document& document) { fill_from_edge(app, document, false); }
+
+void take_grid_status_note(ZellixApp& app)
+{
+    if (std::optional<std::string> note = std::exchange(app.grid.status_note, std::nullopt)) {
+        app.status_message = std::move(*note);
+        app.redraw = true;
+    }
+}
+
+} // namespace zellix

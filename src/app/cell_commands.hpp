@@ -1,0 +1,34 @@
+#pragma once
+// Changes to cell contents made in the grid: the commit of edited cells as
+// one SetCells action with typed input, and the three fill commands (the
+// fill handle, Fill down, Fill right). Each dispatches one action for the
+// active sheet, drops its outcome and refreshes the caches at once. A
+// command whose cells would exceed what one action holds is refused with a
+// status text before anything is built.
+
+#include "app/zellix_app.hpp"
+#include "fill/fill_series.hpp"
+#include "grid/grid_records.hpp"
+
+#include <cstdint>
+#include <vector>
+
+namespace zellix {
+
+// Each edit typed as keyboard input with the effective currency (an empty
+// text clears the cell); nothing is dispatched when the list is empty.
+void commit_cell_writes(ZellixApp& app, automerge::Document& document, const std::vector<PendingCellEdit>& pending);
+// Carries out the fill-handle drag that just ended, if any: a series down
+// or right from the source over the target, which is then selected with
+// the source; status "Filled {range}".
+void fill_selection(ZellixApp& app, automerge::Document& document);
+// Copies the top row of the selection into the rows below it (the left
+// column into the columns right of it), moving relative references.
+void fill_down(ZellixApp& app, automerge::Document& document);
+void fill_right(ZellixApp& app, automerge::Document& document);
+// A cell of the grid's caches as a source of a series.
+FillSource cell_snapshot(const ZellixApp& app, std::uint32_t col, std::uint32_t row);
+// Takes the status text the grid left (a refused edit) onto the status line.
+void take_grid_status_note(ZellixApp& app);
+
+} // namespace zellix

@@ -1,0 +1,156 @@
+// The window's input as far as the sheet view takes it: pointer moves,
+// wheel scrolling, presses and releases in the grid (double clicks open the
+// editor), keys with the fill and select-all shortcuts, and the commit of
+// whatever the grid's handlers edited, in the same event.
+
+#include "app/cell_commands.hpp"
+#include "app/zellix_app.hpp"
+
+#include "grid/cell_editor.hpp"
+#include "grid/grid_input.hpp"
+#include "grid/grid_selection.hpp"
+#include "varo_ui/overloaded.hpp"
+
+#include <chrono>
+#include <cmath>
+
+namespace zellix {
+
+namespace {
+
+using varo_ui::events::KeyEvent;
+using varo_ui::events::Modifiers;
+using varo_ui::events::PointerButton;
+using varo_ui::events::PointerButtonEvent;
+
+// A second press on the same cell sooner than this opens the editor.
+constexpr std::chrono::milliseconds double_click_time{350};
+
+double safe_scale(double scale) { return std::isfinite(scale) && scale > 0 ? scale : 1.0; }
+
+// Runs a grid handler with a fresh list of edits and commits them after it.
+template <typename Handler>
+bool with_pending_edits(ZellixApp& app, automerge::Document& document, Handler handler)
+{
+    std::vector<PendingCellEdit> pending;
+    const bool handled = handler(pending);
+    commit_cell_writes(app, document, pending);
+    take_grid_status_note(app);
+    app.redraw = true;
+    return handled;
+}
+
+bool primary_press(ZellixApp& app, automerge::Document& document, const Modifiers& modifiers)
+{
+    const auto now = std::chrono::steady_clock::now();
+    const GridHit hit = app.grid.grid_rect.contains(app.pointer) ? hit_test_cell(app.grid, app.pointer.x, app.pointer.y)
+                                                                 : GridHit{};
+    const bool double_click = hit.found != 0 && !editing_formula(app.grid) && app.last_click
+        && app.last_click->col == hit.col && app.last_click->row == hit.row
+        && now - app.last_click->time < double_click_time;
+    return with_pending_edits(app, document, [&](std::vector<PendingCellEdit>& pending) {
+        if (double_click) {
+            // The editor of the first press, if any, is committed first.
+            commit_cell_edit(app.grid, pending);
+            select_cell_at(app.grid, app.pointer.x, app.pointer.y);
+            app.last_click.reset();
+            return true;
+        }
+        if (grid_pointer_down(app.grid, modifiers.shift, modifiers.shortcut(), pending, app.pointer.x,
+                              app.pointer.y)) {
+            app.last_click = hit.found != 0 ? std::optional<LastClick>(LastClick{now, hit.col, hit.row}) : std::nullopt;
+        }
+        return true;
+    });
+}
+
+// The shortcut modifier with a letter: select all, fill down and fill right
+// without an editor, select all of the editor's text with one.
+bool shortcut_key(ZellixApp& app, automerge::Document& document, const KeyEvent& event, const Modifiers& modifiers)
+{
+    const std::string* character = event.key.character();
+    if (!modifiers.shortcut() || character == nullptr || event.composing || event.state_code() > 1
+        || character->size() != 1) {
+        return false;
+    }
+    const char letter = static_cast<char>((*character)[0] | 0x20); // ASCII lower case
+    if (app.grid.editor) {
+        if (letter == 'a') {
+            editor_select_all(app.grid);
+            app.redraw = true;
+            return true;
+        }
+        return false;
+    }
+    switch (letter) {
+    case 'a':
+        select_all(app.grid);
+        break;
+    case 'd':
+        fill_down(app, document);
+        break;
+    case 'r':
+        fill_right(app, document);
+        break;
+    default:
+        return false;
+    }
+    app.redraw = true;
+    return true;
+}
+
+} // namespace
+
+bool ZellixApp::handle_event(automerge::Document& document, const varo_ui::events::Event& event,
+                             const Modifiers& modifiers, double window_scale)
+{
+    const double scale = safe_scale(window_scale);
+    return std::visit(
+        varo_ui::Overloaded{
+            [&](const varo_ui::events::PointerMove& move) {
+                pointer = {move.position.x / scale, move.position.y / scale};
+                if (grid_pointer_move(grid, pointer.x, pointer.y)) {
+                    redraw = true;
+                    return true;
+                }
+                return false;
+            },
+            [&](const varo_ui::events::WheelEvent& wheel) {
+                std::visit(varo_ui::Overloaded{
+                               [&](const varo_ui::events::PixelDelta& d) { scroll_by(grid, -d.dx / scale, -d.dy / scale); },
+                               [&](const varo_ui::events::LineDelta& d) {
+                                   scroll_by(grid, double{d.dx} * -48, double{d.dy} * -48);
+                               },
+                           },
+                           wheel.delta);
+                redraw = true;
+                return true;
+            },
+            [&](const PointerButtonEvent& button) {
+                if (button.button != PointerButton::primary) {
+                    return false;
+                }
+                pointer = {button.position.x / scale, button.position.y / scale};
+                if (!button.pressed) {
+                    end_pointer_drag(grid);
+                    fill_selection(*this, document);
+                    formula_bar_dragging = false;
+                    redraw = true;
+                    return true;
+                }
+                return primary_press(*this, document, modifiers);
+            },
+            [&](const KeyEvent& key) {
+                if (shortcut_key(*this, document, key, modifiers)) {
+                    return true;
+                }
+                return with_pending_edits(*this, document, [&](std::vector<PendingCellEdit>& pending) {
+                    return grid_key_input(grid, key, modifiers, pending);
+                });
+            },
+            [](const auto&) { return false; },
+        },
+        event);
+}
+
+} // namespace zellix

@@ -1,0 +1,480 @@
+#include "grid/grid_input.hpp"
+
+#include "doc/action_limits.hpp"
+#include "formula/a1.hpp"
+#include "formula/unicode_text.hpp"
+#include "grid/cell_editor.hpp"
+#include "grid/grid_selection.hpp"
+
+#include <algorithm>
+#include <string>
+#include <string_view>
+
+namespace zellix {
+
+using namespace grid_metrics;
+using varo_ui::Rect;
+using varo_ui::events::KeyEvent;
+using varo_ui::events::Modifiers;
+using varo_ui::events::NamedKey;
+
+// ---------------------------------------------------------------- point mode
+
+bool point_mode_wanted(const GridView& view)
+{
+    if (!editing_formula(view)) {
+        return false;
+    }
+    if (view.point_ref_start) {
+        return true;
+    }
+    const CellEditor& editor = *view.editor;
+    const std::size_t caret = std::min(editor.core.caret, editor.text.size());
+    if (caret == 0) {
+        return false;
+    }
+    // The caret sits on a character boundary, so the byte before it ends a
+    // character; every trigger is ASCII.
+    constexpr std::string_view triggers = "%&(*+,-/:<=>^";
+    return triggers.find(editor.text[caret - 1]) != std::string_view::npos;
+}
+
+namespace {
+
+// Cuts the editor text at character `start` (its end when shorter) and puts
+// the caret there.
+void cut_at_char(CellEditor& editor, std::uint64_t start)
+{
+    const std::size_t byte = byte_of_char(editor.text, start);
+    editor.text.resize(byte);
+    editor.core.anchor = byte;
+    editor.core.caret = byte;
+    editor.core.caret_moved = false;
+    editor.core.clamp_to(editor.text);
+}
+
+void insert_reference(GridView& view, std::uint32_t col, std::uint32_t row, bool drag)
+{
+    if (!view.editor) {
+        return;
+    }
+    CellEditor& editor = *view.editor;
+    std::uint64_t start = 0;
+    if (view.point_ref_start) {
+        start = *view.point_ref_start;
+        cut_at_char(editor, start);
+    } else {
+        start = char_of_byte(editor.text, editor.core.caret);
+    }
+    apply_editor_edit(editor, editor.core.insert(editor.text, format_a1(col, row)));
+    view.point_ref_start = start;
+    view.point_start_col = col;
+    view.point_start_row = row;
+    view.point_dragging = drag;
+    view.needs_redraw = true;
+}
+
+} // namespace
+
+void point_insert_reference(GridView& view, std::uint32_t col, std::uint32_t row)
+{
+    insert_reference(view, col, row, true);
+}
+
+void point_insert_reference_no_drag(GridView& view, std::uint32_t col, std::uint32_t row)
+{
+    insert_reference(view, col, row, false);
+}
+
+// ---------------------------------------------------------------- fill drag
+
+std::optional<CellRange> fill_drag_target(const CellRange& source, std::uint32_t col, std::uint32_t row)
+{
+    const std::int64_t dx = std::int64_t{col} - source.c1;
+    const std::int64_t dy = std::int64_t{row} - source.r1;
+    if (dx <= 0 && dy <= 0) {
+        return std::nullopt;
+    }
+    if (dy >= 1 && dy >= dx) {
+        return CellRange{source.c0, source.r1 + 1, source.c1, row};
+    }
+    return CellRange{source.c1 + 1, source.r0, col, source.r1};
+}
+
+void fill_to_cell(GridView& view, std::uint32_t col, std::uint32_t row)
+{
+    view.fill_source = normalized_range(view.current_range);
+    view.fill_drag_col = col;
+    view.fill_drag_row = row;
+    view.fill_drag_active = true;
+    end_pointer_drag(view);
+}
+
+// ---------------------------------------------------------------- pointer
+
+namespace {
+
+// Where a press on a header or a cell puts the anchor: with add-range the
+// current range is kept as a saved one; without add-range and extend the
+// saved ranges go; with extend alone the anchor stays.
+enum class AnchorRule { add, replace, keep };
+
+AnchorRule anchor_rule(bool extend, bool add_range)
+{
+    if (add_range) {
+        return AnchorRule::add;
+    }
+    return extend ? AnchorRule::keep : AnchorRule::replace;
+}
+
+void apply_anchor_rule(GridView& view, AnchorRule rule)
+{
+    switch (rule) {
+    case AnchorRule::add:
+        view.saved_ranges.push_back(view.current_range);
+        break;
+    case AnchorRule::replace:
+        view.saved_ranges.clear();
+        break;
+    case AnchorRule::keep:
+        break;
+    }
+}
+
+std::uint32_t last_of(std::uint32_t extent) { return extent == 0 ? 0 : extent - 1; }
+
+bool near_rect(const Rect& r, double x, double y, double reach)
+{
+    return x >= r.x0 - reach && x < r.x1 + reach && y >= r.y0 - reach && y < r.y1 + reach;
+}
+
+} // namespace
+
+bool grid_pointer_down(GridView& view, bool extend, bool add_range, std::vector<PendingCellEdit>& pending, double x,
+                       double y)
+{
+    const Rect& g = view.grid_rect;
+    if (!g.contains({x, y})) {
+        return false;
+    }
+    if (scrollbar_press(view, x, y)) {
+        return true;
+    }
+    if (point_mode_wanted(view)) {
+        const GridHit hit = hit_test_cell(view, x, y);
+        if (hit.found != 0 && !(hit.col == view.editor->col && hit.row == view.editor->row)) {
+            point_insert_reference(view, hit.col, hit.row);
+            return true;
+        }
+    }
+    if (header_resize_press(view, x, y)) {
+        return true;
+    }
+    const double s = view.scale;
+    if (!extend && !add_range) {
+        if (const auto handle = fill_handle_rect(view); handle && near_rect(*handle, x, y, 3)) {
+            commit_cell_edit(view, pending);
+            view.fill_drag_active = true;
+            view.fill_source = normalized_range(view.current_range);
+            view.fill_drag_col = view.fill_source.c1;
+            view.fill_drag_row = view.fill_source.r1;
+            view.needs_redraw = true;
+            return true;
+        }
+    }
+    const double header_x = g.x0 + header_width * s;
+    const double header_y = g.y0 + header_height * s;
+    const AnchorRule rule = anchor_rule(extend, add_range);
+    if (y >= g.y0 && y < header_y && x >= header_x) {
+        const GridHit hit = hit_test_cell(view, x, header_y + 1);
+        if (hit.found == 0) {
+            return false;
+        }
+        commit_cell_edit(view, pending);
+        apply_anchor_rule(view, rule);
+        if (rule != AnchorRule::keep) {
+            view.current_range.anchor_col = hit.col;
+        }
+        view.current_range.anchor_row = last_of(view.extent_rows);
+        view.current_range.active_col = hit.col;
+        view.current_range.active_row = 0;
+        view.drag_selecting = true;
+        view.needs_redraw = true;
+        return true;
+    }
+    if (x >= g.x0 && x < header_x && y >= header_y) {
+        const GridHit hit = hit_test_cell(view, header_x + 1, y);
+        if (hit.found == 0) {
+            return false;
+        }
+        commit_cell_edit(view, pending);
+        apply_anchor_rule(view, rule);
+        view.current_range.anchor_col = last_of(view.extent_cols);
+        if (rule != AnchorRule::keep) {
+            view.current_range.anchor_row = hit.row;
+        }
+        view.current_range.active_col = 0;
+        view.current_range.active_row = hit.row;
+        view.drag_selecting = true;
+        view.needs_redraw = true;
+        return true;
+    }
+    const GridHit hit = hit_test_cell(view, x, y);
+    if (hit.found == 0) {
+        return false;
+    }
+    commit_cell_edit(view, pending);
+    apply_anchor_rule(view, rule);
+    if (rule != AnchorRule::keep) {
+        view.current_range.anchor_col = hit.col;
+        view.current_range.anchor_row = hit.row;
+    }
+    view.current_range.active_col = hit.col;
+    view.current_range.active_row = hit.row;
+    view.drag_selecting = true;
+    view.needs_redraw = true;
+    return true;
+}
+
+bool grid_pointer_move(GridView& view, double x, double y)
+{
+    if (view.scrollbar_drag_axis != ScrollAxis::none) {
+        scrollbar_drag(view, x, y);
+        return true;
+    }
+    if (view.fill_drag_active) {
+        const GridHit hit = hit_test_cell(view, x, y);
+        if (hit.found != 0 && (hit.col != view.fill_drag_col || hit.row != view.fill_drag_row)) {
+            view.fill_drag_col = hit.col;
+            view.fill_drag_row = hit.row;
+            view.needs_redraw = true;
+        }
+        return true;
+    }
+    if (view.point_dragging) {
+        const GridHit hit = hit_test_cell(view, x, y);
+        if (hit.found != 0 && view.point_ref_start && view.editor) {
+            const std::uint32_t c0 = std::min(view.point_start_col, hit.col);
+            const std::uint32_t r0 = std::min(view.point_start_row, hit.row);
+            const std::uint32_t c1 = std::max(view.point_start_col, hit.col);
+            const std::uint32_t r1 = std::max(view.point_start_row, hit.row);
+            const bool start_cell = hit.col == view.point_start_col && hit.row == view.point_start_row;
+            const std::string reference =
+                start_cell ? format_a1(hit.col, hit.row) : format_a1(c0, r0) + ":" + format_a1(c1, r1);
+            CellEditor& editor = *view.editor;
+            cut_at_char(editor, *view.point_ref_start);
+            apply_editor_edit(editor, editor.core.insert(editor.text, reference));
+        }
+        view.needs_redraw = true;
+        return true;
+    }
+    if (view.resize_axis != ResizeAxis::none) {
+        resize_drag(view, x, y);
+        return true;
+    }
+    if (view.drag_selecting) {
+        const GridHit hit = hit_test_cell(view, x, y);
+        if (hit.found != 0 && (hit.col != view.current_range.active_col || hit.row != view.current_range.active_row)) {
+            view.current_range.active_col = hit.col;
+            view.current_range.active_row = hit.row;
+        }
+        view.needs_redraw = true;
+        return true;
+    }
+    return false;
+}
+
+void end_pointer_drag(GridView& view)
+{
+    end_resize_and_thumb_drag(view);
+    view.drag_selecting = false;
+    view.point_dragging = false;
+    if (!view.fill_drag_active) {
+        return;
+    }
+    view.fill_drag_active = false;
+    const CellRange source = view.fill_source;
+    if (const auto target = fill_drag_target(source, view.fill_drag_col, view.fill_drag_row)) {
+        view.pending_fill = PendingFill{source, *target};
+        view.current_range = {source.c0, source.r0, target->c1, target->r1};
+        view.needs_redraw = true;
+    }
+}
+
+bool select_cell_at(GridView& view, double x, double y)
+{
+    const GridHit hit = hit_test_cell(view, x, y);
+    if (hit.found == 0) {
+        return false;
+    }
+    select_cell(view, hit.col, hit.row);
+    begin_cell_edit(view);
+    return true;
+}
+
+// ---------------------------------------------------------------- keys
+
+namespace {
+
+// Backspace and Delete without an editor: every selected cell cleared, one
+// empty edit each, unless the selection holds more cells than one action may.
+void clear_selection(GridView& view, std::vector<PendingCellEdit>& pending)
+{
+    const auto cells = selected_cells(view, action_limits::cells_per_action);
+    if (!cells) {
+        view.status_note = "Selection too large to clear: " + std::to_string(selected_cell_count(view))
+            + " cells (one edit holds at most " + std::to_string(action_limits::cells_per_action) + ")";
+        return;
+    }
+    for (const CellAddress cell : *cells) {
+        pending.push_back({std::string(), cell.col, cell.row});
+    }
+}
+
+// Enter and Tab with an editor: commit, then move. A text longer than a
+// cell may hold stays in the editor with a status text, so nothing typed
+// is lost to a refusal.
+void commit_and_move(GridView& view, std::vector<PendingCellEdit>& pending, int dcol, int drow)
+{
+    if (view.editor->text.size() > action_limits::cell_input_bytes) {
+        view.status_note = "Cell text too long: " + std::to_string(view.editor->text.size())
+            + " bytes (a cell holds at most " + std::to_string(action_limits::cell_input_bytes) + ")";
+        return;
+    }
+    commit_cell_edit(view, pending);
+    move_active_cell(view, dcol, drow, false);
+}
+
+bool insert_event_text(GridView& view, const KeyEvent& event)
+{
+    if (event.text.empty()) {
+        return false;
+    }
+    editor_insert_text(view, event.text);
+    return true;
+}
+
+bool named_key_with_editor(GridView& view, NamedKey key, const KeyEvent& event, bool shift,
+                           std::vector<PendingCellEdit>& pending)
+{
+    switch (key) {
+    case NamedKey::enter:
+        commit_and_move(view, pending, 0, 1);
+        return true;
+    case NamedKey::tab:
+        commit_and_move(view, pending, 1, 0);
+        return true;
+    case NamedKey::space:
+        editor_insert_text(view, " ");
+        return true;
+    case NamedKey::arrow_left:
+        editor_motion(view, EditorMotion::left, shift);
+        return true;
+    case NamedKey::arrow_right:
+        editor_motion(view, EditorMotion::right, shift);
+        return true;
+    case NamedKey::home:
+        editor_motion(view, EditorMotion::line_start, shift);
+        return true;
+    case NamedKey::end:
+        editor_motion(view, EditorMotion::line_end, shift);
+        return true;
+    case NamedKey::backspace:
+        editor_delete_backward(view);
+        return true;
+    case NamedKey::delete_key:
+        editor_delete_forward(view);
+        return true;
+    case NamedKey::escape:
+        cancel_cell_edit(view);
+        return true;
+    default:
+        return insert_event_text(view, event);
+    }
+}
+
+bool named_key_without_editor(GridView& view, NamedKey key, const Modifiers& modifiers,
+                              std::vector<PendingCellEdit>& pending)
+{
+    const bool shift = modifiers.shift;
+    // The shortcut modifier with an arrow jumps to the edge of the data.
+    const bool jump = modifiers.shortcut();
+    const auto arrow = [&](int dcol, int drow) {
+        if (jump) {
+            jump_active_cell(view, dcol, drow, shift);
+        } else {
+            move_active_cell(view, dcol, drow, shift);
+        }
+        return true;
+    };
+    switch (key) {
+    case NamedKey::enter:
+        move_active_cell(view, 0, shift ? -1 : 1, false);
+        return true;
+    case NamedKey::tab:
+        move_active_cell(view, shift ? -1 : 1, 0, false);
+        return true;
+    case NamedKey::arrow_down:
+        return arrow(0, 1);
+    case NamedKey::arrow_up:
+        return arrow(0, -1);
+    case NamedKey::arrow_left:
+        return arrow(-1, 0);
+    case NamedKey::arrow_right:
+        return arrow(1, 0);
+    case NamedKey::home:
+        view.saved_ranges.clear();
+        view.current_range.active_col = 0;
+        if (!shift) {
+            view.current_range.anchor_col = 0;
+            view.current_range.anchor_row = view.current_range.active_row;
+        }
+        ensure_active_visible(view);
+        return true;
+    case NamedKey::page_down:
+        move_active_cell(view, 0, 12, shift);
+        return true;
+    case NamedKey::page_up:
+        move_active_cell(view, 0, -12, shift);
+        return true;
+    case NamedKey::backspace:
+    case NamedKey::delete_key:
+        clear_selection(view, pending);
+        return true;
+    case NamedKey::f2:
+        begin_cell_edit(view);
+        return true;
+    default:
+        return false;
+    }
+}
+
+} // namespace
+
+bool grid_key_input(GridView& view, const KeyEvent& event, const Modifiers& modifiers,
+                    std::vector<PendingCellEdit>& pending)
+{
+    if (event.state_code() > 1 || event.composing) {
+        return false;
+    }
+    bool handled = false;
+    if (const NamedKey* key = event.key.named_key()) {
+        handled = view.editor ? named_key_with_editor(view, *key, event, modifiers.shift, pending)
+                              : named_key_without_editor(view, *key, modifiers, pending);
+    } else if (const std::string* character = event.key.character()) {
+        const std::string& typed = event.text.empty() ? *character : event.text;
+        if (view.editor) {
+            editor_insert_text(view, typed);
+            handled = true;
+        } else if (!modifiers.control && !modifiers.super && !typed.empty()) {
+            begin_cell_edit(view, typed);
+            handled = true;
+        }
+    }
+    if (handled) {
+        view.needs_redraw = true;
+    }
+    return handled;
+}
+
+} // namespace zellix
