@@ -15,53 +15,10 @@ namespace zellix {
 
 namespace {
 
-// ---- the view's selection (until the sheet view offers these itself)
-
 ClipboardArea selection_area(const GridView& view)
 {
-    const auto cover = [](ClipboardArea area, const SelectionRange& range) {
-        const CellRange r = normalized_range(range);
-        return ClipboardArea{std::min(area.c0, r.c0), std::min(area.r0, r.r0), std::max(area.c1, r.c1),
-                             std::max(area.r1, r.r1)};
-    };
-    const CellRange current = normalized_range(view.current_range);
-    ClipboardArea area{current.c0, current.r0, current.c1, current.r1};
-    for (const SelectionRange& range : view.saved_ranges) {
-        area = cover(area, range);
-    }
-    return area;
-}
-
-std::string range_label(const GridView& view)
-{
-    const CellRange r = normalized_range(view.current_range);
-    if (r.c0 == r.c1 && r.r0 == r.r1) {
-        return format_a1(r.c0, r.r0);
-    }
-    return format_a1(r.c0, r.r0) + ":" + format_a1(r.c1, r.r1);
-}
-
-void select_block(GridView& view, std::uint32_t c0, std::uint32_t r0, std::uint32_t c1, std::uint32_t r1)
-{
-    select_cell(view, c1, r1);
-    view.current_range = SelectionRange{c0, r0, c1, r1};
-    view.needs_redraw = true;
-}
-
-// ---- the caches
-
-CopiedCell cached_cell(const GridView& view, std::uint32_t col, std::uint32_t row)
-{
-    const CellAddress at{col, row};
-    CopiedCell cell;
-    if (const std::string* raw = view.raw_inputs ? view.raw_inputs->find(at) : nullptr) {
-        cell.raw = *raw;
-    }
-    if (const NumberFormat* format = view.formats ? view.formats->find(at) : nullptr) {
-        cell.format = *format;
-    }
-    cell.value = view.values ? view.values->find(at) : nullptr;
-    return cell;
+    const CellRange bounds = selection_bounds(view);
+    return {bounds.c0, bounds.r0, bounds.c1, bounds.r1};
 }
 
 void dispatch_paste(ZellixApp& app, automerge::Document& document, PastePlan plan)
@@ -77,7 +34,12 @@ void copy_selection(ZellixApp& app, bool cut)
 {
     const ClipboardArea area = selection_area(app.grid);
     auto copied = copy_cells(
-        area, [&](std::uint32_t col, std::uint32_t row) { return cached_cell(app.grid, col, row); }, cut);
+        area,
+        [&](std::uint32_t col, std::uint32_t row) {
+            return CopiedCell{cell_raw_at(app.grid, col, row), cell_format_at(app.grid, col, row),
+                              cell_value_at(app.grid, col, row)};
+        },
+        cut);
     if (!copied) {
         app.status_message = copied.error();
         app.redraw = true;
@@ -87,7 +49,7 @@ void copy_selection(ZellixApp& app, bool cut)
     app.clipboard = std::move(*copied);
     const char* verb = cut ? "Cut" : "Copied";
     app.status_message = app.grid.saved_ranges.empty()
-                             ? std::string(verb) + " " + range_label(app.grid)
+                             ? std::string(verb) + " " + selection_label(app.grid)
                              : std::string(verb) + " bounding range " + format_a1(area.c0, area.r0);
     app.redraw = true;
 }
@@ -116,7 +78,7 @@ void paste_clipboard(ZellixApp& app, automerge::Document& document)
         if (app.clipboard->cut) {
             app.clipboard.reset();
         }
-        select_block(app.grid, target.c0, target.r0, last_col, last_row);
+        select_range(app.grid, target.c0, target.r0, last_col, last_row);
     } else {
         const Currency currency = currency_from_index(effective_currency(app)).value_or(Currency{});
         auto plan = plan_text_paste(*system_text, target.c0, target.r0, currency);
@@ -127,10 +89,10 @@ void paste_clipboard(ZellixApp& app, automerge::Document& document)
         const std::uint32_t last_col = plan->last_col;
         const std::uint32_t last_row = plan->last_row;
         dispatch_paste(app, document, std::move(*plan));
-        select_block(app.grid, target.c0, target.r0, last_col, last_row);
+        select_range(app.grid, target.c0, target.r0, last_col, last_row);
     }
     refresh_after_change(app, document);
-    app.status_message = "Pasted into " + range_label(app.grid);
+    app.status_message = "Pasted into " + selection_label(app.grid);
     app.redraw = true;
 }
 

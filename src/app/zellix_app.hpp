@@ -95,8 +95,6 @@ public:
     varo_ui::layout::NodeId build_view_tree(varo_ui::layout::LayoutTree& tree,
                                             varo_ui::app::ViewState& state) override;
     void apply_layout(const varo_ui::layout::Layout& layout, varo_ui::Point origin) override;
-    bool handle_event(automerge::Document& document, const varo_ui::events::Event& event,
-                      const varo_ui::events::Modifiers& modifiers, double window_scale) override;
     void draw(varo_ui::app::DrawContext& context) override;
     bool handle_event(automerge::Document& document, const varo_ui::events::Event& event,
                       const varo_ui::events::Modifiers& modifiers, double window_scale) override;

@@ -34,7 +34,7 @@ std::string refusal(const char* verb, std::uint64_t cells)
 
 void append_shown(std::string& text, const CopiedCell& cell)
 {
-    if (cell.value == nullptr) {
+    if (!cell.value) {
         return;
     }
     std::string shown = format_value(*cell.value, cell.format);

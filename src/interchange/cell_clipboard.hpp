@@ -58,7 +58,7 @@ struct CopiedCell {
     std::string raw;
     NumberFormat format = NumberFormat::general();
     // The evaluated value; absent for a cell without one.
-    const CellValue* value = nullptr;
+    std::optional<CellValue> value;
 };
 
 using CopiedCellReader = std::function<CopiedCell(std::uint32_t col, std::uint32_t row)>;

@@ -143,7 +143,13 @@ TEST_F(Clipboard, ShortcutsCopyCutAndPaste)
     EXPECT_EQ(raw("B6"), "=A6*10");
     EXPECT_TRUE(key("x"));
     EXPECT_EQ(app_.status_message, "Cut B6");
-    EXPECT_FALSE(key("v", false));
+    // A plain v is typed into the cell; with the editor open the shortcut
+    // pastes the clipboard's text into it, and the cut waits.
+    key("v", false);
+    ASSERT_TRUE(app_.grid.editor);
+    EXPECT_TRUE(key("v"));
+    EXPECT_EQ(app_.grid.editor->text, "v0"); // B6 shows 0
+    EXPECT_TRUE(app_.clipboard);
 }
 
 } // namespace

@@ -31,7 +31,7 @@ struct Cells {
             CopiedCell cell;
             if (auto it = cells.find({col, row}); it != cells.end()) {
                 cell.raw = it->second.first;
-                cell.value = &it->second.second;
+                cell.value = it->second.second;
                 cell.format = formats.at({col, row});
             }
             return cell;
