@@ -91,39 +91,30 @@ Expected<PastePlan, std::string> plan_clipboard_paste(const CellClipboard& clipb
         down = target_h > h && target_h % h == 0 ? target_h / h : 1;
     }
     const std::uint64_t pasted = times(times(w, h), times(across, down));
+    // A cut first clears its source cells that the pasted block does not
+    // cover (a clipboard holds at most clipboard_cell_limit cells).
     const auto within = [](std::uint32_t start, std::uint64_t length, std::uint32_t position) {
         return position >= start && std::uint64_t{position} - start < length;
     };
-    std::uint64_t clears = 0;
+    std::vector<CellEdit> clears;
     if (clipboard.cut) {
         for (std::uint64_t i = 0; i < h; ++i) {
             for (std::uint64_t j = 0; j < w; ++j) {
                 const std::uint32_t col = add_saturating(clipboard.source_col, j);
                 const std::uint32_t row = add_saturating(clipboard.source_row, i);
                 if (!(within(target.c0, w, col) && within(target.r0, h, row))) {
-                    ++clears;
+                    clears.push_back(CellEdit{std::string(), col, row, NumberFormat::general()});
                 }
             }
         }
     }
-    // A cut clears at most its own cells, a bounded count.
-    const std::uint64_t writes = pasted > clipboard_cell_limit ? pasted : pasted + clears;
+    const std::uint64_t writes = pasted > clipboard_cell_limit ? pasted : pasted + clears.size();
     if (writes > clipboard_cell_limit) {
         return unexpected(refusal("paste", writes));
     }
 
+    plan.writes = std::move(clears);
     plan.writes.reserve(static_cast<std::size_t>(writes));
-    if (clipboard.cut) {
-        for (std::uint64_t i = 0; i < h; ++i) {
-            for (std::uint64_t j = 0; j < w; ++j) {
-                const std::uint32_t col = add_saturating(clipboard.source_col, j);
-                const std::uint32_t row = add_saturating(clipboard.source_row, i);
-                if (!(within(target.c0, w, col) && within(target.r0, h, row))) {
-                    plan.writes.push_back(CellEdit{std::string(), col, row, NumberFormat::general()});
-                }
-            }
-        }
-    }
     for (std::uint64_t ty = 0; ty < down; ++ty) {
         for (std::uint64_t tx = 0; tx < across; ++tx) {
             const std::int64_t col_shift = std::int64_t{target.c0} - clipboard.source_col + std::int64_t(tx * w);
