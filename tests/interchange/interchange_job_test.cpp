@@ -9,9 +9,11 @@
 
 #include <gtest/gtest.h>
 
+#include <sys/resource.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <csignal>
 #include <cstdlib>
 #include <fstream>
 #include <iterator>
@@ -58,6 +60,12 @@ protected:
 
     fs::path root_;
 };
+
+std::string file_text(const fs::path& path)
+{
+    std::ifstream in(path, std::ios::binary);
+    return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
+}
 
 std::string import_error(const fs::path& path, SpreadsheetFormat format = SpreadsheetFormat::Csv)
 {
@@ -266,6 +274,52 @@ TEST_F(Folder, AFailedExportLeavesNoTemporaryFileAndTheDestinationUntouched)
     auto no_parent = export_workbook("/", std::vector{sheet("S", {})}, SpreadsheetFormat::Csv, 1, uuids.source());
     ASSERT_FALSE(no_parent);
     EXPECT_EQ(no_parent.error(), "export destination has no parent directory");
+}
+
+// Writes past a size stop with EFBIG while it is in place.
+class FileSizeLimit {
+public:
+    explicit FileSizeLimit(rlim_t bytes)
+    {
+        ::getrlimit(RLIMIT_FSIZE, &saved_);
+        previous_ = std::signal(SIGXFSZ, SIG_IGN);
+        rlimit limited = saved_;
+        limited.rlim_cur = bytes;
+        ::setrlimit(RLIMIT_FSIZE, &limited);
+    }
+    ~FileSizeLimit()
+    {
+        ::setrlimit(RLIMIT_FSIZE, &saved_);
+        std::signal(SIGXFSZ, previous_);
+    }
+
+private:
+    rlimit saved_{};
+    void (*previous_)(int) = nullptr;
+};
+
+TEST_F(Folder, AWriterThatFailsLeavesNoTemporaryFileAndTheDestinationUntouched)
+{
+    std::vector<std::pair<CellAddress, std::string>> cells;
+    for (std::uint32_t row = 0; row < 2000; ++row) {
+        cells.push_back({{0, row}, "a text long enough to pass the size limit " + std::to_string(row)});
+    }
+    const std::vector<SheetContents> snapshot{sheet("S", cells)};
+    for (const SpreadsheetFormat format : {SpreadsheetFormat::Csv, SpreadsheetFormat::Xlsx, SpreadsheetFormat::Ods}) {
+        SCOPED_TRACE(spreadsheet_format_extension(format));
+        const std::string name = "out." + std::string(spreadsheet_format_extension(format));
+        const fs::path destination = write(name, "kept");
+        Expected<fs::path, std::string> exported = unexpected(std::string());
+        {
+            const FileSizeLimit limit(4096);
+            exported = export_workbook(destination, snapshot, format, 1, UuidSource(fresh_uuid));
+        }
+        ASSERT_FALSE(exported);
+        EXPECT_FALSE(exported.error().empty());
+        EXPECT_EQ(names(), std::vector<std::string>{name});
+        EXPECT_EQ(file_text(destination), "kept");
+        fs::remove(destination);
+    }
 }
 
 TEST_F(Folder, ExportCreatesMissingFoldersAndWritesEachFormat)
