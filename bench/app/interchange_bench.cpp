@@ -27,6 +27,7 @@
 
 #include <unistd.h>
 
+#include <chrono>
 #include <filesystem>
 #include <fstream>
 #include <memory>
@@ -126,9 +127,14 @@ void BM_ImportAtTheCellLimit(benchmark::State& state)
     const Folder folder;
     const fs::path path = import_file(folder, format);
     std::uint64_t imported = 0;
+    // The worker's part alone (reading and parsing), for the counters.
+    double worker_seconds = 0;
     for (auto _ : state) {
         state.PauseTiming();
         auto open = open_workbook([](const auto&) {});
+        const auto worker_start = std::chrono::steady_clock::now();
+        (void)import_workbook(path, format);
+        worker_seconds += std::chrono::duration<double>(std::chrono::steady_clock::now() - worker_start).count();
         state.ResumeTiming();
         if (start_interchange_job(*open->app, open->doc, InterchangeDirection::Import, format, path, std::nullopt)) {
             state.SkipWithError("the import did not start");
@@ -145,6 +151,7 @@ void BM_ImportAtTheCellLimit(benchmark::State& state)
         state.ResumeTiming();
     }
     state.counters["cells"] = static_cast<double>(imported);
+    state.counters["worker_ms"] = benchmark::Counter(worker_seconds * 1000, benchmark::Counter::kAvgIterations);
 }
 BENCHMARK(BM_ImportAtTheCellLimit)
     ->ArgName("format")
