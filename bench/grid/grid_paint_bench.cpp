@@ -115,3 +115,4 @@ BENCHMARK(BM_KeystrokeToFrame)->Unit(benchmark::kMillisecond);
 
 } // namespace
 } // namespace zellix
+BENCHMARK_MAIN();

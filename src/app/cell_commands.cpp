@@ -66,8 +66,11 @@ void commit_cell_writes(ZellixApp& app, automerge::Document& document, const std
 
 FillSource cell_snapshot(const ZellixApp& app, std::uint32_t col, std::uint32_t row)
 {
-    return {cell_raw_at(app.grid, col, row), cell_value_at(app.grid, col, row).value_or(CellValue()),
-            cell_format_at(app.grid, col, row)};
+    FillSource source{cell_raw_at(app.grid, col, row), CellValue(), cell_format_at(app.grid, col, row)};
+    if (const CellValue* value = app.grid.values->find({col, row})) {
+        source.value = *value;
+    }
+    return source;
 }
 
 void fill_selection(ZellixApp& app, automerge::Document& document)

@@ -1,7 +1,8 @@
 // The window's input as far as the sheet view takes it: pointer moves,
 // wheel scrolling, presses and releases in the grid (double clicks open the
-// editor), keys with the fill and select-all shortcuts, and the commit of
-// whatever the grid's handlers edited, in the same event.
+// editor) and on the formula bar, keys with the clipboard, fill and
+// select-all shortcuts, and the commit of whatever the grid's handlers edited, in the
+// same event.
 
 #include "app/cell_commands.hpp"
 #include "app/clipboard_commands.hpp"
@@ -10,6 +11,7 @@
 #include "grid/cell_editor.hpp"
 #include "grid/grid_input.hpp"
 #include "grid/grid_selection.hpp"
+#include "formula/unicode_text.hpp"
 #include "varo_clipboard/clipboard.hpp"
 #include "varo_ui/overloaded.hpp"
 
@@ -42,8 +44,53 @@ bool with_pending_edits(ZellixApp& app, automerge::Document& document, Handler h
     return handled;
 }
 
+// The caret position whose stop lies nearest to x.
+std::uint64_t nearest_stop_index(const std::vector<double>& stops, double x)
+{
+    std::uint64_t best = 0;
+    for (std::size_t i = 1; i < stops.size(); ++i) {
+        if (std::abs(stops[i] - x) < std::abs(stops[best] - x)) {
+            best = i;
+        }
+    }
+    return best;
+}
+
+// Presses on the formula bar edit the active cell there: "fx" starts a
+// formula, a press in the text puts the caret under the pointer.
+bool formula_bar_press(ZellixApp& app, const Modifiers& modifiers)
+{
+    if (app.fx_box_rect.contains(app.pointer)) {
+        begin_edit_if_closed(app.grid);
+        if (!formula_bar_text(app.grid).starts_with('=')) {
+            set_editor_caret(app.grid, 0, false);
+            editor_insert_text(app.grid, "=");
+        }
+        set_editor_caret(app.grid, text::scalar_count(formula_bar_text(app.grid)), false);
+        app.status_message = "Editing formula";
+        app.redraw = true;
+        return true;
+    }
+    if (app.formula_text_rect.contains(app.pointer)) {
+        const bool was_open = app.grid.editor.has_value();
+        begin_edit_if_closed(app.grid);
+        // Stops are measured while the editor is open: before that, the
+        // press puts the caret at the end, where opening left it.
+        if (was_open) {
+            set_editor_caret(app.grid, nearest_stop_index(app.formula_caret_stops, app.pointer.x), modifiers.shift);
+        }
+        app.formula_bar_dragging = true;
+        app.redraw = true;
+        return true;
+    }
+    return false;
+}
+
 bool primary_press(ZellixApp& app, automerge::Document& document, const Modifiers& modifiers)
 {
+    if (formula_bar_press(app, modifiers)) {
+        return true;
+    }
     const auto now = std::chrono::steady_clock::now();
     const GridHit hit = app.grid.grid_rect.contains(app.pointer) ? hit_test_cell(app.grid, app.pointer.x, app.pointer.y)
                                                                  : GridHit{};
@@ -144,6 +191,11 @@ bool ZellixApp::handle_event(automerge::Document& document, const varo_ui::event
         varo_ui::Overloaded{
             [&](const varo_ui::events::PointerMove& move) {
                 pointer = {move.position.x / scale, move.position.y / scale};
+                if (formula_bar_dragging) {
+                    set_editor_caret(grid, nearest_stop_index(formula_caret_stops, pointer.x), true);
+                    redraw = true;
+                    return true;
+                }
                 if (grid_pointer_move(grid, pointer.x, pointer.y)) {
                     redraw = true;
                     return true;

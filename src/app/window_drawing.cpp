@@ -42,7 +42,21 @@ struct Painter {
     double width_of(std::string_view s, double size) const { return text.measure(s, size); }
 };
 
-void draw_formula_bar(const Painter& p, const ZellixApp& app)
+// The x of every caret position of the formula bar's text from `x`, as far
+// as the box shows it.
+std::vector<double> caret_stops(const Painter& p, std::string_view text, double size, double x, double right)
+{
+    std::vector<double> stops{x};
+    for (std::size_t i = 1; i <= text.size() && stops.back() <= right; ++i) {
+        if (i < text.size() && (static_cast<unsigned char>(text[i]) & 0xC0) == 0x80) {
+            continue; // inside a character
+        }
+        stops.push_back(x + p.width_of(text.substr(0, i), size));
+    }
+    return stops;
+}
+
+void draw_formula_bar(const Painter& p, ZellixApp& app)
 {
     const auto& colors = p.theme.colors;
     const double size = p.theme.text.body;
@@ -53,10 +67,12 @@ void draw_formula_bar(const Painter& p, const ZellixApp& app)
     p.scene.stroke(Stroke::of_width(1), p.t, colors.border, RoundedRect{app.formula_text_rect, p.theme.radius.corner});
     const std::string text = formula_bar_text(app.grid);
     const std::optional<std::uint64_t> caret = editor_caret(app.grid);
+    const Rect& box = app.formula_text_rect;
+    // Where a press in the box puts the caret; measured only while editing.
+    app.formula_caret_stops = caret ? caret_stops(p, text, size, box.x0 + 8, box.x1) : std::vector<double>{box.x0 + 8};
     if (text.empty() && !caret) {
         return;
     }
-    const Rect& box = app.formula_text_rect;
     p.scene.push_clip(p.t, box);
     const double caret_x = draw_formula_text(p.scene, p.t, p.text, text, colors.text, caret.has_value(),
                                              caret.value_or(0), size, box.x0 + 8, box.y0 + (box.height() - size) / 2 - 1);

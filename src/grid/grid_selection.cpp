@@ -68,30 +68,35 @@ std::uint64_t selected_cell_count(const GridView& view)
     if (view.saved_ranges.empty()) {
         return area(normalized_range(view.current_range));
     }
-    // The union's area over the grid the ranges' borders cut: each block of
-    // that grid lies wholly inside or outside every range.
+    // The union's area, slab by slab between the column borders of the
+    // ranges: within a slab, the rows covered are the union of the row
+    // spans of the ranges crossing it.
     std::vector<CellRange> ranges;
     std::vector<std::uint64_t> xs;
-    std::vector<std::uint64_t> ys;
     for (const SelectionRange& range : selection_ranges(view)) {
         const CellRange r = normalized_range(range);
         ranges.push_back(r);
         xs.insert(xs.end(), {r.c0, std::uint64_t{r.c1} + 1});
-        ys.insert(ys.end(), {r.r0, std::uint64_t{r.r1} + 1});
     }
-    for (auto* edges : {&xs, &ys}) {
-        std::sort(edges->begin(), edges->end());
-        edges->erase(std::unique(edges->begin(), edges->end()), edges->end());
-    }
+    std::sort(xs.begin(), xs.end());
+    xs.erase(std::unique(xs.begin(), xs.end()), xs.end());
+    std::sort(ranges.begin(), ranges.end(), [](const CellRange& a, const CellRange& b) { return a.r0 < b.r0; });
     std::uint64_t total = 0;
     for (std::size_t i = 0; i + 1 < xs.size(); ++i) {
-        for (std::size_t j = 0; j + 1 < ys.size(); ++j) {
-            const bool inside = std::any_of(ranges.begin(), ranges.end(),
-                                            [&](const CellRange& r) { return contains(r, xs[i], ys[j]); });
-            if (inside) {
-                total += (xs[i + 1] - xs[i]) * (ys[j + 1] - ys[j]);
+        std::uint64_t rows = 0;
+        std::uint64_t covered_to = 0; // one past the last row counted
+        for (const CellRange& r : ranges) {
+            if (r.c0 > xs[i] || std::uint64_t{r.c1} < xs[i]) {
+                continue;
+            }
+            const std::uint64_t from = std::max<std::uint64_t>(r.r0, covered_to);
+            const std::uint64_t to = std::uint64_t{r.r1} + 1;
+            if (to > from) {
+                rows += to - from;
+                covered_to = to;
             }
         }
+        total += rows * (xs[i + 1] - xs[i]);
     }
     return total;
 }
@@ -253,11 +258,13 @@ void select_all(GridView& view)
     select_range(view, used.c1, used.r1, used.c0, used.r0);
 }
 
-void move_active_cell(GridView& view, std::int64_t dcol, std::int64_t drow, bool extend)
+namespace {
+
+// After the active cell moved: without `extend` the anchor follows; the
+// saved ranges go and the cell is scrolled into sight.
+void active_cell_moved(GridView& view, bool extend)
 {
     SelectionRange& range = view.current_range;
-    range.active_col = moved(range.active_col, dcol, view.extent_cols);
-    range.active_row = moved(range.active_row, drow, view.extent_rows);
     if (!extend) {
         range.anchor_col = range.active_col;
         range.anchor_row = range.active_row;
@@ -265,6 +272,16 @@ void move_active_cell(GridView& view, std::int64_t dcol, std::int64_t drow, bool
     view.saved_ranges.clear();
     ensure_active_visible(view);
     view.needs_redraw = true;
+}
+
+} // namespace
+
+void move_active_cell(GridView& view, std::int64_t dcol, std::int64_t drow, bool extend)
+{
+    SelectionRange& range = view.current_range;
+    range.active_col = moved(range.active_col, dcol, view.extent_cols);
+    range.active_row = moved(range.active_row, drow, view.extent_rows);
+    active_cell_moved(view, extend);
 }
 
 namespace {
@@ -341,13 +358,7 @@ void jump_active_cell(GridView& view, std::int32_t dcol, std::int32_t drow, bool
     } else {
         range.active_col = jump_target(occupied, at.col, step, last_index(view.extent_cols));
     }
-    if (!extend) {
-        range.anchor_col = range.active_col;
-        range.anchor_row = range.active_row;
-    }
-    view.saved_ranges.clear();
-    ensure_active_visible(view);
-    view.needs_redraw = true;
+    active_cell_moved(view, extend);
 }
 
 } // namespace zellix

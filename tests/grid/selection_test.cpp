@@ -3,6 +3,7 @@
 
 #include <gtest/gtest.h>
 
+#include <random>
 #include <string>
 #include <vector>
 
@@ -31,6 +32,20 @@ TEST(Selection, SeveralRangesCountOverlapsOnceAndListCellsAtTheirFirstPlace)
     EXPECT_EQ(selection_bounds(view), (CellRange{0, 0, 1, 2}));
     EXPECT_TRUE(cell_selected(view, 1, 2));
     EXPECT_FALSE(cell_selected(view, 1, 0));
+}
+
+TEST(Selection, TheCountAgreesWithTheListOverRandomOverlaps)
+{
+    std::mt19937 random(7);
+    for (int round = 0; round < 200; ++round) {
+        GridView view = view_of();
+        const int ranges = 1 + static_cast<int>(random() % 6);
+        for (int i = 0; i < ranges; ++i) {
+            const auto at = [&] { return static_cast<std::uint32_t>(random() % 12); };
+            add_selection_range(view, at(), at(), at(), at());
+        }
+        EXPECT_EQ(selected_cell_count(view), selected_cells(view, 1000)->size()) << round;
+    }
 }
 
 TEST(Selection, LabelsNameTheCellOrTheRangeCorners)

@@ -314,6 +314,8 @@ TEST_F(AppWindow, TypedValueAndFormulaShowAndAreSavedAcrossARestart)
         std::string window;
         ASSERT_TRUE(wait_until([&] { return !(window = window_id()).empty(); }, 30s)) << err("typing");
         ASSERT_TRUE(wait_until([&] { return fs::exists(workbook()); }, 30s)); // the workbook is open
+        // The window is larger than the screen: its top-left corner goes on it.
+        xdo({"windowmove", "--sync", window, "0", "0"});
         xdo({"windowfocus", "--sync", window});
         xdo({"type", "--delay", "40", "12"});
         xdo({"key", "Return"});
@@ -333,6 +335,7 @@ TEST_F(AppWindow, TypedValueAndFormulaShowAndAreSavedAcrossARestart)
         auto program = start(ZELLIX_PROGRAM, "reopened");
         std::string window;
         ASSERT_TRUE(wait_until([&] { return !(window = window_id()).empty(); }, 30s)) << err("reopened");
+        xdo({"windowmove", "--sync", window, "0", "0"});
         expect_cells_drawn(window, "reopened");
         EXPECT_EQ(program->end(SIGTERM), 0);
     }
