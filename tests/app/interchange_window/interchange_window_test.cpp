@@ -18,7 +18,6 @@
 #include <fstream>
 #include <functional>
 #include <map>
-#include <regex>
 #include <sstream>
 #include <string>
 #include <thread>
@@ -207,14 +206,14 @@ protected:
         std::istringstream lines(read_text(scratch_.path() / "lo.out"));
         std::string line;
         std::string current;
-        const std::regex sheet("Writing sheet .* -> (.*)$");
-        std::smatch match;
         while (std::getline(lines, line)) {
-            if (std::regex_search(line, match, std::regex("convert (\\S+)"))) {
-                current = fs::path(match[1].str()).filename().string();
+            if (line.starts_with("convert ")) {
+                const std::string input = line.substr(8, line.find(' ', 8) - 8);
+                current = fs::path(input).filename().string();
                 converted[current];
-            } else if (std::regex_search(line, match, sheet) && !current.empty()) {
-                converted[current].push_back(csv_rows(read_text(match[1].str())));
+            } else if (const std::size_t arrow = line.rfind(" -> ");
+                       line.starts_with("Writing sheet ") && arrow != std::string::npos && !current.empty()) {
+                converted[current].push_back(csv_rows(read_text(line.substr(arrow + 4))));
             }
         }
         return converted;
