@@ -51,11 +51,20 @@ SearchCatalog::SearchCatalog(std::string name) : name_(std::move(name)) {}
 
 UpsertOutcome SearchCatalog::upsert(std::string_view key, std::string_view indexed_text, const SearchResult& result)
 {
-    const std::uint64_t hash = KeyTable::hash_key(key);
     std::unique_lock lock(mutex_);
-    const std::size_t bucket = index_.slots_by_key.find(hash, key);
-    if (bucket != KeyTable::npos && record_equals(index_.slots_by_key.record_at(bucket), key, indexed_text, result)) {
+    const EntrySlot guess = index_.last_upserted + 1;
+    if (guess < index_.entries.size() && index_.entries[guess].live
+        && record_equals(index_.entries[guess].record.data(), key, indexed_text, result)) {
+        index_.last_upserted = guess;
         return UpsertOutcome::unchanged;
+    }
+    const std::uint64_t hash = KeyTable::hash_key(key);
+    const std::size_t bucket = index_.slots_by_key.find(hash, key);
+    if (bucket != KeyTable::npos) {
+        index_.last_upserted = index_.slots_by_key.slot_at(bucket);
+        if (record_equals(index_.slots_by_key.record_at(bucket), key, indexed_text, result)) {
+            return UpsertOutcome::unchanged;
+        }
     }
     std::optional<std::string> record = make_entry_record(key, indexed_text, result);
     if (!record) {
@@ -84,6 +93,7 @@ UpsertOutcome SearchCatalog::upsert(std::string_view key, std::string_view index
     entry.live = true;
     index_text(index_, slot, indexed_text);
     index_.slots_by_key.insert(hash, entry.record.data(), slot);
+    index_.last_upserted = slot;
     ++generation_;
     return UpsertOutcome::added;
 }

@@ -61,6 +61,11 @@ struct SearchIndex {
     TokenTable tokens;
     GramTable grams;
     std::uint64_t next_sequence = 0;
+    // The slot of the last upsert. An application re-enters its entries in
+    // the same order each time, so the next upsert's entry is most often
+    // the one in the following slot: checking there first costs no hash
+    // and no table lookup, and reads memory in order.
+    EntrySlot last_upserted = 0;
 };
 
 // Adds the entry at `slot` to the posting list of each word of its

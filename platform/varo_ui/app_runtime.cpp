@@ -171,7 +171,9 @@ Frame App::draw_frame()
         return frame;
     }
     const frame::FrameInputs inputs{logical_size_, ui_scale_, theme_, text_, presence_, Transform{}};
+    frame.scene.reserve(last_frame_commands_ + last_frame_commands_ / 8);
     frame::compose(*application_, inputs, frame.scene);
+    last_frame_commands_ = frame.scene.size();
     application_->collect_damage_rects(frame.damage);
     if (full_redraw_ || animating()) {
         frame.damage.assign(1, Rect{0, 0, logical_size_.width, logical_size_.height});

@@ -137,6 +137,9 @@ private:
     Size logical_size_{1280, 800};
     double window_scale_ = 1;
     bool full_redraw_ = true;
+    // How many commands the last frame's scene held: the next one is made
+    // with room for as many and a little more.
+    std::size_t last_frame_commands_ = 0;
     bool first_update_done_ = false;
     std::vector<varo_actions::action::EncodedAction> startup_operations_;
     varo_actions::executor::LocalTransport transport_;

@@ -170,7 +170,13 @@ public:
     void pop_layer();
     // Appends the commands of `other`.
     void append(const Scene& other);
+    // Drops every command; the room they took is kept for the next frame.
     void clear();
+    // Makes room for `commands` commands at once. A frame's scene holds
+    // thousands of commands: growing it step by step costs more than
+    // recording them.
+    void reserve(std::size_t commands) { commands_.reserve(commands); }
+    std::size_t capacity() const noexcept { return commands_.capacity(); }
 
     const std::vector<Command>& commands() const noexcept { return commands_; }
     std::size_t size() const noexcept { return commands_.size(); }

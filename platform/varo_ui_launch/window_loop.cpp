@@ -10,6 +10,7 @@
 #include <cstring>
 #include <memory>
 
+#include "varo_a11y_bus/access_bridge.hpp"
 #include "varo_ui/app_runtime.hpp"
 #include "varo_ui/persist.hpp"
 #include "varo_ui_launch/run_or_exit.hpp"
@@ -155,6 +156,23 @@ struct WindowGeometry {
     double device_scale = 1;
 };
 
+// Hands the application's accessibility tree to the accessibility bus
+// once the bridge is registered there; false while it is not (yet).
+bool publish_access_tree(a11y::bus::AccessBridge& bridge, app::App& app, SDL_Window* window,
+                         const WindowGeometry& geometry)
+{
+    if (app.application() == nullptr || bridge.status().state != a11y::bus::BridgeState::registered) {
+        return false;
+    }
+    int x = 0;
+    int y = 0;
+    SDL_GetWindowPosition(window, &x, &y);
+    // Logical units to window coordinates, which are the screen's.
+    const double scale = geometry.device_scale / geometry.pixel_ratio;
+    bridge.publish(app.application()->build_access_tree(), {static_cast<double>(x), static_cast<double>(y), scale});
+    return true;
+}
+
 WindowGeometry measure(SDL_Window* window, double extra_scale)
 {
     WindowGeometry geometry;
@@ -236,6 +254,9 @@ WindowResult run_window(LaunchConfig config)
     canvas.resize(geometry.pixel_width, geometry.pixel_height);
     SdlInput input;
     const std::shared_ptr<text_render::PangoText> text = text_render::PangoText::shared();
+    const std::unique_ptr<a11y::bus::AccessBridge> access_bridge =
+        a11y::bus::AccessBridge::start({window_title(config.app_id)});
+    bool access_tree_stale = true;
 
     bool running = true;
     while (running) {
@@ -271,6 +292,12 @@ WindowResult run_window(LaunchConfig config)
             const app::Frame frame = app.draw_frame();
             canvas.draw(frame.scene, geometry.device_scale, *text);
             canvas.present(window, frame.damage, geometry.device_scale);
+            access_tree_stale = true;
+        }
+        // The tree follows what was drawn, including frames drawn before
+        // the bridge was registered.
+        if (access_tree_stale) {
+            access_tree_stale = !publish_access_tree(*access_bridge, app, window, geometry);
         }
     }
 

@@ -4,9 +4,11 @@
 
 #include <algorithm>
 #include <cmath>
+#include <optional>
 #include <vector>
 
 #include "varo_ui/overloaded.hpp"
+#include "varo_ui_render/placed_run.hpp"
 
 namespace varo_ui::raster {
 namespace {
@@ -75,7 +77,14 @@ public:
 
     RasterReport run(const Scene& scene)
     {
-        for (const Command& command : scene.commands()) {
+        const std::vector<Command>& commands = scene.commands();
+        for (std::size_t i = 0; i < commands.size(); ++i) {
+            if (const auto* layer = std::get_if<PushLayer>(&commands[i])) {
+                if (const std::size_t end = elided_layer_end(commands, i, *layer); end != 0) {
+                    i = end;
+                    continue;
+                }
+            }
             std::visit(Overloaded{
                            [&](const Fill& fill) { fill_shape(fill); },
                            [&](const StrokeShape& stroke) { stroke_shape(stroke); },
@@ -83,7 +92,7 @@ public:
                            [&](const PushLayer& layer) { push(layer); },
                            [&](const PopLayer&) { pop(); },
                        },
-                       command);
+                       commands[i]);
         }
         while (!layers_.empty()) {
             ++report_.unbalanced;
@@ -96,7 +105,24 @@ private:
     struct Layer {
         bool group = false;
         double opacity = 1;
+        // The device box everything in the layer is cut to, when the layer
+        // and those around it clip to rectangles; unknown otherwise.
+        bool clip_known = false;
+        Rect clip;
     };
+
+    // The device box drawing is cut to now; none when some clip around is
+    // not a rectangle.
+    std::optional<Rect> clip_box() const
+    {
+        if (layers_.empty()) {
+            return Rect{-device_limit, -device_limit, device_limit, device_limit};
+        }
+        if (!layers_.back().clip_known) {
+            return std::nullopt;
+        }
+        return layers_.back().clip;
+    }
 
     // Sets the matrix for a command; false when the command cannot be
     // drawn (a transform that is not invertible, or a shape reaching out of
@@ -283,19 +309,101 @@ private:
         cairo_set_dash(cr_, style.dashes.data(), static_cast<int>(style.dashes.size()), offset);
     }
 
-    void draw_text(const TextRun& run)
+    bool text_in_range(const TextRun& run) const
     {
         // The run's corner and the far end of its em box must be in range.
         const std::vector<Point> points{run.origin, {run.origin.x + run.width, run.origin.y + run.size}};
+        return usable(run.transform) && std::isfinite(run.width) && in_range(run.transform, points);
+    }
+
+    // The run as placed glyphs when it is plain and its ink lies inside
+    // `clip` (a device box), where no clip can cut it.
+    std::optional<PlacedRun> place_inside(const TextRun& run, const Rect& clip)
+    {
+        PlacedRun placed;
+        text_render::PangoText::GlyphRun glyphs;
+        glyphs.glyphs = &placed.glyphs;
         cairo_save(cr_);
-        if (enter(Transform{}, {}) && usable(run.transform) && std::isfinite(run.width)
-            && in_range(run.transform, points)) {
-            text_.draw(cr_, run);
-            ++report_.drawn;
-        } else {
-            ++report_.skipped;
-        }
+        enter(Transform{}, {});
+        const cairo_matrix_t transform = to_cairo(run.transform);
+        cairo_transform(cr_, &transform);
+        const bool plain = text_.plain_glyphs(cr_, run, glyphs);
+        cairo_get_matrix(cr_, &placed.matrix);
         cairo_restore(cr_);
+        if (!plain) {
+            return std::nullopt;
+        }
+        placed.font.reset(glyphs.font);
+        placed.color = run.color;
+        placed.device_box = device_pixels(placed.matrix, glyphs.ink);
+        // Cairo keeps clip edges in 1/256 of a pixel.
+        constexpr double slack = 1.0 / 128;
+        const Rect& box = placed.device_box;
+        if (!(box.x0 >= clip.x0 + slack && box.y0 >= clip.y0 + slack && box.x1 <= clip.x1 - slack
+              && box.y1 <= clip.y1 - slack)) {
+            return std::nullopt;
+        }
+        return placed;
+    }
+
+    void draw_text(const TextRun& run)
+    {
+        if (!text_in_range(run)) {
+            ++report_.skipped;
+            return;
+        }
+        ++report_.drawn;
+        cairo_save(cr_);
+        enter(Transform{}, {});
+        text_.draw(cr_, run);
+        cairo_restore(cr_);
+    }
+
+    // A layer that only clips (full opacity, a rectangle) around plain text
+    // runs whose ink lies inside it and inside every clip around cannot cut
+    // anything: Cairo would drop such a clip when drawing each run, so the
+    // layer is left out and its runs are drawn as they are. Returns the
+    // index of its pop, or 0 when the layer is drawn as usual.
+    std::size_t elided_layer_end(const std::vector<Command>& commands, std::size_t push_index, const PushLayer& layer)
+    {
+        constexpr std::size_t max_runs = 8;
+        const Rect* rect = std::get_if<Rect>(&layer.clip);
+        const std::optional<Rect> around = clip_box();
+        if (!options_.elide_text_clips || rect == nullptr || !around || !(layer.opacity >= 1)
+            || !usable(layer.transform) || layer.transform.xy != 0 || layer.transform.yx != 0 || !rect->is_finite()) {
+            return 0;
+        }
+        const Rect clip = device_box(*rect, layer.transform).intersect(*around);
+        std::vector<PlacedRun> placed;
+        std::size_t i = push_index + 1;
+        for (; i < commands.size() && placed.size() < max_runs; ++i) {
+            const auto* run = std::get_if<TextRun>(&commands[i]);
+            if (run == nullptr) {
+                break;
+            }
+            std::optional<PlacedRun> glyphs;
+            if (!text_in_range(*run) || !(glyphs = place_inside(*run, clip))) {
+                return 0;
+            }
+            placed.push_back(std::move(*glyphs));
+        }
+        if (placed.empty() || i >= commands.size() || !std::holds_alternative<PopLayer>(commands[i])) {
+            return 0;
+        }
+        for (const PlacedRun& run : placed) {
+            ++report_.drawn;
+            draw_placed(cr_, run);
+        }
+        return i;
+    }
+
+    // An axis-aligned rectangle's box in device pixels.
+    Rect device_box(const Rect& rect, const Transform& transform) const
+    {
+        const Transform device = Transform::scale(scale_).then_after(transform);
+        const Point a = device.apply({rect.x0, rect.y0});
+        const Point b = device.apply({rect.x1, rect.y1});
+        return Rect{std::min(a.x, b.x), std::min(a.y, b.y), std::max(a.x, b.x), std::max(a.y, b.y)};
     }
 
     bool in_range(const Transform& transform, const std::vector<Point>& points) const
@@ -312,21 +420,29 @@ private:
 
     void push(const PushLayer& layer)
     {
+        const std::optional<Rect> around = clip_box();
+        Layer entry;
         cairo_save(cr_);
         const Shape clip = bounded(layer.clip, layer.transform);
         if (enter(layer.transform, extent_points(clip))) {
             add_path(clip);
+            const Rect* rect = std::get_if<Rect>(&clip);
+            if (around && rect != nullptr && layer.transform.xy == 0 && layer.transform.yx == 0) {
+                entry.clip_known = true;
+                entry.clip = device_box(*rect, layer.transform).intersect(*around);
+            }
         } else {
             // A clip that cannot be drawn hides the layer rather than
             // revealing what it was meant to cut.
             cairo_identity_matrix(cr_);
             cairo_new_path(cr_);
             cairo_rectangle(cr_, 0, 0, 0, 0);
+            entry.clip_known = true;
+            entry.clip = Rect{};
         }
         cairo_identity_matrix(cr_);
         cairo_clip(cr_);
         const double opacity = std::isfinite(layer.opacity) ? std::clamp(static_cast<double>(layer.opacity), 0.0, 1.0) : 1.0;
-        Layer entry;
         entry.opacity = opacity;
         if (opacity < 1 && groups_ < max_group_depth) {
             cairo_push_group(cr_);

@@ -22,6 +22,10 @@ struct RasterOptions {
     double device_scale = 1;
     // The target's size in device pixels (shapes far outside it are cut).
     Size device_size;
+    // Clips around text runs they cannot cut are left out (Cairo would drop
+    // them itself, after the work of setting them up); the pixels are the
+    // same either way (off: the reference for tests).
+    bool elide_text_clips = true;
 };
 
 struct RasterReport {

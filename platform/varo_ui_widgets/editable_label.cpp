@@ -1,6 +1,5 @@
 #include "varo_ui_widgets/editable_label.hpp"
 
-#include "varo_ui/overloaded.hpp"
 #include "varo_ui_widgets/widget_input.hpp"
 
 namespace varo_ui::widget {
@@ -62,50 +61,25 @@ bool EditableLabel::handle_event(const events::Event& event, const events::Modif
         }
         return false;
     }
-    return std::visit(
-        Overloaded{
-            [&](const events::KeyEvent& key) {
-                if (key.state != events::KeyState::released && !key.composing && key.key.is(events::NamedKey::escape)) {
-                    finish(Cancelled{});
-                    return true;
-                }
-                switch (editor_.handle_key(key, modifiers)) {
-                case KeyOutcome::submitted:
-                    finish(Committed{editor_.text()});
-                    return true;
-                case KeyOutcome::handled:
-                    return true;
-                case KeyOutcome::ignored:
-                    return false;
-                }
-                return false;
-            },
-            [&](const events::CompositionEvent& composition) {
-                editor_.handle_composition(composition);
-                return true;
-            },
-            [&](const events::PointerButtonEvent& button) {
-                if (!button.pressed) {
-                    return editor_.release();
-                }
-                const Point at = logical_point(button.position, window_scale);
-                if (!rect().contains(at)) {
-                    // Clicking elsewhere keeps what was typed, as renaming
-                    // in place does on the desktop.
-                    finish(Committed{editor_.text()});
-                    return true;
-                }
-                if (button.button == events::PointerButton::primary) {
-                    editor_.press(at, button.click_count, modifiers.shift);
-                }
-                return true;
-            },
-            [&](const events::PointerMove& move) {
-                return editor_.drag_to(logical_point(move.position, window_scale));
-            },
-            [](const auto&) { return false; },
-        },
-        event);
+    if (const auto* key = std::get_if<events::KeyEvent>(&event);
+        key != nullptr && key->state != events::KeyState::released && !key->composing
+        && key->key.is(events::NamedKey::escape)) {
+        finish(Cancelled{});
+        return true;
+    }
+    switch (editor_.handle_event(event, modifiers, window_scale, rect())) {
+    case EventOutcome::submitted:
+    case EventOutcome::pressed_outside:
+        // Clicking elsewhere keeps what was typed, as renaming in place
+        // does on the desktop.
+        finish(Committed{editor_.text()});
+        return true;
+    case EventOutcome::handled:
+        return true;
+    case EventOutcome::ignored:
+        return std::holds_alternative<events::PointerButtonEvent>(event);
+    }
+    return false;
 }
 
 void EditableLabel::draw(scene::Scene& scene, const Transform& transform, const text_render::TextRenderer& text,

@@ -7,6 +7,8 @@
 
 #include "varo_clipboard/clipboard.hpp"
 #include "varo_text_edit/text_boundaries.hpp"
+#include "varo_ui/overloaded.hpp"
+#include "varo_ui_widgets/widget_input.hpp"
 
 namespace varo_ui::widget {
 namespace {
@@ -216,6 +218,47 @@ void LineEditor::handle_composition(const events::CompositionEvent& composition)
         preedit_cursor_ = text_edit::floor_char_boundary(preedit_, std::min(composition.cursor, preedit_.size()));
         return;
     }
+}
+
+EventOutcome LineEditor::handle_event(const events::Event& event, const events::Modifiers& modifiers,
+                                      double window_scale, const Rect& area)
+{
+    const auto outcome = [](bool used) { return used ? EventOutcome::handled : EventOutcome::ignored; };
+    return std::visit(
+        Overloaded{
+            [&](const events::KeyEvent& key) {
+                switch (handle_key(key, modifiers)) {
+                case KeyOutcome::submitted:
+                    return EventOutcome::submitted;
+                case KeyOutcome::handled:
+                    return EventOutcome::handled;
+                case KeyOutcome::ignored:
+                    return EventOutcome::ignored;
+                }
+                return EventOutcome::ignored;
+            },
+            [&](const events::CompositionEvent& composition) {
+                handle_composition(composition);
+                return EventOutcome::handled;
+            },
+            [&](const events::PointerButtonEvent& button) {
+                if (!button.pressed) {
+                    return outcome(button.button == events::PointerButton::primary && release());
+                }
+                const Point at = logical_point(button.position, window_scale);
+                if (!area.contains(at)) {
+                    return EventOutcome::pressed_outside;
+                }
+                if (button.button != events::PointerButton::primary) {
+                    return EventOutcome::ignored;
+                }
+                press(at, button.click_count, modifiers.shift);
+                return EventOutcome::handled;
+            },
+            [&](const events::PointerMove& move) { return outcome(drag_to(logical_point(move.position, window_scale))); },
+            [](const auto&) { return EventOutcome::ignored; },
+        },
+        event);
 }
 
 double LineEditor::prefix_width(std::size_t offset) const

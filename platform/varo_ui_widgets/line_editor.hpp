@@ -28,6 +28,11 @@ using CharFilter = std::function<bool(char32_t)>;
 // What a key did to the editor.
 enum class KeyOutcome { ignored, handled, submitted };
 
+// What an event did to an editor laid out in an area: besides a key's
+// outcomes, a button pressed outside the area (the host decides what that
+// means).
+enum class EventOutcome { ignored, handled, submitted, pressed_outside };
+
 // How a line is drawn: its size and colours, and what an empty line shows.
 struct LineLook {
     double text_size = 13;
@@ -71,6 +76,11 @@ public:
     // are ignored, and so is every other key.
     KeyOutcome handle_key(const events::KeyEvent& key, const events::Modifiers& modifiers);
     void handle_composition(const events::CompositionEvent& composition);
+    // Any event for an editor whose widget occupies `area` (logical
+    // units; positions are divided by `window_scale` first): keys and
+    // compositions as above, primary presses inside and drags as below.
+    EventOutcome handle_event(const events::Event& event, const events::Modifiers& modifiers, double window_scale,
+                              const Rect& area);
     // A primary press at `point` (logical units) places the caret there
     // (Shift extends the selection); a double click selects the word, a
     // triple click the whole text. The caret then follows the pointer

@@ -1,7 +1,5 @@
 #include "varo_ui_widgets/text_input.hpp"
 
-#include "varo_ui/overloaded.hpp"
-#include "varo_ui_widgets/widget_input.hpp"
 
 namespace varo_ui::widget {
 
@@ -39,44 +37,17 @@ TextInput TextInput::with_frame(bool on) &&
 
 bool TextInput::handle_event(const events::Event& event, const events::Modifiers& modifiers, double window_scale)
 {
-    return std::visit(
-        Overloaded{
-            [&](const events::KeyEvent& key) {
-                switch (editor_.handle_key(key, modifiers)) {
-                case KeyOutcome::submitted:
-                    submission_ = editor_.text();
-                    return true;
-                case KeyOutcome::handled:
-                    return true;
-                case KeyOutcome::ignored:
-                    return false;
-                }
-                return false;
-            },
-            [&](const events::CompositionEvent& composition) {
-                editor_.handle_composition(composition);
-                return true;
-            },
-            [&](const events::PointerButtonEvent& button) {
-                if (button.button != events::PointerButton::primary) {
-                    return false;
-                }
-                if (!button.pressed) {
-                    return editor_.release();
-                }
-                const Point at = logical_point(button.position, window_scale);
-                if (!rect().contains(at)) {
-                    return false;
-                }
-                editor_.press(at, button.click_count, modifiers.shift);
-                return true;
-            },
-            [&](const events::PointerMove& move) {
-                return editor_.drag_to(logical_point(move.position, window_scale));
-            },
-            [](const auto&) { return false; },
-        },
-        event);
+    switch (editor_.handle_event(event, modifiers, window_scale, rect())) {
+    case EventOutcome::submitted:
+        submission_ = editor_.text();
+        return true;
+    case EventOutcome::handled:
+        return true;
+    case EventOutcome::ignored:
+    case EventOutcome::pressed_outside:
+        return false;
+    }
+    return false;
 }
 
 void TextInput::draw(scene::Scene& scene, const Transform& transform, const text_render::TextRenderer& text,

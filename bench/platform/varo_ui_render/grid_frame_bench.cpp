@@ -1,13 +1,17 @@
 // A full 1280x800 frame of a spreadsheet grid: 30 columns by 50 rows of
-// cell texts (1,500 runs), grid lines, header bands with their labels and
-// the clips around them. Scene building (with text measuring) and
-// rasterizing are timed apart; "changing" rasterizes texts never seen
-// before in every frame, as when scrolling to new cells.
+// cell texts (1,500 runs, each in its cell's clip), grid lines, header
+// bands with their labels and the clips around them. Scene building (with
+// text measuring) and rasterizing are timed apart; "changing" rasterizes
+// texts never seen before in every frame, as when scrolling to new cells.
+// Scenes are built the way the running application builds a frame's:
+// into a scene with room for the last frame's commands.
 #include <benchmark/benchmark.h>
 
 #include <cstdlib>
+#include <memory>
 #include <string>
 
+#include "varo_ui/app_runtime.hpp"
 #include "varo_ui/scene.hpp"
 #include "varo_ui/text_render.hpp"
 #include "varo_ui/theme.hpp"
@@ -32,14 +36,13 @@ std::string column_label(int column)
     return label;
 }
 
-scene::Scene grid_scene(const text_render::TextRenderer& text, const theme::Theme& theme, int seed)
+void grid_scene(scene::Scene& s, const text_render::TextRenderer& text, const theme::Theme& theme, int seed)
 {
     const theme::ThemeColors& c = theme.colors;
     const double cell_w = (1280 - header_w - 16) / columns;
     const double cell_h = (800 - header_h - 16) / rows;
     const double size = 10;
     const Transform t;
-    scene::Scene s;
     s.fill(t, c.canvas, Rect{0, 0, 1280, 800});
     s.push_clip(t, Rect{header_w, header_h, 1280 - 16, 800 - 16});
     for (int row = 0; row < rows; ++row) {
@@ -80,6 +83,12 @@ scene::Scene grid_scene(const text_render::TextRenderer& text, const theme::Them
     }
     s.fill(t, c.header, Rect{1280 - 16, header_h, 1280, 800});
     s.fill(t, c.control, scene::RoundedRect{Rect{1280 - 14, header_h + 2, 1280 - 2, 300}, 4});
+}
+
+scene::Scene grid_scene(const text_render::TextRenderer& text, const theme::Theme& theme, int seed)
+{
+    scene::Scene s;
+    grid_scene(s, text, theme, seed);
     return s;
 }
 
@@ -94,12 +103,52 @@ void BM_BuildGridScene(benchmark::State& state)
     pin_fonts();
     const text_render::TextRenderer text = text_render::make_text_renderer();
     const theme::Theme theme = theme::Theme::dark();
+    std::size_t last_commands = 0;
     for (auto _ : state) {
-        scene::Scene s = grid_scene(text, theme, 0);
+        scene::Scene s;
+        s.reserve(last_commands + last_commands / 8);
+        grid_scene(s, text, theme, 0);
+        last_commands = s.size();
         benchmark::DoNotOptimize(s);
     }
 }
 BENCHMARK(BM_BuildGridScene)->Unit(benchmark::kMillisecond);
+
+// The grid drawn by an application through the running application's frame.
+class GridApp : public app::Application {
+public:
+    void draw(app::DrawContext& context) override { grid_scene(context.scene, context.text, context.theme, 0); }
+};
+
+void BM_DrawGridFrame(benchmark::State& state)
+{
+    pin_fonts();
+    app::App app("org.example.grid", automerge::Document{});
+    app.set_text_renderer(text_render::make_text_renderer());
+    app.install(std::make_unique<GridApp>());
+    for (auto _ : state) {
+        benchmark::DoNotOptimize(app.draw_frame());
+    }
+}
+BENCHMARK(BM_DrawGridFrame)->Unit(benchmark::kMillisecond);
+
+// Texts never measured before: what a frame of newly scrolled-in cells
+// pays for shaping.
+void BM_MeasureNewTexts(benchmark::State& state)
+{
+    pin_fonts();
+    const text_render::TextRenderer text = text_render::make_text_renderer();
+    int next = 1'000'000;
+    for (auto _ : state) {
+        double total = 0;
+        for (int i = 0; i < columns * rows; ++i) {
+            total += text.measure(std::to_string(next++), 10);
+        }
+        benchmark::DoNotOptimize(total);
+    }
+    state.SetItemsProcessed(state.iterations() * columns * rows);
+}
+BENCHMARK(BM_MeasureNewTexts)->Unit(benchmark::kMillisecond);
 
 void BM_RasterizeGridScene(benchmark::State& state)
 {

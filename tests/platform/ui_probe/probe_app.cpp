@@ -174,6 +174,17 @@ void ProbeApp::collect_damage_rects(std::vector<Rect>& damage) const
     }
 }
 
+a11y::AccessNode ProbeApp::build_access_tree() const
+{
+    return a11y::AccessNode(a11y::Role::application)
+        .with_label("Probe")
+        .with_bounds(window_)
+        .with_children({
+            a11y::AccessNode(a11y::Role::toolbar).with_label("Header").with_automation_id("probe.header").with_bounds(header_),
+            a11y::AccessNode(a11y::Role::pane).with_label("Body").with_automation_id("probe.body").with_bounds(body_),
+        });
+}
+
 presence::PresenceCtx probe_presence()
 {
     return presence::PresenceCtx::with_peers({

@@ -29,6 +29,8 @@ public:
     void clear_redraw_flags() override { redraw_ = false; }
     void collect_damage_rects(std::vector<varo_ui::Rect>& damage) const override;
     varo_ui::Rect content_rect() const override { return window_; }
+    // The window, its header and its body, where they were laid out.
+    varo_ui::a11y::AccessNode build_access_tree() const override;
     std::string type_name() const override { return "ProbeApp"; }
 
     const std::vector<std::string>& events() const noexcept { return events_; }

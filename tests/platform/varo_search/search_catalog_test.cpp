@@ -77,6 +77,40 @@ TEST(SearchCatalog, AnUnchangedUpsertDoesNoWork)
     EXPECT_EQ(catalog.stats().postings, before.postings);
 }
 
+// Passes in the order of the last one, in another order, and over reused
+// slots: each upsert tells a changed entry from an unchanged one.
+TEST(SearchCatalog, RepeatedPassesTellChangedFromUnchangedInAnyOrder)
+{
+    SearchCatalog catalog("Zellix");
+    struct Step {
+        const char* key;
+        const char* text;
+        UpsertOutcome outcome;
+    };
+    const std::vector<std::vector<Step>> passes = {
+        {{"a", "alpha", UpsertOutcome::added}, {"b", "beta", UpsertOutcome::added}, {"c", "gamma", UpsertOutcome::added}},
+        {{"a", "alpha", UpsertOutcome::unchanged}, {"b", "beta 2", UpsertOutcome::replaced}, {"c", "gamma", UpsertOutcome::unchanged}},
+        {{"c", "gamma", UpsertOutcome::unchanged}, {"a", "alpha", UpsertOutcome::unchanged}, {"b", "beta 2", UpsertOutcome::unchanged}},
+        {{"c", "gamma", UpsertOutcome::unchanged}, {"a", "alpha", UpsertOutcome::unchanged}, {"b", "beta 3", UpsertOutcome::replaced}},
+    };
+    for (std::size_t pass = 0; pass < passes.size(); ++pass) {
+        for (const Step& step : passes[pass]) {
+            SCOPED_TRACE(std::to_string(pass) + " " + step.key);
+            EXPECT_EQ(catalog.upsert(step.key, step.text, result_titled(step.key)), step.outcome);
+        }
+    }
+    // "d" takes the slot "b" left, right after "a".
+    ASSERT_TRUE(catalog.remove("b"));
+    EXPECT_EQ(catalog.upsert("a", "alpha", result_titled("a")), UpsertOutcome::unchanged);
+    EXPECT_EQ(catalog.upsert("d", "beta 3", result_titled("d")), UpsertOutcome::added);
+    EXPECT_EQ(catalog.upsert("a", "alpha", result_titled("a")), UpsertOutcome::unchanged);
+    EXPECT_EQ(catalog.upsert("d", "delta", result_titled("d")), UpsertOutcome::replaced);
+    EXPECT_EQ(catalog.upsert("c", "gamma", result_titled("changed")), UpsertOutcome::replaced);
+    EXPECT_EQ(titles(catalog.search_limited("beta")), (Titles{}));
+    EXPECT_EQ(titles(catalog.search_limited("delta")), (Titles{"d"}));
+    EXPECT_EQ(titles(catalog.search_limited("gamma")), (Titles{"changed"}));
+}
+
 TEST(SearchCatalog, ExactWordsThenPrefixesThenMatchesInsideWords)
 {
     SearchCatalog catalog("Zellix");

@@ -171,5 +171,31 @@ TEST(App, DrawsFramesOnlyWhenAsked)
     EXPECT_FALSE(app.frame_wanted());
 }
 
+// Draws as many fills as it is told.
+class Filler : public Application {
+public:
+    void draw(DrawContext& context) override
+    {
+        for (std::size_t i = 0; i < fills; ++i) {
+            context.scene.fill(context.transform, Color::white(), Rect{0, 0, 1, 1});
+        }
+    }
+    std::size_t fills = 0;
+};
+
+TEST(App, MakesEachFrameWithRoomForTheLastOne)
+{
+    App app("org.example.probe", automerge::Document{});
+    auto owned = std::make_unique<Filler>();
+    Filler& filler = *owned;
+    app.install(std::move(owned));
+    filler.fills = 3000;
+    EXPECT_EQ(app.draw_frame().scene.size(), 3000u);
+    // The next frame starts with room for a little more than the last.
+    filler.fills = 0;
+    EXPECT_GE(app.draw_frame().scene.capacity(), 3000u);
+    EXPECT_EQ(app.draw_frame().scene.capacity(), 0u);
+}
+
 } // namespace
 } // namespace varo_ui::app

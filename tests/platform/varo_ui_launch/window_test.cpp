@@ -50,7 +50,9 @@ protected:
         ASSERT_FALSE(xvfb_->display().empty()) << "Xvfb did not start";
         env_.set["DISPLAY"] = xvfb_->display();
         env_.set["FONTCONFIG_FILE"] = ui_probe::pinned_fonts_file(ZELLIX_SOURCE_DIR);
-        env_.unset = {"WAYLAND_DISPLAY", "VARO_UI_SCALE", "VARO_DEVICE_SCALE", "GDK_SCALE"};
+        env_.unset = {"WAYLAND_DISPLAY", "VARO_UI_SCALE", "VARO_DEVICE_SCALE", "GDK_SCALE",
+                      // nothing of the desktop: no session or accessibility bus
+                      "DBUS_SESSION_BUS_ADDRESS", "AT_SPI_BUS_ADDRESS"};
         Environment probe_env = env_;
         probe_env.set["VARO_PROBE_LOG"] = (scratch_.path() / "events.log").string();
         const auto pid = spawn({PROBE_WINDOW_PATH}, probe_env, (scratch_.path() / "probe.out").string(),

@@ -1,0 +1,75 @@
+#pragma once
+
+#include <chrono>
+#include <memory>
+#include <optional>
+#include <string>
+
+#include "threads/named_thread.hpp"
+
+#include "varo_a11y_bus/bus_answers.hpp"
+#include "varo_ui/a11y.hpp"
+
+// Puts the application's accessibility tree on the desktop's accessibility
+// bus (AT-SPI2 over D-Bus), where screen readers read it: every node as an
+// accessible object with its role, name, description, states, position in
+// its set, rectangle and, for a node with a value, its value as read-only
+// text. The application publishes a fresh tree whenever it changes; the
+// bridge answers the bus from the last one on its own thread and tells
+// listeners what changed (children added and removed, names and
+// descriptions, the focus).
+namespace varo_ui::a11y::bus {
+
+enum class BridgeState {
+    connecting, // finding the accessibility bus and registering
+    registered, // on the bus and listed by the desktop's registry
+    failed,     // no accessibility bus, or it refused us: see the failure text
+};
+
+struct BridgeStatus {
+    BridgeState state = BridgeState::connecting;
+    std::string failure; // why, when failed
+
+    bool operator==(const BridgeStatus&) const = default;
+};
+
+struct BridgeOptions {
+    // The name the application is listed under.
+    std::string application_name;
+    std::string thread_name = "varo-a11y-bus";
+    // How long each step of connecting may take before it counts as failed.
+    std::chrono::milliseconds timeout = std::chrono::seconds(5);
+};
+
+class AccessBridge {
+public:
+    // Starts connecting on a thread of its own; returns at once. The bus is
+    // the one AT_SPI_BUS_ADDRESS names, else the one the session bus's
+    // accessibility service hands out.
+    static std::unique_ptr<AccessBridge> start(BridgeOptions options);
+
+    AccessBridge(const AccessBridge&) = delete;
+    AccessBridge& operator=(const AccessBridge&) = delete;
+    // Withdraws the objects, closes the connection and ends the thread, also
+    // while it is still connecting (a bus that never answers holds nothing).
+    ~AccessBridge();
+
+    // Makes `root` the tree the bus reads, with the window where
+    // `placement` says. Cheap enough to call whenever the tree may have
+    // changed; changes are announced only once registered.
+    void publish(const AccessNode& root, WindowPlacement placement = {});
+
+    BridgeStatus status() const;
+    // Waits until the bridge is registered or has failed, at most `timeout`.
+    BridgeStatus wait_until_settled(std::chrono::milliseconds timeout) const;
+
+    struct Shared;
+
+private:
+    explicit AccessBridge(std::shared_ptr<Shared> shared) : shared_(std::move(shared)) {}
+
+    std::shared_ptr<Shared> shared_;
+    std::optional<platform_threads::NamedThread> thread_;
+};
+
+} // namespace varo_ui::a11y::bus

@@ -1,0 +1,107 @@
+#include "varo_a11y_bus/access_snapshot.hpp"
+#include "varo_a11y_bus/tree_events.hpp"
+
+#include <gtest/gtest.h>
+
+namespace varo_ui::a11y::bus {
+namespace {
+
+AccessNode button(const std::string& id, const std::string& label)
+{
+    return AccessNode(Role::button).with_label(label).with_automation_id(id);
+}
+
+AccessNode window(std::vector<AccessNode> children)
+{
+    return AccessNode(Role::application).with_label("Spreadsheet").with_children(std::move(children));
+}
+
+std::vector<std::string> objects(const AccessSnapshot& snapshot, const FlatNode& node)
+{
+    std::vector<std::string> names;
+    for (const std::size_t child : node.children) {
+        names.push_back(snapshot.nodes[child].object);
+    }
+    return names;
+}
+
+TEST(AccessSnapshot, NamesObjectsStablyAndUniquely)
+{
+    const AccessSnapshot first = flatten(window({button("zellix.a", "A"), AccessNode(Role::group), button("zellix.a", "again")}));
+    ASSERT_EQ(first.nodes.size(), 4u);
+    const FlatNode& top = first.nodes[0];
+    EXPECT_FALSE(top.parent.has_value());
+    ASSERT_EQ(top.children.size(), 3u);
+    // Named by automation id; a repeated id and a node without one get
+    // names derived from their place; all differ.
+    const std::vector<std::string> names = objects(first, top);
+    EXPECT_EQ(names[0], "fe70d52a28baefdc"); // FNV-1a of "zellix.a", as AccessNode::identity
+    EXPECT_EQ(names[0].size(), 16u);
+    EXPECT_TRUE(names[1].starts_with("n"));
+    EXPECT_TRUE(names[2].starts_with("n"));
+    EXPECT_NE(names[1], names[2]);
+    EXPECT_EQ(first.nodes[top.children[2]].index_in_parent, 2u);
+    EXPECT_EQ(first.find(names[2])->node.label, "again");
+
+    // Rebuilt with a node in front: the node with an id keeps its name.
+    const AccessSnapshot second = flatten(window({AccessNode(Role::label), button("zellix.a", "A")}));
+    EXPECT_EQ(objects(second, second.nodes[0])[1], names[0]);
+    EXPECT_EQ(second.nodes[0].object, top.object);
+}
+
+TEST(AccessSnapshot, DeepTreesFlattenWithoutRecursion)
+{
+    AccessNode chain = button("zellix.leaf", "leaf").focused();
+    for (int depth = 0; depth < 100000; ++depth) {
+        AccessNode parent(Role::group);
+        parent.children.push_back(std::move(chain));
+        chain = std::move(parent);
+    }
+    const AccessSnapshot snapshot = flatten(chain);
+    ASSERT_EQ(snapshot.nodes.size(), 100001u);
+    ASSERT_EQ(snapshot.focused(), 100000u);
+    EXPECT_EQ(snapshot.nodes.back().node.label, "leaf");
+    EXPECT_EQ(snapshot.nodes.back().parent, 99999u);
+    // Dropping the chain must not recurse either.
+    while (!chain.children.empty()) {
+        AccessNode next = std::move(chain.children.front());
+        chain = std::move(next);
+    }
+}
+
+TEST(TreeEvents, AnnounceWhatChanged)
+{
+    const AccessSnapshot empty;
+    const AccessSnapshot one = flatten(window({button("zellix.a", "A"), button("zellix.b", "B").focused()}));
+    const std::string top = one.nodes[0].object;
+    const std::string a = one.nodes[1].object;
+    const std::string b = one.nodes[2].object;
+    const AccessSnapshot two = flatten(window({button("zellix.b", "Bee"), button("zellix.c", "C").focused()}));
+    const std::string c = two.nodes[2].object;
+
+    struct Case {
+        const char* name;
+        const AccessSnapshot* before;
+        const AccessSnapshot* after;
+        std::vector<TreeEvent> events;
+    };
+    const std::vector<Case> cases = {
+        {"first tree", &empty, &one,
+         {{"root", EventKind::children_changed, "add", 0, ObjectData{top}},
+          {b, EventKind::state_changed, "focused", 1, {}}}},
+        {"same tree", &one, &one, {}},
+        {"child gone, child added, renamed, focus moved", &one, &two,
+         {{top, EventKind::children_changed, "remove", 0, ObjectData{a}},
+          {top, EventKind::children_changed, "add", 1, ObjectData{c}},
+          {b, EventKind::property_change, "accessible-name", 0, std::string("Bee")},
+          {b, EventKind::state_changed, "focused", 0, {}},
+          {c, EventKind::state_changed, "focused", 1, {}}}},
+    };
+    for (const Case& test : cases) {
+        SCOPED_TRACE(test.name);
+        EXPECT_EQ(tree_events(*test.before, *test.after), test.events);
+    }
+}
+
+} // namespace
+} // namespace varo_ui::a11y::bus
