@@ -88,7 +88,7 @@ std::unique_ptr<OpenWorkbook> open_workbook(const std::vector<Cell>& cells, int 
     auto open = std::make_unique<OpenWorkbook>();
     for (int s = 0; s < sheets; ++s) {
         auto tx = *open->doc.transaction();
-        const std::uint64_t index = doc_append_sheet_named(tx, "Sheet" + std::to_string(s + 1));
+        const std::uint64_t index = doc_append_sheet_named(tx, "Sheet" + std::to_string(s + 1)).value();
         const automerge::ObjId map = *doc_cells_map(tx, index);
         for (const Cell& cell : cells) {
             set_cell_raw_in(tx, map, cell.col, cell.row, cell.raw);

@@ -48,7 +48,7 @@ bool prepare_workbook_file()
     automerge::Document doc;
     {
         auto tx = *doc.transaction();
-        const std::uint64_t sheet = doc_append_sheet_named(tx, "Sheet1");
+        const std::uint64_t sheet = doc_append_sheet_named(tx, "Sheet1").value();
         const automerge::ObjId cells = *doc_cells_map(tx, sheet);
         std::string line;
         for (int n = 0; n < 100000 && std::getline(in, line); ++n) {

@@ -47,8 +47,8 @@ TEST_F(FrameUpdate, RequestsQueuedWhileLoadingRunAfterTheOpen)
     automerge::Document saved;
     edit(saved, [](automerge::Transaction& tx) {
         (void)doc_add_sheet(tx, "First", "sheet-a");
-        const std::uint64_t second = doc_add_sheet(tx, "Second", "sheet-b");
-        set_cell_by_a1(tx, second, "C5", "=6*7");
+        const std::uint64_t second = doc_add_sheet(tx, "Second", "sheet-b").value();
+        (void)set_cell_by_a1(tx, second, "C5", "=6*7");
     });
     Heads heads = saved.heads();
     ASSERT_TRUE(sender.send(WorkbookLoadReply{1, WorkbookLoaded{std::move(saved), std::move(heads)}}));

@@ -165,8 +165,8 @@ TEST_F(PersistenceReplies, AWorkbookThatCouldNotBeImportedIsKeptByteForByte)
 {
     automerge::Document saved;
     edit(saved, [](automerge::Transaction& tx) {
-        const std::uint64_t sheet = doc_add_sheet(tx, "Bad\x01name", "");
-        set_cell_by_a1(tx, sheet, "A1", "kept");
+        const std::uint64_t sheet = doc_add_sheet(tx, "Bad\x01name", "").value();
+        (void)set_cell_by_a1(tx, sheet, "A1", "kept");
     });
     const std::vector<std::uint8_t> bytes = saved.save();
     write_bytes(workbook_path(), bytes);
@@ -201,8 +201,8 @@ TEST_F(PersistenceReplies, AWorkbookThatCouldNotBeMergedIsKeptByteForByte)
     automerge::Document peer(actor);
     edit(peer, [](automerge::Transaction& tx) { (void)doc_append_sheet_named(tx, "Shared"); });
     automerge::Document saved = peer.fork(actor);
-    edit(peer, [](automerge::Transaction& tx) { set_cell_by_a1(tx, 0, "A1", "peer"); });
-    edit(saved, [](automerge::Transaction& tx) { set_cell_by_a1(tx, 0, "A1", "saved"); });
+    edit(peer, [](automerge::Transaction& tx) { (void)set_cell_by_a1(tx, 0, "A1", "peer"); });
+    edit(saved, [](automerge::Transaction& tx) { (void)set_cell_by_a1(tx, 0, "A1", "saved"); });
     const std::vector<std::uint8_t> bytes = saved.save();
     write_bytes(workbook_path(), bytes);
 
@@ -229,8 +229,8 @@ TEST_F(PersistenceReplies, SavedSheetsJoinALiveDocumentThatHasChanges)
 {
     automerge::Document saved;
     edit(saved, [](automerge::Transaction& tx) {
-        const std::uint64_t sheet = doc_append_sheet_named(tx, "Mine");
-        set_cell_by_a1(tx, sheet, "B2", "=1+2");
+        const std::uint64_t sheet = doc_append_sheet_named(tx, "Mine").value();
+        (void)set_cell_by_a1(tx, sheet, "B2", "=1+2");
     });
     write_bytes(workbook_path(), saved.save());
     automerge::Document live;
@@ -288,8 +288,8 @@ TEST_F(PersistenceReplies, TheStoredActiveSheetOpensAndNothingIsSavedUntilAChang
     automerge::Document saved;
     edit(saved, [](automerge::Transaction& tx) {
         (void)doc_append_sheet_named(tx, "One");
-        const std::uint64_t two = doc_append_sheet_named(tx, "Two");
-        set_cell_by_a1(tx, two, "C3", "7");
+        const std::uint64_t two = doc_append_sheet_named(tx, "Two").value();
+        (void)set_cell_by_a1(tx, two, "C3", "7");
         (void)doc_read_settings(tx);
         (void)tx.put(doc_workbook_map(tx), doc_keys::active, std::int64_t{1});
     });

@@ -67,8 +67,8 @@ TEST(Refresh, AChangeBeforeASheetSwitchIsRead)
     OpenSample s;
     automerge::Document peer = s.doc.fork();
     edit(peer, [](automerge::Transaction& tx) {
-        doc_rename_sheet(tx, 0, "Budget 2024");
-        set_cell_by_a1(tx, 1, "B2", "1");
+        (void)doc_rename_sheet(tx, 0, "Budget 2024");
+        (void)set_cell_by_a1(tx, 1, "B2", "1");
     });
     ASSERT_TRUE(s.doc.merge(peer));
     select_sheet(s.app, s.doc, 1);
@@ -219,14 +219,14 @@ TEST(Refresh, FollowingChangesGivesWhatAFreshReadGives)
             automerge::Document peer = doc.fork();
             edit(peer, [&](automerge::Transaction& tx) {
                 const std::uint64_t other = (sheet + 1) % std::max<std::uint64_t>(doc_sheet_count_existing(doc), 1);
-                doc_set_cell_raw(tx, other, random() % 6, random() % 12, random_raw(random));
+                (void)doc_set_cell_raw(tx, other, random() % 6, random() % 12, random_raw(random));
             });
             ASSERT_TRUE(doc.merge(peer));
         } else if (kind == 16) {
             what = "a peer's edit on this sheet";
             automerge::Document peer = doc.fork();
             edit(peer, [&](automerge::Transaction& tx) {
-                doc_set_cell_raw(tx, sheet, random() % 6, random() % 12, random_raw(random));
+                (void)doc_set_cell_raw(tx, sheet, random() % 6, random() % 12, random_raw(random));
             });
             ASSERT_TRUE(doc.merge(peer));
         } else if (kind == 17) {
