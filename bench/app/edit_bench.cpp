@@ -91,7 +91,7 @@ std::unique_ptr<OpenWorkbook> open_workbook(const std::vector<Cell>& cells, int 
         const std::uint64_t index = doc_append_sheet_named(tx, "Sheet" + std::to_string(s + 1)).value();
         const automerge::ObjId map = *doc_cells_map(tx, index);
         for (const Cell& cell : cells) {
-            set_cell_raw_in(tx, map, cell.col, cell.row, cell.raw);
+            (void)set_cell_raw_in(tx, map, cell.col, cell.row, cell.raw);
         }
         tx.commit();
     }

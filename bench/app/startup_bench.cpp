@@ -54,7 +54,7 @@ bool prepare_workbook_file()
         for (int n = 0; n < 100000 && std::getline(in, line); ++n) {
             const std::size_t tab1 = line.find('\t');
             const std::size_t tab2 = line.find('\t', tab1 + 1);
-            set_cell_raw_in(tx, cells, static_cast<std::uint32_t>(std::stoul(line.substr(0, tab1))),
+            (void)set_cell_raw_in(tx, cells, static_cast<std::uint32_t>(std::stoul(line.substr(0, tab1))),
                             static_cast<std::uint32_t>(std::stoul(line.substr(tab1 + 1, tab2 - tab1 - 1))),
                             line.substr(tab2 + 1));
         }
