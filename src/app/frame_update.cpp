@@ -15,6 +15,8 @@
 
 #include "app/frame_update.hpp"
 
+#include "app/file_chooser.hpp"
+#include "app/interchange_steps.hpp"
 #include "app/persistence_replies.hpp"
 #include "app/sheet_selection.hpp"
 #include "app/status_line.hpp"
@@ -40,11 +42,9 @@ void fail_load_start(ZellixApp& app, automerge::Document& document, const std::s
     finish_document_open(app, document, std::nullopt);
 }
 
-// Steps that later work fills in: the request, reply and result handling of
-// imports, exports and the operation lifecycle.
+// Steps that later work fills in: the queued request and the commit of the
+// operation lifecycle.
 void start_queued_file_request(ZellixApp&, automerge::Document&) {}
-void poll_file_chooser(ZellixApp&, automerge::Document&) {}
-void poll_interchange(ZellixApp&, automerge::Document&) {}
 void run_lifecycle_commit(ZellixApp&, automerge::Document&) {}
 
 } // namespace

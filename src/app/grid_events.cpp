@@ -1,16 +1,18 @@
 // The window's input as far as the sheet view takes it: pointer moves,
 // wheel scrolling, presses and releases in the grid (double clicks open the
-// editor) and on the formula bar, keys with the fill and select-all
-// shortcuts, and the commit of whatever the grid's handlers edited, in the
+// editor) and on the formula bar, keys with the clipboard, fill and
+// select-all shortcuts, and the commit of whatever the grid's handlers edited, in the
 // same event.
 
 #include "app/cell_commands.hpp"
+#include "app/clipboard_commands.hpp"
 #include "app/zellix_app.hpp"
 
 #include "grid/cell_editor.hpp"
 #include "grid/grid_input.hpp"
 #include "grid/grid_selection.hpp"
 #include "formula/unicode_text.hpp"
+#include "varo_clipboard/clipboard.hpp"
 #include "varo_ui/overloaded.hpp"
 
 #include <chrono>
@@ -111,8 +113,39 @@ bool primary_press(ZellixApp& app, automerge::Document& document, const Modifier
     });
 }
 
-// The shortcut modifier with a letter: select all, fill down and fill right
-// without an editor, select all of the editor's text with one.
+// The shortcut modifier with a letter: copy, cut, paste, select all, fill
+// down and fill right without an editor; with one, its own select all and
+// clipboard.
+// The editor's own shortcuts: select all, and its selected text to and from
+// the system clipboard.
+bool editor_shortcut(ZellixApp& app, char letter)
+{
+    switch (letter) {
+    case 'a':
+        editor_select_all(app.grid);
+        break;
+    case 'c':
+        if (const std::optional<std::string> text = editor_selected_text(app.grid)) {
+            varo_ui::text_selection::clipboard_copy(*text);
+        }
+        break;
+    case 'x':
+        if (const std::optional<std::string> text = editor_cut(app.grid)) {
+            varo_ui::text_selection::clipboard_copy(*text);
+        }
+        break;
+    case 'v':
+        if (const std::optional<std::string> text = varo_ui::text_selection::clipboard_paste()) {
+            editor_paste(app.grid, *text);
+        }
+        break;
+    default:
+        return false;
+    }
+    app.redraw = true;
+    return true;
+}
+
 bool shortcut_key(ZellixApp& app, automerge::Document& document, const KeyEvent& event, const Modifiers& modifiers)
 {
     const std::string* character = event.key.character();
@@ -122,14 +155,16 @@ bool shortcut_key(ZellixApp& app, automerge::Document& document, const KeyEvent&
     }
     const char letter = static_cast<char>((*character)[0] | 0x20); // ASCII lower case
     if (app.grid.editor) {
-        if (letter == 'a') {
-            editor_select_all(app.grid);
-            app.redraw = true;
-            return true;
-        }
-        return false;
+        return editor_shortcut(app, letter);
     }
     switch (letter) {
+    case 'c':
+    case 'x':
+        copy_selection(app, letter == 'x');
+        break;
+    case 'v':
+        paste_clipboard(app, document);
+        break;
     case 'a':
         select_all(app.grid);
         break;

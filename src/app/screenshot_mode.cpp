@@ -5,6 +5,7 @@
 #include "app/entry.hpp"
 #include "app/zellix_app.hpp"
 #include "atomic_file/atomic_file.hpp"
+#include "varo_clipboard/clipboard.hpp"
 #include "varo_ui/frame.hpp"
 #include "varo_ui/permissions.hpp"
 #include "varo_ui/presence.hpp"
@@ -75,6 +76,8 @@ varo_ui::shot::ShotResult render_shot(const varo_ui::shot::ShotRequest& request)
         return varo_ui::shot::NoOutput{};
     }
     const varo_ui::shot::PixelSize size = request.size.value_or(varo_ui::shot::PixelSize{1280, 800});
+    // Scenes copy and paste: never through the user's clipboard.
+    varo_ui::text_selection::force_in_process_clipboard(true);
     ZellixApp app;
     app.screenshot_mode = true;
     const Scene scene = scene_named(request.scene);

@@ -12,8 +12,8 @@
 #include "actions/locale.hpp"
 #include "actions/zellix_action.hpp"
 #include "actions/zellix_operation.hpp"
-#include "app/app_placeholders.hpp"
 #include "app/hit_boxes.hpp"
+#include "app/interchange_records.hpp"
 #include "app/sheet_recalc.hpp"
 #include "app/workbook_objects.hpp"
 #include "doc/bound_action_dispatch.hpp"
@@ -25,6 +25,8 @@
 #include "doc/sheet_snapshot.hpp"
 #include "doc/workbook_search.hpp"
 #include "grid/grid_view.hpp"
+#include "interchange/cell_clipboard.hpp"
+#include "interchange/interchange_job.hpp"
 #include "varo_actions/result.hpp"
 #include "varo_ui/app.hpp"
 #include "varo_ui_widgets/command_palette.hpp"
@@ -185,9 +187,10 @@ public:
     bool load_started = false;
 
     // ------------------------------------------------ interchange and lifecycle
-    std::optional<InterchangeReceiverPlaceholder> interchange_receiver;
+    std::optional<InterchangeReceiver> interchange_receiver;
     std::uint64_t interchange_generation = 0;
     std::optional<std::uint64_t> running_interchange;
+    InterchangeOrigin running_interchange_origin;
     std::optional<std::uint64_t> cancelled_interchange;
     StagedInterchangeResult staged_interchange;
     std::optional<PendingPick> pending_pick;
@@ -200,7 +203,7 @@ public:
     // ------------------------------------------------ shared and other state
     SearchCatalogHandles search_catalog = create_search_catalog({});
     DispatchState dispatch_state;
-    std::optional<CellClipboardPlaceholder> clipboard;
+    std::optional<CellClipboard> clipboard;
     bool reduced_motion = false;
     bool pending_flag_set = false;
 

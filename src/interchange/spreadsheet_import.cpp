@@ -62,7 +62,9 @@ SheetTable sheet_table(std::string name, sr::SheetCells cells)
     return table;
 }
 
-Expected<std::vector<SheetTable>, std::string> import_workbook(const std::filesystem::path& path, sr::WorkbookKind kind)
+// `open` opens the workbook with the options given.
+template <typename Open>
+Expected<std::vector<SheetTable>, std::string> import_workbook(const Open& open)
 {
     // Shared formulas are stored once and moved to each cell that shares
     // them, after the sheet names in them have been settled.
@@ -73,7 +75,7 @@ Expected<std::vector<SheetTable>, std::string> import_workbook(const std::filesy
             shift_formula_references(normalize_imported_formula(formula, current_sheet), col_delta, row_delta);
         return moved.substr(1);
     };
-    auto workbook = sr::Workbook::open(path, kind, options);
+    auto workbook = open(options);
     if (!workbook) {
         return unexpected(workbook.error().message);
     }
@@ -94,12 +96,24 @@ Expected<std::vector<SheetTable>, std::string> import_workbook(const std::filesy
 
 Expected<std::vector<SheetTable>, std::string> import_xlsx(const std::filesystem::path& path)
 {
-    return import_workbook(path, sr::WorkbookKind::Xlsx);
+    return import_workbook([&](const sr::Options& options) { return sr::Workbook::open(path, sr::WorkbookKind::Xlsx, options); });
 }
 
 Expected<std::vector<SheetTable>, std::string> import_ods(const std::filesystem::path& path)
 {
-    return import_workbook(path, sr::WorkbookKind::Ods);
+    return import_workbook([&](const sr::Options& options) { return sr::Workbook::open(path, sr::WorkbookKind::Ods, options); });
+}
+
+Expected<std::vector<SheetTable>, std::string> import_xlsx_bytes(std::span<const std::uint8_t> bytes)
+{
+    return import_workbook(
+        [&](const sr::Options& options) { return sr::Workbook::open_bytes(bytes, sr::WorkbookKind::Xlsx, options); });
+}
+
+Expected<std::vector<SheetTable>, std::string> import_ods_bytes(std::span<const std::uint8_t> bytes)
+{
+    return import_workbook(
+        [&](const sr::Options& options) { return sr::Workbook::open_bytes(bytes, sr::WorkbookKind::Ods, options); });
 }
 
 TableCell imported_value_text(const sr::Cell& cell)

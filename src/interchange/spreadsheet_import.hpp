@@ -4,6 +4,7 @@
 
 #include <cstdint>
 #include <filesystem>
+#include <span>
 #include <string>
 #include <vector>
 
@@ -20,6 +21,9 @@ namespace zellix {
 // formula; formulas are in the program's syntax (normalize_imported_formula).
 Expected<std::vector<SheetTable>, std::string> import_xlsx(const std::filesystem::path& path);
 Expected<std::vector<SheetTable>, std::string> import_ods(const std::filesystem::path& path);
+// The same over the file's bytes, read already.
+Expected<std::vector<SheetTable>, std::string> import_xlsx_bytes(std::span<const std::uint8_t> bytes);
+Expected<std::vector<SheetTable>, std::string> import_ods_bytes(std::span<const std::uint8_t> bytes);
 
 // A reader cell as a table cell without formula: numbers in general text,
 // booleans as "TRUE"/"FALSE" with the boolean format, date-times as their

@@ -1,0 +1,99 @@
+#include "app/clipboard_commands.hpp"
+
+#include "actions/action_builders.hpp"
+#include "doc/workbook_schema.hpp"
+#include "formula/a1.hpp"
+#include "grid/grid_selection.hpp"
+#include "interchange/cell_clipboard.hpp"
+#include "model/currency.hpp"
+#include "varo_clipboard/clipboard.hpp"
+
+#include <algorithm>
+#include <utility>
+
+namespace zellix {
+
+namespace {
+
+ClipboardArea selection_area(const GridView& view)
+{
+    const CellRange bounds = selection_bounds(view);
+    return {bounds.c0, bounds.r0, bounds.c1, bounds.r1};
+}
+
+void dispatch_paste(ZellixApp& app, automerge::Document& document, PastePlan plan)
+{
+    const std::string sheet_id = doc_sheet_resource_id(document, app.active_sheet).value_or(std::string());
+    dispatch_action_ignoring_outcome(app, document,
+                                     make_set_cells_action(app.active_sheet, sheet_id, std::move(plan.writes)));
+}
+
+} // namespace
+
+void copy_selection(ZellixApp& app, bool cut)
+{
+    const ClipboardArea area = selection_area(app.grid);
+    auto copied = copy_cells(
+        area,
+        [&](std::uint32_t col, std::uint32_t row) {
+            return CopiedCell{cell_raw_at(app.grid, col, row), cell_format_at(app.grid, col, row),
+                              cell_value_at(app.grid, col, row)};
+        },
+        cut);
+    if (!copied) {
+        app.status_message = copied.error();
+        app.redraw = true;
+        return;
+    }
+    varo_ui::text_selection::clipboard_copy(copied->text);
+    app.clipboard = std::move(*copied);
+    const char* verb = cut ? "Cut" : "Copied";
+    app.status_message = app.grid.saved_ranges.empty()
+                             ? std::string(verb) + " " + selection_label(app.grid)
+                             : std::string(verb) + " bounding range " + format_a1(area.c0, area.r0);
+    app.redraw = true;
+}
+
+void paste_clipboard(ZellixApp& app, automerge::Document& document)
+{
+    const ClipboardArea target = selection_area(app.grid);
+    const std::optional<std::string> system_text = varo_ui::text_selection::clipboard_paste();
+    const bool internal = app.clipboard && (!system_text || *system_text == app.clipboard->text);
+    if (!internal && !system_text) {
+        app.status_message = "Clipboard is empty";
+        return;
+    }
+    if (internal) {
+        auto plan = plan_clipboard_paste(*app.clipboard, target);
+        if (!plan) {
+            app.status_message = plan.error();
+            return;
+        }
+        if (plan->writes.empty()) {
+            return;
+        }
+        const std::uint32_t last_col = plan->last_col;
+        const std::uint32_t last_row = plan->last_row;
+        dispatch_paste(app, document, std::move(*plan));
+        if (app.clipboard->cut) {
+            app.clipboard.reset();
+        }
+        select_range(app.grid, target.c0, target.r0, last_col, last_row);
+    } else {
+        const Currency currency = currency_from_index(effective_currency(app)).value_or(Currency{});
+        auto plan = plan_text_paste(*system_text, target.c0, target.r0, currency);
+        if (!plan) {
+            app.status_message = plan.error();
+            return;
+        }
+        const std::uint32_t last_col = plan->last_col;
+        const std::uint32_t last_row = plan->last_row;
+        dispatch_paste(app, document, std::move(*plan));
+        select_range(app.grid, target.c0, target.r0, last_col, last_row);
+    }
+    refresh_after_change(app, document);
+    app.status_message = "Pasted into " + selection_label(app.grid);
+    app.redraw = true;
+}
+
+} // namespace zellix

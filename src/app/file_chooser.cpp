@@ -1,0 +1,116 @@
+#include "app/file_chooser.hpp"
+
+#include "app/interchange_steps.hpp"
+#include "varo_ui/overloaded.hpp"
+
+#include <utility>
+#include <variant>
+
+namespace zellix {
+
+namespace {
+
+using varo_ui::operation::Cancelled;
+using varo_ui::operation::Failed;
+using varo_ui::operation::OperationOutcome;
+
+bool chooser_open(const ZellixApp& app) { return app.pending_pick && app.pending_pick->reply; }
+
+// Ends the lifecycle operation the chooser served, when one runs.
+void end_operation(ZellixApp& app, std::variant<varo_ui::operation::Succeeded, Failed, Cancelled> result)
+{
+    if (!app.lifecycle_operation) {
+        return;
+    }
+    const varo_ui::operation::OperationId id = *std::exchange(app.lifecycle_operation, std::nullopt);
+    app.operation_outcome = OperationOutcome{id, std::move(result)};
+}
+
+} // namespace
+
+varo_ui::portal::FileFilter file_filter_for_format(SpreadsheetFormat format)
+{
+    switch (format) {
+    case SpreadsheetFormat::Csv:
+        return varo_ui::portal::FileFilter("CSV").glob("*.csv");
+    case SpreadsheetFormat::Xlsx:
+        return varo_ui::portal::FileFilter("Excel workbook").glob("*.xlsx");
+    case SpreadsheetFormat::Ods:
+        return varo_ui::portal::FileFilter("Calc spreadsheet").glob("*.ods");
+    }
+    return varo_ui::portal::FileFilter("CSV").glob("*.csv");
+}
+
+void start_export_picker(ZellixApp& app, SpreadsheetFormat format)
+{
+    if (chooser_open(app)) {
+        return;
+    }
+    const std::string sheet = app.active_sheet < app.sheet_names.size() ? app.sheet_names[app.active_sheet] : "Sheet";
+    const std::string suggested = sheet + "." + std::string(spreadsheet_format_extension(format));
+    varo_ui::portal::PickReceiver reply = varo_ui::portal::PickRequest::save("Export spreadsheet", "Export", suggested)
+                                              .thread_name("zellix-portal-export")
+                                              .filter(file_filter_for_format(format))
+                                              .send();
+    app.pending_pick = PendingPick{PickKind::Export, format, std::move(reply)};
+    app.status_message = "Choose where to save…";
+}
+
+void start_import_picker(ZellixApp& app, SpreadsheetFormat format)
+{
+    if (chooser_open(app)) {
+        return;
+    }
+    varo_ui::portal::PickReceiver reply = varo_ui::portal::PickRequest::open("Import spreadsheet", "Import")
+                                              .thread_name("zellix-portal-import")
+                                              .filter(file_filter_for_format(format))
+                                              .all_files()
+                                              .send();
+    app.pending_pick = PendingPick{PickKind::Import, format, std::move(reply)};
+    app.status_message = "Choose a ." + std::string(spreadsheet_format_extension(format)) + " file to import…";
+}
+
+void poll_file_chooser(ZellixApp& app, automerge::Document& document)
+{
+    if (!chooser_open(app)) {
+        return;
+    }
+    platform_threads::Received<varo_ui::portal::PickReply> received = app.pending_pick->reply->try_receive();
+    const PickKind kind = app.pending_pick->kind;
+    const SpreadsheetFormat format = app.pending_pick->format;
+    switch (received.state) {
+    case platform_threads::ReceiveState::empty:
+        return;
+    case platform_threads::ReceiveState::disconnected:
+        app.pending_pick.reset();
+        app.status_message = "File chooser disconnected before returning a selection";
+        end_operation(app, Failed{"zellix.portal_disconnected", app.status_message});
+        return;
+    case platform_threads::ReceiveState::value:
+        break;
+    }
+    app.pending_pick.reset();
+    std::visit(varo_ui::Overloaded{
+                   [&](varo_ui::portal::PickedPath& picked) {
+                       // A chooser open while a lifecycle operation runs is
+                       // that operation's (it refuses to start beside one).
+                       const InterchangeDirection direction =
+                           kind == PickKind::Export ? InterchangeDirection::Export : InterchangeDirection::Import;
+                       if (auto failure = start_interchange_job(app, document, direction, format, picked.path,
+                                                                app.lifecycle_operation)) {
+                           app.status_message = "Spreadsheet operation failed: " + *failure;
+                           finish_file_operation(app, *failure);
+                       }
+                   },
+                   [&](varo_ui::portal::PickCancelled&) {
+                       end_operation(app, Cancelled{"spreadsheet file selection was cancelled"});
+                   },
+                   [&](varo_ui::portal::PickFailed& failed) {
+                       app.status_message = "File chooser unavailable: " + failed.message;
+                       end_operation(app, Failed{"zellix.portal_failed", failed.message});
+                   },
+               },
+               *received.value);
+}
+
+} // namespace zellix

@@ -1,0 +1,26 @@
+#pragma once
+// The file-chooser requests of imports and exports: one open chooser at a
+// time, its reply taken in the per-frame update.
+
+#include "app/zellix_app.hpp"
+#include "varo_portal/pick_request.hpp"
+
+namespace zellix {
+
+// The chooser's filter of a format: "CSV" *.csv, "Excel workbook" *.xlsx,
+// "Calc spreadsheet" *.ods.
+varo_ui::portal::FileFilter file_filter_for_format(SpreadsheetFormat format);
+
+// Opens a save chooser proposing "{active sheet name}.{extension}"; nothing
+// when a chooser is open already.
+void start_export_picker(ZellixApp& app, SpreadsheetFormat format);
+
+// Opens a chooser for an existing file; nothing when a chooser is open
+// already.
+void start_import_picker(ZellixApp& app, SpreadsheetFormat format);
+
+// The per-frame step that takes the chooser's reply: a chosen path starts
+// the job, a cancellation or failure ends a lifecycle operation.
+void poll_file_chooser(ZellixApp& app, automerge::Document& document);
+
+} // namespace zellix

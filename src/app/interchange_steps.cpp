@@ -1,0 +1,285 @@
+#include "app/interchange_steps.hpp"
+
+#include "actions/action_builders.hpp"
+#include "atomic_file/atomic_file.hpp"
+#include "doc/action_limits.hpp"
+#include "doc/workbook_file.hpp"
+#include "doc/workbook_schema.hpp"
+#include "interchange/export_snapshot.hpp"
+#include "interchange/spreadsheet_import.hpp"
+#include "model/currency.hpp"
+#include "model/typed_input.hpp"
+#include "threads/named_thread.hpp"
+
+#include <limits>
+#include <utility>
+#include <variant>
+
+namespace zellix {
+
+namespace {
+
+namespace fs = std::filesystem;
+
+std::string extension(SpreadsheetFormat format) { return std::string(spreadsheet_format_extension(format)); }
+
+std::string too_many_cells(const char* prefix)
+{
+    return prefix + std::to_string(action_limits::import_cells) + " populated cells";
+}
+
+// Drops a result nobody applies; an export's temporary file goes with it.
+void discard(InterchangeResult result)
+{
+    if (result.outcome) {
+        if (auto* exported = std::get_if<ExportedFile>(&*result.outcome)) {
+            remove_file_quietly(exported->release());
+        }
+    }
+}
+
+void stage(ZellixApp& app, InterchangeResult result)
+{
+    StagedInterchangeResult staged;
+    staged.format = result.format;
+    staged.generation = result.generation;
+    staged.path = std::move(result.path);
+    if (auto* imported = std::get_if<ImportedTables>(&*result.outcome)) {
+        staged.state = StagedState::ImportReady;
+        staged.payload = std::move(imported->tables);
+        app.status_message = "Spreadsheet import is ready to apply";
+    } else {
+        staged.state = StagedState::ExportReady;
+        staged.payload = std::move(std::get<ExportedFile>(*result.outcome));
+        app.status_message = "Spreadsheet export is ready to save";
+    }
+    // A result staged before and never committed goes, its file with it.
+    app.staged_interchange = std::move(staged);
+}
+
+void apply_at_once(ZellixApp& app, automerge::Document& document, InterchangeResult result)
+{
+    if (!result.outcome) {
+        app.status_message = "Spreadsheet operation failed: " + result.outcome.error();
+        return;
+    }
+    if (auto* imported = std::get_if<ImportedTables>(&*result.outcome)) {
+        auto applied = apply_imported_workbook(app, document, imported->tables);
+        if (!applied) {
+            app.status_message = "Spreadsheet operation failed: " + applied.error();
+            return;
+        }
+        app.status_message = "Imported " + std::to_string(*applied) + " cells from ." + extension(result.format) + " "
+            + path_display_name(result.path);
+        return;
+    }
+    const fs::path temporary = std::get<ExportedFile>(*result.outcome).release();
+    if (auto failure = finish_export(temporary, result.path)) {
+        app.status_message = "Spreadsheet operation failed: " + *failure;
+        return;
+    }
+    app.status_message = "Exported ." + extension(result.format) + " to " + path_display_name(result.path);
+}
+
+} // namespace
+
+std::optional<std::string> start_interchange_job(ZellixApp& app, automerge::Document& document,
+                                                 InterchangeDirection direction, SpreadsheetFormat format,
+                                                 const fs::path& path, InterchangeOrigin origin)
+{
+    if (app.interchange_receiver || app.running_interchange) {
+        return std::string("a spreadsheet import or export is already in progress");
+    }
+    if (app.interchange_generation == std::numeric_limits<std::uint64_t>::max()) {
+        return std::string("spreadsheet operation generation is exhausted; restart Zellix");
+    }
+    const std::uint64_t generation = ++app.interchange_generation;
+
+    std::vector<SheetContents> snapshot;
+    if (direction == InterchangeDirection::Export) {
+        auto opened = document.transaction();
+        if (!opened) {
+            return std::string("the workbook is busy; try again");
+        }
+        automerge::Transaction tx = std::move(*opened);
+        snapshot = export_snapshot(tx, format, app.active_sheet, effective_currency(app));
+        tx.commit();
+    }
+
+    auto [sender, receiver] = platform_threads::channel<InterchangeResult>();
+    InterchangeJob job{std::move(sender), path, std::move(snapshot), generation, direction, format, {}};
+    auto started = platform_threads::spawn_named(
+        "zellix-interchange", [job = std::move(job)]() mutable { run_interchange_job(std::move(job)); });
+    if (!started) {
+        return "could not start spreadsheet worker: " + started.error().message;
+    }
+    started.thread().detach();
+    app.interchange_receiver.emplace(std::move(receiver));
+    app.running_interchange = generation;
+    app.running_interchange_origin = std::move(origin);
+    app.status_message = (direction == InterchangeDirection::Import ? "Importing ." : "Exporting .") + extension(format)
+        + "…";
+    return std::nullopt;
+}
+
+void poll_interchange(ZellixApp& app, automerge::Document& document)
+{
+    if (!app.interchange_receiver) {
+        return;
+    }
+    platform_threads::Received<InterchangeResult> received = app.interchange_receiver->try_receive();
+    switch (received.state) {
+    case platform_threads::ReceiveState::empty:
+        return;
+    case platform_threads::ReceiveState::disconnected: {
+        app.interchange_receiver.reset();
+        const InterchangeOrigin origin = std::exchange(app.running_interchange_origin, std::nullopt);
+        if (app.running_interchange && app.cancelled_interchange == app.running_interchange) {
+            app.cancelled_interchange.reset();
+        }
+        app.running_interchange.reset();
+        app.status_message = "Spreadsheet worker disconnected";
+        // Only the operation that started the job ends with it.
+        if (origin && app.lifecycle_operation == origin) {
+            finish_file_operation(app, app.status_message);
+        }
+        return;
+    }
+    case platform_threads::ReceiveState::value:
+        break;
+    }
+    InterchangeResult result = std::move(*received.value);
+    app.interchange_receiver.reset();
+    const InterchangeOrigin origin = std::exchange(app.running_interchange_origin, std::nullopt);
+
+    if (app.running_interchange != result.generation) {
+        app.running_interchange.reset();
+        discard(std::move(result));
+        return;
+    }
+    app.running_interchange.reset();
+    if (app.cancelled_interchange == result.generation) {
+        app.cancelled_interchange.reset();
+        discard(std::move(result));
+        return;
+    }
+
+    if (!origin) {
+        apply_at_once(app, document, std::move(result));
+        return;
+    }
+    if (app.lifecycle_operation != origin) {
+        // The operation this job served has ended meanwhile: nothing waits
+        // for the result.
+        discard(std::move(result));
+        return;
+    }
+    if (!result.outcome) {
+        app.status_message =
+            "Spreadsheet ." + extension(result.format) + " operation failed: " + result.outcome.error();
+        finish_file_operation(app, app.status_message);
+        return;
+    }
+    stage(app, std::move(result));
+}
+
+Expected<std::uint64_t, std::string> apply_imported_workbook(ZellixApp& app, automerge::Document& document,
+                                                             const std::vector<SheetTable>& tables)
+{
+    const Currency currency = currency_from_index(effective_currency(app)).value_or(Currency{});
+    std::uint64_t total = 0;
+    std::vector<std::pair<std::string, std::vector<CellEdit>>> typed;
+    typed.reserve(tables.size());
+    for (const SheetTable& table : tables) {
+        std::vector<CellEdit> writes;
+        for (const TableEntry& entry : table.stored()) {
+            const TableCell& cell = entry.cell;
+            if (!cell.text) {
+                continue;
+            }
+            CellEdit write;
+            write.col = entry.col;
+            write.row = entry.row;
+            write.raw = cell.formula ? *cell.formula : *cell.text;
+            if (cell.format != NumberFormat::general()) {
+                write.format = cell.format;
+            } else {
+                // Only the format is taken: the cell keeps the text as it came.
+                const NumberFormat inferred = parse_cell_input(*cell.text, currency).format;
+                if (inferred != NumberFormat::general()) {
+                    write.format = inferred;
+                }
+            }
+            writes.push_back(std::move(write));
+        }
+        const std::uint64_t count = writes.size();
+        total = count > std::numeric_limits<std::uint64_t>::max() - total ? std::numeric_limits<std::uint64_t>::max()
+                                                                          : total + count;
+        if (total > action_limits::import_cells) {
+            return unexpected(too_many_cells("the workbook contains more than "));
+        }
+        typed.emplace_back(table.name, std::move(writes));
+    }
+
+    std::uint64_t counted = 0;
+    std::vector<ImportedSheet> sheets;
+    sheets.reserve(typed.size());
+    for (auto& [name, writes] : typed) {
+        sheets.push_back(build_imported_sheet(std::move(name), std::move(writes), counted));
+    }
+    if (counted > action_limits::import_cells) {
+        return unexpected(too_many_cells("more than "));
+    }
+    const std::string last_id = sheets.empty() ? std::string() : sheets.back().sheet_id;
+    if (auto dispatched = dispatch_action(app, document, make_import_action(std::move(sheets))); !dispatched.ok()) {
+        return unexpected(dispatched.error().display_text());
+    }
+    const std::optional<std::uint64_t> index = doc_find_sheet_by_id(document, last_id);
+    if (!index) {
+        return unexpected(std::string("the imported sheet was not created"));
+    }
+    app.active_sheet = *index;
+    refresh_after_change(app, document);
+    return total;
+}
+
+std::optional<std::string> finish_export(const fs::path& temporary, const fs::path& destination)
+{
+    if (destination.empty() || destination.relative_path().empty()) {
+        remove_file_quietly(temporary);
+        return std::string("export destination has no parent directory");
+    }
+    const fs::path parent = destination.parent_path().empty() ? fs::path(".") : destination.parent_path();
+    if (const atomic_file::Status renamed = atomic_file::rename_onto(temporary, destination); !renamed) {
+        remove_file_quietly(temporary);
+        return renamed.error().code.message();
+    }
+    if (const atomic_file::Status synced = atomic_file::sync_directory(parent); !synced) {
+        return synced.error().code.message();
+    }
+    return std::nullopt;
+}
+
+void remove_file_quietly(const fs::path& path) noexcept
+{
+    if (!path.empty()) {
+        atomic_file::remove_quietly(path);
+    }
+}
+
+void finish_file_operation(ZellixApp& app, std::optional<std::string> error)
+{
+    if (!app.lifecycle_operation) {
+        return;
+    }
+    const varo_ui::operation::OperationId id = *std::exchange(app.lifecycle_operation, std::nullopt);
+    app.commit_request.reset();
+    if (error) {
+        app.operation_outcome =
+            varo_ui::operation::OperationOutcome{id, varo_ui::operation::Failed{"zellix.io_failed", std::move(*error)}};
+    } else {
+        app.operation_outcome = varo_ui::operation::OperationOutcome{id, varo_ui::operation::Succeeded{}};
+    }
+}
+
+} // namespace zellix

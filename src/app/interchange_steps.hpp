@@ -1,0 +1,49 @@
+#pragma once
+// Imports and exports on the application's side: starting the worker, taking
+// its result in the per-frame update and applying it (one ImportSheets
+// action, or the temporary file moved onto the destination), and ending an
+// operation run under the platform's lifecycle.
+
+#include "app/zellix_app.hpp"
+#include "formula/expected.hpp"
+
+#include <cstdint>
+#include <filesystem>
+#include <optional>
+#include <string>
+#include <vector>
+
+namespace zellix {
+
+// Starts a job on the thread "zellix-interchange", tagged with what started
+// it. Refused while another job runs (a cancelled one included, until it
+// answers). The failure's text, or nothing.
+std::optional<std::string> start_interchange_job(ZellixApp& app, automerge::Document& document,
+                                                 InterchangeDirection direction, SpreadsheetFormat format,
+                                                 const std::filesystem::path& path, InterchangeOrigin origin);
+
+// The per-frame step that takes the running job's result when it came:
+// dropped when stale or cancelled, staged for the commit of the lifecycle
+// operation that started it, or applied at once for a menu job.
+void poll_interchange(ZellixApp& app, automerge::Document& document);
+
+// Types the tables' cells and dispatches them as one ImportSheets action;
+// the last imported sheet becomes active. The number of cells written, or
+// the failure's text.
+Expected<std::uint64_t, std::string> apply_imported_workbook(ZellixApp& app, automerge::Document& document,
+                                                             const std::vector<SheetTable>& tables);
+
+// Moves a finished export onto its destination and syncs the folder. On
+// failure the temporary file is removed (once the rename is done, a failed
+// folder sync leaves the destination holding the new file all the same).
+std::optional<std::string> finish_export(const std::filesystem::path& temporary,
+                                         const std::filesystem::path& destination);
+
+// Removes a file, ignoring every error.
+void remove_file_quietly(const std::filesystem::path& path) noexcept;
+
+// Ends the lifecycle operation, when one runs: failed with the id
+// "zellix.io_failed" and the text, or succeeded without one.
+void finish_file_operation(ZellixApp& app, std::optional<std::string> error);
+
+} // namespace zellix
