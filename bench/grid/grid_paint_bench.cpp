@@ -5,6 +5,7 @@
 // formulas and pressing Enter: commit, dispatch, refresh, evaluation, then
 // the frame drawn and rasterized).
 
+#include "../doc/document_writes.hpp"
 #include "app/zellix_app.hpp"
 #include "doc/sheet_cells.hpp"
 #include "doc/sheet_list.hpp"
@@ -38,14 +39,14 @@ struct Open {
     Open()
     {
         auto tx = *doc.transaction();
-        const std::uint64_t index = doc_append_sheet_named(tx, "Sheet1");
+        const std::uint64_t index = bench::written(doc_append_sheet_named(tx, "Sheet1"));
         const automerge::ObjId map = *doc_cells_map(tx, index);
         for (std::uint32_t row = 0; row < rows; ++row) {
             const std::string r = std::to_string(row + 1);
             for (std::uint32_t col = 0; col < number_columns; ++col) {
-                set_cell_raw_in(tx, map, col, row, std::to_string(row * 31 + col * 7));
-                set_cell_raw_in(tx, map, col + number_columns, row,
-                                "=" + column_letters(col) + r + "*2+" + column_letters(col) + "1");
+                bench::written(set_cell_raw_in(tx, map, col, row, std::to_string(row * 31 + col * 7)));
+                bench::written(set_cell_raw_in(tx, map, col + number_columns, row,
+                                               "=" + column_letters(col) + r + "*2+" + column_letters(col) + "1"));
             }
         }
         tx.commit();

@@ -107,15 +107,15 @@ TEST(ActionSpecsGolden, EverySpecOfAFixedWorkbookBuildsWhatTheGoldenSays)
     ZellixApp app;
     automerge::Document doc;
     edit(doc, [](automerge::Transaction& tx) {
-        doc_add_sheet(tx, "Budget", "sheet-budget");
-        doc_add_sheet(tx, "   ", "sheet-blank");
-        set_cell_by_a1(tx, 0, "B1", "10");
-        set_cell_by_a1(tx, 0, "C1", "=B1*2");
-        set_cell_by_a1(tx, 0, "B2", "=B1+1");
-        set_cell_by_a1(tx, 0, "C2", "5");
-        doc_put_chart(tx, 0, Chart{"chart-1", "Spend", ChartKind::Line, 1, 0, 2, 1});
-        doc_put_comment(tx, 0, CommentThread{"thread-1", "Ann", "Check", 2, 0, 2, 0, true, {}});
-        doc_put_comment(tx, 1, CommentThread{"thread-2", "Bo", "Open", 0, 0, 0, 0, false, {}});
+        written(doc_add_sheet(tx, "Budget", "sheet-budget"));
+        written(doc_add_sheet(tx, "   ", "sheet-blank"));
+        written(set_cell_by_a1(tx, 0, "B1", "10"));
+        written(set_cell_by_a1(tx, 0, "C1", "=B1*2"));
+        written(set_cell_by_a1(tx, 0, "B2", "=B1+1"));
+        written(set_cell_by_a1(tx, 0, "C2", "5"));
+        written(doc_put_chart(tx, 0, Chart{"chart-1", "Spend", ChartKind::Line, 1, 0, 2, 1}));
+        written(doc_put_comment(tx, 0, CommentThread{"thread-1", "Ann", "Check", 2, 0, 2, 0, true, {}}));
+        written(doc_put_comment(tx, 1, CommentThread{"thread-2", "Bo", "Open", 0, 0, 0, 0, false, {}}));
     });
     app.workbook_open = true;
     refresh_after_change(app, doc);

@@ -34,9 +34,9 @@ struct OneSheet {
     explicit OneSheet(const Cells& cells = {})
     {
         edit(doc, [&](automerge::Transaction& tx) {
-            doc_add_sheet(tx, "Sheet1", sheet_id);
+            written(doc_add_sheet(tx, "Sheet1", sheet_id));
             for (const auto& [a1, raw] : cells) {
-                set_cell_by_a1(tx, 0, a1, raw);
+                written(set_cell_by_a1(tx, 0, a1, raw));
             }
         });
         app.workbook_open = true;
@@ -156,7 +156,7 @@ TEST(CommandList, AutoSumWalksUpOverNumbersAndFormulas)
 TEST(CommandList, FillsCopyTheFirstCellsWithTheirFormats)
 {
     OneSheet s(Cells{{"A1", "=B1"}, {"B1", "x"}});
-    edit(s.doc, [](automerge::Transaction& tx) { set_format_by_a1(tx, 0, "A1", NumberFormatKind::Percent); });
+    edit(s.doc, [](automerge::Transaction& tx) { written(set_format_by_a1(tx, 0, "A1", NumberFormatKind::Percent)); });
     refresh_after_change(s.app, s.doc);
     select_range(s.app.grid, 0, 0, 0, 2);
     EXPECT_EQ(s.action("fill-down"), ZellixAction(ZellixAction::SetCells{
@@ -172,7 +172,7 @@ TEST(CommandList, FormatCommandsCoverEverySelectedCellOnce)
 {
     OneSheet s;
     edit(s.doc, [](automerge::Transaction& tx) {
-        doc_write_settings(tx, make_doc_settings(Currency::EUR, std::nullopt, std::nullopt));
+        written(doc_write_settings(tx, make_doc_settings(Currency::EUR, std::nullopt, std::nullopt)));
     });
     refresh_after_change(s.app, s.doc);
     select_range(s.app.grid, 0, 0, 1, 0);

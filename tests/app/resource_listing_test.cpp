@@ -35,14 +35,14 @@ struct TwoSheets {
     TwoSheets()
     {
         edit(doc, [&](automerge::Transaction& tx) {
-            doc_add_sheet(tx, "Budget", budget);
-            doc_add_sheet(tx, "Notes", notes);
-            set_cell_by_a1(tx, 0, "A1", "12");
-            set_cell_by_a1(tx, 0, "B3", "=A1*2");
-            set_cell_by_a1(tx, 1, "C7", "hello");
-            doc_put_chart(tx, 0, Chart{chart, "Spend", ChartKind::Column, 0, 0, 1, 2});
-            doc_put_chart(tx, 1, Chart{"c:1", "Colon", ChartKind::Line, 2, 2, 3, 3});
-            doc_put_comment(tx, 0, CommentThread{thread, "Ann", "Check", 1, 2, 1, 2, false, {}});
+            written(doc_add_sheet(tx, "Budget", budget));
+            written(doc_add_sheet(tx, "Notes", notes));
+            written(set_cell_by_a1(tx, 0, "A1", "12"));
+            written(set_cell_by_a1(tx, 0, "B3", "=A1*2"));
+            written(set_cell_by_a1(tx, 1, "C7", "hello"));
+            written(doc_put_chart(tx, 0, Chart{chart, "Spend", ChartKind::Column, 0, 0, 1, 2}));
+            written(doc_put_chart(tx, 1, Chart{"c:1", "Colon", ChartKind::Line, 2, 2, 3, 3}));
+            written(doc_put_comment(tx, 0, CommentThread{thread, "Ann", "Check", 1, 2, 1, 2, false, {}}));
         });
         app.workbook_open = true;
         refresh_after_change(app, doc);
@@ -146,7 +146,7 @@ TEST(ResolveResourceId, StaleIdsAfterAPeersDeleteAndMove)
     w.app.active_sheet = 1;
     refresh_after_change(w.app, w.doc);
     automerge::Document peer = w.doc.fork();
-    edit(peer, [](automerge::Transaction& tx) { doc_move_sheet(tx, 1, 0); });
+    edit(peer, [](automerge::Transaction& tx) { written(doc_move_sheet(tx, 1, 0)); });
     ASSERT_TRUE(w.doc.merge(peer));
     ASSERT_EQ(doc_find_sheet_by_id(w.doc, w.budget), 1u);
     const auto chart = w.resolve(chart_resource_id(w.budget, w.chart));
@@ -160,7 +160,7 @@ TEST(ResolveResourceId, StaleIdsAfterAPeersDeleteAndMove)
     EXPECT_EQ(tree[0].children[0].children[0].label, "Spend");
 
     automerge::Document deleter = w.doc.fork();
-    edit(deleter, [](automerge::Transaction& tx) { doc_delete_sheet(tx, 0); });
+    edit(deleter, [](automerge::Transaction& tx) { written(doc_delete_sheet(tx, 0)); });
     ASSERT_TRUE(w.doc.merge(deleter));
     EXPECT_FALSE(w.resolve("zellix.sheet:peer:sheet"));
     EXPECT_FALSE(w.resolve("zellix.cell:peer:sheet:0:0"));
@@ -184,7 +184,7 @@ TEST(AppSearch, FindsSheetsAndCellsUntilTheyAreDeleted)
     ASSERT_TRUE(cell);
     EXPECT_EQ(cell->id, "zellix.cell:peer:sheet:2:6");
 
-    edit(w.doc, [](automerge::Transaction& tx) { doc_set_cell_raw(tx, 1, 2, 6, ""); });
+    edit(w.doc, [](automerge::Transaction& tx) { written(doc_set_cell_raw(tx, 1, 2, 6, "")); });
     EXPECT_EQ(provider->search("hello").size(), 1u); // until the next refresh
     refresh_after_change(w.app, w.doc);
     EXPECT_TRUE(provider->search("hello").empty());

@@ -16,6 +16,7 @@ namespace zellix {
 namespace {
 
 using test::edit;
+using test::written;
 
 std::vector<std::string> verbs_of(const Resource& resource)
 {
@@ -53,12 +54,12 @@ struct ThreeSheets {
     ThreeSheets()
     {
         edit(doc, [](automerge::Transaction& tx) {
-            doc_add_sheet(tx, "Budget", "s1");
-            doc_add_sheet(tx, "Data", "s2");
-            doc_add_sheet(tx, "   ", "s3");
-            doc_put_chart(tx, 0, Chart{"k1", "Spend", ChartKind::Line, 1, 2, 3, 4});
-            doc_put_chart(tx, 1, Chart{"k2", "", ChartKind::Column, 0, 0, 0, 0});
-            doc_put_comment(tx, 1, CommentThread{"t1", "Ann", "Look", 2, 3, 4, 5, true, {}});
+            written(doc_add_sheet(tx, "Budget", "s1"));
+            written(doc_add_sheet(tx, "Data", "s2"));
+            written(doc_add_sheet(tx, "   ", "s3"));
+            written(doc_put_chart(tx, 0, Chart{"k1", "Spend", ChartKind::Line, 1, 2, 3, 4}));
+            written(doc_put_chart(tx, 1, Chart{"k2", "", ChartKind::Column, 0, 0, 0, 0}));
+            written(doc_put_comment(tx, 1, CommentThread{"t1", "Ann", "Look", 2, 3, 4, 5, true, {}}));
         });
         context.sheet_names = {"Budget", "Data", "Sheet3"};
         context.sheets = {{"s1", "Budget"}, {"s2", "Data"}, {"s3", "   "}};
@@ -124,7 +125,7 @@ TEST(ResourceTree, AnnotationsFollowTheSheetAfterAConcurrentMove)
 {
     ThreeSheets w;
     automerge::Document peer = w.doc.fork();
-    edit(peer, [](automerge::Transaction& tx) { doc_move_sheet(tx, 1, 0); });
+    edit(peer, [](automerge::Transaction& tx) { written(doc_move_sheet(tx, 1, 0)); });
     ASSERT_TRUE(w.doc.merge(peer));
     ASSERT_EQ(doc_find_sheet_by_id(w.doc, "s2"), 0u);
 
@@ -136,7 +137,7 @@ TEST(ResourceTree, AnnotationsFollowTheSheetAfterAConcurrentMove)
 TEST(ResourceTree, ASheetGoneFromTheDocumentIsListedWithoutAnnotations)
 {
     ThreeSheets w;
-    edit(w.doc, [](automerge::Transaction& tx) { doc_delete_sheet(tx, 1); });
+    edit(w.doc, [](automerge::Transaction& tx) { written(doc_delete_sheet(tx, 1)); });
     const Resource workbook = build_resource_tree(w.context, w.doc)[0];
     EXPECT_EQ(workbook.children[1].id, "zellix.sheet:s2");
     EXPECT_TRUE(workbook.children[1].children.empty());
@@ -148,7 +149,7 @@ TEST(ActionSpecDispatch, BadArgumentsAreRefusedWhenApplied)
     const std::string sheet_id = fresh_uuid();
     const std::string chart_id = fresh_uuid();
     automerge::Document doc = test::one_sheet_document("Sheet1", sheet_id);
-    edit(doc, [&](automerge::Transaction& tx) { doc_put_chart(tx, 0, Chart{chart_id, "T", ChartKind::Line, 0, 0, 1, 1}); });
+    edit(doc, [&](automerge::Transaction& tx) { written(doc_put_chart(tx, 0, Chart{chart_id, "T", ChartKind::Line, 0, 0, 1, 1})); });
     varo_actions::action::ActionRegistry registry;
     register_action_decoder(registry);
     const auto dispatch = [&](const ActionSpec& spec, std::string value) {

@@ -162,7 +162,7 @@ TEST(SearchEntries, TheDefaultSearchAnswersAtMost256Results)
 TEST(SearchEntries, SearchesRunWhileEditsRefreshTheEntries)
 {
     automerge::Document doc;
-    test::edit(doc, [](automerge::Transaction& tx) { doc_add_sheet(tx, "Sheet1", "s"); });
+    test::edit(doc, [](automerge::Transaction& tx) { test::written(doc_add_sheet(tx, "Sheet1", "s")); });
     const SearchCatalogHandles handles = create_search_catalog({});
     const auto provider = std::make_shared<ZellixSearchProvider>(handles);
     std::atomic<bool> done{false};
@@ -185,8 +185,8 @@ TEST(SearchEntries, SearchesRunWhileEditsRefreshTheEntries)
     });
     for (std::uint32_t round = 0; round < 150; ++round) {
         test::edit(doc, [&](automerge::Transaction& tx) {
-            doc_set_cell_raw(tx, 0, 0, round % 20, "value " + std::to_string(round));
-            doc_set_cell_raw(tx, 0, 0, (round + 7) % 20, "");
+            test::written(doc_set_cell_raw(tx, 0, 0, round % 20, "value " + std::to_string(round)));
+            test::written(doc_set_cell_raw(tx, 0, 0, (round + 7) % 20, ""));
         });
         update_search_entries(handles, {*sheet_snapshot(doc, 0, 0)});
     }
