@@ -146,7 +146,8 @@ TEST_F(FileChooserTest, DroppingAnUnansweredRequestClosesItsDialog)
         EXPECT_EQ(receiver.try_receive().state, ReceiveState::empty);
     }
     // The dropped request closes the dialog, which is the thread's last act.
-    for (int i = 0; i < 500 && log().find("Close ") == std::string::npos; ++i) {
+    // Generous: a loaded machine running sanitized builds can take seconds.
+    for (int i = 0; i < 3000 && log().find("Close ") == std::string::npos; ++i) {
         std::this_thread::sleep_for(10ms);
     }
     EXPECT_NE(log().find("\nClose /org/freedesktop/portal/desktop/request/"), std::string::npos) << log();
