@@ -26,19 +26,19 @@ struct ColumnSpec {
 
     static constexpr std::uint32_t deflate_bit = 0x08;
 
-    // The spec as written, with the deflate bit when `deflated`.
+    // The column number as written, with the deflate bit when `deflated`.
     constexpr std::uint32_t encode(bool deflated = false) const
     {
         return (id << 4) | (deflated ? deflate_bit : 0) | static_cast<std::uint32_t>(type);
     }
-    // A spec as read (the deflate bit is the caller's to test).
+    // A column number as read (the deflate bit is the caller's to test).
     static constexpr ColumnSpec decode(std::uint32_t raw)
     {
         return {raw >> 4, static_cast<ColumnType>(raw & 0x07)};
     }
 
     friend constexpr bool operator==(ColumnSpec, ColumnSpec) = default;
-    // The order columns are written in: by the spec without its deflate bit.
+    // The order columns are written in: by the column number without its deflate bit.
     friend constexpr std::strong_ordering operator<=>(ColumnSpec a, ColumnSpec b)
     {
         return a.encode() <=> b.encode();

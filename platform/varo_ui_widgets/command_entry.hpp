@@ -33,7 +33,7 @@ struct CommandEntry {
     std::optional<ArgumentInput> argument;
 
     // The entry of one flattened action: its resource, verb and label,
-    // and an argument input when the spec takes one (the input's label
+    // and an argument input when the action takes one (the input's label
     // and prompt become the field's label and hint; it starts empty).
     static CommandEntry from_flat_action(const varo_actions::resource::FlatAction& action);
 
