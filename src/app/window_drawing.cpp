@@ -150,4 +150,17 @@ void ZellixApp::draw(varo_ui::app::DrawContext& context)
     }
 }
 
+void ZellixApp::draw_with_presence(varo_ui::app::DrawContext& context, const varo_ui::presence::PresenceCtx& presence)
+{
+    context.presence = &presence;
+    draw(context);
+}
+
+void ZellixApp::collect_damage_rects(std::vector<varo_ui::Rect>& damage) const
+{
+    if (redraw || grid.needs_redraw) {
+        damage.push_back(window_rect);
+    }
+}
+
 } // namespace zellix

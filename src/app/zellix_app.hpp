@@ -116,6 +116,21 @@ public:
     bool needs_animation_frame() const override;
     bool needs_redraw() const override;
     void clear_redraw_flags() override;
+    void draw_with_presence(varo_ui::app::DrawContext& context,
+                            const varo_ui::presence::PresenceCtx& presence) override;
+    void collect_damage_rects(std::vector<varo_ui::Rect>& damage) const override;
+    varo_ui::a11y::AccessNode build_access_tree() const override;
+    bool activate_control(automerge::Document& document, std::string_view control_id,
+                          varo_ui::app::ActivationKind kind) override;
+    varo_ui::operation::ApplyResult apply_operation(automerge::Document& document,
+                                                    varo_ui::operation::OperationClass operation_class,
+                                                    const varo_actions::action::EncodedAction& encoded) override;
+    varo_ui::operation::StartResult start_file_operation(automerge::Document& document,
+                                                         varo_ui::operation::OperationId id,
+                                                         varo_ui::operation::OperationClass operation_class,
+                                                         const varo_actions::action::EncodedAction& encoded) override;
+    std::optional<varo_ui::operation::OperationOutcome> poll_operation(varo_ui::operation::OperationId id,
+                                                                       bool cancel) override;
 
     // ------------------------------------------------ view and widgets
     GridView grid;

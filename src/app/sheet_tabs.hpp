@@ -1,0 +1,31 @@
+#pragma once
+// The sheet tabs, their menu with the in-place rename, and the name box.
+
+#include "app/zellix_app.hpp"
+
+#include <cstdint>
+#include <optional>
+#include <string>
+#include <utility>
+
+namespace zellix {
+
+// Appends "Sheet{n+1}" and makes it active.
+void add_sheet(ZellixApp& app, automerge::Document& document);
+// Opens the context menu of the tab of sheet `index`.
+void open_tab_menu(ZellixApp& app, std::uint64_t index);
+// Lays out the open tab menu's rows and colour swatches.
+void layout_tab_menu(ZellixApp& app);
+// One command of the tab menu (see TabMenuHit) for sheet `index`.
+void sheet_tab_command(ZellixApp& app, automerge::Document& document, std::uint64_t index, std::uint32_t command,
+                       std::uint32_t value);
+// The identities a sheet placed at `position` lands between (before, after),
+// leaving out sheet `leave_out`.
+std::pair<std::optional<std::string>, std::optional<std::string>>
+sheet_neighbours(const ZellixApp& app, std::uint64_t position, std::optional<std::uint64_t> leave_out);
+// Opens the name box on the active cell's name, all of it selected.
+void open_name_box(ZellixApp& app);
+// The formula bar caret stop nearest to x; the earlier one on a tie.
+std::uint64_t nearest_stop_index(const ZellixApp& app, double x);
+
+} // namespace zellix
