@@ -348,5 +348,195 @@ TEST_F(Lifecycle, FailuresEndWithTheirIdsAndLeaveTheDestination)
               (op::OperationOutcome{exhausted, op::Failed{"zellix.io_failed", app_.status_message}}));
 }
 
+// The lifecycle's states with a job whose result the test sends.
+class LifecycleStates : public Lifecycle {
+protected:
+    // Starts the operation with a path (unless queued already) and runs the
+    // update that starts its job, then puts a job in place whose answer the
+    // test sends instead.
+    InterchangeSender running(op::OperationId id, const fs::path& destination)
+    {
+        if (!app_.pending_file_request) {
+            EXPECT_EQ(start(id, O::ExportCsv{destination.string()}), op::StartResult{op::Running{}});
+        }
+        app_.poll(doc_);
+        finish_job();
+        app_.staged_interchange = {};
+        app_.lifecycle_operation = id;
+        app_.operation_outcome.reset();
+        auto [sender, receiver] = platform_threads::channel<InterchangeResult>();
+        app_.interchange_receiver.emplace(std::move(receiver));
+        app_.running_interchange = ++app_.interchange_generation;
+        app_.running_interchange_origin = id;
+        return std::move(sender);
+    }
+
+    // An export's finished temporary file of the running job.
+    InterchangeResult exported(const fs::path& destination)
+    {
+        const std::uint64_t generation = *app_.running_interchange;
+        const fs::path temporary = write(".out.csv.varo-export-" + std::to_string(generation) + "-u.tmp", "new\n");
+        InterchangeResult result;
+        result.direction = InterchangeDirection::Export;
+        result.generation = generation;
+        result.path = destination;
+        result.outcome = InterchangePayload(ExportedFile(temporary));
+        return result;
+    }
+
+    const std::string cancelled_text = "spreadsheet operation cancelled before it changed data or files";
+};
+
+TEST_F(LifecycleStates, PendingRunningStagedAndCommitted)
+{
+    const op::OperationId id{20, 1};
+    const fs::path destination = write("out.csv", "old\n");
+
+    // Queued: nothing to commit yet.
+    ASSERT_EQ(start(id, O::ExportCsv{destination.string()}), op::StartResult{op::Running{}});
+    EXPECT_EQ(app_.poll_operation(id, false), std::nullopt);
+    EXPECT_FALSE(app_.commit_request);
+
+    InterchangeSender sender = running(id, destination);
+    // Running: the commit asked for finds nothing staged and waits.
+    EXPECT_EQ(app_.poll_operation(id, false), std::nullopt);
+    EXPECT_EQ(app_.commit_request, id);
+    app_.poll(doc_);
+    EXPECT_FALSE(app_.commit_request);
+    EXPECT_EQ(app_.lifecycle_operation, id);
+    EXPECT_FALSE(app_.operation_outcome);
+
+    // Staged: the destination is untouched until the commit.
+    ASSERT_TRUE(sender.send(exported(destination)));
+    app_.poll(doc_);
+    EXPECT_EQ(app_.staged_interchange.state, StagedState::ExportReady);
+    EXPECT_EQ(app_.status_message, "Spreadsheet export is ready to save");
+    EXPECT_EQ(persistence_test::read_file(destination), "old\n");
+    // Polling for another operation changes nothing; nor does its cancel.
+    EXPECT_EQ(app_.poll_operation(op::OperationId{20, 9}, true), std::nullopt);
+    EXPECT_EQ(app_.lifecycle_operation, id);
+    EXPECT_FALSE(app_.commit_request);
+
+    EXPECT_EQ(app_.poll_operation(id, false), std::nullopt);
+    app_.poll(doc_);
+    EXPECT_EQ(persistence_test::read_file(destination), "new\n");
+    EXPECT_EQ(app_.status_message, "Exported .csv to out.csv");
+    // Committed: the outcome is handed over once.
+    EXPECT_EQ(app_.poll_operation(id, false), (op::OperationOutcome{id, op::Succeeded{}}));
+    EXPECT_EQ(app_.poll_operation(id, false), std::nullopt);
+    EXPECT_FALSE(app_.lifecycle_operation);
+    EXPECT_TRUE(temporaries().empty());
+}
+
+TEST_F(LifecycleStates, AFailedJobEndsTheOperation)
+{
+    const op::OperationId id{21, 1};
+    InterchangeSender sender = running(id, files_ / "out.csv");
+    InterchangeResult failed;
+    failed.generation = *app_.running_interchange;
+    failed.outcome = unexpected(std::string("disk full"));
+    ASSERT_TRUE(sender.send(std::move(failed)));
+    app_.poll(doc_);
+    EXPECT_EQ(app_.poll_operation(id, false),
+              (op::OperationOutcome{id, op::Failed{"zellix.io_failed", "Spreadsheet .csv operation failed: disk full"}}));
+}
+
+TEST_F(LifecycleStates, CancelledWhileQueuedRunningOrStaged)
+{
+    const fs::path destination = write("out.csv", "old\n");
+
+    // Queued: the request goes.
+    const op::OperationId queued{22, 1};
+    ASSERT_EQ(start(queued, O::ExportCsv{destination.string()}), op::StartResult{op::Running{}});
+    EXPECT_EQ(app_.poll_operation(queued, true), (op::OperationOutcome{queued, op::Cancelled{cancelled_text}}));
+    EXPECT_FALSE(app_.pending_file_request);
+    app_.poll(doc_);
+    EXPECT_FALSE(app_.running_interchange);
+
+    // Running: the late result is dropped with its temporary file.
+    const op::OperationId busy{22, 2};
+    InterchangeSender sender = running(busy, destination);
+    const std::uint64_t generation = *app_.running_interchange;
+    EXPECT_EQ(app_.poll_operation(busy, true), (op::OperationOutcome{busy, op::Cancelled{cancelled_text}}));
+    EXPECT_EQ(app_.status_message, "Spreadsheet operation cancelled");
+    EXPECT_EQ(app_.cancelled_interchange, generation);
+    EXPECT_FALSE(app_.lifecycle_operation);
+    // Until the job answers, nothing else starts.
+    EXPECT_EQ(start(op::OperationId{22, 3}, O::ImportCsv{}),
+              op::StartResult{op::Refused{"a spreadsheet import or export is already in progress"}});
+    ASSERT_TRUE(sender.send(exported(destination)));
+    app_.poll(doc_);
+    EXPECT_FALSE(app_.running_interchange);
+    EXPECT_FALSE(app_.cancelled_interchange);
+    EXPECT_EQ(app_.staged_interchange.state, StagedState::None);
+    EXPECT_TRUE(temporaries().empty());
+
+    // Staged: the temporary file goes at once.
+    const op::OperationId staged{22, 4};
+    sender = running(staged, destination);
+    ASSERT_TRUE(sender.send(exported(destination)));
+    app_.poll(doc_);
+    ASSERT_EQ(temporaries().size(), 1u);
+    EXPECT_EQ(app_.poll_operation(staged, true), (op::OperationOutcome{staged, op::Cancelled{cancelled_text}}));
+    EXPECT_EQ(app_.staged_interchange.state, StagedState::None);
+    EXPECT_TRUE(temporaries().empty());
+    app_.poll(doc_);
+    EXPECT_EQ(persistence_test::read_file(destination), "old\n");
+}
+
+TEST_F(LifecycleStates, StaleResultsAreNeverCommitted)
+{
+    const fs::path destination = write("out.csv", "old\n");
+    const op::OperationId id{23, 1};
+    InterchangeSender sender = running(id, destination);
+    ASSERT_TRUE(sender.send(exported(destination)));
+    app_.poll(doc_);
+    ASSERT_EQ(app_.staged_interchange.state, StagedState::ExportReady);
+
+    // A commit asked for by another operation does nothing.
+    app_.commit_request = op::OperationId{23, 2};
+    app_.poll(doc_);
+    EXPECT_EQ(app_.staged_interchange.state, StagedState::ExportReady);
+
+    // A staged result of a cancelled generation is dropped at the commit.
+    app_.cancelled_interchange = app_.staged_interchange.generation;
+    EXPECT_EQ(app_.poll_operation(id, false), std::nullopt);
+    app_.poll(doc_);
+    EXPECT_EQ(app_.staged_interchange.state, StagedState::None);
+    EXPECT_FALSE(app_.cancelled_interchange);
+    EXPECT_FALSE(app_.operation_outcome);
+    EXPECT_TRUE(temporaries().empty());
+    EXPECT_EQ(persistence_test::read_file(destination), "old\n");
+}
+
+TEST_F(LifecycleStates, MenuWorkNeitherEndsNorServesALifecycleOperation)
+{
+    const fs::path destination = write("out.csv", "old\n");
+    // A job of the File menu runs while an operation waits in its chooser.
+    const op::OperationId id{24, 1};
+    ASSERT_EQ(start(id, O::ImportCsv{}), op::StartResult{op::Running{}});
+    auto [sender, receiver] = platform_threads::channel<InterchangeResult>();
+    app_.interchange_receiver.emplace(std::move(receiver));
+    app_.running_interchange = ++app_.interchange_generation;
+    // Cancelling the operation leaves the menu job running and applied.
+    EXPECT_EQ(app_.poll_operation(id, true), (op::OperationOutcome{id, op::Cancelled{cancelled_text}}));
+    EXPECT_FALSE(app_.cancelled_interchange);
+    EXPECT_FALSE(app_.pending_pick);
+    ASSERT_TRUE(sender.send(exported(destination)));
+    app_.poll(doc_);
+    EXPECT_EQ(persistence_test::read_file(destination), "new\n");
+    EXPECT_EQ(app_.status_message, "Exported .csv to out.csv");
+
+    // A menu chooser that fails while an operation runs leaves it running.
+    const op::OperationId other{24, 2};
+    ASSERT_EQ(start(other, O::ExportCsv{destination.string()}), op::StartResult{op::Running{}});
+    app_.poll(doc_);
+    start_export_picker(app_, SpreadsheetFormat::Ods);
+    ASSERT_TRUE(poll_until(app_, doc_, [&] { return !app_.pending_pick; }));
+    EXPECT_EQ(app_.poll_operation(other, false), std::nullopt);
+    EXPECT_EQ(app_.lifecycle_operation, other);
+    EXPECT_EQ(run_to_outcome(other), (op::OperationOutcome{other, op::Succeeded{}}));
+}
+
 } // namespace
 } // namespace zellix
