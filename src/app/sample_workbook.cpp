@@ -145,6 +145,9 @@ void add_sample_annotations(ZellixApp& app, automerge::Document& document)
         app, document, make_reply_comment_action(sheet, sheet_id, comment_id, "Pem", "I will verify the change."));
     dispatch_action_ignoring_outcome(app, document,
                                      ZellixAction::SetCommentResolved{sheet, sheet_id, comment_id, true});
+    // The cards draw from the caches: read the new charts and thread now,
+    // before anything draws.
+    refresh_after_change(app, document);
     app.status_message = "2 charts and 1 resolved comment thread added";
     show_status_pill(app);
 }
