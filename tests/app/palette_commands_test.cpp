@@ -4,6 +4,7 @@
 #include "app/palette_commands.hpp"
 
 #include "actions/fresh_uuid.hpp"
+#include "actions/action_builders.hpp"
 #include "app/entry.hpp"
 #include "app_test_support.hpp"
 #include "doc/charts.hpp"
@@ -206,6 +207,9 @@ protected:
             palette.handle_event(typed, {});
             ASSERT_TRUE(palette.activate_selected());
         }
+        // The request runs after the application's update; the next one
+        // reads what it changed.
+        running_.update();
         running_.update();
     }
 
@@ -214,6 +218,46 @@ protected:
     varo_ui::app::App running_{application_id, automerge::Document()};
     ZellixApp* app_ = nullptr;
 };
+
+TEST_F(PaletteRequests, ChosenActionsAndOperationsReachTheirEntries)
+{
+    automerge::Document& doc = running_.document();
+    const std::string sheet = sheet_id_at(*app_, 0);
+    ASSERT_TRUE(dispatch_action(*app_, doc, make_set_cells_action(0, sheet, {{"x", 0, 2, std::nullopt}})).ok());
+    ASSERT_TRUE(dispatch_action(*app_, doc, make_add_sheet_action("Second")).ok());
+    running_.update();
+    ASSERT_EQ(app_->sheet_names.size(), 2u);
+
+    // An action with its argument: dispatched through the registry.
+    choose("zellix.sheet:" + sheet, "insert-row", "2");
+    EXPECT_EQ(last_outcome().kind, varo_ui::app::RequestOutcome::Kind::dispatched) << last_outcome().message;
+    EXPECT_EQ(shown(*app_, "A3"), "");
+    EXPECT_EQ(shown(*app_, "A4"), "x");
+    EXPECT_FALSE(app_->palette.is_open());
+
+    // View operations: applied at once.
+    choose("zellix.workbook", "go-to-cell", "b12");
+    EXPECT_EQ(last_outcome().kind, varo_ui::app::RequestOutcome::Kind::applied) << last_outcome().message;
+    EXPECT_EQ(app_->grid.current_range, SelectionRange::cell(1, 11));
+    EXPECT_EQ(app_->status_message, "Jumped to B12");
+    const std::string second = sheet_id_at(*app_, 1);
+    choose("zellix.sheet:" + second, "open");
+    EXPECT_EQ(last_outcome().kind, varo_ui::app::RequestOutcome::Kind::applied) << last_outcome().message;
+    EXPECT_EQ(app_->active_sheet, 1u);
+
+    // An import with a path typed: started under the lifecycle and polled
+    // by the platform until it ends.
+    const fs::path csv = root_ / "typed.csv";
+    std::ofstream(csv) << "1,2\n";
+    choose("zellix.workbook", "import-csv", csv.string());
+    ASSERT_EQ(last_outcome().kind, varo_ui::app::RequestOutcome::Kind::started) << last_outcome().message;
+    const varo_ui::operation::OperationId id = *last_outcome().operation;
+    ASSERT_TRUE(poll_until([&] { return running_.running_operations().empty(); }));
+    ASSERT_FALSE(running_.finished_operations().empty());
+    EXPECT_EQ(running_.finished_operations().back(),
+              (varo_ui::operation::OperationOutcome{id, varo_ui::operation::Succeeded{}}));
+    EXPECT_EQ(app_->sheet_names.back(), "typed");
+}
 
 } // namespace
 } // namespace zellix
