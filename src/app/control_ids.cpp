@@ -1,12 +1,156 @@
-// Automation presses the window's controls by their ids.
+// Automation presses the window's controls by their ids: the toolbar, the
+// name box, the formula bar, the sheet tabs with the "+" button, and the
+// buttons of the chart and comment cards.
 
+#include "app/annotation_commands.hpp"
+#include "app/menu_commands.hpp"
+#include "app/sheet_selection.hpp"
+#include "app/sheet_tabs.hpp"
 #include "app/zellix_app.hpp"
+
+#include "grid/cell_editor.hpp"
+
+#include <array>
+#include <optional>
+#include <string_view>
 
 namespace zellix {
 
-bool ZellixApp::activate_control(automerge::Document&, std::string_view, varo_ui::app::ActivationKind)
+namespace {
+
+using varo_ui::app::ActivationKind;
+
+constexpr std::string_view tab_prefix = "zellix.tab:";
+constexpr std::string_view annotation_prefix = "zellix.annotation:";
+
+// The three ":"-separated parts of an annotation id's rest; none for fewer or more.
+std::optional<std::array<std::string_view, 3>> three_parts(std::string_view rest)
 {
-    return false;
+    std::array<std::string_view, 3> parts;
+    for (std::size_t i = 0; i < 2; ++i) {
+        const std::size_t colon = rest.find(':');
+        if (colon == std::string_view::npos) {
+            return std::nullopt;
+        }
+        parts[i] = rest.substr(0, colon);
+        rest.remove_prefix(colon + 1);
+    }
+    if (rest.find(':') != std::string_view::npos) {
+        return std::nullopt;
+    }
+    parts[2] = rest;
+    return parts;
+}
+
+// What a card button's id asks of the chart or thread it names.
+std::optional<AnnotationAction> annotation_for(const ZellixApp& app, std::string_view kind, std::string_view id,
+                                               std::string_view verb)
+{
+    if (kind == "chart") {
+        for (const Chart& chart : app.charts) {
+            if (chart.id != id) {
+                continue;
+            }
+            if (verb == "open") {
+                return annotation_action::Open{chart.c0, chart.r0};
+            }
+            if (verb == "edit") {
+                return annotation_action::EditChart{chart.id};
+            }
+            if (verb == "delete") {
+                return annotation_action::DeleteChart{chart.id};
+            }
+            return std::nullopt;
+        }
+        return std::nullopt;
+    }
+    if (kind == "comment") {
+        for (const CommentThread& thread : app.comments) {
+            if (thread.id != id) {
+                continue;
+            }
+            if (verb == "open") {
+                return annotation_action::Open{thread.c0, thread.r0};
+            }
+            if (verb == "reply") {
+                return annotation_action::ReplyComment{thread.id};
+            }
+            if (verb == "edit") {
+                return annotation_action::EditComment{thread.id};
+            }
+            if (verb == "delete") {
+                return annotation_action::DeleteComment{thread.id};
+            }
+            if (verb == "toggle") {
+                return annotation_action::SetResolved{thread.id, !thread.resolved};
+            }
+            return std::nullopt;
+        }
+    }
+    return std::nullopt;
+}
+
+void toggle_toolbar_menu(ZellixApp& app, std::uint8_t menu)
+{
+    app.doc_settings_open = false;
+    app.tab_menu.open = false;
+    app.open_menu = app.open_menu == menu ? 0 : menu;
+    layout_menus(app);
+    app.redraw = true;
+}
+
+} // namespace
+
+bool ZellixApp::activate_control(automerge::Document& document, std::string_view control_id, ActivationKind kind)
+{
+    if (kind != ActivationKind::invoke && kind != ActivationKind::toggle) {
+        return false;
+    }
+    if (control_id == "zellix.toolbar.file") {
+        toggle_toolbar_menu(*this, 1);
+    } else if (control_id == "zellix.toolbar.format") {
+        toggle_toolbar_menu(*this, 2);
+    } else if (control_id == "zellix.toolbar.more") {
+        toggle_toolbar_menu(*this, 3);
+    } else if (control_id == "zellix.toolbar.autosum") {
+        run_menu_command(*this, document, menu_command::AutoSum{});
+    } else if (control_id == "zellix.toolbar.settings") {
+        run_menu_command(*this, document, menu_command::DocumentSettings{});
+    } else if (control_id == "zellix.toolbar.formula-view") {
+        toggle_formula_view(*this);
+    } else if (control_id == "zellix.name-box") {
+        open_name_box(*this);
+    } else if (control_id == "zellix.formula-bar") {
+        begin_edit_if_closed(grid);
+        redraw = true;
+    } else if (control_id == "zellix.new-sheet") {
+        add_sheet(*this, document);
+    } else if (control_id.starts_with(tab_prefix)) {
+        const std::string_view sheet_id = control_id.substr(tab_prefix.size());
+        for (std::size_t i = 0; i < sheet_snapshots.size(); ++i) {
+            if (sheet_snapshots[i].sheet_id == sheet_id) {
+                select_sheet(*this, document, i);
+                return true;
+            }
+        }
+        return false;
+    } else if (control_id.starts_with(annotation_prefix)) {
+        if (kind != ActivationKind::invoke) {
+            return false;
+        }
+        const auto parts = three_parts(control_id.substr(annotation_prefix.size()));
+        if (!parts) {
+            return false;
+        }
+        std::optional<AnnotationAction> action = annotation_for(*this, (*parts)[0], (*parts)[1], (*parts)[2]);
+        if (!action) {
+            return false;
+        }
+        handle_annotation_action(*this, document, std::move(*action));
+    } else {
+        return false;
+    }
+    return true;
 }
 
 } // namespace zellix

@@ -16,14 +16,15 @@ using varo_ui::operation::OperationOutcome;
 
 bool chooser_open(const ZellixApp& app) { return app.pending_pick && app.pending_pick->reply; }
 
-// Ends the lifecycle operation the chooser served, when one runs.
-void end_operation(ZellixApp& app, std::variant<varo_ui::operation::Succeeded, Failed, Cancelled> result)
+// Ends the lifecycle operation the chooser served, when it still runs.
+void end_operation(ZellixApp& app, const InterchangeOrigin& origin,
+                   std::variant<varo_ui::operation::Succeeded, Failed, Cancelled> result)
 {
-    if (!app.lifecycle_operation) {
+    if (!origin || app.lifecycle_operation != origin) {
         return;
     }
-    const varo_ui::operation::OperationId id = *std::exchange(app.lifecycle_operation, std::nullopt);
-    app.operation_outcome = OperationOutcome{id, std::move(result)};
+    app.lifecycle_operation.reset();
+    app.operation_outcome = OperationOutcome{*origin, std::move(result)};
 }
 
 } // namespace
@@ -52,7 +53,7 @@ void start_export_picker(ZellixApp& app, SpreadsheetFormat format)
                                               .thread_name("zellix-portal-export")
                                               .filter(file_filter_for_format(format))
                                               .send();
-    app.pending_pick = PendingPick{PickKind::Export, format, std::move(reply)};
+    app.pending_pick = PendingPick{PickKind::Export, format, std::nullopt, std::move(reply)};
     app.status_message = "Choose where to save…";
 }
 
@@ -66,7 +67,7 @@ void start_import_picker(ZellixApp& app, SpreadsheetFormat format)
                                               .filter(file_filter_for_format(format))
                                               .all_files()
                                               .send();
-    app.pending_pick = PendingPick{PickKind::Import, format, std::move(reply)};
+    app.pending_pick = PendingPick{PickKind::Import, format, std::nullopt, std::move(reply)};
     app.status_message = "Choose a ." + std::string(spreadsheet_format_extension(format)) + " file to import…";
 }
 
@@ -78,13 +79,14 @@ void poll_file_chooser(ZellixApp& app, automerge::Document& document)
     platform_threads::Received<varo_ui::portal::PickReply> received = app.pending_pick->reply->try_receive();
     const PickKind kind = app.pending_pick->kind;
     const SpreadsheetFormat format = app.pending_pick->format;
+    const InterchangeOrigin origin = app.pending_pick->origin;
     switch (received.state) {
     case platform_threads::ReceiveState::empty:
         return;
     case platform_threads::ReceiveState::disconnected:
         app.pending_pick.reset();
         app.status_message = "File chooser disconnected before returning a selection";
-        end_operation(app, Failed{"zellix.portal_disconnected", app.status_message});
+        end_operation(app, origin, Failed{"zellix.portal_disconnected", app.status_message});
         return;
     case platform_threads::ReceiveState::value:
         break;
@@ -92,22 +94,23 @@ void poll_file_chooser(ZellixApp& app, automerge::Document& document)
     app.pending_pick.reset();
     std::visit(varo_ui::Overloaded{
                    [&](varo_ui::portal::PickedPath& picked) {
-                       // A chooser open while a lifecycle operation runs is
-                       // that operation's (it refuses to start beside one).
+                       // The job serves the operation the chooser served.
                        const InterchangeDirection direction =
                            kind == PickKind::Export ? InterchangeDirection::Export : InterchangeDirection::Import;
-                       if (auto failure = start_interchange_job(app, document, direction, format, picked.path,
-                                                                app.lifecycle_operation)) {
+                       if (auto failure =
+                               start_interchange_job(app, document, direction, format, picked.path, origin)) {
                            app.status_message = "Spreadsheet operation failed: " + *failure;
-                           finish_file_operation(app, *failure);
+                           if (origin && app.lifecycle_operation == origin) {
+                               finish_file_operation(app, *failure);
+                           }
                        }
                    },
                    [&](varo_ui::portal::PickCancelled&) {
-                       end_operation(app, Cancelled{"spreadsheet file selection was cancelled"});
+                       end_operation(app, origin, Cancelled{"spreadsheet file selection was cancelled"});
                    },
                    [&](varo_ui::portal::PickFailed& failed) {
                        app.status_message = "File chooser unavailable: " + failed.message;
-                       end_operation(app, Failed{"zellix.portal_failed", failed.message});
+                       end_operation(app, origin, Failed{"zellix.portal_failed", failed.message});
                    },
                },
                *received.value);

@@ -17,6 +17,7 @@
 
 #include "app/file_chooser.hpp"
 #include "app/interchange_steps.hpp"
+#include "app/operation_lifecycle.hpp"
 #include "app/persistence_replies.hpp"
 #include "app/sheet_selection.hpp"
 #include "app/status_line.hpp"
@@ -41,11 +42,6 @@ void fail_load_start(ZellixApp& app, automerge::Document& document, const std::s
     app.last_persistence_failure = persistence_now();
     finish_document_open(app, document, std::nullopt);
 }
-
-// Steps that later work fills in: the queued request and the commit of the
-// operation lifecycle.
-void start_queued_file_request(ZellixApp&, automerge::Document&) {}
-void run_lifecycle_commit(ZellixApp&, automerge::Document&) {}
 
 } // namespace
 

@@ -26,6 +26,8 @@ enum class PickKind : std::uint8_t {
 struct PendingPick {
     PickKind kind = PickKind::Import;
     SpreadsheetFormat format = SpreadsheetFormat::Csv;
+    // The lifecycle operation the chooser serves; nothing for the menus'.
+    InterchangeOrigin origin;
     // The chooser's reply; absent once no chooser is open.
     std::optional<varo_ui::portal::PickReceiver> reply;
 };

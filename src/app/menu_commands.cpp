@@ -1,11 +1,284 @@
+// What the toolbar buttons, the menu rows and the settings chips do. Every
+// command that changes the workbook dispatches one action, drops a refusal
+// and refreshes: the caches change only through that refresh.
+
 #include "app/menu_commands.hpp"
+
+#include "actions/action_builders.hpp"
+#include "app/cell_commands.hpp"
+#include "app/file_commands.hpp"
+#include "app/sheet_tabs.hpp"
+#include "doc/action_limits.hpp"
+#include "doc/sheet_cells.hpp"
+#include "doc/workbook_schema.hpp"
+#include "formula/a1.hpp"
+#include "formula/unicode_text.hpp"
+#include "grid/cell_editor.hpp"
+#include "grid/grid_selection.hpp"
+#include "varo_ui/overloaded.hpp"
+
+#include <charconv>
+#include <string>
+#include <utility>
+#include <variant>
+#include <vector>
 
 namespace zellix {
 
-void run_menu_command(ZellixApp& app, automerge::Document&, const MenuCommand&) { app.redraw = true; }
+namespace {
 
-void toggle_formula_view(ZellixApp& app) { app.redraw = true; }
+// Whether a stored text reads as a number, as AutoSum sums it.
+bool reads_as_number(std::string_view raw)
+{
+    std::string_view t = text::trim_white_space(raw);
+    if (t.starts_with('+')) {
+        t.remove_prefix(1);
+    }
+    if (t.empty()) {
+        return false;
+    }
+    double value = 0;
+    const auto [end, error] = std::from_chars(t.data(), t.data() + t.size(), value);
+    return error == std::errc() && end == t.data() + t.size();
+}
 
-void layout_menus(ZellixApp&) {}
+// The cells a format command writes: every selected cell, or none with a
+// status text when the selection holds more than one action may.
+std::optional<std::vector<CellAddress>> format_targets(ZellixApp& app)
+{
+    std::optional<std::vector<CellAddress>> cells = selected_cells(app.grid, action_limits::cells_per_action);
+    if (!cells) {
+        app.status_message = "Selection too large to format: " + std::to_string(selected_cell_count(app.grid))
+            + " cells (one edit holds at most " + std::to_string(action_limits::cells_per_action) + ")";
+    }
+    return cells;
+}
+
+// One SetFormats of `format` over the selection, when it holds a cell.
+bool write_formats(ZellixApp& app, automerge::Document& document, NumberFormat format)
+{
+    const std::optional<std::vector<CellAddress>> cells = format_targets(app);
+    if (!cells) {
+        return false;
+    }
+    if (!cells->empty()) {
+        std::vector<FormatTarget> targets;
+        targets.reserve(cells->size());
+        for (const CellAddress cell : *cells) {
+            targets.push_back({cell.col, cell.row, format});
+        }
+        std::string sheet_id = doc_sheet_resource_id(document, app.active_sheet).value_or(std::string());
+        dispatch_action_ignoring_outcome(app, document,
+                                         make_set_formats_action(app.active_sheet, std::move(sheet_id), targets));
+        refresh_after_change(app, document);
+    }
+    return true;
+}
+
+void apply_format(ZellixApp& app, automerge::Document& document, NumberFormat format)
+{
+    if (app.grid.editor) {
+        std::vector<PendingCellEdit> pending;
+        commit_cell_edit(app.grid, pending);
+        commit_cell_writes(app, document, pending);
+    }
+    if (write_formats(app, document, format)) {
+        app.status_message = "Applied " + number_format_display_name(format) + " to " + selection_label(app.grid);
+    }
+}
+
+void clear_format(ZellixApp& app, automerge::Document& document)
+{
+    if (write_formats(app, document, NumberFormat::general())) {
+        app.status_message = "Cleared format on " + selection_label(app.grid);
+    }
+}
+
+// The length of the run of numbers and formulas right above (col, row).
+std::uint32_t numeric_run_above(ZellixApp& app, automerge::Document& document, std::uint32_t col, std::uint32_t row)
+{
+    auto opened = document.transaction();
+    if (!opened) {
+        return 0;
+    }
+    automerge::Transaction tx = std::move(*opened);
+    std::uint32_t length = 0;
+    for (std::uint32_t r = row; r > 0; --r) {
+        const std::string raw = doc_cell_raw(tx, app.active_sheet, col, r - 1).value_or(std::string());
+        if (!reads_as_number(raw) && !raw.starts_with('=')) {
+            break;
+        }
+        ++length;
+    }
+    // Reading may have put a missing "cells" map in place.
+    tx.commit();
+    return length;
+}
+
+void auto_sum(ZellixApp& app, automerge::Document& document)
+{
+    const CellAddress cell = active_cell(app.grid);
+    if (cell.row == 0) {
+        app.status_message = "Nothing above to sum";
+        return;
+    }
+    const std::uint32_t run = numeric_run_above(app, document, cell.col, cell.row);
+    if (run == 0) {
+        app.status_message = "No numeric run above";
+        return;
+    }
+    const std::string formula =
+        "=SUM(" + format_a1(cell.col, cell.row - run) + ":" + format_a1(cell.col, cell.row - 1) + ")";
+    std::string sheet_id = doc_sheet_resource_id(document, app.active_sheet).value_or(std::string());
+    dispatch_action_ignoring_outcome(
+        app, document, make_set_cell_action(app.active_sheet, std::move(sheet_id), cell.col, cell.row, formula, std::nullopt));
+    refresh_after_change(app, document);
+    app.status_message = "Inserted " + formula;
+}
+
+void open_document_settings(ZellixApp& app)
+{
+    app.open_menu = 0;
+    app.doc_settings_open = true;
+    layout_menus(app);
+}
+
+} // namespace
+
+void run_menu_command(ZellixApp& app, automerge::Document& document, const MenuCommand& command)
+{
+    if (!run_file_menu_command(app, command)) {
+        std::visit(varo_ui::Overloaded{
+                       [&](const menu_command::NewSheet&) { add_sheet(app, document); },
+                       [&](const menu_command::AddSheetButton&) { add_sheet(app, document); },
+                       [&](const menu_command::ApplyFormat& apply) { apply_format(app, document, apply.format); },
+                       [&](const menu_command::ClearFormat&) { clear_format(app, document); },
+                       [&](const menu_command::DocumentSettings&) { open_document_settings(app); },
+                       [&](const menu_command::ToggleFormulas&) { toggle_formula_view(app); },
+                       [&](const menu_command::AutoSum&) { auto_sum(app, document); },
+                       // The imports and exports went to the file chooser above.
+                       [](const auto&) {},
+                   },
+                   command);
+    }
+    app.redraw = true;
+}
+
+void toggle_formula_view(ZellixApp& app)
+{
+    app.grid.formula_view = !app.grid.formula_view;
+    // Columns fit what they show: raw texts now, or values again.
+    app.grid.layout_dirty = true;
+    app.grid.needs_redraw = true;
+    app.redraw = true;
+    app.status_message = app.grid.formula_view ? "Showing formulas" : "Showing results";
+}
+
+void press_setting_chip(ZellixApp& app, automerge::Document& document, const SettingHit& hit)
+{
+    DocSettings settings = app.doc_settings;
+    switch (hit.kind) {
+    case 0:
+        settings.currency = hit.value;
+        break;
+    case 1:
+        settings.date_format = hit.value;
+        break;
+    default:
+        settings.time_format = hit.value;
+        break;
+    }
+    const ZellixAction action{ZellixAction::SetDocSettings{settings_currency(settings), settings_date_format(settings),
+                                                           settings_time_format(settings)}};
+    if (dispatch_action(app, document, action)) {
+        // The refresh reads them back as the workbook now holds them.
+        app.doc_settings = settings;
+    }
+    refresh_after_change(app, document);
+    app.redraw = true;
+}
+
+std::uint8_t menu_command_tag(const MenuCommand& command)
+{
+    return std::visit(varo_ui::Overloaded{
+                          [](const menu_command::NewSheet&) -> std::uint8_t { return 8; },
+                          [](const menu_command::ImportCsv&) -> std::uint8_t { return 9; },
+                          [](const menu_command::ExportCsv&) -> std::uint8_t { return 10; },
+                          [](const menu_command::ImportXlsx&) -> std::uint8_t { return 11; },
+                          [](const menu_command::ExportXlsx&) -> std::uint8_t { return 12; },
+                          [](const menu_command::ImportOds&) -> std::uint8_t { return 13; },
+                          [](const menu_command::ExportOds&) -> std::uint8_t { return 14; },
+                          [](const menu_command::ApplyFormat& apply) {
+                              return static_cast<std::uint8_t>(apply.format.kind);
+                          },
+                          [](const menu_command::ClearFormat&) -> std::uint8_t { return 16; },
+                          [](const menu_command::DocumentSettings&) -> std::uint8_t { return 17; },
+                          [](const menu_command::ToggleFormulas&) -> std::uint8_t { return 18; },
+                          [](const menu_command::AutoSum&) -> std::uint8_t { return 19; },
+                          [](const menu_command::AddSheetButton&) -> std::uint8_t { return 20; },
+                      },
+                      command);
+}
+
+std::string menu_row_label(const MenuCommand& command, bool formula_view)
+{
+    return std::visit(varo_ui::Overloaded{
+                          [](const menu_command::NewSheet&) -> std::string { return "New sheet"; },
+                          [](const menu_command::ImportCsv&) -> std::string { return "Import CSV"; },
+                          [](const menu_command::ExportCsv&) -> std::string { return "Export CSV"; },
+                          [](const menu_command::ImportXlsx&) -> std::string { return "Import Excel (.xlsx)"; },
+                          [](const menu_command::ExportXlsx&) -> std::string { return "Export Excel (.xlsx)"; },
+                          [](const menu_command::ImportOds&) -> std::string { return "Import Calc (.ods)"; },
+                          [](const menu_command::ExportOds&) -> std::string { return "Export Calc (.ods)"; },
+                          [](const menu_command::ApplyFormat& apply) -> std::string {
+                              static constexpr std::string_view kinds[] = {"General", "Number",  "Currency",
+                                                                           "Percent", "Date",    "Time",
+                                                                           "Boolean", "Text"};
+                              const auto kind = static_cast<std::size_t>(apply.format.kind);
+                              return std::string(kind < std::size(kinds) ? kinds[kind] : kinds[0]);
+                          },
+                          [](const menu_command::ClearFormat&) -> std::string { return "Clear format"; },
+                          [](const menu_command::DocumentSettings&) -> std::string { return "Document settings"; },
+                          [&](const menu_command::ToggleFormulas&) -> std::string {
+                              return formula_view ? "Hide formulas" : "Show formulas";
+                          },
+                          [](const menu_command::AutoSum&) -> std::string { return "AutoSum"; },
+                          [](const menu_command::AddSheetButton&) -> std::string { return "New sheet"; },
+                      },
+                      command);
+}
+
+std::string setting_chip_label(const SettingHit& chip)
+{
+    static constexpr std::string_view date_styles[] = {"ISO", "US", "EU", "Long"};
+    switch (chip.kind) {
+    case 0:
+        if (const std::optional<Currency> currency = currency_from_index(chip.value)) {
+            return std::string(currency_code(*currency));
+        }
+        return "Default";
+    case 1:
+        return chip.value < std::size(date_styles) ? std::string(date_styles[chip.value]) : "Default";
+    default:
+        if (chip.value == time_format_unset) {
+            return "Default";
+        }
+        return chip.value % 2 == 1 ? "12-hour" : "24-hour";
+    }
+}
+
+bool setting_chip_selected(const SettingHit& chip, const DocSettings& settings)
+{
+    switch (chip.kind) {
+    case 0:
+        return settings_currency(settings) == currency_from_index(chip.value);
+    case 1:
+        return settings_date_format(settings)
+            == (chip.value < date_format_count ? std::optional(static_cast<DateFormat>(chip.value)) : std::nullopt);
+    default:
+        return settings_time_format(settings)
+            == (chip.value < time_format_count ? std::optional(static_cast<TimeFormat>(chip.value)) : std::nullopt);
+    }
+}
 
 } // namespace zellix

@@ -1,17 +1,53 @@
 #pragma once
 // The commands of the window's chrome: toolbar buttons and menu rows, the
-// formula view, and the layout of the open menus and panels.
+// formula view, the chips of the document-settings panel, and the layout of
+// the toolbar, the open menus and the panels.
 
 #include "app/hit_boxes.hpp"
 #include "app/zellix_app.hpp"
 
+#include <cstdint>
+#include <optional>
+#include <string>
+#include <vector>
+
 namespace zellix {
+
+// ---------------------------------------------------------------- commands
 
 // Carries out one toolbar or menu command; always asks for a redraw.
 void run_menu_command(ZellixApp& app, automerge::Document& document, const MenuCommand& command);
 // Shows formulas instead of results, or results again.
 void toggle_formula_view(ZellixApp& app);
+// A press on a chip of the document-settings panel: dispatches the
+// workbook's three settings with the chip's one changed, then refreshes.
+// The cached settings change only through a dispatch that succeeded: a
+// refused one leaves them, and the panel, as they were. The panel stays open.
+void press_setting_chip(ZellixApp& app, automerge::Document& document, const SettingHit& hit);
+
+// The command's tag: 8 to 20, or for ApplyFormat the format's kind 0 to 7.
+std::uint8_t menu_command_tag(const MenuCommand& command);
+// The text of a menu row; the formula-view row reads "Hide formulas" while
+// formulas show, else "Show formulas".
+std::string menu_row_label(const MenuCommand& command, bool formula_view);
+// The text of a settings chip: "Default" for the unset value, else the
+// currency's code, the date style ("ISO", "US", "EU", "Long") or the time
+// style ("24-hour", "12-hour").
+std::string setting_chip_label(const SettingHit& chip);
+// Whether the chip shows the workbook's setting of its kind.
+bool setting_chip_selected(const SettingHit& chip, const DocSettings& settings);
+
+// ---------------------------------------------------------------- layout
+
 // Lays out the open toolbar menu, the document-settings panel and the tab menu.
 void layout_menus(ZellixApp& app);
+// The panel and rows of a toolbar menu of `width` (unscaled) opened under
+// `anchor`, kept inside the window; one row per command, in order (the draw
+// labels each with menu_row_label).
+void layout_menu_items(ZellixApp& app, const varo_ui::Rect& anchor, const std::vector<MenuCommand>& rows,
+                       double width);
+// A toolbar button from the running x, which then moves past it and the gap.
+ToolbarButton make_toolbar_button(std::string label, double& x, double width, double gap, double height, double top,
+                                  std::optional<MenuCommand> command, std::optional<std::uint8_t> menu);
 
 } // namespace zellix

@@ -1,26 +1,349 @@
 // The platform's operations: applied at once, or started under the
 // operation lifecycle and polled until their outcome.
 
-#include "app/zellix_app.hpp"
+#include "app/operation_lifecycle.hpp"
+
+#include "actions/action_encoding.hpp"
+#include "app/file_chooser.hpp"
+#include "app/interchange_steps.hpp"
+#include "app/menu_commands.hpp"
+#include "app/palette_commands.hpp"
+#include "doc/workbook_file.hpp"
+#include "formula/a1.hpp"
+#include "formula/unicode_text.hpp"
+#include "grid/grid_selection.hpp"
+#include "varo_ui/overloaded.hpp"
+
+#include <algorithm>
+#include <utility>
+#include <variant>
 
 namespace zellix {
 
-varo_ui::operation::ApplyResult ZellixApp::apply_operation(automerge::Document&, varo_ui::operation::OperationClass,
-                                                           const varo_actions::action::EncodedAction&)
+namespace {
+
+namespace op = varo_ui::operation;
+
+// An import or export as the interchange job takes it.
+struct FileOperation {
+    InterchangeDirection direction = InterchangeDirection::Import;
+    SpreadsheetFormat format = SpreadsheetFormat::Csv;
+    std::optional<std::string> path;
+};
+
+FileOperation import_of(SpreadsheetFormat format, const std::optional<std::string>& path)
 {
-    return varo_ui::operation::NotHandled{};
+    return FileOperation{InterchangeDirection::Import, format, path};
 }
 
-varo_ui::operation::StartResult ZellixApp::start_file_operation(automerge::Document&, varo_ui::operation::OperationId,
-                                                                varo_ui::operation::OperationClass,
-                                                                const varo_actions::action::EncodedAction&)
+FileOperation export_of(SpreadsheetFormat format, const std::optional<std::string>& path)
 {
-    return varo_ui::operation::NotHandled{};
+    return FileOperation{InterchangeDirection::Export, format, path};
 }
 
-std::optional<varo_ui::operation::OperationOutcome> ZellixApp::poll_operation(varo_ui::operation::OperationId, bool)
+// The import or export the operation asks for; none for a view operation.
+std::optional<FileOperation> file_operation(const ZellixOperation& operation)
 {
+    using O = ZellixOperation;
+    return std::visit(varo_ui::Overloaded{
+                          [](const O::ImportCsv& o) -> std::optional<FileOperation> {
+                              return import_of(SpreadsheetFormat::Csv, o.path);
+                          },
+                          [](const O::ImportXlsx& o) -> std::optional<FileOperation> {
+                              return import_of(SpreadsheetFormat::Xlsx, o.path);
+                          },
+                          [](const O::ImportOds& o) -> std::optional<FileOperation> {
+                              return import_of(SpreadsheetFormat::Ods, o.path);
+                          },
+                          [](const O::ExportCsv& o) -> std::optional<FileOperation> {
+                              return export_of(SpreadsheetFormat::Csv, o.path);
+                          },
+                          [](const O::ExportXlsx& o) -> std::optional<FileOperation> {
+                              return export_of(SpreadsheetFormat::Xlsx, o.path);
+                          },
+                          [](const O::ExportOds& o) -> std::optional<FileOperation> {
+                              return export_of(SpreadsheetFormat::Ods, o.path);
+                          },
+                          [](const auto&) -> std::optional<FileOperation> { return std::nullopt; },
+                      },
+                      operation.value);
+}
+
+// Imports and exports act outside the application; the rest on the view.
+op::OperationClass class_of(const ZellixOperation& operation)
+{
+    return file_operation(operation) ? op::OperationClass::effect : op::OperationClass::view;
+}
+
+std::string class_mismatch(op::OperationClass given, op::OperationClass own)
+{
+    return "operation kind " + std::string(op::class_name(given)) + " does not match zellix operation kind "
+        + std::string(op::class_name(own));
+}
+
+// The operation, or the answer that ends the entry before it looks at it.
+using Decoded = std::variant<ZellixOperation, op::NotHandled, std::string>;
+
+Decoded decode_for_class(op::OperationClass given, const EncodedAction& encoded)
+{
+    return std::visit(varo_ui::Overloaded{
+                          [](const NotAnOperation&) -> Decoded { return op::NotHandled{}; },
+                          [](const OperationDecodeFailure& failure) -> Decoded { return failure.message; },
+                          [&](const ZellixOperation& operation) -> Decoded {
+                              if (class_of(operation) != given) {
+                                  return class_mismatch(given, class_of(operation));
+                              }
+                              return operation;
+                          },
+                      },
+                      decode_operation(encoded));
+}
+
+// ASCII letters in upper case, all else unchanged.
+std::string ascii_upper(std::string_view text)
+{
+    std::string upper(text);
+    std::transform(upper.begin(), upper.end(), upper.begin(),
+                   [](char c) { return c >= 'a' && c <= 'z' ? static_cast<char>(c - 'a' + 'A') : c; });
+    return upper;
+}
+
+void go_to_cell(ZellixApp& app, std::string_view reference)
+{
+    const std::string_view trimmed = text::trim_white_space(reference);
+    const std::string_view first = text::trim_white_space(trimmed.substr(0, trimmed.find_first_of(": ")));
+    const std::optional<A1Address> address = parse_a1(first);
+    // An address past the sheet's grid names no cell either.
+    if (!address || address->col >= grid_column_count || address->row >= grid_row_count) {
+        app.status_message = "'" + std::string(trimmed) + "' is not a valid cell reference";
+        return;
+    }
+    select_cell(app.grid, address->col, address->row);
+    app.status_message = "Jumped to " + ascii_upper(first);
+}
+
+const SheetSnapshot* snapshot_of(const ZellixApp& app, std::string_view sheet_id)
+{
+    const auto found = std::find_if(app.sheet_snapshots.begin(), app.sheet_snapshots.end(),
+                                    [&](const SheetSnapshot& snapshot) { return snapshot.sheet_id == sheet_id; });
+    return found == app.sheet_snapshots.end() ? nullptr : &*found;
+}
+
+bool holds_cell(const SheetSnapshot& snapshot, std::uint32_t col, std::uint32_t row)
+{
+    return std::any_of(snapshot.cells.begin(), snapshot.cells.end(), [&](const CellDisplayEntry& cell) {
+        return cell.col == col && cell.row == row && !cell.raw.empty();
+    });
+}
+
+op::ApplyResult apply_decoded(ZellixApp& app, automerge::Document& document, const ZellixOperation& operation)
+{
+    using O = ZellixOperation;
+    if (const std::optional<FileOperation> file = file_operation(operation)) {
+        if (file->path) {
+            return op::OperationError{"direct spreadsheet I/O requires lifecycle dispatch"};
+        }
+        if (file->direction == InterchangeDirection::Import) {
+            start_import_picker(app, file->format);
+        } else {
+            start_export_picker(app, file->format);
+        }
+        return op::Handled{};
+    }
+    return std::visit(varo_ui::Overloaded{
+                          [&](const O::OpenCommandPalette&) -> op::ApplyResult {
+                              open_command_palette(app, document);
+                              return op::Handled{};
+                          },
+                          [&](const O::GoToCell& o) -> op::ApplyResult {
+                              go_to_cell(app, o.reference);
+                              return op::Handled{};
+                          },
+                          [&](const O::ToggleFormulaView&) -> op::ApplyResult {
+                              toggle_formula_view(app);
+                              return op::Handled{};
+                          },
+                          [&](const O::RevealSheet& o) -> op::ApplyResult {
+                              if (!snapshot_of(app, o.sheet_id)) {
+                                  return op::OperationError{"sheet no longer exists"};
+                              }
+                              app.pending_reveal = PendingReveal{o.sheet_id, std::nullopt};
+                              return op::Handled{};
+                          },
+                          [&](const O::RevealCell& o) -> op::ApplyResult {
+                              const SheetSnapshot* snapshot = snapshot_of(app, o.sheet_id);
+                              if (!snapshot || !holds_cell(*snapshot, o.col, o.row)) {
+                                  return op::OperationError{"cell no longer exists"};
+                              }
+                              app.pending_reveal = PendingReveal{o.sheet_id, CellAddress{o.col, o.row}};
+                              return op::Handled{};
+                          },
+                          // The file operations were served above.
+                          [](const auto&) -> op::ApplyResult { return op::NotHandled{}; },
+                      },
+                      operation.value);
+}
+
+// Something of an import or export is under way, or its outcome waits.
+bool file_work_under_way(const ZellixApp& app)
+{
+    const bool chooser_open = app.pending_pick && app.pending_pick->reply;
+    return chooser_open || app.pending_file_request || app.interchange_receiver || app.running_interchange
+        || app.lifecycle_operation || app.operation_outcome;
+}
+
+std::string extension(SpreadsheetFormat format) { return std::string(spreadsheet_format_extension(format)); }
+
+// The staged result applied: the status line tells how it went; the
+// failure's text, or nothing.
+std::optional<std::string> commit_staged(ZellixApp& app, automerge::Document& document,
+                                         StagedInterchangeResult staged)
+{
+    std::optional<std::string> failure;
+    if (auto* exported = std::get_if<ExportedFile>(&staged.payload)) {
+        failure = finish_export(exported->release(), staged.path);
+        if (!failure) {
+            app.status_message = "Exported ." + extension(staged.format) + " to " + path_display_name(staged.path);
+        }
+    } else if (auto* tables = std::get_if<std::vector<SheetTable>>(&staged.payload)) {
+        auto applied = apply_imported_workbook(app, document, *tables);
+        if (applied) {
+            app.status_message = "Imported " + std::to_string(*applied) + " cells from ." + extension(staged.format)
+                + " " + path_display_name(staged.path);
+        } else {
+            failure = applied.error();
+        }
+    } else {
+        failure = "nothing was staged to commit";
+    }
+    if (failure) {
+        app.status_message = "Spreadsheet operation failed: " + *failure;
+    }
+    return failure;
+}
+
+} // namespace
+
+op::ApplyResult ZellixApp::apply_operation(automerge::Document& document, op::OperationClass operation_class,
+                                           const EncodedAction& encoded)
+{
+    if (operation_class == op::OperationClass::document) {
+        return op::NotHandled{};
+    }
+    return std::visit(varo_ui::Overloaded{
+                          [&](const ZellixOperation& operation) -> op::ApplyResult {
+                              return apply_decoded(*this, document, operation);
+                          },
+                          [](const op::NotHandled&) -> op::ApplyResult { return op::NotHandled{}; },
+                          [](std::string error) -> op::ApplyResult { return op::OperationError{std::move(error)}; },
+                      },
+                      decode_for_class(operation_class, encoded));
+}
+
+op::StartResult ZellixApp::start_file_operation(automerge::Document& document, op::OperationId id,
+                                                op::OperationClass operation_class, const EncodedAction& encoded)
+{
+    Decoded decoded = decode_for_class(operation_class, encoded);
+    if (std::holds_alternative<op::NotHandled>(decoded)) {
+        return op::NotHandled{};
+    }
+    if (std::string* error = std::get_if<std::string>(&decoded)) {
+        return op::Refused{std::move(*error)};
+    }
+    ZellixOperation& operation = std::get<ZellixOperation>(decoded);
+    const std::optional<FileOperation> file = file_operation(operation);
+    if (file) {
+        if (file_work_under_way(*this)) {
+            return op::Refused{"a spreadsheet import or export is already in progress"};
+        }
+        if (file->path) {
+            pending_file_request = PendingFileRequest{id, std::move(operation)};
+            return op::Running{};
+        }
+    }
+    return std::visit(varo_ui::Overloaded{
+                          [&](const op::Handled&) -> op::StartResult {
+                              if (file && pending_pick && pending_pick->reply) {
+                                  pending_pick->origin = id;
+                                  lifecycle_operation = id;
+                                  return op::Running{};
+                              }
+                              return op::Finished{};
+                          },
+                          [](const op::NotHandled&) -> op::StartResult { return op::NotHandled{}; },
+                          [](const op::OperationError& error) -> op::StartResult {
+                              return op::Refused{error.message};
+                          },
+                      },
+                      apply_operation(document, operation_class, encoded));
+}
+
+std::optional<op::OperationOutcome> ZellixApp::poll_operation(op::OperationId id, bool cancel)
+{
+    const bool queued = pending_file_request && pending_file_request->id == id;
+    if (cancel && (queued || lifecycle_operation == id)) {
+        if (queued) {
+            pending_file_request.reset();
+        }
+        // The chooser's reply is no longer awaited.
+        if (pending_pick && pending_pick->origin == id) {
+            pending_pick.reset();
+        }
+        commit_request.reset();
+        // A staged export's temporary file goes with it.
+        staged_interchange = StagedInterchangeResult{};
+        // The job's result is dropped when it comes; a menu job runs on.
+        if (running_interchange && running_interchange_origin == id) {
+            cancelled_interchange = running_interchange;
+        }
+        lifecycle_operation.reset();
+        status_message = "Spreadsheet operation cancelled";
+        operation_outcome =
+            op::OperationOutcome{id, op::Cancelled{"spreadsheet operation cancelled before it changed data or files"}};
+    }
+    if (operation_outcome && operation_outcome->id == id) {
+        return std::exchange(operation_outcome, std::nullopt);
+    }
+    if (lifecycle_operation == id) {
+        commit_request = id;
+    }
     return std::nullopt;
+}
+
+void start_queued_file_request(ZellixApp& app, automerge::Document& document)
+{
+    std::optional<PendingFileRequest> request = std::exchange(app.pending_file_request, std::nullopt);
+    if (!request) {
+        return;
+    }
+    const std::optional<FileOperation> file = file_operation(request->operation);
+    if (!file) {
+        return;
+    }
+    app.lifecycle_operation = request->id;
+    if (auto failure = start_interchange_job(app, document, file->direction, file->format,
+                                             file->path.value_or(std::string()), request->id)) {
+        app.status_message = "Spreadsheet operation failed: " + *failure;
+        finish_file_operation(app, app.status_message);
+    }
+}
+
+void run_lifecycle_commit(ZellixApp& app, automerge::Document& document)
+{
+    const std::optional<op::OperationId> request = std::exchange(app.commit_request, std::nullopt);
+    if (!request || app.lifecycle_operation != request) {
+        return;
+    }
+    StagedInterchangeResult staged = std::exchange(app.staged_interchange, StagedInterchangeResult{});
+    if (staged.state == StagedState::None) {
+        return;
+    }
+    if (app.cancelled_interchange == staged.generation) {
+        // Dropping the record removes an export's temporary file.
+        app.cancelled_interchange.reset();
+        return;
+    }
+    finish_file_operation(app, commit_staged(app, document, std::move(staged)));
 }
 
 } // namespace zellix

@@ -1,9 +1,89 @@
 #include "app/palette_commands.hpp"
 
+#include "actions/command_context.hpp"
+#include "app/command_list.hpp"
+#include "doc/resource_tree.hpp"
+#include "formula/a1.hpp"
+
+#include <algorithm>
+#include <utility>
+#include <vector>
+
 namespace zellix {
 
-void open_command_palette(ZellixApp&, automerge::Document&) {}
+namespace {
 
-bool open_action_argument(ZellixApp&, automerge::Document&, std::string_view, std::string) { return false; }
+using varo_ui::widget::command_palette::ArgumentInput;
+using varo_ui::widget::command_palette::CommandEntry;
+
+// Every action of the command list and the resource tree, as the platform
+// sees them now.
+std::vector<FlatAction> flattened_actions(const ZellixApp& app, const automerge::Document& document)
+{
+    return varo_actions::resource::flatten(build_resource_tree(build_action_specs(app), document));
+}
+
+// The pop-ups the palette opens over: closed, nothing in them committed.
+void close_other_popups(ZellixApp& app)
+{
+    app.tab_menu.open = false;
+    app.open_menu = 0;
+    app.doc_settings_open = false;
+    app.name_box.reset();
+    app.tab_rename.reset();
+}
+
+} // namespace
+
+CommandEntry command_entry_with_argument_value(CommandEntry entry, std::string value)
+{
+    if (!entry.argument) {
+        entry.argument = ArgumentInput{};
+    }
+    entry.argument->value = std::move(value);
+    return entry;
+}
+
+void open_command_palette(ZellixApp& app, automerge::Document& document)
+{
+    close_other_popups(app);
+    const SelectionRange& selection = app.grid.current_range;
+    const std::string active_cell = format_a1(selection.active_col, selection.active_row);
+
+    app.palette.clear();
+    std::vector<FlatAction> actions = flattened_actions(app, document);
+    std::stable_sort(actions.begin(), actions.end(), [](const FlatAction& a, const FlatAction& b) {
+        return command_order_key(a) < command_order_key(b);
+    });
+    for (const FlatAction& action : actions) {
+        // The action that opens this palette.
+        if (action.verb == "commands") {
+            continue;
+        }
+        CommandEntry entry = CommandEntry::from_flat_action(action);
+        if (action.verb == "go-to-cell") {
+            entry = command_entry_with_argument_value(std::move(entry), active_cell);
+        }
+        app.palette.push(std::move(entry));
+    }
+    app.palette.open();
+    app.redraw = true;
+}
+
+bool open_action_argument(ZellixApp& app, automerge::Document& document, std::string_view resource_id,
+                          std::string initial)
+{
+    const std::vector<FlatAction> actions = flattened_actions(app, document);
+    const FlatAction* edit = find_edit_flat_action(actions, resource_id);
+    if (!edit) {
+        return false;
+    }
+    // An edit action without an argument has no prompt to open.
+    if (!app.palette.open_action_argument(CommandEntry::from_flat_action(*edit), std::move(initial))) {
+        return false;
+    }
+    app.redraw = true;
+    return true;
+}
 
 } // namespace zellix

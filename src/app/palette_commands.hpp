@@ -15,4 +15,9 @@ void open_command_palette(ZellixApp& app, automerge::Document& document);
 bool open_action_argument(ZellixApp& app, automerge::Document& document, std::string_view resource_id,
                           std::string initial);
 
+// The entry with `value` as its argument's text; an entry without an
+// argument gets one with an empty label and hint.
+varo_ui::widget::command_palette::CommandEntry
+command_entry_with_argument_value(varo_ui::widget::command_palette::CommandEntry entry, std::string value);
+
 } // namespace zellix

@@ -1,20 +1,56 @@
 #include "app/status_line.hpp"
 
 #include "formula/unicode_text.hpp"
+#include "grid/grid_selection.hpp"
+#include "model/value_display.hpp"
 
 namespace zellix {
 
-namespace {
-
-// The sum, mean and count of the selection's numbers, shown beside the
-// message: filled in with the selection of several cells.
-std::optional<std::string> selection_summary(const ZellixApp&) { return std::nullopt; }
-
-} // namespace
+std::optional<std::string> selection_summary(const ZellixApp& app, NumberFormat active_format)
+{
+    if (!app.evaluation || !app.evaluation->values) {
+        return std::nullopt;
+    }
+    const SheetValues& values = *app.evaluation->values;
+    double sum = 0;
+    std::uint64_t count = 0;
+    const auto add = [&](const CellValue& value) {
+        if (value.is_number()) {
+            sum += value.as_number();
+            ++count;
+        }
+    };
+    // Whichever is fewer is walked: the selected cells, or the evaluated ones.
+    const std::uint64_t selected = selected_cell_count(app.grid);
+    if (selected <= values.size()) {
+        for (const CellAddress cell : selected_cells(app.grid, selected).value_or(std::vector<CellAddress>{})) {
+            if (const CellValue* value = values.find(cell)) {
+                add(*value);
+            }
+        }
+    } else {
+        for (std::size_t i = 0; i < values.size(); ++i) {
+            const CellAddress cell = values.keys()[i];
+            if (cell_selected(app.grid, cell.col, cell.row)) {
+                add(values.value_at(i));
+            }
+        }
+    }
+    if (count < 2) {
+        return std::nullopt;
+    }
+    const NumberFormatKind kind = active_format.kind;
+    const bool numeric =
+        kind == NumberFormatKind::Number || kind == NumberFormatKind::Currency || kind == NumberFormatKind::Percent;
+    const NumberFormat shown{numeric ? kind : NumberFormatKind::Number, active_format.parameter};
+    const double mean = sum / static_cast<double>(count);
+    return "Sum " + format_value(CellValue::number(sum), shown) + "    Avg " + format_value(CellValue::number(mean), shown)
+        + "    Count " + std::to_string(count);
+}
 
 std::optional<std::string> status_line_text(const ZellixApp& app, NumberFormat active_format)
 {
-    const std::optional<std::string> summary = selection_summary(app);
+    const std::optional<std::string> summary = selection_summary(app, active_format);
     const std::string message(text::trim_white_space(app.status_message));
     if (message.empty() || message == "Ready") {
         if (summary) {

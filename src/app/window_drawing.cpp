@@ -1,16 +1,24 @@
-// A plain drawing of the window: toolbar and formula bar bands (the name
-// box with the selection, the formula bar with the active cell's input or
-// the editor's text and caret), the grid, the sheet tabs, the status line
-// while the status bubble shows, and "Opening workbook…" until the workbook
-// is open.
+// The whole window, back to front: background, toolbar, formula bar with
+// the name box and the coloured formula text, tab strip, grid, then the
+// cards and overlays. The draw keeps what the next events need from this
+// frame: the formula bar's caret stops, the card buttons, the widgets'
+// rectangles and the palette's.
 
+#include "app/window_drawing.hpp"
+
+#include "app/card_drawing.hpp"
+#include "app/chrome_painter.hpp"
+#include "app/overlay_drawing.hpp"
 #include "app/zellix_app.hpp"
 
+#include "formula/unicode_text.hpp"
 #include "grid/cell_editor.hpp"
 #include "grid/grid_paint.hpp"
 #include "grid/grid_selection.hpp"
+#include "varo_ui/text_render.hpp"
 
 #include <string>
+#include <vector>
 
 namespace zellix {
 
@@ -19,141 +27,180 @@ namespace {
 using varo_ui::Color;
 using varo_ui::Point;
 using varo_ui::Rect;
-using varo_ui::scene::Line;
-using varo_ui::scene::RoundedRect;
-using varo_ui::scene::Stroke;
+using varo_ui::scene::FontWeight;
 
-struct Painter {
-    varo_ui::scene::Scene& scene;
-    const varo_ui::Transform& t;
-    const varo_ui::text_render::TextRenderer& text;
-    const varo_ui::theme::Theme& theme;
-
-    void fill(const Rect& rect, Color color) const { scene.fill(t, color, rect); }
-    void line(Point a, Point b, Color color, double width = 1) const
-    {
-        scene.stroke(Stroke::of_width(width), t, color, Line{a, b});
+void draw_toolbar(const ChromePainter& p, const ZellixApp& app)
+{
+    const auto& colors = p.theme.colors;
+    const double radius = p.theme.radius.corner;
+    p.fill(app.toolbar_rect, colors.header);
+    for (const ToolbarButton& button : app.toolbar_buttons) {
+        const std::string label = button.menu ? button.label + " ▾" : button.label;
+        const bool open = button.menu && *button.menu == app.open_menu;
+        if (open) {
+            p.fill_rounded(button.rect, radius, colors.accent);
+            p.stroke_rounded(button.rect, radius, 1, colors.accent);
+        } else {
+            const bool sum = button.command && std::holds_alternative<menu_command::AutoSum>(*button.command);
+            p.fill_rounded(button.rect, radius, sum ? colors.accent.with_alpha_factor(0.18f) : colors.header);
+            p.stroke_rounded(button.rect, radius, 1, colors.border);
+        }
+        p.centred(label, button.rect, p.theme.text.small, open ? Color::white() : colors.text);
     }
-    // Text of `size` whose em box is centred vertically in `box`, starting
-    // at x; returns its width.
-    double label(std::string_view s, double x, const Rect& box, double size, Color color) const
-    {
-        return text.draw_text(scene, s, size, color, t, {x, box.y0 + (box.height() - size) / 2 - 1});
-    }
-    double width_of(std::string_view s, double size) const { return text.measure(s, size); }
-};
+    const Rect& bar = app.toolbar_rect;
+    p.line({bar.x0, bar.y1}, {bar.x1, bar.y1}, 1, colors.border);
+}
 
-// The x of every caret position of the formula bar's text from `x`, as far
-// as the box shows it.
-std::vector<double> caret_stops(const Painter& p, std::string_view text, double size, double x, double right)
+void draw_name_box(const ChromePainter& p, ZellixApp& app)
+{
+    const auto& colors = p.theme.colors;
+    const Rect& box = app.name_box_rect;
+    p.fill_rounded(box, p.theme.radius.corner, colors.header);
+    if (app.name_box) {
+        p.stroke_rounded(box, p.theme.radius.corner, 2, colors.accent);
+        app.name_box->set_text_size(p.theme.text.small);
+        app.name_box->move_panel_rect(box.inset(8, 2, 4, 2));
+        app.name_box->draw(p.scene, p.t, p.text, p.theme, varo_ui::widget::DrawState{});
+        return;
+    }
+    p.stroke_rounded(box, p.theme.radius.corner, 1, colors.border);
+    const double size = p.theme.text.small;
+    p.text.draw_text_weighted(p.scene, selection_label(app.grid), size, colors.text, p.t, false, FontWeight::semibold,
+                              {box.x0 + 8, box.y0 + (box.height() - size) / 2});
+}
+
+// The x of every caret position of `text` from x: one per character and
+// one more. Only what the box shows is measured: the stops past its right
+// edge all take the first stop beyond it, where a press never lands.
+std::vector<double> caret_stops(const ChromePainter& p, std::string_view text, double size, double x, double right)
 {
     std::vector<double> stops{x};
-    for (std::size_t i = 1; i <= text.size() && stops.back() <= right; ++i) {
-        if (i < text.size() && (static_cast<unsigned char>(text[i]) & 0xC0) == 0x80) {
+    stops.reserve(varo_ui::text_render::count_chars(text) + 1);
+    for (std::size_t end = 1; end <= text.size(); ++end) {
+        if (end < text.size() && (static_cast<unsigned char>(text[end]) & 0xC0) == 0x80) {
             continue; // inside a character
         }
-        stops.push_back(x + p.width_of(text.substr(0, i), size));
+        stops.push_back(stops.back() > right ? stops.back() : x + p.text.measure(text.substr(0, end), size));
     }
     return stops;
 }
 
-void draw_formula_bar(const Painter& p, ZellixApp& app)
+void draw_formula_bar(const ChromePainter& p, ZellixApp& app)
 {
     const auto& colors = p.theme.colors;
-    const double size = p.theme.text.body;
-    p.fill(app.formula_bar_rect, colors.header);
-    p.scene.stroke(Stroke::of_width(1), p.t, colors.border, RoundedRect{app.name_box_rect, p.theme.radius.corner});
-    p.label(selection_label(app.grid), app.name_box_rect.x0 + 8, app.name_box_rect, size, colors.text);
-    p.label("fx", app.fx_box_rect.x0 + 10, app.fx_box_rect, size, colors.muted_text);
-    p.scene.stroke(Stroke::of_width(1), p.t, colors.border, RoundedRect{app.formula_text_rect, p.theme.radius.corner});
-    const std::string text = formula_bar_text(app.grid);
-    const std::optional<std::uint64_t> caret = editor_caret(app.grid);
+    const Rect& bar = app.formula_bar_rect;
+    p.fill(bar, colors.canvas);
+    draw_name_box(p, app);
+    p.text.draw_text_styled(p.scene, "fx", p.theme.text.body, colors.muted_text, p.t,
+                            {FontWeight::regular, false, true, false}, {bar.x0 + 100, bar.y0 + 8});
+
     const Rect& box = app.formula_text_rect;
-    // Where a press in the box puts the caret; measured only while editing.
-    app.formula_caret_stops = caret ? caret_stops(p, text, size, box.x0 + 8, box.x1) : std::vector<double>{box.x0 + 8};
-    if (text.empty() && !caret) {
-        return;
+    const bool editing = app.grid.editor.has_value();
+    p.fill_rounded(box, p.theme.radius.corner, colors.canvas);
+    p.stroke_rounded(box, p.theme.radius.corner, editing ? 2 : 1, editing ? colors.accent : colors.border);
+
+    const double size = p.theme.text.body;
+    const double start = box.x0 + 8;
+    const std::string text = formula_bar_text(app.grid);
+    app.formula_caret_stops = caret_stops(p, text, size, start, box.x1);
+    const std::vector<double>& stops = app.formula_caret_stops;
+    const auto stop_or = [&](std::uint64_t index, double fallback) {
+        return index < stops.size() ? stops[index] : fallback;
+    };
+
+    p.scene.push_clip(p.t, ChromePainter::rounded(box, p.theme.radius.corner));
+    if (const std::optional<CharRange> selection = editor_selection(app.grid)) {
+        const double from = stop_or(selection->start, start);
+        p.fill({from, box.y0 + 5, stop_or(selection->end, from), box.y1 - 5}, colors.accent.with_alpha_factor(0.3f));
     }
-    p.scene.push_clip(p.t, box);
-    const double caret_x = draw_formula_text(p.scene, p.t, p.text, text, colors.text, caret.has_value(),
-                                             caret.value_or(0), size, box.x0 + 8, box.y0 + (box.height() - size) / 2 - 1);
-    if (caret) {
-        p.line({caret_x, box.y0 + 5}, {caret_x, box.y1 - 5}, colors.accent, 1.5);
+    const double y = box.y0 + (box.height() - size) / 2;
+    if (text.starts_with('=')) {
+        draw_formula_text(p.scene, p.t, p.text, text, colors.text, false, 0, size, start, y);
+    } else if (!text.empty()) {
+        p.label(text, start, y, size, colors.text);
+    }
+    if (const std::optional<std::uint64_t> caret = editor_caret(app.grid)) {
+        const double x = stop_or(*caret, start);
+        p.line({x, box.y0 + 5}, {x, box.y1 - 5}, 1.5, colors.accent);
     }
     p.scene.pop_layer();
 }
 
-void draw_tabs_and_status(const Painter& p, const ZellixApp& app)
+void draw_tab_strip(const ChromePainter& p, const ZellixApp& app)
 {
     const auto& colors = p.theme.colors;
-    const double s = app.ui_scale;
-    const double size = p.theme.text.small;
+    const double radius = p.theme.radius.corner;
     const Rect& strip = app.tab_strip_rect;
     p.fill(strip, colors.header);
-    p.line({strip.x0, strip.y0}, {strip.x1, strip.y0}, colors.border);
-    double x = strip.x0 + 8 * s;
-    for (std::size_t i = 0; i < app.sheet_names.size(); ++i) {
-        const std::string& name = app.sheet_names[i];
-        const double width = p.width_of(name, size) + 26 * s;
-        const Rect tab{x, strip.y0 + 4 * s, x + width, strip.y0 + 34 * s};
-        const bool active = i == app.active_sheet;
-        p.scene.fill(p.t, active ? colors.canvas : colors.header, RoundedRect{tab, p.theme.radius.corner});
-        if (active) {
-            p.line({tab.x0 + 4 * s, tab.y1 - 1}, {tab.x1 - 4 * s, tab.y1 - 1}, colors.accent, 2);
+    p.line({strip.x0, strip.y0}, {strip.x1, strip.y0}, 1, colors.border);
+    for (const SheetTabRect& tab : app.tab_rects) {
+        const Rect& r = tab.rect;
+        const bool active = tab.index == app.active_sheet;
+        p.fill_rounded(r, radius, active ? colors.canvas : colors.header);
+        const std::optional<std::uint32_t> colour =
+            tab.index < app.sheet_colors.size() ? app.sheet_colors[tab.index] : std::nullopt;
+        if (colour || active) {
+            p.fill({r.x0 + 4, r.y1 - 3, r.x1 - 4, r.y1}, colour ? sheet_tab_color(*colour) : colors.accent);
         }
-        p.label(name, tab.x0 + 13 * s, tab, size, active ? colors.text : colors.muted_text);
-        x = tab.x1 + 4 * s;
+        const std::string_view name = tab.index < app.sheet_names.size() ? app.sheet_names[tab.index] : "";
+        p.centred(name, r, p.theme.text.small, active ? colors.text : colors.muted_text,
+                  active ? FontWeight::semibold : FontWeight::regular);
     }
-    // The status line shows while the status bubble does, and fades with it.
-    const float alpha = app.pill_shown ? 1.0f : app.status_bubble.alpha(varo_ui::status_bubble::Clock::now());
-    if (!app.status_line.empty() && alpha > 0) {
-        Color color = colors.secondary_text;
-        color.a *= alpha;
-        const double width = p.width_of(app.status_line, size);
-        p.label(app.status_line, std::max(x + 16 * s, strip.x1 - 12 * s - width), strip, size, color);
-    }
-}
-
-void draw_opening_overlay(const Painter& p, const ZellixApp& app)
-{
-    const auto& colors = p.theme.colors;
-    const std::string text = "Opening workbook…";
-    const double size = p.theme.text.large;
-    const Rect& area = app.grid_area_rect.is_empty() ? app.window_rect : app.grid_area_rect;
-    const double width = p.width_of(text, size) + 48;
-    const Point centre = area.center();
-    const Rect box{centre.x - width / 2, centre.y - 30, centre.x + width / 2, centre.y + 30};
-    p.scene.fill(p.t, colors.raised, RoundedRect{box, p.theme.radius.panel});
-    p.scene.stroke(Stroke::of_width(1), p.t, colors.border, RoundedRect{box, p.theme.radius.panel});
-    p.label(text, box.x0 + 24, box, size, colors.text);
+    const Rect& plus = app.new_sheet_button_rect;
+    p.fill_rounded(plus, radius, colors.canvas);
+    p.stroke_rounded(plus, radius, 1, colors.border);
+    p.label("+", plus.center().x - 4, plus.y0 + 4, p.theme.text.large, colors.muted_text);
 }
 
 } // namespace
 
+bool sheet_name_char_filter(char32_t c)
+{
+    return !text::is_white_space(c) && c >= 32 && !(c >= 127 && c <= 159);
+}
+
+Color sheet_tab_color(std::uint32_t index)
+{
+    static constexpr std::uint32_t palette[] = {0xE25B5B, 0xE08A2A, 0x3FBB53, 0x549BF5, 0xB16CF0, 0xE263B0};
+    return Color::from_hex(palette[index % std::size(palette)]);
+}
+
+Point rect_center(const Rect& rect) { return {(rect.x0 + rect.x1) / 2, (rect.y0 + rect.y1) / 2}; }
+
 void ZellixApp::draw(varo_ui::app::DrawContext& context)
 {
-    const Painter p{context.scene, context.transform, context.text, context.theme};
+    const ChromePainter p(context);
+    card_hits.clear();
     p.fill(window_rect, context.theme.colors.canvas);
-    p.fill(toolbar_rect, context.theme.colors.header);
-    p.label("Zellix", toolbar_rect.x0 + 12 * ui_scale, toolbar_rect, context.theme.text.body,
-            context.theme.colors.muted_text);
-    p.line({toolbar_rect.x0, toolbar_rect.y1}, {toolbar_rect.x1, toolbar_rect.y1}, context.theme.colors.border);
+    draw_toolbar(p, *this);
     draw_formula_bar(p, *this);
-    if (!grid.grid_rect.is_empty()) {
-        p.scene.push_clip(p.t, grid.grid_rect);
-        paint_grid(grid, context.scene, context.transform, context.text, context.theme);
-        p.scene.pop_layer();
-    }
-    draw_tabs_and_status(p, *this);
-    if (!workbook_open || loading_shown) {
-        draw_opening_overlay(p, *this);
-    }
+    draw_tab_strip(p, *this);
+    paint_grid(grid, context.scene, context.transform, context.text, context.theme);
+    draw_chart_cards(*this, context);
+    draw_comment_card(*this, context);
+    draw_overlays(*this, context);
 }
 
 void ZellixApp::draw_with_presence(varo_ui::app::DrawContext& context, const varo_ui::presence::PresenceCtx& presence)
 {
     context.presence = &presence;
     draw(context);
+    for (const SheetTabRect& tab : tab_rects) {
+        if (tab.index >= sheet_names.size()) {
+            continue;
+        }
+        const std::vector<varo_ui::presence::Peer> peers =
+            presence.peers_on(varo_ui::presence::NamedLocation{sheet_names[tab.index]});
+        if (peers.empty()) {
+            continue;
+        }
+        const Point a = context.transform.apply({tab.rect.x0, tab.rect.y0});
+        const Point b = context.transform.apply({tab.rect.x1, tab.rect.y1});
+        for (const varo_ui::presence::Peer& peer : peers) {
+            varo_ui::presence::PresenceCtx::draw_peer_mist(presence, context.scene, context.theme, peer,
+                                                           {a.x, a.y, b.x, b.y});
+        }
+    }
 }
 
 void ZellixApp::collect_damage_rects(std::vector<varo_ui::Rect>& damage) const

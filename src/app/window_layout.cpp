@@ -1,12 +1,58 @@
+// The window's parts from the platform's layout: toolbar, formula bar, grid
+// area and tab strip, then the toolbar buttons, the sheet tabs with the "+"
+// button, and the open menus and panels.
+
+#include "app/menu_commands.hpp"
 #include "app/zellix_app.hpp"
+
+#include "formula/unicode_text.hpp"
+
+#include <algorithm>
 
 namespace zellix {
 
 namespace {
 
-// The toolbar buttons, the sheet tabs and the menus: laid out with the
-// window's chrome.
-void layout_chrome(ZellixApp&) {}
+// File and Format always; Sum and Doc settings when the toolbar has room,
+// else a More menu that holds them.
+void layout_toolbar_buttons(ZellixApp& app)
+{
+    const double s = app.ui_scale;
+    const varo_ui::Rect& bar = app.toolbar_rect;
+    const double top = bar.y0 + 6 * s;
+    const double height = 32 * s;
+    const double gap = 6 * s;
+    double x = bar.x0 + 10 * s;
+    auto& buttons = app.toolbar_buttons;
+    buttons.clear();
+    buttons.push_back(make_toolbar_button("File", x, 56 * s, gap, height, top, std::nullopt, 1));
+    buttons.push_back(make_toolbar_button("Format", x, 76 * s, gap, height, top, std::nullopt, 2));
+    if (bar.width() < 360 * s) {
+        buttons.push_back(make_toolbar_button("More", x, 64 * s, gap, height, top, std::nullopt, 3));
+    } else {
+        buttons.push_back(make_toolbar_button("Σ Sum", x, 66 * s, gap, height, top, menu_command::AutoSum{}, std::nullopt));
+        buttons.push_back(
+            make_toolbar_button("Doc settings", x, 108 * s, gap, height, top, menu_command::DocumentSettings{}, std::nullopt));
+    }
+}
+
+// One tab per sheet, as wide as its name (within bounds), then "+".
+void layout_sheet_tabs(ZellixApp& app)
+{
+    const double s = app.ui_scale;
+    const varo_ui::Rect& strip = app.tab_strip_rect;
+    const double top = strip.y0 + 4 * s;
+    const double bottom = strip.y0 + 38 * s;
+    double x = strip.x0 + 8 * s;
+    app.tab_rects.clear();
+    for (std::size_t i = 0; i < app.sheet_names.size(); ++i) {
+        const double characters = static_cast<double>(text::scalar_count(app.sheet_names[i]));
+        const double width = std::max(std::clamp(7.5 * characters + 26, 64.0, 180.0), 58 * s);
+        app.tab_rects.push_back({{x, top, x + width, bottom}, i});
+        x += width + 4 * s;
+    }
+    app.new_sheet_button_rect = {x, top, x + 30 * s, bottom};
+}
 
 } // namespace
 
@@ -28,7 +74,9 @@ void ZellixApp::apply_layout(const varo_ui::layout::Layout& layout, varo_ui::Poi
     fx_box_rect = {f.x0 + 92 * s, f.y0 + 4 * s, f.x0 + 130 * s, f.y1 - 4 * s};
     formula_text_rect = {f.x0 + 130 * s, f.y0 + 4 * s, f.x1 - 8 * s, f.y1 - 4 * s};
     clamp_scroll(grid);
-    layout_chrome(*this);
+    layout_toolbar_buttons(*this);
+    layout_sheet_tabs(*this);
+    layout_menus(*this);
 }
 
 } // namespace zellix

@@ -124,6 +124,7 @@ TEST_F(FileChooser, CancelAndFailureReplies)
     answer("cancel");
     start_import_picker(app_, SpreadsheetFormat::Csv);
     app_.lifecycle_operation = operation;
+    app_.pending_pick->origin = operation;
     ASSERT_TRUE(replied());
     EXPECT_EQ(app_.operation_outcome,
               (op::OperationOutcome{operation, op::Cancelled{"spreadsheet file selection was cancelled"}}));
@@ -132,6 +133,7 @@ TEST_F(FileChooser, CancelAndFailureReplies)
     answer("error org.freedesktop.DBus.Error.Failed: no dialog today");
     start_export_picker(app_, SpreadsheetFormat::Csv);
     app_.lifecycle_operation = operation;
+    app_.pending_pick->origin = operation;
     ASSERT_TRUE(replied());
     EXPECT_TRUE(app_.status_message.starts_with("File chooser unavailable: ")) << app_.status_message;
     ASSERT_TRUE(app_.operation_outcome);
@@ -147,6 +149,7 @@ TEST_F(FileChooser, AChosenPathThatCannotStartEndsTheOperation)
     answer("path " + (root_ / "x.csv").string());
     start_export_picker(app_, SpreadsheetFormat::Csv);
     app_.lifecycle_operation = operation;
+    app_.pending_pick->origin = operation;
     app_.running_interchange = 99; // another job still runs
     ASSERT_TRUE(replied());
     EXPECT_EQ(app_.status_message, "Spreadsheet operation failed: a spreadsheet import or export is already in progress");

@@ -1,0 +1,185 @@
+// Where the open toolbar menu, its rows and the document-settings panel
+// with its chips lie. Menus scale with the interface; the settings panel
+// keeps its sizes and switches to a wider layout at large scales.
+
+#include "app/menu_commands.hpp"
+#include "app/sheet_tabs.hpp"
+
+#include <algorithm>
+#include <string>
+#include <vector>
+
+namespace zellix {
+
+namespace {
+
+using varo_ui::Rect;
+
+// The three toolbar menus: File, Format and More.
+std::vector<MenuCommand> menu_rows(const ZellixApp& app, std::uint8_t menu)
+{
+    switch (menu) {
+    case 1:
+        return {menu_command::NewSheet{},  menu_command::ImportCsv{},  menu_command::ExportCsv{},
+                menu_command::ImportXlsx{}, menu_command::ExportXlsx{}, menu_command::ImportOds{},
+                menu_command::ExportOds{}};
+    case 2: {
+        const EffectiveConventions conventions = effective_locale(app);
+        const auto apply = [](NumberFormat format) -> MenuCommand { return menu_command::ApplyFormat{format}; };
+        return {apply(NumberFormat::general()),
+                apply(NumberFormat::number()),
+                apply(NumberFormat::currency(conventions.currency)),
+                apply(NumberFormat::percent()),
+                apply(NumberFormat::date(conventions.date_format)),
+                apply(NumberFormat::time(conventions.time_format)),
+                apply(NumberFormat::boolean()),
+                apply(NumberFormat::text()),
+                menu_command::ClearFormat{}};
+    }
+    case 3:
+        return {menu_command::AutoSum{}, menu_command::DocumentSettings{}, menu_command::ToggleFormulas{}};
+    default:
+        return {};
+    }
+}
+
+double menu_width(std::uint8_t menu)
+{
+    switch (menu) {
+    case 1:
+        return 196;
+    case 2:
+        return 160;
+    default:
+        return 190;
+    }
+}
+
+// Chips laid one after the other from `left`, wrapping before `right`.
+struct ChipFlow {
+    ZellixApp& app;
+    double left;
+    double right;
+    double height;
+    double x = 0;
+    double y = 0;
+    // The bottom of the last line.
+    double bottom = 0;
+
+    static constexpr double gap = 6;
+
+    void start_row(double top)
+    {
+        x = left;
+        y = top;
+        bottom = top + height;
+    }
+    void chip(std::uint8_t kind, std::uint8_t value, double width)
+    {
+        if (x > left && x + width > right) {
+            x = left;
+            y += height + gap;
+            bottom = y + height;
+        }
+        app.doc_settings_items.push_back({{x, y, x + width, y + height}, kind, value});
+        x += width + gap;
+    }
+};
+
+// The width of a date or time chip in the normal layout: its text at 8 a
+// character and 24 of padding, at least 48.
+double word_chip_width(std::string_view label)
+{
+    return std::max(48.0, 8.0 * static_cast<double>(label.size()) + 24);
+}
+
+void layout_settings_panel(ZellixApp& app)
+{
+    const bool wide = app.ui_scale > 1.25;
+    const Rect& w = app.window_rect;
+    const double width = std::max(300.0, std::min(wide ? 528.0 : 440.0, w.width() - 32));
+    const double half_height = wide ? 194 : 145;
+    const varo_ui::Point centre = w.center();
+    const Rect panel{centre.x - width / 2, centre.y - half_height, centre.x + width / 2, centre.y + half_height};
+    app.doc_settings_panel_rect = panel;
+
+    const double unset_width = wide ? 102 : 74;
+    ChipFlow flow{app, panel.x0 + 116, panel.x1 - 20, wide ? 38.0 : 32.0};
+
+    flow.start_row(panel.y0 + (wide ? 76 : 64));
+    app.doc_settings_row_y[0] = flow.y;
+    flow.chip(0, currency_unset, unset_width);
+    for (std::uint8_t currency = 0; currency < 9; ++currency) {
+        flow.chip(0, currency, wide ? 58 : 48);
+    }
+
+    flow.start_row(flow.bottom + 18);
+    app.doc_settings_row_y[1] = flow.y;
+    flow.chip(1, date_format_unset, unset_width);
+    static constexpr std::string_view date_styles[] = {"ISO", "US", "EU", "Long"};
+    for (std::uint8_t style = 0; style < std::size(date_styles); ++style) {
+        const double normal = word_chip_width(date_styles[style]);
+        flow.chip(1, style, wide ? (style == 3 ? 80 : 62) : normal);
+    }
+
+    flow.start_row(flow.bottom + 18);
+    app.doc_settings_row_y[2] = flow.y;
+    flow.chip(2, time_format_unset, unset_width);
+    flow.chip(2, 0, wide ? 102 : word_chip_width("24-hour"));
+    flow.chip(2, 1, wide ? 102 : word_chip_width("12-hour"));
+}
+
+} // namespace
+
+void layout_menu_items(ZellixApp& app, const Rect& anchor, const std::vector<MenuCommand>& rows, double width)
+{
+    const double s = app.ui_scale;
+    const Rect& w = app.window_rect;
+    const double menu_w = std::max(1.0, std::min(width * s, w.width() - 8 * s));
+    double left = anchor.x0;
+    if (left + menu_w > w.x1 - 4 * s) {
+        left = w.x1 - 4 * s - menu_w;
+    }
+    left = std::max(left, w.x0 + 4 * s);
+    const double top = anchor.y1 + 4;
+    const double row_pitch = 34 * s;
+    const Rect panel{left, top, left + menu_w, top + 12 * s + row_pitch * static_cast<double>(rows.size())};
+    app.menu_panel_rect = panel;
+    for (std::size_t i = 0; i < rows.size(); ++i) {
+        const double y = top + 6 * s + row_pitch * static_cast<double>(i);
+        app.menu_items.push_back({{panel.x0 + 6 * s, y, panel.x1 - 6 * s, y + row_pitch - 2}, rows[i]});
+    }
+}
+
+void layout_menus(ZellixApp& app)
+{
+    app.menu_items.clear();
+    app.doc_settings_items.clear();
+    app.menu_panel_rect = {};
+    if (app.open_menu != 0) {
+        Rect anchor;
+        for (const ToolbarButton& button : app.toolbar_buttons) {
+            if (button.menu == app.open_menu) {
+                anchor = button.rect;
+                break;
+            }
+        }
+        layout_menu_items(app, anchor, menu_rows(app, app.open_menu), menu_width(app.open_menu));
+    }
+    if (app.doc_settings_open) {
+        layout_settings_panel(app);
+    }
+    if (app.tab_menu.open) {
+        layout_tab_menu(app);
+    }
+}
+
+ToolbarButton make_toolbar_button(std::string label, double& x, double width, double gap, double height, double top,
+                                  std::optional<MenuCommand> command, std::optional<std::uint8_t> menu)
+{
+    ToolbarButton button{std::move(label), {x, top, x + width, top + height}, std::move(command), menu};
+    x += width + gap;
+    return button;
+}
+
+} // namespace zellix

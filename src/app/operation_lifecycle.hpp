@@ -1,0 +1,17 @@
+#pragma once
+// The operation lifecycle's steps of the per-frame update: starting an
+// import or export queued with a path, and committing a staged result the
+// platform asked for.
+
+#include "app/zellix_app.hpp"
+
+namespace zellix {
+
+// Starts the job of the queued request, if any, for its lifecycle operation.
+void start_queued_file_request(ZellixApp& app, automerge::Document& document);
+
+// Applies the staged result when the lifecycle operation now running asked
+// for its commit, and stores the operation's outcome.
+void run_lifecycle_commit(ZellixApp& app, automerge::Document& document);
+
+} // namespace zellix

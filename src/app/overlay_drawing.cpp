@@ -1,0 +1,226 @@
+#include "app/overlay_drawing.hpp"
+
+#include "app/chrome_painter.hpp"
+#include "app/menu_commands.hpp"
+#include "app/status_line.hpp"
+#include "app/window_drawing.hpp"
+
+#include "varo_ui_widgets/status_bubble.hpp"
+
+#include <algorithm>
+#include <string>
+
+namespace zellix {
+
+namespace {
+
+using varo_ui::Color;
+using varo_ui::Rect;
+using varo_ui::scene::FontWeight;
+
+Color black(std::uint8_t alpha) { return Color::from_rgba8(0, 0, 0, alpha); }
+
+void draw_loading_overlay(const ChromePainter& p, const ZellixApp& app)
+{
+    if (!app.loading_shown && (app.screenshot_mode || !app.load_started || app.workbook_open)) {
+        return;
+    }
+    const Rect& g = app.grid_area_rect;
+    p.fill(g, p.theme.colors.canvas.with_alpha_factor(0.88f));
+    const std::string_view text = "Opening workbook…";
+    const double size = p.theme.text.body;
+    p.label(text, g.center().x - p.text.measure(text, size) / 2, g.center().y - 4, size, p.theme.colors.text);
+}
+
+void draw_status_pill(const ChromePainter& p, ZellixApp& app)
+{
+    const std::string text = status_line_text(app, app.active_format).value_or(std::string());
+    if (text.empty()) {
+        return;
+    }
+    constexpr double text_size = 12;
+    const varo_ui::Size size = varo_ui::status_bubble::pill_size(text, text_size, 0, p.text);
+    const double x1 = app.window_rect.x1 - 12;
+    const double y1 = app.tab_strip_rect.y0 - 8;
+    const Rect pill{x1 - size.width, y1 - size.height, x1, y1};
+    const auto now = varo_ui::status_bubble::Clock::now();
+    const bool hover = app.pill_shown
+        || Rect{pill.x0 - 40, pill.y0 - 24, app.window_rect.x1, app.tab_strip_rect.y0}.contains(app.pointer);
+    app.status_bubble.set_hover(hover, now);
+    float opacity = 1;
+    if (app.reduced_motion) {
+        if (!app.status_bubble.is_visible(now)) {
+            return;
+        }
+    } else {
+        opacity = app.status_bubble.alpha(now);
+        if (!(opacity > 0)) {
+            return;
+        }
+    }
+    p.scene.push_layer(opacity, p.t, Rect{pill.x0 - 12, pill.y0 - 14, pill.x1 + 12, pill.y1 + 14});
+    varo_ui::status_bubble::draw_pill(p.scene, p.t, p.text, p.theme, pill, text, text_size);
+    p.scene.pop_layer();
+}
+
+// A menu's panel: a shadow below it, the raised fill and an outline.
+void draw_menu_panel(const ChromePainter& p, const Rect& panel, std::uint8_t shadow_alpha)
+{
+    const auto& colors = p.theme.colors;
+    const double radius = p.theme.radius.menu;
+    p.fill_rounded(panel.translate(0, 3), radius, black(shadow_alpha));
+    p.fill_rounded(panel, radius, colors.header);
+    p.fill_rounded(panel, radius, colors.raised);
+    p.stroke_rounded(panel, radius, 1, colors.border);
+}
+
+void draw_toolbar_menu(const ChromePainter& p, const ZellixApp& app)
+{
+    if (app.open_menu == 0 || app.menu_items.empty()) {
+        return;
+    }
+    const auto& colors = p.theme.colors;
+    draw_menu_panel(p, app.menu_panel_rect, 60);
+    // An unformatted cell shows as general.
+    const NumberFormatKind active_kind =
+        app.active_format.is_none() ? NumberFormatKind::General : app.active_format.kind;
+    for (const MenuHit& row : app.menu_items) {
+        const bool hovered = row.rect.contains(app.pointer);
+        const auto* apply = std::get_if<menu_command::ApplyFormat>(&row.command);
+        if (hovered) {
+            p.fill_rounded(row.rect, p.theme.radius.corner, colors.accent.with_alpha_factor(0.22f));
+        } else if (apply != nullptr && apply->format.kind == active_kind) {
+            p.fill_rounded(row.rect, p.theme.radius.corner, colors.accent.with_alpha_factor(0.10f));
+        }
+        p.label_in(menu_row_label(row.command, app.grid.formula_view), row.rect.x0 + 10, row.rect, p.theme.text.small,
+                   colors.text);
+    }
+}
+
+void draw_settings_panel(const ChromePainter& p, const ZellixApp& app)
+{
+    if (!app.doc_settings_open) {
+        return;
+    }
+    const auto& colors = p.theme.colors;
+    const Rect& d = app.doc_settings_panel_rect;
+    p.fill(app.window_rect, black(110));
+    p.fill_rounded(d, p.theme.radius.panel, colors.header);
+    p.fill_rounded(d, p.theme.radius.panel, colors.raised);
+    p.stroke_rounded(d, p.theme.radius.panel, 1, colors.border);
+    p.text.draw_text_weighted(p.scene, "Document settings", p.theme.text.body, colors.text, p.t, false,
+                              FontWeight::bold, {d.x0 + 20, d.y0 + 18});
+    static constexpr std::string_view captions[] = {"Currency", "Date", "Time"};
+    for (std::size_t row = 0; row < std::size(captions); ++row) {
+        p.label(captions[row], d.x0 + 20, app.doc_settings_row_y[row] + 4, p.theme.text.small, colors.muted_text);
+    }
+    for (const SettingHit& chip : app.doc_settings_items) {
+        const bool selected = setting_chip_selected(chip, app.doc_settings);
+        if (selected) {
+            p.fill_rounded(chip.rect, p.theme.radius.corner, colors.accent.with_alpha_factor(0.85f));
+            p.stroke_rounded(chip.rect, p.theme.radius.corner, 1, colors.accent);
+        } else {
+            p.fill_rounded(chip.rect, p.theme.radius.corner, colors.header);
+            p.stroke_rounded(chip.rect, p.theme.radius.corner, 1, colors.border);
+        }
+        p.centred(setting_chip_label(chip), chip.rect, p.theme.text.small, selected ? Color::white() : colors.text);
+    }
+    const NumberFormat active = app.active_format.is_none() ? NumberFormat::general() : app.active_format;
+    p.label("Applies to this workbook. Active cell: " + number_format_display_name(active), d.x0 + 20, d.y1 - 28,
+            p.theme.text.card_button, colors.muted_text);
+}
+
+void draw_tab_menu(const ChromePainter& p, const ZellixApp& app)
+{
+    const std::optional<Rect> panel = tab_menu_panel(app);
+    if (!app.tab_menu.open || !panel) {
+        return;
+    }
+    const auto& colors = p.theme.colors;
+    const double radius = p.theme.radius.corner;
+    draw_menu_panel(p, *panel, 70);
+    static constexpr std::string_view labels[] = {"Rename", "Duplicate", "Insert sheet", "Move left", "Move right",
+                                                  "Delete"};
+    for (const TabMenuHit& row : app.tab_menu_items) {
+        if (row.rect.contains(app.pointer)) {
+            p.fill_rounded(row.rect, radius, colors.accent.with_alpha_factor(0.22f));
+        }
+        const std::string_view label = row.command >= 2 && row.command <= 7 ? labels[row.command - 2] : "";
+        p.label_in(label, row.rect.x0 + 10, row.rect, p.theme.text.small, row.command == 7 ? colors.error : colors.text);
+    }
+    if (app.tab_menu_swatches.empty()) {
+        return;
+    }
+    p.label("Colour", panel->x0 + 10, app.tab_menu_swatches.front().rect.y0 - 16, p.theme.text.card_button,
+            colors.muted_text);
+    // The tab's colour as it shows (indexes wrap around the six colours).
+    std::optional<Color> current;
+    if (app.tab_menu.index < app.sheet_colors.size() && app.sheet_colors[app.tab_menu.index].has_value()) {
+        current = sheet_tab_color(app.sheet_colors[app.tab_menu.index].value_or(0));
+    }
+    for (const TabMenuHit& swatch : app.tab_menu_swatches) {
+        const Rect& r = swatch.rect;
+        if (swatch.command == 1) {
+            p.fill_rounded(r, radius, sheet_tab_color(swatch.value));
+        } else {
+            p.fill_rounded(r, radius, colors.canvas);
+            p.stroke_rounded(r, radius, 1, colors.border);
+            p.line({r.x0 + 3, r.y1 - 3}, {r.x1 - 3, r.y0 + 3}, 1, colors.muted_text);
+        }
+        if (swatch.command == 1 && current == sheet_tab_color(swatch.value)) {
+            p.stroke_rounded(r, radius, 2, Color::white());
+        } else if (r.contains(app.pointer)) {
+            p.stroke_rounded(r, radius, 2, colors.accent);
+        }
+    }
+}
+
+void draw_rename_label(const ChromePainter& p, ZellixApp& app)
+{
+    if (!app.tab_rename) {
+        return;
+    }
+    app.tab_rename->label.set_text_size(p.theme.text.small);
+    app.tab_rename->label.move_panel_rect_and_origin(app.tab_rename->rect);
+    app.tab_rename->label.draw(p.scene, p.t, p.text, p.theme, varo_ui::widget::DrawState{});
+}
+
+void draw_palette(const ChromePainter& p, ZellixApp& app, const varo_ui::presence::PresenceCtx* presence)
+{
+    if (!app.palette.is_open()) {
+        return;
+    }
+    const Rect& w = app.window_rect;
+    p.fill(w, black(110));
+    const varo_ui::Size size = app.palette.desired_size();
+    const double x0 = w.center().x - size.width / 2;
+    const double y0 = w.y0 + std::max(0.12 * w.height(), 24.0);
+    app.palette.move_panel_rect({x0, y0, x0 + size.width, y0 + size.height});
+    app.palette.draw(p.scene, p.t, p.text, p.theme, presence);
+}
+
+} // namespace
+
+std::optional<Rect> tab_menu_panel(const ZellixApp& app)
+{
+    if (app.tab_menu_items.empty()) {
+        return std::nullopt;
+    }
+    // The rows start 6 inside the panel's top-left corner.
+    const Rect& first = app.tab_menu_items.front().rect;
+    return Rect{first.x0 - 6, first.y0 - 6, first.x0 - 6 + 188, first.y0 - 6 + 262};
+}
+
+void draw_overlays(ZellixApp& app, varo_ui::app::DrawContext& context)
+{
+    const ChromePainter p(context);
+    draw_loading_overlay(p, app);
+    draw_status_pill(p, app);
+    draw_toolbar_menu(p, app);
+    draw_settings_panel(p, app);
+    draw_tab_menu(p, app);
+    draw_rename_label(p, app);
+    draw_palette(p, app, context.presence);
+}
+
+} // namespace zellix

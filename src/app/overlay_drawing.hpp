@@ -1,0 +1,15 @@
+#pragma once
+// What floats above the grid and the cards: "Opening workbook…", the
+// status pill, the open toolbar menu, the document-settings panel, the tab
+// menu, the tab being renamed and the command palette, in that order.
+
+#include "app/zellix_app.hpp"
+
+namespace zellix {
+
+void draw_overlays(ZellixApp& app, varo_ui::app::DrawContext& context);
+
+// The tab menu's panel around its laid-out rows: none while it has none.
+std::optional<varo_ui::Rect> tab_menu_panel(const ZellixApp& app);
+
+} // namespace zellix
