@@ -271,6 +271,28 @@ TEST(InputRouting, WheelLinesScroll48UnitsAndPixelsAreDividedByTheScale)
     }
 }
 
+TEST(InputRouting, APressInTheFormulaBarPutsTheCaretUnderThePointerAndADragSelects)
+{
+    Window w;
+    select_cell(w.app.grid, 1, 2); // B3, 420
+    w.frame();                     // measures the caret stops of "420"
+    const varo_ui::Rect bar = w.app.formula_text_rect;
+    const double stop1 = w.app.formula_caret_stops.at(1);
+    const double stop3 = w.app.formula_caret_stops.at(3);
+    EXPECT_TRUE(w.press({stop1 + 1, bar.center().y}));
+    ASSERT_TRUE(w.app.grid.editor.has_value());
+    EXPECT_EQ(editor_caret(w.app.grid), 1u);
+    EXPECT_TRUE(w.app.formula_bar_dragging);
+    EXPECT_TRUE(w.send(PointerMove{{stop3 + 30, bar.center().y}}));
+    EXPECT_EQ(editor_selection(w.app.grid), (std::optional<CharRange>{CharRange{1, 3}}));
+    w.release({stop3 + 30, bar.center().y});
+    EXPECT_FALSE(w.app.formula_bar_dragging);
+    // Shift keeps the selection's anchor.
+    w.press({w.app.formula_caret_stops.at(0), bar.center().y}, PointerButton::primary, Modifiers{.shift = true});
+    EXPECT_EQ(editor_selection(w.app.grid), (std::optional<CharRange>{CharRange{0, 1}}));
+    EXPECT_EQ(editor_caret(w.app.grid), 0u);
+}
+
 // Hit boxes as the chrome lays them out, for the routing alone.
 void lay_out_chrome(Window& w)
 {
