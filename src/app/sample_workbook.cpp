@@ -7,6 +7,7 @@
 #include <array>
 #include <string>
 #include <string_view>
+#include <utility>
 #include <variant>
 
 namespace zellix {
@@ -133,10 +134,17 @@ void add_sample_annotations(ZellixApp& app, automerge::Document& document)
 {
     const std::uint64_t sheet = app.active_sheet;
     const std::string sheet_id = sheet_id_at(app, sheet);
-    dispatch_action_ignoring_outcome(app, document,
-                                     make_put_chart_action(sheet, sheet_id, "Quarterly spend", false, 1, 1, 4, 6));
-    dispatch_action_ignoring_outcome(app, document,
-                                     make_put_chart_action(sheet, sheet_id, "Monthly trend", true, 1, 1, 3, 6));
+    ZellixAction spend = make_put_chart_action(sheet, sheet_id, "Quarterly spend", false, 1, 1, 4, 6);
+    ZellixAction trend = make_put_chart_action(sheet, sheet_id, "Monthly trend", true, 1, 1, 3, 6);
+    // Charts are listed by id: the smaller of the two fresh ids goes to the
+    // first chart, so that the cards always come in this order.
+    std::string& spend_id = std::get<ZellixAction::PutChart>(spend.value).chart_id;
+    std::string& trend_id = std::get<ZellixAction::PutChart>(trend.value).chart_id;
+    if (trend_id < spend_id) {
+        std::swap(spend_id, trend_id);
+    }
+    dispatch_action_ignoring_outcome(app, document, std::move(spend));
+    dispatch_action_ignoring_outcome(app, document, std::move(trend));
     ZellixAction comment = make_put_comment_action(sheet, sheet_id, 1, 1, 4, 1, "Ilvo",
                                                    "Check the rent increase before sending this budget.");
     const std::string comment_id = std::get<ZellixAction::PutComment>(comment.value).comment_id;
@@ -145,6 +153,9 @@ void add_sample_annotations(ZellixApp& app, automerge::Document& document)
         app, document, make_reply_comment_action(sheet, sheet_id, comment_id, "Pem", "I will verify the change."));
     dispatch_action_ignoring_outcome(app, document,
                                      ZellixAction::SetCommentResolved{sheet, sheet_id, comment_id, true});
+    // The cards draw from the caches: read the new charts and thread now,
+    // before anything draws.
+    refresh_after_change(app, document);
     app.status_message = "2 charts and 1 resolved comment thread added";
     show_status_pill(app);
 }

@@ -12,7 +12,7 @@ namespace zellix {
 automerge::Status write_sample_workbook(automerge::Transaction& tx);
 
 // Dispatches two charts and a resolved comment thread with a reply on the
-// active sheet, then says so in the status pill.
+// active sheet, reads them into the caches and says so in the status pill.
 void add_sample_annotations(ZellixApp& app, automerge::Document& document);
 
 } // namespace zellix
