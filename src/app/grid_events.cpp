@@ -1,21 +1,24 @@
-// The window's input as far as the sheet view takes it: pointer moves,
-// wheel scrolling, presses and releases in the grid (double clicks open the
-// editor) and on the formula bar, keys with the clipboard, fill and
-// select-all shortcuts, and the commit of whatever the grid's handlers edited, in the
-// same event.
+// The window's input: every event first goes to an open rename label or
+// name box; otherwise pointer moves drag the formula bar's selection or go
+// to the grid, the wheel scrolls, the primary button's release ends drags
+// and fills, the secondary button opens a tab's menu, and presses and keys
+// go through their own routes (pointer_press.cpp, key_shortcuts.cpp).
 
 #include "app/cell_commands.hpp"
-#include "app/clipboard_commands.hpp"
+#include "app/input_routing.hpp"
+#include "app/sheet_tabs.hpp"
 #include "app/zellix_app.hpp"
 
+#include "actions/action_builders.hpp"
+#include "doc/sheet_cells.hpp"
+#include "doc/workbook_schema.hpp"
+#include "formula/a1.hpp"
+#include "formula/unicode_text.hpp"
 #include "grid/cell_editor.hpp"
 #include "grid/grid_input.hpp"
 #include "grid/grid_selection.hpp"
-#include "formula/unicode_text.hpp"
-#include "varo_clipboard/clipboard.hpp"
 #include "varo_ui/overloaded.hpp"
 
-#include <chrono>
 #include <cmath>
 
 namespace zellix {
@@ -24,177 +27,149 @@ namespace {
 
 using varo_ui::events::KeyEvent;
 using varo_ui::events::Modifiers;
+using varo_ui::events::NamedKey;
 using varo_ui::events::PointerButton;
 using varo_ui::events::PointerButtonEvent;
 
-// A second press on the same cell sooner than this opens the editor.
-constexpr std::chrono::milliseconds double_click_time{350};
-
 double safe_scale(double scale) { return std::isfinite(scale) && scale > 0 ? scale : 1.0; }
 
-// Runs a grid handler with a fresh list of edits and commits them after it.
-template <typename Handler>
-bool with_pending_edits(ZellixApp& app, automerge::Document& document, Handler handler)
+// A cell reference inside the sheet's grid.
+std::optional<A1Address> grid_cell(std::string_view text)
 {
-    std::vector<PendingCellEdit> pending;
-    const bool handled = handler(pending);
-    commit_cell_writes(app, document, pending);
-    take_grid_status_note(app);
+    const std::optional<A1Address> cell = parse_a1(text::trim_white_space(text));
+    if (!cell || cell->col >= grid_column_count || cell->row >= grid_row_count) {
+        return std::nullopt;
+    }
+    return cell;
+}
+
+// Selects what the name box names: "B2", or a range "B2:C5" from its first
+// cell (the anchor) to its second.
+void go_to_reference(ZellixApp& app, std::string_view submitted)
+{
+    const std::string_view typed = text::trim_white_space(submitted);
+    if (typed.empty()) {
+        return;
+    }
+    const std::size_t colon = typed.find(':');
+    const std::optional<A1Address> first = grid_cell(typed.substr(0, colon));
+    const std::optional<A1Address> second =
+        colon == std::string_view::npos ? first : grid_cell(typed.substr(colon + 1));
+    if (!first || !second) {
+        app.status_message = "Invalid cell reference: " + std::string(typed);
+        return;
+    }
+    if (*first == *second) {
+        select_cell(app.grid, first->col, first->row);
+    } else {
+        select_range(app.grid, first->col, first->row, second->col, second->row);
+    }
+    app.status_message = "Went to " + selection_label(app.grid);
+}
+
+// The rename label takes every event while it is open; a committed new name
+// renames the sheet.
+void rename_label_event(ZellixApp& app, automerge::Document& document, const varo_ui::events::Event& event,
+                        const Modifiers& modifiers, double scale)
+{
+    TabRename& rename = *app.tab_rename;
+    rename.label.handle_event(event, modifiers, scale);
     app.redraw = true;
-    return handled;
+    const varo_ui::widget::LabelOutcome outcome = rename.label.take_outcome();
+    if (std::holds_alternative<varo_ui::widget::Cancelled>(outcome)) {
+        app.tab_rename.reset();
+        return;
+    }
+    const auto* committed = std::get_if<varo_ui::widget::Committed>(&outcome);
+    if (committed == nullptr) {
+        return;
+    }
+    const std::uint64_t index = rename.index;
+    app.tab_rename.reset();
+    const std::string name(text::trim_white_space(committed->text));
+    if (name.empty() || (index < app.sheet_names.size() && app.sheet_names[index] == name)) {
+        return;
+    }
+    dispatch_action_ignoring_outcome(
+        app, document, make_rename_sheet_action(index, doc_sheet_resource_id(document, index).value_or(""), name));
+    refresh_after_change(app, document);
+    app.status_message = "Renamed sheet to " + name;
 }
 
-// The caret position whose stop lies nearest to x.
-std::uint64_t nearest_stop_index(const std::vector<double>& stops, double x)
+// The name box takes every event while it is open, but a press outside it
+// or Escape closes it; Enter goes to the reference typed.
+void name_box_event(ZellixApp& app, const varo_ui::events::Event& event, const Modifiers& modifiers, double scale)
 {
-    std::uint64_t best = 0;
-    for (std::size_t i = 1; i < stops.size(); ++i) {
-        if (std::abs(stops[i] - x) < std::abs(stops[best] - x)) {
-            best = i;
-        }
+    app.redraw = true;
+    const auto* button = std::get_if<PointerButtonEvent>(&event);
+    const auto* key = std::get_if<KeyEvent>(&event);
+    if ((button != nullptr && button->button == PointerButton::primary && button->pressed
+         && !app.name_box_rect.contains(app.pointer))
+        || (key != nullptr && key->key.is(NamedKey::escape) && !key->composing && key->state_code() <= 1)) {
+        app.name_box.reset();
+        return;
     }
-    return best;
+    app.name_box->move_panel_rect(name_box_input_rect(app));
+    app.name_box->handle_event(event, modifiers, scale);
+    if (const std::optional<std::string> submitted = app.name_box->take_submission()) {
+        app.name_box.reset();
+        go_to_reference(app, *submitted);
+    }
 }
 
-// Presses on the formula bar edit the active cell there: "fx" starts a
-// formula, a press in the text puts the caret under the pointer.
-bool formula_bar_press(ZellixApp& app, const Modifiers& modifiers)
+// A secondary press on a tab opens its menu.
+bool secondary_press(ZellixApp& app)
 {
-    if (app.fx_box_rect.contains(app.pointer)) {
-        begin_edit_if_closed(app.grid);
-        if (!formula_bar_text(app.grid).starts_with('=')) {
-            set_editor_caret(app.grid, 0, false);
-            editor_insert_text(app.grid, "=");
-        }
-        set_editor_caret(app.grid, text::scalar_count(formula_bar_text(app.grid)), false);
-        app.status_message = "Editing formula";
-        app.redraw = true;
-        return true;
+    if (!app.tab_strip_rect.contains(app.pointer)) {
+        return false;
     }
-    if (app.formula_text_rect.contains(app.pointer)) {
-        const bool was_open = app.grid.editor.has_value();
-        begin_edit_if_closed(app.grid);
-        // Stops are measured while the editor is open: before that, the
-        // press puts the caret at the end, where opening left it.
-        if (was_open) {
-            set_editor_caret(app.grid, nearest_stop_index(app.formula_caret_stops, app.pointer.x), modifiers.shift);
+    for (const SheetTabRect& tab : app.tab_rects) {
+        if (tab.rect.contains(app.pointer)) {
+            open_tab_menu(app, tab.index);
+            return true;
         }
-        app.formula_bar_dragging = true;
-        app.redraw = true;
-        return true;
     }
     return false;
 }
 
-bool primary_press(ZellixApp& app, automerge::Document& document, const Modifiers& modifiers)
-{
-    if (formula_bar_press(app, modifiers)) {
-        return true;
-    }
-    const auto now = std::chrono::steady_clock::now();
-    const GridHit hit = app.grid.grid_rect.contains(app.pointer) ? hit_test_cell(app.grid, app.pointer.x, app.pointer.y)
-                                                                 : GridHit{};
-    const bool double_click = hit.found != 0 && !editing_formula(app.grid) && app.last_click
-        && app.last_click->col == hit.col && app.last_click->row == hit.row
-        && now - app.last_click->time < double_click_time;
-    return with_pending_edits(app, document, [&](std::vector<PendingCellEdit>& pending) {
-        if (double_click) {
-            // The editor of the first press, if any, is committed first.
-            commit_cell_edit(app.grid, pending);
-            select_cell_at(app.grid, app.pointer.x, app.pointer.y);
-            app.last_click.reset();
-            return true;
-        }
-        if (grid_pointer_down(app.grid, modifiers.shift, modifiers.shortcut(), pending, app.pointer.x,
-                              app.pointer.y)) {
-            app.last_click = hit.found != 0 ? std::optional<LastClick>(LastClick{now, hit.col, hit.row}) : std::nullopt;
-        }
-        return true;
-    });
-}
-
-// The shortcut modifier with a letter: copy, cut, paste, select all, fill
-// down and fill right without an editor; with one, its own select all and
-// clipboard.
-// The editor's own shortcuts: select all, and its selected text to and from
-// the system clipboard.
-bool editor_shortcut(ZellixApp& app, char letter)
-{
-    switch (letter) {
-    case 'a':
-        editor_select_all(app.grid);
-        break;
-    case 'c':
-        if (const std::optional<std::string> text = editor_selected_text(app.grid)) {
-            varo_ui::text_selection::clipboard_copy(*text);
-        }
-        break;
-    case 'x':
-        if (const std::optional<std::string> text = editor_cut(app.grid)) {
-            varo_ui::text_selection::clipboard_copy(*text);
-        }
-        break;
-    case 'v':
-        if (const std::optional<std::string> text = varo_ui::text_selection::clipboard_paste()) {
-            editor_paste(app.grid, *text);
-        }
-        break;
-    default:
-        return false;
-    }
-    app.redraw = true;
-    return true;
-}
-
-bool shortcut_key(ZellixApp& app, automerge::Document& document, const KeyEvent& event, const Modifiers& modifiers)
-{
-    const std::string* character = event.key.character();
-    if (!modifiers.shortcut() || character == nullptr || event.composing || event.state_code() > 1
-        || character->size() != 1) {
-        return false;
-    }
-    const char letter = static_cast<char>((*character)[0] | 0x20); // ASCII lower case
-    if (app.grid.editor) {
-        return editor_shortcut(app, letter);
-    }
-    switch (letter) {
-    case 'c':
-    case 'x':
-        copy_selection(app, letter == 'x');
-        break;
-    case 'v':
-        paste_clipboard(app, document);
-        break;
-    case 'a':
-        select_all(app.grid);
-        break;
-    case 'd':
-        fill_down(app, document);
-        break;
-    case 'r':
-        fill_right(app, document);
-        break;
-    default:
-        return false;
-    }
-    app.redraw = true;
-    return true;
-}
-
 } // namespace
+
+void commit_pending_edits(ZellixApp& app, automerge::Document& document, const std::vector<PendingCellEdit>& pending)
+{
+    commit_cell_writes(app, document, pending);
+    take_grid_status_note(app);
+    app.redraw = true;
+}
 
 bool ZellixApp::handle_event(automerge::Document& document, const varo_ui::events::Event& event,
                              const Modifiers& modifiers, double window_scale)
 {
     const double scale = safe_scale(window_scale);
+    // Presses carry their own position too: it is the one they act at.
+    if (const auto* move = std::get_if<varo_ui::events::PointerMove>(&event)) {
+        pointer = {move->position.x / scale, move->position.y / scale};
+    } else if (const auto* button = std::get_if<PointerButtonEvent>(&event)) {
+        pointer = {button->position.x / scale, button->position.y / scale};
+    }
+    if (tab_rename) {
+        rename_label_event(*this, document, event, modifiers, scale);
+        return true;
+    }
+    if (name_box) {
+        name_box_event(*this, event, modifiers, scale);
+        return true;
+    }
     return std::visit(
         varo_ui::Overloaded{
-            [&](const varo_ui::events::PointerMove& move) {
-                pointer = {move.position.x / scale, move.position.y / scale};
+            [&](const varo_ui::events::PointerMove&) {
                 if (formula_bar_dragging) {
-                    set_editor_caret(grid, nearest_stop_index(formula_caret_stops, pointer.x), true);
+                    set_editor_caret(grid, nearest_stop_index(*this, pointer.x), true);
                     redraw = true;
                     return true;
+                }
+                // Hover feedback of the open menus and panel.
+                if (open_menu != 0 || doc_settings_open || tab_menu.open) {
+                    redraw = true;
                 }
                 if (grid_pointer_move(grid, pointer.x, pointer.y)) {
                     redraw = true;
@@ -204,7 +179,9 @@ bool ZellixApp::handle_event(automerge::Document& document, const varo_ui::event
             },
             [&](const varo_ui::events::WheelEvent& wheel) {
                 std::visit(varo_ui::Overloaded{
-                               [&](const varo_ui::events::PixelDelta& d) { scroll_by(grid, -d.dx / scale, -d.dy / scale); },
+                               [&](const varo_ui::events::PixelDelta& d) {
+                                   scroll_by(grid, -d.dx / scale, -d.dy / scale);
+                               },
                                [&](const varo_ui::events::LineDelta& d) {
                                    scroll_by(grid, double{d.dx} * -48, double{d.dy} * -48);
                                },
@@ -214,26 +191,29 @@ bool ZellixApp::handle_event(automerge::Document& document, const varo_ui::event
                 return true;
             },
             [&](const PointerButtonEvent& button) {
+                if (button.button == PointerButton::secondary) {
+                    return button.pressed && secondary_press(*this);
+                }
                 if (button.button != PointerButton::primary) {
                     return false;
                 }
-                pointer = {button.position.x / scale, button.position.y / scale};
-                if (!button.pressed) {
-                    end_pointer_drag(grid);
-                    fill_selection(*this, document);
-                    formula_bar_dragging = false;
-                    redraw = true;
-                    return true;
+                if (button.pressed) {
+                    return primary_press(*this, document, modifiers, std::chrono::steady_clock::now());
                 }
-                return primary_press(*this, document, modifiers);
+                end_pointer_drag(grid);
+                fill_selection(*this, document);
+                formula_bar_dragging = false;
+                redraw = true;
+                return true;
             },
-            [&](const KeyEvent& key) {
-                if (shortcut_key(*this, document, key, modifiers)) {
-                    return true;
+            [&](const KeyEvent& key) { return key_input(*this, document, key, modifiers, scale); },
+            [&](const varo_ui::events::CompositionEvent&) {
+                if (!palette.is_open()) {
+                    return false;
                 }
-                return with_pending_edits(*this, document, [&](std::vector<PendingCellEdit>& pending) {
-                    return grid_key_input(grid, key, modifiers, pending);
-                });
+                palette.handle_event(event, modifiers, scale);
+                redraw = true;
+                return true;
             },
             [](const auto&) { return false; },
         },

@@ -1,23 +1,305 @@
+// The sheet tabs' commands: adding a sheet, the tab menu (its layout and its
+// eight commands, the in-place rename among them) and the name box.
+// Every command that changes the workbook dispatches one action, drops its
+// outcome and refreshes the caches; none commits an open cell editor.
+
 #include "app/sheet_tabs.hpp"
+
+#include "actions/action_builders.hpp"
+#include "doc/workbook_schema.hpp"
+#include "formula/a1.hpp"
+#include "formula/unicode_text.hpp"
+#include "grid/cell_editor.hpp"
+#include "grid/grid_selection.hpp"
+
+#include <algorithm>
+#include <cmath>
+#include <limits>
 
 namespace zellix {
 
-void add_sheet(ZellixApp&, automerge::Document&) {}
+namespace {
 
-void open_tab_menu(ZellixApp&, std::uint64_t) {}
+// Tab menu geometry, unscaled: the panel, its six command rows and its line
+// of colour swatches.
+constexpr double menu_width = 188;
+constexpr double menu_height = 262;
+constexpr double menu_gap_above_tab = 6;
+constexpr double menu_padding = 6;
+constexpr double menu_row_height = 32;
+constexpr double menu_row_pitch = 34;
+constexpr double swatch_gap_below_rows = 20;
+constexpr double swatch_size = 20;
+constexpr double swatch_pitch = 26;
+constexpr std::uint32_t tab_colour_count = 6;
+// The rename box reaches this far right of the tab's left edge.
+constexpr double rename_width = 150;
 
-void layout_tab_menu(ZellixApp&) {}
+// The command rows from top to bottom.
+constexpr std::uint32_t row_commands[] = {tab_command::rename,     tab_command::duplicate,  tab_command::insert_after,
+                                          tab_command::move_left, tab_command::move_right, tab_command::remove};
 
-void sheet_tab_command(ZellixApp&, automerge::Document&, std::uint64_t, std::uint32_t, std::uint32_t) {}
-
-std::pair<std::optional<std::string>, std::optional<std::string>>
-sheet_neighbours(const ZellixApp&, std::uint64_t, std::optional<std::uint64_t>)
+std::string sheet_name(const ZellixApp& app, std::uint64_t index)
 {
-    return {};
+    return index < app.sheet_names.size() ? app.sheet_names[index] : std::string();
 }
 
-void open_name_box(ZellixApp&) {}
+std::string document_sheet_id(const automerge::Document& document, std::uint64_t index)
+{
+    return doc_sheet_resource_id(document, index).value_or(std::string());
+}
 
-std::uint64_t nearest_stop_index(const ZellixApp&, double) { return 0; }
+// The tab of sheet `index`; the "+" button when there is none.
+varo_ui::Rect tab_or_new_sheet_button(const ZellixApp& app, std::uint64_t index)
+{
+    const auto tab = std::find_if(app.tab_rects.begin(), app.tab_rects.end(),
+                                  [&](const SheetTabRect& t) { return t.index == index; });
+    return tab != app.tab_rects.end() ? tab->rect : app.new_sheet_button_rect;
+}
+
+// A fresh sheet at `active`, seen from A1.
+void show_new_active_sheet(ZellixApp& app, automerge::Document& document, std::uint64_t active)
+{
+    app.active_sheet = active;
+    select_cell(app.grid, 0, 0);
+    refresh_after_change(app, document);
+}
+
+void set_tab_colour(ZellixApp& app, automerge::Document& document, std::uint64_t index,
+                    std::optional<std::uint32_t> colour)
+{
+    dispatch_action_ignoring_outcome(app, document,
+                                     ZellixAction::SetSheetColor{index, document_sheet_id(document, index), colour});
+    refresh_after_change(app, document);
+    app.status_message = colour ? "Set tab colour" : "Cleared tab colour";
+}
+
+void begin_rename(ZellixApp& app, std::uint64_t index)
+{
+    app.tab_menu.open = false;
+    const varo_ui::Rect tab = tab_or_new_sheet_button(app, index);
+    varo_ui::Rect rect = tab;
+    rect.x1 = std::max(tab.x1, std::min(tab.x0 + rename_width, app.window_rect.x1 - 8));
+    varo_ui::widget::EditableLabel label =
+        varo_ui::widget::EditableLabel(sheet_name(app, index)).with_id(std::string(tab_rename_id));
+    label.begin_edit();
+    label.move_panel_rect_and_origin(rect);
+    app.tab_rename = TabRename{std::move(label), index, rect};
+}
+
+void duplicate_sheet(ZellixApp& app, automerge::Document& document, std::uint64_t index)
+{
+    if (index >= doc_sheet_count_existing(document)) {
+        return;
+    }
+    dispatch_action_ignoring_outcome(app, document,
+                                     make_duplicate_sheet_action(index, document_sheet_id(document, index)));
+    show_new_active_sheet(app, document, index + 1);
+    app.status_message = "Duplicated sheet";
+}
+
+void insert_sheet_after(ZellixApp& app, automerge::Document& document, std::uint64_t index)
+{
+    const std::uint64_t count = doc_sheet_count_existing(document);
+    const std::uint64_t at = index < count ? index + 1 : count;
+    auto [before, after] = sheet_neighbours(app, at, std::nullopt);
+    dispatch_action_ignoring_outcome(
+        app, document, make_insert_sheet_action(at, std::move(before), std::move(after), "Sheet" + std::to_string(count + 1)));
+    show_new_active_sheet(app, document, at);
+    app.status_message = "Inserted sheet";
+}
+
+// Moves sheet `index` one place left (`to` = index - 1) or right.
+void move_sheet(ZellixApp& app, automerge::Document& document, std::uint64_t index, std::uint64_t to)
+{
+    auto [before, after] = sheet_neighbours(app, to, index);
+    dispatch_action_ignoring_outcome(app, document,
+                                     ZellixAction::MoveSheet{index, document_sheet_id(document, index), to,
+                                                             std::move(before), std::move(after)});
+    // The moved sheet becomes active. An editor still open on another sheet
+    // would otherwise commit into this one: it is dropped.
+    if (app.active_sheet != index) {
+        cancel_cell_edit(app.grid);
+    }
+    app.active_sheet = to;
+    refresh_after_change(app, document);
+    app.status_message = to < index ? "Moved sheet left" : "Moved sheet right";
+}
+
+void delete_sheet(ZellixApp& app, automerge::Document& document, std::uint64_t index)
+{
+    const std::uint64_t count = doc_sheet_count_existing(document);
+    if (count < 2) {
+        app.status_message = "A workbook keeps at least one sheet";
+        return;
+    }
+    dispatch_action_ignoring_outcome(app, document,
+                                     ZellixAction::DeleteSheet{index, document_sheet_id(document, index)});
+    const std::uint64_t remaining = doc_sheet_count_existing(document);
+    if (remaining >= count) {
+        return; // refused
+    }
+    std::uint64_t active = app.active_sheet;
+    if (index < active) {
+        active -= 1;
+    }
+    show_new_active_sheet(app, document, remaining == 0 ? 0 : std::min(active, remaining - 1));
+    app.status_message = "Deleted sheet";
+}
+
+// What may be typed into the name box: no white space, no control
+// characters (C0, DEL, C1).
+// TODO(lead): the window drawing's sheet_name_char_filter is the same rule;
+// install that one here once it has landed and drop this copy.
+bool name_box_char_filter(char32_t c)
+{
+    return !text::is_white_space(c) && c >= 32 && !(c >= 127 && c <= 159);
+}
+
+} // namespace
+
+void add_sheet(ZellixApp& app, automerge::Document& document)
+{
+    const std::uint64_t count = doc_sheet_count_existing(document);
+    const std::uint64_t number = count == std::numeric_limits<std::uint64_t>::max() ? count : count + 1;
+    dispatch_action_ignoring_outcome(app, document, make_add_sheet_action("Sheet" + std::to_string(number)));
+    show_new_active_sheet(app, document, count);
+    app.status_message = "Added sheet";
+}
+
+void open_tab_menu(ZellixApp& app, std::uint64_t index)
+{
+    app.open_menu = 0;
+    app.doc_settings_open = false;
+    app.tab_rename.reset();
+    app.tab_menu = TabMenuState{true, index};
+    layout_tab_menu(app);
+    app.redraw = true;
+}
+
+std::optional<varo_ui::Rect> tab_menu_panel(const ZellixApp& app)
+{
+    if (!app.tab_menu.open) {
+        return std::nullopt;
+    }
+    const varo_ui::Rect anchor = tab_or_new_sheet_button(app, app.tab_menu.index);
+    const double left =
+        std::max(std::min(anchor.x0, app.window_rect.x1 - 8 - menu_width), app.window_rect.x0 + 4);
+    const double bottom = anchor.y0 - menu_gap_above_tab;
+    return varo_ui::Rect{left, bottom - menu_height, left + menu_width, bottom};
+}
+
+void layout_tab_menu(ZellixApp& app)
+{
+    app.tab_menu_items.clear();
+    app.tab_menu_swatches.clear();
+    const std::optional<varo_ui::Rect> panel = tab_menu_panel(app);
+    if (!panel) {
+        return;
+    }
+    const double left = panel->x0 + menu_padding;
+    const double right = panel->x1 - menu_padding;
+    double y = panel->y0 + menu_padding;
+    for (const std::uint32_t command : row_commands) {
+        app.tab_menu_items.push_back(TabMenuHit{{left, y, right, y + menu_row_height}, command, 0});
+        y += menu_row_pitch;
+    }
+    y += swatch_gap_below_rows;
+    for (std::uint32_t k = 0; k <= tab_colour_count; ++k) {
+        const double x = left + swatch_pitch * k;
+        const varo_ui::Rect rect{x, y, x + swatch_size, y + swatch_size};
+        app.tab_menu_swatches.push_back(k == 0 ? TabMenuHit{rect, tab_command::clear_colour, 0}
+                                               : TabMenuHit{rect, tab_command::set_colour, k - 1});
+    }
+}
+
+void sheet_tab_command(ZellixApp& app, automerge::Document& document, std::uint64_t index, std::uint32_t command,
+                       std::uint32_t value)
+{
+    const std::uint64_t count = doc_sheet_count_existing(document);
+    switch (command) {
+    case tab_command::clear_colour:
+        set_tab_colour(app, document, index, std::nullopt);
+        break;
+    case tab_command::set_colour:
+        set_tab_colour(app, document, index, value);
+        break;
+    case tab_command::rename:
+        begin_rename(app, index);
+        break;
+    case tab_command::duplicate:
+        duplicate_sheet(app, document, index);
+        break;
+    case tab_command::insert_after:
+        insert_sheet_after(app, document, index);
+        break;
+    case tab_command::move_left:
+        if (index > 0) {
+            move_sheet(app, document, index, index - 1);
+        }
+        break;
+    case tab_command::move_right:
+        if (index < count && index + 1 < count) {
+            move_sheet(app, document, index, index + 1);
+        }
+        break;
+    case tab_command::remove:
+        delete_sheet(app, document, index);
+        break;
+    default:
+        break;
+    }
+    app.redraw = true;
+}
+
+std::pair<std::optional<std::string>, std::optional<std::string>>
+sheet_neighbours(const ZellixApp& app, std::uint64_t position, std::optional<std::uint64_t> leave_out)
+{
+    std::vector<const std::string*> ids;
+    ids.reserve(app.sheet_snapshots.size());
+    for (std::size_t i = 0; i < app.sheet_snapshots.size(); ++i) {
+        if (!leave_out || *leave_out != i) {
+            ids.push_back(&app.sheet_snapshots[i].sheet_id);
+        }
+    }
+    std::pair<std::optional<std::string>, std::optional<std::string>> found;
+    if (position < ids.size()) {
+        found.first = *ids[position];
+    }
+    if (position > 0 && position - 1 < ids.size()) {
+        found.second = *ids[position - 1];
+    }
+    return found;
+}
+
+void open_name_box(ZellixApp& app)
+{
+    app.open_menu = 0;
+    app.doc_settings_open = false;
+    app.tab_menu.open = false;
+    const CellAddress cell = active_cell(app.grid);
+    varo_ui::widget::TextInput input = varo_ui::widget::TextInput::local()
+                                           .with_initial_value(format_a1(cell.col, cell.row))
+                                           .with_char_filter(name_box_char_filter)
+                                           .with_id(std::string(name_box_id));
+    input.select_all();
+    input.move_panel_rect(name_box_input_rect(app));
+    app.name_box = std::move(input);
+    app.redraw = true;
+}
+
+varo_ui::Rect name_box_input_rect(const ZellixApp& app) { return app.name_box_rect.inset(8, 2, 4, 2); }
+
+std::uint64_t nearest_stop_index(const ZellixApp& app, double x)
+{
+    const std::vector<double>& stops = app.formula_caret_stops;
+    std::uint64_t best = 0;
+    for (std::size_t i = 1; i < stops.size(); ++i) {
+        if (std::abs(stops[i] - x) < std::abs(stops[best] - x)) {
+            best = i;
+        }
+    }
+    return best;
+}
 
 } // namespace zellix

@@ -6,9 +6,26 @@
 #include <cstdint>
 #include <optional>
 #include <string>
+#include <string_view>
 #include <utility>
 
 namespace zellix {
+
+// The commands of the tab menu's rows and swatches (TabMenuHit::command).
+namespace tab_command {
+inline constexpr std::uint32_t clear_colour = 0;
+inline constexpr std::uint32_t set_colour = 1; // value: colour index 0 to 5
+inline constexpr std::uint32_t rename = 2;
+inline constexpr std::uint32_t duplicate = 3;
+inline constexpr std::uint32_t insert_after = 4;
+inline constexpr std::uint32_t move_left = 5;
+inline constexpr std::uint32_t move_right = 6;
+inline constexpr std::uint32_t remove = 7;
+} // namespace tab_command
+
+// The widget ids of the rename label and the name box.
+inline constexpr std::string_view tab_rename_id = "sheet_tab_rename";
+inline constexpr std::string_view name_box_id = "sheet_name_box";
 
 // Appends "Sheet{n+1}" and makes it active.
 void add_sheet(ZellixApp& app, automerge::Document& document);
@@ -16,6 +33,8 @@ void add_sheet(ZellixApp& app, automerge::Document& document);
 void open_tab_menu(ZellixApp& app, std::uint64_t index);
 // Lays out the open tab menu's rows and colour swatches.
 void layout_tab_menu(ZellixApp& app);
+// The open tab menu's panel: 188 by 262 above its tab, inside the window.
+std::optional<varo_ui::Rect> tab_menu_panel(const ZellixApp& app);
 // One command of the tab menu (see TabMenuHit) for sheet `index`.
 void sheet_tab_command(ZellixApp& app, automerge::Document& document, std::uint64_t index, std::uint32_t command,
                        std::uint32_t value);
@@ -25,6 +44,8 @@ std::pair<std::optional<std::string>, std::optional<std::string>>
 sheet_neighbours(const ZellixApp& app, std::uint64_t position, std::optional<std::uint64_t> leave_out);
 // Opens the name box on the active cell's name, all of it selected.
 void open_name_box(ZellixApp& app);
+// Where the name box's text input lies inside the name box.
+varo_ui::Rect name_box_input_rect(const ZellixApp& app);
 // The formula bar caret stop nearest to x; the earlier one on a tie.
 std::uint64_t nearest_stop_index(const ZellixApp& app, double x);
 

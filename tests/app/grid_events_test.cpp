@@ -1,3 +1,5 @@
+#include "event_window.hpp"
+
 #include "app/zellix_app.hpp"
 #include "doc/sheet_cells.hpp"
 #include "doc/workbook_schema.hpp"
@@ -16,53 +18,7 @@ namespace {
 
 using namespace varo_ui::events;
 
-// The sample workbook laid out and drawn in a 1280x800 window (with the
-// fixed-width text, so positions are plain arithmetic).
-struct Window {
-    ZellixApp app;
-    automerge::Document doc;
-    varo_ui::theme::Theme theme = varo_ui::theme::Theme::dark();
-    varo_ui::text_render::TextRenderer text = varo_ui::text_render::TextRenderer::fixed_width();
-
-    Window()
-    {
-        app.screenshot_mode = true;
-        app.poll(doc);
-        app.poll(doc);
-        frame();
-    }
-    void frame()
-    {
-        varo_ui::scene::Scene scene;
-        const varo_ui::presence::PresenceCtx presence = varo_ui::presence::PresenceCtx::empty();
-        varo_ui::frame::compose(app, varo_ui::frame::FrameInputs{{1280, 800}, 1, theme, text, presence, {}}, scene);
-    }
-    bool send(const Event& event, Modifiers modifiers = {}) { return app.handle_event(doc, event, modifiers, 1); }
-    bool key(Key which, std::string typed = {}, Modifiers modifiers = {})
-    {
-        KeyEvent event;
-        event.key = std::move(which);
-        event.text = std::move(typed);
-        return send(event, modifiers);
-    }
-    void type(const std::string& typed)
-    {
-        for (const char c : typed) {
-            key(Key::character(std::string(1, c)), std::string(1, c));
-        }
-    }
-    void click(varo_ui::Point at)
-    {
-        send(PointerButtonEvent{PointerButton::primary, true, at, 1});
-        send(PointerButtonEvent{PointerButton::primary, false, at, 1});
-    }
-    std::string stored(std::uint32_t col, std::uint32_t row) const
-    {
-        const SheetContents sheet = read_sheet_contents(doc, *doc_existing_sheet_map(doc, 0), 0);
-        const std::string* raw = sheet.raw.find({col, row});
-        return raw != nullptr ? *raw : std::string();
-    }
-};
+using Window = app_test::EventWindow;
 
 TEST(GridEvents, TypingAndEnterCommitAndShowTheValueInTheSameEvent)
 {

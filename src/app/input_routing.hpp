@@ -1,0 +1,45 @@
+#pragma once
+// The stages of the window's input handling (ZellixApp::handle_event):
+// presses of the primary button and keys, each routed to the first part of
+// the window that takes it. Positions are read from `pointer`, in logical
+// units.
+
+#include "app/zellix_app.hpp"
+#include "varo_ui/events.hpp"
+
+#include <chrono>
+#include <vector>
+
+namespace zellix {
+
+// A second press on the same cell sooner than this opens the editor.
+inline constexpr std::chrono::milliseconds double_click_time{350};
+
+// A press of the primary button at `pointer`, `now` being the time of the
+// press (for double clicks in the grid): the open palette, tab menu,
+// settings panel or toolbar menu, the toolbar, the name box, the formula
+// bar, the tab strip, the cards, then the grid.
+bool primary_press(ZellixApp& app, automerge::Document& document, const varo_ui::events::Modifiers& modifiers,
+                   std::chrono::steady_clock::time_point now);
+
+// A key: the open palette, the application's shortcuts, Escape closing
+// menus, the clipboard, fill and select-all shortcuts, then the grid.
+bool key_input(ZellixApp& app, automerge::Document& document, const varo_ui::events::KeyEvent& event,
+               const varo_ui::events::Modifiers& modifiers, double window_scale);
+
+// Commits the edits a grid handler left, takes its status note and asks for
+// a redraw.
+void commit_pending_edits(ZellixApp& app, automerge::Document& document, const std::vector<PendingCellEdit>& pending);
+
+// Runs a grid handler with a fresh list of edits and commits them right
+// after; returns what the handler returned.
+template <typename Handler>
+bool with_pending_edits(ZellixApp& app, automerge::Document& document, Handler handler)
+{
+    std::vector<PendingCellEdit> pending;
+    const bool handled = handler(pending);
+    commit_pending_edits(app, document, pending);
+    return handled;
+}
+
+} // namespace zellix

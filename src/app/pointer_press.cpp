@@ -1,0 +1,250 @@
+// A press of the primary button goes to the first of these that takes it:
+// the open command palette, the open tab menu, the open settings panel, the
+// open toolbar menu, the toolbar, the name box, the formula bar, the tab
+// strip, the chart and comment cards, and the grid.
+
+#include "app/input_routing.hpp"
+
+#include "app/annotation_commands.hpp"
+#include "app/cell_commands.hpp"
+#include "app/menu_commands.hpp"
+#include "app/sheet_selection.hpp"
+#include "app/sheet_tabs.hpp"
+#include "formula/unicode_text.hpp"
+#include "grid/cell_editor.hpp"
+#include "grid/grid_input.hpp"
+
+#include <algorithm>
+
+namespace zellix {
+
+namespace {
+
+using varo_ui::events::Modifiers;
+
+template <typename Hit>
+const Hit* first_hit(const std::vector<Hit>& hits, varo_ui::Point at)
+{
+    const auto found = std::find_if(hits.begin(), hits.end(), [&](const Hit& hit) { return hit.rect.contains(at); });
+    return found != hits.end() ? &*found : nullptr;
+}
+
+bool palette_press(ZellixApp& app)
+{
+    if (const std::optional<std::size_t> row = app.palette.row_at(app.pointer)) {
+        app.palette.set_cursor(*row);
+        app.palette.activate_selected();
+    } else if (!app.palette.rect().contains(app.pointer)) {
+        app.palette.close();
+    }
+    app.redraw = true;
+    return true;
+}
+
+bool tab_menu_press(ZellixApp& app, automerge::Document& document)
+{
+    const TabMenuHit* hit = first_hit(app.tab_menu_items, app.pointer);
+    if (hit == nullptr) {
+        hit = first_hit(app.tab_menu_swatches, app.pointer);
+    }
+    if (hit != nullptr) {
+        const TabMenuHit chosen = *hit; // the command lays the menu out again
+        app.tab_menu.open = false;
+        sheet_tab_command(app, document, app.tab_menu.index, chosen.command, chosen.value);
+    } else if (const std::optional<varo_ui::Rect> panel = tab_menu_panel(app); !panel || !panel->contains(app.pointer)) {
+        app.tab_menu.open = false;
+    }
+    app.redraw = true;
+    return true;
+}
+
+// Sets one of the workbook's settings from a chip of the settings panel.
+// The cached settings change only when the document takes the action.
+// TODO(lead): the chrome's own chip press in menu_commands.hpp replaces this
+// once it has landed.
+void press_setting_chip(ZellixApp& app, automerge::Document& document, const SettingHit& hit)
+{
+    constexpr std::uint8_t currency_chip = 0;
+    constexpr std::uint8_t date_format_chip = 1;
+    DocSettings settings = app.doc_settings;
+    if (hit.kind == currency_chip) {
+        settings.currency = hit.value;
+    } else if (hit.kind == date_format_chip) {
+        settings.date_format = hit.value;
+    } else {
+        settings.time_format = hit.value;
+    }
+    const auto dispatched = dispatch_action(
+        app, document,
+        ZellixAction::SetDocSettings{settings_currency(settings), settings_date_format(settings),
+                                     settings_time_format(settings)});
+    if (dispatched) {
+        app.doc_settings = settings;
+    }
+    refresh_after_change(app, document);
+}
+
+bool settings_panel_press(ZellixApp& app, automerge::Document& document)
+{
+    if (const SettingHit* hit = first_hit(app.doc_settings_items, app.pointer)) {
+        press_setting_chip(app, document, SettingHit(*hit));
+    } else if (!app.doc_settings_panel_rect.contains(app.pointer)) {
+        app.doc_settings_open = false;
+    }
+    app.redraw = true;
+    return true;
+}
+
+// An item of the open toolbar menu runs; a press elsewhere closes the menu,
+// except on its panel and on the toolbar, and goes on to what lies beneath.
+bool toolbar_menu_press(ZellixApp& app, automerge::Document& document)
+{
+    if (const MenuHit* hit = first_hit(app.menu_items, app.pointer)) {
+        const MenuCommand command = hit->command;
+        app.open_menu = 0;
+        layout_menus(app);
+        run_menu_command(app, document, command);
+        return true;
+    }
+    if (!app.menu_panel_rect.contains(app.pointer) && !app.toolbar_rect.contains(app.pointer)) {
+        app.open_menu = 0;
+        layout_menus(app);
+        app.redraw = true;
+    }
+    return false;
+}
+
+// A button with a menu toggles it, one with a command runs it; the
+// toolbar's background takes nothing.
+bool toolbar_press(ZellixApp& app, automerge::Document& document)
+{
+    const ToolbarButton* button = first_hit(app.toolbar_buttons, app.pointer);
+    if (button == nullptr) {
+        return false;
+    }
+    if (button->menu) {
+        app.open_menu = app.open_menu == *button->menu ? 0 : *button->menu;
+        layout_menus(app);
+        app.redraw = true;
+    } else if (button->command) {
+        const MenuCommand command = *button->command;
+        run_menu_command(app, document, command);
+    }
+    return true;
+}
+
+// "fx" starts a formula in the active cell; a press in the text puts the
+// caret under the pointer and starts a drag selection.
+bool fx_press(ZellixApp& app)
+{
+    begin_edit_if_closed(app.grid);
+    if (!formula_bar_text(app.grid).starts_with('=')) {
+        set_editor_caret(app.grid, 0, false);
+        editor_insert_text(app.grid, "=");
+    }
+    set_editor_caret(app.grid, text::scalar_count(formula_bar_text(app.grid)), false);
+    app.status_message = "Editing formula";
+    app.redraw = true;
+    return true;
+}
+
+bool formula_text_press(ZellixApp& app, const Modifiers& modifiers)
+{
+    begin_edit_if_closed(app.grid);
+    // The stops are the last frame's; they describe the text the editor
+    // now holds unless the cell changed since (then the caret stays).
+    if (app.formula_caret_stops.size() == text::scalar_count(formula_bar_text(app.grid)) + 1) {
+        set_editor_caret(app.grid, nearest_stop_index(app, app.pointer.x), modifiers.shift);
+    }
+    app.formula_bar_dragging = true;
+    app.redraw = true;
+    return true;
+}
+
+bool tab_strip_press(ZellixApp& app, automerge::Document& document)
+{
+    if (app.new_sheet_button_rect.contains(app.pointer)) {
+        add_sheet(app, document);
+    } else if (const SheetTabRect* tab = first_hit(app.tab_rects, app.pointer)) {
+        select_sheet(app, document, tab->index);
+    } else {
+        return false;
+    }
+    app.redraw = true;
+    return true;
+}
+
+// A double click on a cell opens its editor; any other press is the grid's.
+bool grid_press(ZellixApp& app, automerge::Document& document, const Modifiers& modifiers,
+                std::chrono::steady_clock::time_point now)
+{
+    const GridHit hit = app.grid_area_rect.contains(app.pointer) ? hit_test_cell(app.grid, app.pointer.x, app.pointer.y)
+                                                                 : GridHit{};
+    bool double_click = false;
+    if (hit.found != 0 && !editing_formula(app.grid) && app.last_click && app.last_click->col == hit.col
+        && app.last_click->row == hit.row) {
+        const auto elapsed = now > app.last_click->time ? now - app.last_click->time
+                                                        : std::chrono::steady_clock::duration::zero();
+        // Whole milliseconds: 349.9 still counts, 350 does not.
+        double_click = std::chrono::duration_cast<std::chrono::milliseconds>(elapsed) < double_click_time;
+    }
+    with_pending_edits(app, document, [&](std::vector<PendingCellEdit>& pending) {
+        if (double_click) {
+            // The editor of the first press, if any, is committed first.
+            commit_cell_edit(app.grid, pending);
+            select_cell_at(app.grid, app.pointer.x, app.pointer.y);
+            app.last_click.reset();
+            return true;
+        }
+        if (grid_pointer_down(app.grid, modifiers.shift, modifiers.shortcut(), pending, app.pointer.x,
+                              app.pointer.y)) {
+            app.last_click =
+                hit.found != 0 ? std::optional<LastClick>(LastClick{now, hit.col, hit.row}) : std::nullopt;
+        }
+        return true;
+    });
+    return true;
+}
+
+} // namespace
+
+bool primary_press(ZellixApp& app, automerge::Document& document, const Modifiers& modifiers,
+                   std::chrono::steady_clock::time_point now)
+{
+    if (app.palette.is_open()) {
+        return palette_press(app);
+    }
+    if (app.tab_menu.open) {
+        return tab_menu_press(app, document);
+    }
+    if (app.doc_settings_open) {
+        return settings_panel_press(app, document);
+    }
+    if (app.open_menu != 0 && toolbar_menu_press(app, document)) {
+        return true;
+    }
+    if (app.toolbar_rect.contains(app.pointer)) {
+        return toolbar_press(app, document);
+    }
+    if (app.name_box_rect.contains(app.pointer)) {
+        open_name_box(app);
+        return true;
+    }
+    if (app.fx_box_rect.contains(app.pointer)) {
+        return fx_press(app);
+    }
+    if (app.formula_text_rect.contains(app.pointer)) {
+        return formula_text_press(app, modifiers);
+    }
+    if (app.tab_strip_rect.contains(app.pointer)) {
+        return tab_strip_press(app, document);
+    }
+    if (const CardHit* card = first_hit(app.card_hits, app.pointer)) {
+        handle_annotation_action(app, document, card->action);
+        app.redraw = true;
+        return true;
+    }
+    return grid_press(app, document, modifiers, now);
+}
+
+} // namespace zellix
