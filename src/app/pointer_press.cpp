@@ -58,32 +58,6 @@ bool tab_menu_press(ZellixApp& app, automerge::Document& document)
     return true;
 }
 
-// Sets one of the workbook's settings from a chip of the settings panel.
-// The cached settings change only when the document takes the action.
-// TODO(lead): the chrome's own chip press in menu_commands.hpp replaces this
-// once it has landed.
-void press_setting_chip(ZellixApp& app, automerge::Document& document, const SettingHit& hit)
-{
-    constexpr std::uint8_t currency_chip = 0;
-    constexpr std::uint8_t date_format_chip = 1;
-    DocSettings settings = app.doc_settings;
-    if (hit.kind == currency_chip) {
-        settings.currency = hit.value;
-    } else if (hit.kind == date_format_chip) {
-        settings.date_format = hit.value;
-    } else {
-        settings.time_format = hit.value;
-    }
-    const auto dispatched = dispatch_action(
-        app, document,
-        ZellixAction::SetDocSettings{settings_currency(settings), settings_date_format(settings),
-                                     settings_time_format(settings)});
-    if (dispatched) {
-        app.doc_settings = settings;
-    }
-    refresh_after_change(app, document);
-}
-
 bool settings_panel_press(ZellixApp& app, automerge::Document& document)
 {
     if (const SettingHit* hit = first_hit(app.doc_settings_items, app.pointer)) {

@@ -6,9 +6,9 @@
 #include "app/sheet_tabs.hpp"
 
 #include "actions/action_builders.hpp"
+#include "app/window_drawing.hpp"
 #include "doc/workbook_schema.hpp"
 #include "formula/a1.hpp"
-#include "formula/unicode_text.hpp"
 #include "grid/cell_editor.hpp"
 #include "grid/grid_selection.hpp"
 
@@ -147,15 +147,6 @@ void delete_sheet(ZellixApp& app, automerge::Document& document, std::uint64_t i
     app.status_message = "Deleted sheet";
 }
 
-// What may be typed into the name box: no white space, no control
-// characters (C0, DEL, C1).
-// TODO(lead): the window drawing's sheet_name_char_filter is the same rule;
-// install that one here once it has landed and drop this copy.
-bool name_box_char_filter(char32_t c)
-{
-    return !text::is_white_space(c) && c >= 32 && !(c >= 127 && c <= 159);
-}
-
 } // namespace
 
 void add_sheet(ZellixApp& app, automerge::Document& document)
@@ -280,7 +271,7 @@ void open_name_box(ZellixApp& app)
     const CellAddress cell = active_cell(app.grid);
     varo_ui::widget::TextInput input = varo_ui::widget::TextInput::local()
                                            .with_initial_value(format_a1(cell.col, cell.row))
-                                           .with_char_filter(name_box_char_filter)
+                                           .with_char_filter(sheet_name_char_filter)
                                            .with_id(std::string(name_box_id));
     input.select_all();
     input.move_panel_rect(name_box_input_rect(app));
