@@ -11,11 +11,21 @@ std::vector<double> chart_values(const SheetValues& values, const Chart& chart)
     const CellAddress first{std::min(chart.c0, chart.c1), std::min(chart.r0, chart.r1)};
     const CellAddress last{std::max(chart.c0, chart.c1), std::max(chart.r0, chart.r1)};
     const std::span<const CellAddress> keys = values.keys();
-    // The first stored cell at or after `cell` in row-major order, from `from` on.
+    // The first stored cell at or after `cell` in row-major order, from
+    // `from` on: galloping, so that a short hop (the next row of a sheet
+    // stored beside the range) costs a few steps, a long one a binary search.
     const auto seek = [&](std::size_t from, CellAddress cell) {
-        return static_cast<std::size_t>(
-            std::lower_bound(keys.begin() + static_cast<std::ptrdiff_t>(from), keys.end(), cell, row_major_less)
-            - keys.begin());
+        std::size_t low = from;
+        std::size_t step = 1;
+        while (low + step < keys.size() && row_major_less(keys[low + step], cell)) {
+            low += step;
+            step *= 2;
+        }
+        const std::size_t high = std::min(low + step, keys.size());
+        return static_cast<std::size_t>(std::lower_bound(keys.begin() + static_cast<std::ptrdiff_t>(low),
+                                                         keys.begin() + static_cast<std::ptrdiff_t>(high), cell,
+                                                         row_major_less)
+                                        - keys.begin());
     };
     std::vector<double> out;
     std::size_t i = seek(0, first);

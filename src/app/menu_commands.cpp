@@ -177,16 +177,14 @@ void toggle_formula_view(ZellixApp& app)
 void press_setting_chip(ZellixApp& app, automerge::Document& document, const SettingHit& hit)
 {
     DocSettings settings = app.doc_settings;
-    switch (hit.kind) {
-    case 0:
+    constexpr std::uint8_t currency_chip = 0;
+    constexpr std::uint8_t date_format_chip = 1;
+    if (hit.kind == currency_chip) {
         settings.currency = hit.value;
-        break;
-    case 1:
+    } else if (hit.kind == date_format_chip) {
         settings.date_format = hit.value;
-        break;
-    default:
+    } else {
         settings.time_format = hit.value;
-        break;
     }
     const ZellixAction action{ZellixAction::SetDocSettings{settings_currency(settings), settings_date_format(settings),
                                                            settings_time_format(settings)}};

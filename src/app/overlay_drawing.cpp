@@ -130,9 +130,20 @@ void draw_settings_panel(const ChromePainter& p, const ZellixApp& app)
             p.theme.text.card_button, colors.muted_text);
 }
 
+// The tab menu's panel around its laid-out rows, which start 6 inside its
+// top-left corner: none while it has none.
+std::optional<Rect> panel_around_tab_menu_rows(const ZellixApp& app)
+{
+    if (app.tab_menu_items.empty()) {
+        return std::nullopt;
+    }
+    const Rect& first = app.tab_menu_items.front().rect;
+    return Rect{first.x0 - 6, first.y0 - 6, first.x0 - 6 + 188, first.y0 - 6 + 262};
+}
+
 void draw_tab_menu(const ChromePainter& p, const ZellixApp& app)
 {
-    const std::optional<Rect> panel = tab_menu_panel(app);
+    const std::optional<Rect> panel = panel_around_tab_menu_rows(app);
     if (!app.tab_menu.open || !panel) {
         return;
     }
@@ -200,16 +211,6 @@ void draw_palette(const ChromePainter& p, ZellixApp& app, const varo_ui::presenc
 }
 
 } // namespace
-
-std::optional<Rect> tab_menu_panel(const ZellixApp& app)
-{
-    if (app.tab_menu_items.empty()) {
-        return std::nullopt;
-    }
-    // The rows start 6 inside the panel's top-left corner.
-    const Rect& first = app.tab_menu_items.front().rect;
-    return Rect{first.x0 - 6, first.y0 - 6, first.x0 - 6 + 188, first.y0 - 6 + 262};
-}
 
 void draw_overlays(ZellixApp& app, varo_ui::app::DrawContext& context)
 {

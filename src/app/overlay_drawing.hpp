@@ -9,7 +9,4 @@ namespace zellix {
 
 void draw_overlays(ZellixApp& app, varo_ui::app::DrawContext& context);
 
-// The tab menu's panel around its laid-out rows: none while it has none.
-std::optional<varo_ui::Rect> tab_menu_panel(const ZellixApp& app);
-
 } // namespace zellix

@@ -91,8 +91,10 @@ void draw_formula_bar(const ChromePainter& p, ZellixApp& app)
     const Rect& bar = app.formula_bar_rect;
     p.fill(bar, colors.canvas);
     draw_name_box(p, app);
+    // 8 into the "fx" box (100 and 8 into the bar at scale 1), so that it
+    // stays in its box at every scale.
     p.text.draw_text_styled(p.scene, "fx", p.theme.text.body, colors.muted_text, p.t,
-                            {FontWeight::regular, false, true, false}, {bar.x0 + 100, bar.y0 + 8});
+                            {FontWeight::regular, false, true, false}, {app.fx_box_rect.x0 + 8, app.fx_box_rect.y0 + 4});
 
     const Rect& box = app.formula_text_rect;
     const bool editing = app.grid.editor.has_value();

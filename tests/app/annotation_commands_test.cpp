@@ -6,7 +6,6 @@
 
 #include "actions/resource_ids.hpp"
 #include "app/annotation_commands.hpp"
-#include "app/card_drawing.hpp"
 #include "app/entry.hpp"
 #include "app/sample_workbook.hpp"
 #include "app_test_support.hpp"
@@ -60,19 +59,15 @@ struct Running {
     }
     automerge::Document& doc() { return running.document(); }
 
-    // One frame laid out as the window does; returns the cards' part of it,
-    // with card_hits holding that frame's buttons.
-    Scene frame()
+    // One frame of the window, with card_hits holding that frame's buttons.
+    Scene frame(const varo_ui::text_render::TextRenderer* fonts = nullptr)
     {
         Scene window;
         const varo_ui::presence::PresenceCtx presence = varo_ui::presence::PresenceCtx::empty();
-        varo_ui::frame::compose(*app, varo_ui::frame::FrameInputs{{1280, 800}, 1, theme, text, presence, {}}, window);
-        app->card_hits.clear();
-        Scene cards;
-        varo_ui::app::DrawContext context{cards, {}, text, theme};
-        draw_chart_cards(*app, context);
-        draw_comment_card(*app, context);
-        return cards;
+        varo_ui::frame::compose(
+            *app, varo_ui::frame::FrameInputs{{1280, 800}, 1, theme, fonts != nullptr ? *fonts : text, presence, {}},
+            window);
+        return window;
     }
     const Chart& chart(const std::string& title) const
     {
@@ -141,13 +136,7 @@ TEST(SampleAnnotations, TheCardsShowBeforeAnyOtherUpdate)
     if (const char* shots = std::getenv("ZELLIX_CARD_SHOTS")) {
         // The window with its cards in the platform's fonts, to look at.
         const varo_ui::text_render::TextRenderer fonts = varo_ui::text_render::make_text_renderer();
-        Scene window;
-        const varo_ui::presence::PresenceCtx presence = varo_ui::presence::PresenceCtx::empty();
-        varo_ui::frame::compose(*r.app, varo_ui::frame::FrameInputs{{1280, 800}, 1, r.theme, fonts, presence, {}},
-                                window);
-        varo_ui::app::DrawContext context{window, {}, fonts, r.theme};
-        draw_chart_cards(*r.app, context);
-        draw_comment_card(*r.app, context);
+        const Scene window = r.frame(&fonts);
         varo_ui::offscreen::OffscreenRenderer renderer(1280, 800);
         renderer.render_resilient(window);
         const std::vector<std::uint8_t> png = renderer.encode_png();

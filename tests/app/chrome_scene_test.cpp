@@ -154,7 +154,6 @@ const Scenario scenarios[] = {
     {"chrome_editing_formula", 700, 150,
      [](OpenWindow& o) {
          o.app.sheet_colors = {std::nullopt, 1};
-         o.app.open_menu = 1;
          select_cell(o.app.grid, 4, 7);
          begin_cell_edit(o.app.grid, "=SUM(A1:B2)+C3");
          set_editor_caret(o.app.grid, 5, false);
