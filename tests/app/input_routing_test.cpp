@@ -5,6 +5,7 @@
 #include "event_window.hpp"
 
 #include "app/input_routing.hpp"
+#include "app/overlay_drawing.hpp"
 #include "app/sheet_tabs.hpp"
 #include "grid/cell_editor.hpp"
 #include "grid/grid_selection.hpp"
