@@ -65,8 +65,7 @@ protected:
     std::string window_;
 };
 
-// Enabled once the window routes Ctrl+K and the keys of an open palette.
-TEST_F(PaletteWindow, DISABLED_CommandsFoundByTypingRunWithTheirArguments)
+TEST_F(PaletteWindow, CommandsFoundByTypingRunWithTheirArguments)
 {
     seed_workbook();
     auto program = start(ZELLIX_PROGRAM, "palette");
