@@ -159,12 +159,7 @@ void reducedmotion_scene(ZellixApp& app, automerge::Document&)
     status_in_pill(app, "Changes saved");
 }
 
-void annotations_scene(ZellixApp& app, automerge::Document& document)
-{
-    add_sample_annotations(app, document);
-    // The cards draw from the caches: bring them up to the new annotations.
-    refresh_after_change(app, document);
-}
+void annotations_scene(ZellixApp& app, automerge::Document& document) { add_sample_annotations(app, document); }
 
 struct NamedScene {
     std::string_view name;
