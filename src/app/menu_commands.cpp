@@ -110,8 +110,8 @@ std::uint32_t numeric_run_above(ZellixApp& app, automerge::Document& document, s
         }
         ++length;
     }
-    // Reading may have put a missing "cells" map in place.
-    tx.commit();
+    // Reading may have put a missing "cells" map in place: a read writes nothing.
+    tx.rollback();
     return length;
 }
 
