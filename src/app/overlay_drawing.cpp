@@ -2,6 +2,7 @@
 
 #include "app/chrome_painter.hpp"
 #include "app/menu_commands.hpp"
+#include "app/sheet_tabs.hpp"
 #include "app/status_line.hpp"
 #include "app/window_drawing.hpp"
 
@@ -130,21 +131,10 @@ void draw_settings_panel(const ChromePainter& p, const ZellixApp& app)
             p.theme.text.card_button, colors.muted_text);
 }
 
-// The tab menu's panel around its laid-out rows, which start 6 inside its
-// top-left corner: none while it has none.
-std::optional<Rect> panel_around_tab_menu_rows(const ZellixApp& app)
-{
-    if (app.tab_menu_items.empty()) {
-        return std::nullopt;
-    }
-    const Rect& first = app.tab_menu_items.front().rect;
-    return Rect{first.x0 - 6, first.y0 - 6, first.x0 - 6 + 188, first.y0 - 6 + 262};
-}
-
 void draw_tab_menu(const ChromePainter& p, const ZellixApp& app)
 {
-    const std::optional<Rect> panel = panel_around_tab_menu_rows(app);
-    if (!app.tab_menu.open || !panel) {
+    const std::optional<Rect> panel = tab_menu_panel(app);
+    if (!app.tab_menu.open || !panel || app.tab_menu_items.empty()) {
         return;
     }
     const auto& colors = p.theme.colors;

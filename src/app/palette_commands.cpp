@@ -5,7 +5,6 @@
 #include "doc/resource_tree.hpp"
 #include "formula/a1.hpp"
 
-#include <algorithm>
 #include <utility>
 #include <vector>
 
@@ -51,20 +50,21 @@ void open_command_palette(ZellixApp& app, automerge::Document& document)
     const std::string active_cell = format_a1(selection.active_col, selection.active_row);
 
     app.palette.clear();
-    std::vector<FlatAction> actions = flattened_actions(app, document);
-    std::stable_sort(actions.begin(), actions.end(), [](const FlatAction& a, const FlatAction& b) {
-        return command_order_key(a) < command_order_key(b);
-    });
-    for (const FlatAction& action : actions) {
-        // The action that opens this palette.
-        if (action.verb == "commands") {
-            continue;
+    const std::vector<FlatAction> actions = flattened_actions(app, document);
+    // Every go-to-cell first, then the rest, each in the tree's order (a
+    // stable partition, without moving the actions).
+    for (const bool go_to_cell : {true, false}) {
+        for (const FlatAction& action : actions) {
+            // "commands" is the action that opens this palette.
+            if (!command_order_key(action) != go_to_cell || action.verb == "commands") {
+                continue;
+            }
+            CommandEntry entry = CommandEntry::from_flat_action(action);
+            if (go_to_cell) {
+                entry = command_entry_with_argument_value(std::move(entry), active_cell);
+            }
+            app.palette.push(std::move(entry));
         }
-        CommandEntry entry = CommandEntry::from_flat_action(action);
-        if (action.verb == "go-to-cell") {
-            entry = command_entry_with_argument_value(std::move(entry), active_cell);
-        }
-        app.palette.push(std::move(entry));
     }
     app.palette.open();
     app.redraw = true;

@@ -9,6 +9,7 @@
 #include "app/cell_commands.hpp"
 #include "app/clipboard_commands.hpp"
 #include "app/entry.hpp"
+#include "app/frame_update.hpp"
 #include "app/menu_commands.hpp"
 #include "app/palette_commands.hpp"
 #include "app/persistence_replies.hpp"
@@ -265,6 +266,9 @@ ShotFrame compose_shot(const varo_ui::shot::ShotRequest& request, const varo_ui:
     if (scene != nullptr) {
         scene(app, document);
     }
+    // What the next update would do first: the status line follows the
+    // scene's selection and message (the active cell's format among them).
+    update_status_line(app);
     const varo_ui::Size logical{static_cast<double>(frame.size.width), static_cast<double>(frame.size.height)};
     varo_ui::frame::compose(app, varo_ui::frame::FrameInputs{logical, 1.0f, frame.theme, text != nullptr ? *text : platform_text, presence, {}},
                             frame.scene);

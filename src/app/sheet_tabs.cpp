@@ -5,10 +5,11 @@
 
 #include "app/sheet_tabs.hpp"
 
-#include "actions/action_builders.hpp"
 #include "app/window_drawing.hpp"
+#include "actions/action_builders.hpp"
 #include "doc/workbook_schema.hpp"
 #include "formula/a1.hpp"
+#include "formula/unicode_text.hpp"
 #include "grid/cell_editor.hpp"
 #include "grid/grid_selection.hpp"
 
@@ -147,6 +148,18 @@ void delete_sheet(ZellixApp& app, automerge::Document& document, std::uint64_t i
     app.status_message = "Deleted sheet";
 }
 
+// The open menu's panel above its tab (the "+" button when the tab is not
+// laid out), inside the window.
+varo_ui::Rect tab_menu_panel_above_tab(const ZellixApp& app)
+{
+    const varo_ui::Rect anchor = tab_or_new_sheet_button(app, app.tab_menu.index);
+    const double left =
+        std::max(std::min(anchor.x0, app.window_rect.x1 - 8 - menu_width), app.window_rect.x0 + 4);
+    const double bottom = anchor.y0 - menu_gap_above_tab;
+    return varo_ui::Rect{left, bottom - menu_height, left + menu_width, bottom};
+}
+
+
 } // namespace
 
 void add_sheet(ZellixApp& app, automerge::Document& document)
@@ -168,34 +181,24 @@ void open_tab_menu(ZellixApp& app, std::uint64_t index)
     app.redraw = true;
 }
 
-std::optional<varo_ui::Rect> tab_menu_panel(const ZellixApp& app)
-{
-    if (!app.tab_menu.open) {
-        return std::nullopt;
-    }
-    const varo_ui::Rect anchor = tab_or_new_sheet_button(app, app.tab_menu.index);
-    const double left =
-        std::max(std::min(anchor.x0, app.window_rect.x1 - 8 - menu_width), app.window_rect.x0 + 4);
-    const double bottom = anchor.y0 - menu_gap_above_tab;
-    return varo_ui::Rect{left, bottom - menu_height, left + menu_width, bottom};
-}
 
 void layout_tab_menu(ZellixApp& app)
 {
     app.tab_menu_items.clear();
     app.tab_menu_swatches.clear();
-    const std::optional<varo_ui::Rect> panel = tab_menu_panel(app);
-    if (!panel) {
+    if (!app.tab_menu.open) {
         return;
     }
-    const double left = panel->x0 + menu_padding;
-    const double right = panel->x1 - menu_padding;
-    double y = panel->y0 + menu_padding;
+    const varo_ui::Rect panel = tab_menu_panel_above_tab(app);
+    const double left = panel.x0 + menu_padding;
+    const double right = panel.x1 - menu_padding;
+    double y = panel.y0 + menu_padding;
     for (const std::uint32_t command : row_commands) {
         app.tab_menu_items.push_back(TabMenuHit{{left, y, right, y + menu_row_height}, command, 0});
         y += menu_row_pitch;
     }
-    y += swatch_gap_below_rows;
+    // 20 below the last row's bottom edge.
+    y += menu_row_height - menu_row_pitch + swatch_gap_below_rows;
     for (std::uint32_t k = 0; k <= tab_colour_count; ++k) {
         const double x = left + swatch_pitch * k;
         const varo_ui::Rect rect{x, y, x + swatch_size, y + swatch_size};

@@ -33,8 +33,6 @@ void add_sheet(ZellixApp& app, automerge::Document& document);
 void open_tab_menu(ZellixApp& app, std::uint64_t index);
 // Lays out the open tab menu's rows and colour swatches.
 void layout_tab_menu(ZellixApp& app);
-// The open tab menu's panel: 188 by 262 above its tab, inside the window.
-std::optional<varo_ui::Rect> tab_menu_panel(const ZellixApp& app);
 // One command of the tab menu (see TabMenuHit) for sheet `index`.
 void sheet_tab_command(ZellixApp& app, automerge::Document& document, std::uint64_t index, std::uint32_t command,
                        std::uint32_t value);

@@ -8,6 +8,7 @@
 
 #include "app/menu_commands.hpp"
 #include "app/overlay_drawing.hpp"
+#include "app/sheet_tabs.hpp"
 #include "app/window_drawing.hpp"
 #include "chrome_test_support.hpp"
 #include "grid/cell_editor.hpp"
@@ -49,27 +50,6 @@ std::string read_file(const std::filesystem::path& path)
     std::ostringstream text;
     text << in.rdbuf();
     return text.str();
-}
-
-// The tab menu's rows and swatches as the tab menu lays them out: 188 by
-// 262 above the tab, six rows 34 apart, then a line of swatches.
-void lay_out_tab_menu_rows(ZellixApp& app)
-{
-    const Rect& tab = app.tab_rects.at(app.tab_menu.index).rect;
-    const double left = std::max(std::min(tab.x0, app.window_rect.x1 - 8 - 188), app.window_rect.x0 + 4);
-    const double top = tab.y0 - 6 - 262;
-    app.tab_menu_items.clear();
-    app.tab_menu_swatches.clear();
-    double y = top + 6;
-    for (std::uint32_t command = 2; command <= 7; ++command, y += 34) {
-        app.tab_menu_items.push_back({{left + 6, y, left + 182, y + 32}, command, 0});
-    }
-    const double swatch_y = y - 2 + 20;
-    app.tab_menu_swatches.push_back({{left + 6, swatch_y, left + 26, swatch_y + 20}, 0, 0});
-    for (std::uint32_t colour = 0; colour < 6; ++colour) {
-        const double x = left + 6 + 26 * (colour + 1);
-        app.tab_menu_swatches.push_back({{x, swatch_y, x + 20, swatch_y + 20}, 1, colour});
-    }
 }
 
 // A window with nothing floating: no pill (the bubble never poked), a
@@ -128,14 +108,14 @@ const Scenario scenarios[] = {
          o.app.sheet_colors = {2, std::nullopt};
          o.app.tab_menu = {true, 0};
          o.frame();
-         lay_out_tab_menu_rows(o.app);
+         layout_tab_menu(o.app);
          o.app.pointer = rect_center(o.app.tab_menu_items[1].rect);
      }},
     {"tab_menu_hovered_swatch", 1280, 800,
      [](OpenWindow& o) {
          o.app.tab_menu = {true, 1};
          o.frame();
-         lay_out_tab_menu_rows(o.app);
+         layout_tab_menu(o.app);
          o.app.pointer = rect_center(o.app.tab_menu_swatches[4].rect);
      }},
     {"rename_editor", 1280, 800,

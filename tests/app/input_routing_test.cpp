@@ -5,6 +5,7 @@
 #include "event_window.hpp"
 
 #include "app/input_routing.hpp"
+#include "app/overlay_drawing.hpp"
 #include "app/sheet_tabs.hpp"
 #include "grid/cell_editor.hpp"
 #include "grid/grid_selection.hpp"
@@ -57,10 +58,15 @@ TEST(InputRouting, EveryShortcutWithControlOrSuper)
              EXPECT_EQ(w.app.name_box->text(), "B3"); // the active cell
          }},
         {"name box, with Shift", "G", true, false, [](Window& w) { EXPECT_TRUE(w.app.name_box.has_value()); }},
-        {"formula view", "F", true, false, [](Window& w) { EXPECT_FALSE(w.app.name_box.has_value()); }},
+        {"formula view", "F", true, false,
+         [](Window& w) {
+             EXPECT_TRUE(w.app.grid.formula_view);
+             EXPECT_EQ(w.app.status_message, "Showing formulas");
+         }},
         {"F without Shift falls through", "f", false, false,
          [](Window& w) { EXPECT_FALSE(w.app.grid.formula_view); }, false},
-        {"palette", "k", false, false, [](Window& w) { EXPECT_FALSE(w.app.name_box.has_value()); }},
+        {"palette", "k", false, false, [](Window& w) { EXPECT_TRUE(w.app.palette.is_open()); }},
+        {"no palette while editing", "k", false, true, [](Window& w) { EXPECT_FALSE(w.app.palette.is_open()); }},
         {"unknown letter falls through", "q", false, false,
          [](Window& w) { EXPECT_FALSE(w.app.grid.editor.has_value()); }, false},
         // With the editor open: its own clipboard and select all; G is not
@@ -265,6 +271,28 @@ TEST(InputRouting, WheelLinesScroll48UnitsAndPixelsAreDividedByTheScale)
     }
 }
 
+TEST(InputRouting, APressInTheFormulaBarPutsTheCaretUnderThePointerAndADragSelects)
+{
+    Window w;
+    select_cell(w.app.grid, 1, 2); // B3, 420
+    w.frame();                     // measures the caret stops of "420"
+    const varo_ui::Rect bar = w.app.formula_text_rect;
+    const double stop1 = w.app.formula_caret_stops.at(1);
+    const double stop3 = w.app.formula_caret_stops.at(3);
+    EXPECT_TRUE(w.press({stop1 + 1, bar.center().y}));
+    ASSERT_TRUE(w.app.grid.editor.has_value());
+    EXPECT_EQ(editor_caret(w.app.grid), 1u);
+    EXPECT_TRUE(w.app.formula_bar_dragging);
+    EXPECT_TRUE(w.send(PointerMove{{stop3 + 30, bar.center().y}}));
+    EXPECT_EQ(editor_selection(w.app.grid), (std::optional<CharRange>{CharRange{1, 3}}));
+    w.release({stop3 + 30, bar.center().y});
+    EXPECT_FALSE(w.app.formula_bar_dragging);
+    // Shift keeps the selection's anchor.
+    w.press({w.app.formula_caret_stops.at(0), bar.center().y}, PointerButton::primary, Modifiers{.shift = true});
+    EXPECT_EQ(editor_selection(w.app.grid), (std::optional<CharRange>{CharRange{0, 1}}));
+    EXPECT_EQ(editor_caret(w.app.grid), 0u);
+}
+
 // Hit boxes as the chrome lays them out, for the routing alone.
 void lay_out_chrome(Window& w)
 {
@@ -296,6 +324,11 @@ TEST(InputRouting, AnOpenToolbarMenuTakesItsItemsAndLetsOtherPressesThrough)
     w.app.menu_items = {{{16, 48, 200, 80}, MenuCommand{menu_command::AddSheetButton{}}}};
     EXPECT_TRUE(w.press({100, 60}));
     EXPECT_EQ(w.app.open_menu, 0);
+    EXPECT_EQ(w.names(), (std::vector<std::string>{"Budget", "Sales", "Sheet3"}));
+    // A toolbar button with a command runs it.
+    select_cell(w.app.grid, 1, 7); // B8 of the new, empty sheet
+    EXPECT_TRUE(w.press({160, 20}));
+    EXPECT_EQ(w.app.status_message, "No numeric run above");
 
     // A press elsewhere closes it and acts as usual.
     w.app.open_menu = 1;

@@ -96,6 +96,20 @@ TEST(RunMenuCommand, AFormatOverMoreCellsThanOneEditHoldsWritesNothing)
     EXPECT_EQ(o.app.status_message, "Selection too large to format: 40401 cells (one edit holds at most 16384)");
 }
 
+TEST(RunMenuCommand, NewSheetFromTheMenuAndThePlusButtonAppendsASheet)
+{
+    OpenWindow o;
+    run_menu_command(o.app, o.doc, menu_command::NewSheet{});
+    run_menu_command(o.app, o.doc, menu_command::AddSheetButton{});
+    EXPECT_EQ(o.app.sheet_names, (std::vector<std::string>{"Budget", "Sales", "Sheet3", "Sheet4"}));
+    EXPECT_EQ(o.app.active_sheet, 3u);
+    EXPECT_EQ(o.app.status_message, "Added sheet");
+    const std::optional<EncodedAction> added = last_action(o);
+    ASSERT_TRUE(added);
+    const std::string_view json = payload_text(*added);
+    EXPECT_NE(json.find("AddSheet"), std::string_view::npos) << json;
+}
+
 TEST(RunMenuCommand, CommandsThatOpenSomethingWriteNothing)
 {
     // The file chooser fails at once: no session bus answers.
@@ -278,7 +292,11 @@ TEST(ActivateControl, EveryControlIdDoesWhatItsControlDoes)
     EXPECT_TRUE(app.grid.editor);
     cancel_cell_edit(app.grid);
     EXPECT_TRUE(press("zellix.name-box"));
+    ASSERT_TRUE(app.name_box);
+    EXPECT_EQ(app.name_box->text(), "J3");
     EXPECT_TRUE(press("zellix.new-sheet"));
+    EXPECT_EQ(app.sheet_names.size(), 3u);
+    EXPECT_EQ(app.active_sheet, 2u);
 
     const std::string sales = *doc_sheet_resource_id(o.doc, 1);
     EXPECT_TRUE(press("zellix.tab:" + sales));

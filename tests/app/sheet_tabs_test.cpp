@@ -4,6 +4,7 @@
 
 #include "event_window.hpp"
 
+#include "app/overlay_drawing.hpp"
 #include "app/sheet_tabs.hpp"
 #include "grid/cell_editor.hpp"
 #include "grid/grid_selection.hpp"
@@ -240,9 +241,9 @@ TEST(SheetTabs, TheMenuOpensAboveItsTabInsideTheWindow)
         EXPECT_EQ(w.app.tab_menu_items[i].rect, (varo_ui::Rect{14, 502 + 34.0 * i, 190, 534 + 34.0 * i}));
     }
     ASSERT_EQ(w.app.tab_menu_swatches.size(), 7u);
-    EXPECT_EQ(w.app.tab_menu_swatches[0].rect, (varo_ui::Rect{14, 726, 34, 746}));
+    EXPECT_EQ(w.app.tab_menu_swatches[0].rect, (varo_ui::Rect{14, 724, 34, 744}));
     EXPECT_EQ(w.app.tab_menu_swatches[0].command, 0u);
-    EXPECT_EQ(w.app.tab_menu_swatches[6].rect, (varo_ui::Rect{170, 726, 190, 746}));
+    EXPECT_EQ(w.app.tab_menu_swatches[6].rect, (varo_ui::Rect{170, 724, 190, 744}));
     EXPECT_EQ(w.app.tab_menu_swatches[6].command, 1u);
     EXPECT_EQ(w.app.tab_menu_swatches[6].value, 5u);
 
