@@ -8,7 +8,6 @@
 #include "app/annotation_commands.hpp"
 #include "app/cell_commands.hpp"
 #include "app/menu_commands.hpp"
-#include "app/overlay_drawing.hpp"
 #include "app/sheet_selection.hpp"
 #include "app/sheet_tabs.hpp"
 #include "formula/unicode_text.hpp"

@@ -159,7 +159,6 @@ varo_ui::Rect tab_menu_panel_above_tab(const ZellixApp& app)
     return varo_ui::Rect{left, bottom - menu_height, left + menu_width, bottom};
 }
 
-
 } // namespace
 
 void add_sheet(ZellixApp& app, automerge::Document& document)
@@ -181,6 +180,14 @@ void open_tab_menu(ZellixApp& app, std::uint64_t index)
     app.redraw = true;
 }
 
+
+std::optional<varo_ui::Rect> tab_menu_panel(const ZellixApp& app)
+{
+    if (!app.tab_menu.open) {
+        return std::nullopt;
+    }
+    return tab_menu_panel_above_tab(app);
+}
 
 void layout_tab_menu(ZellixApp& app)
 {

@@ -33,6 +33,9 @@ void add_sheet(ZellixApp& app, automerge::Document& document);
 void open_tab_menu(ZellixApp& app, std::uint64_t index);
 // Lays out the open tab menu's rows and colour swatches.
 void layout_tab_menu(ZellixApp& app);
+// The open tab menu's panel, above its tab and inside the window; none while
+// the menu is closed.
+std::optional<varo_ui::Rect> tab_menu_panel(const ZellixApp& app);
 // One command of the tab menu (see TabMenuHit) for sheet `index`.
 void sheet_tab_command(ZellixApp& app, automerge::Document& document, std::uint64_t index, std::uint32_t command,
                        std::uint32_t value);
