@@ -5,8 +5,9 @@
 // series filled with the fill handle, cells copied and pasted, a sheet added
 // and renamed, an XLSX workbook imported and the workbook exported as ODS;
 // the window is closed, and the program started again finds everything
-// there. LibreOffice headless reads the exported file and finds the
-// computed values.
+// there, as a screen reader reads the window on the accessibility bus.
+// LibreOffice headless reads the exported file and finds the computed
+// values.
 //
 // Positions follow the window's layout at scale 1, its top-left corner at
 // the screen's: toolbar 44 high, formula bar 40, then the grid (56-wide row
@@ -16,10 +17,12 @@
 #include "../../platform/varo_ui_launch/process.hpp"
 #include "automerge/document.hpp"
 #include "close_window.hpp"
+#include "screen_reader.hpp"
 #include "doc/sheet_cells.hpp"
 #include "doc/sheet_list.hpp"
 #include "doc/workbook_schema.hpp"
 #include "formula/a1.hpp"
+#include "test_support/accessibility_bus.hpp"
 #include "test_support/session_bus.hpp"
 
 #include <gtest/gtest.h>
@@ -46,6 +49,7 @@ using namespace std::chrono_literals;
 using launch_test::on_path;
 using launch_test::read_text;
 using end_to_end::close_window;
+using end_to_end::read_announced_window;
 
 const fs::path fixtures = fs::path(ZELLIX_SOURCE_DIR) / "tests/interchange/fixtures/import";
 
@@ -190,11 +194,21 @@ protected:
         ASSERT_TRUE(bus_) << "dbus-daemon did not start";
         const fs::path home = scratch_.path() / "home";
         fs::create_directories(home);
+        // The desktop's accessibility service on the private bus, so that the
+        // test reads the window as a screen reader does.
+        const fs::path runtime = scratch_.path() / "runtime";
+        fs::create_directory(runtime);
+        fs::permissions(runtime, fs::perms::owner_all);
+        ::setenv("XDG_RUNTIME_DIR", runtime.c_str(), 1);
+        ::setenv("DBUS_SESSION_BUS_ADDRESS", bus_->address().c_str(), 1);
+        ::unsetenv("AT_SPI_BUS_ADDRESS");
+        accessibility_ = platform_test_support::PrivateAccessibilityBus::start(bus_->address());
         env_.set = {{"DISPLAY", xvfb_->display()},
                     {"DBUS_SESSION_BUS_ADDRESS", bus_->address()},
                     {"HOME", home.string()},
                     {"XDG_DATA_HOME", (home / ".local/share").string()},
                     {"XDG_CONFIG_HOME", (home / ".config").string()},
+                    {"XDG_RUNTIME_DIR", runtime.string()},
                     {"FONTCONFIG_FILE", ZELLIX_SOURCE_DIR "/tests/platform/fonts/fonts.conf"}};
         env_.unset = {"WAYLAND_DISPLAY", "VARO_UI_SCALE", "VARO_DEVICE_SCALE", "GDK_SCALE", "AT_SPI_BUS_ADDRESS"};
         answer("cancel");
@@ -304,6 +318,7 @@ protected:
     launch_test::ScratchFolder scratch_;
     std::unique_ptr<LargeXvfb> xvfb_;
     std::optional<platform_test_support::PrivateSessionBus> bus_;
+    std::optional<platform_test_support::PrivateAccessibilityBus> accessibility_;
     std::unique_ptr<Started> portal_;
     launch_test::Environment env_;
     std::string window_;
@@ -423,7 +438,32 @@ TEST_F(EndToEnd, EditsImportsExportsAndFindsEverythingAfterARestart)
         const std::string bytes = read_text(workbook());
         auto program = start("second");
         ASSERT_FALSE(window_.empty()) << err("second");
+        // Opened by now; a screen reader that met the window while it was
+        // still opening would keep the cells it then had, without values.
         std::this_thread::sleep_for(2s);
+        // What the window shows, as a screen reader finds it: the sheets, the
+        // first sheet active, the typed, filled and pasted cells with their
+        // values.
+        if (accessibility_) {
+            std::optional<end_to_end::AnnouncedWindow> shown;
+            // The first tree is published while the workbook still opens.
+            wait_until(
+                [&] {
+                    shown = read_announced_window("Zellix", 3, 20s);
+                    return shown && shown->tabs == imported_names;
+                },
+                20s);
+            ASSERT_TRUE(shown) << "the window's tree did not reach the accessibility bus";
+            EXPECT_EQ(shown->tabs, imported_names);
+            EXPECT_EQ(shown->grid, "Sheet1");
+            const std::map<std::string, std::string> cells{
+                {"A1", "10"},  {"A2", "30 (input: =A1*3)"}, {"A3", "40 (input: =SUM(A1:A2))"},
+                {"B1", "Mon"}, {"B2", "Tue"},                {"B3", "Wed"},
+                {"C1", ""},    {"D3", "40 (input: =SUM(D1:D2))"}};
+            for (const auto& [name, text] : cells) {
+                EXPECT_EQ(shown->cells.count(name) ? shown->cells.at(name) : "<not announced>", text) << name;
+            }
+        }
         EXPECT_EQ(read_text(workbook()), bytes);
         EXPECT_EQ(names_of(read_workbook(workbook())), imported_names);
         ASSERT_TRUE(close_window(xvfb_->display(), std::stoul(window_)));
