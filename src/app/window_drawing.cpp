@@ -144,7 +144,8 @@ void draw_tab_strip(const ChromePainter& p, const ZellixApp& app)
         if (colour || active) {
             p.fill({r.x0 + 4, r.y1 - 3, r.x1 - 4, r.y1}, colour ? sheet_tab_color(*colour) : colors.accent);
         }
-        const std::string_view name = tab.index < app.sheet_names.size() ? std::string_view(app.sheet_names[tab.index]) : std::string_view();
+        const std::string_view name =
+            tab.index < app.sheet_names.size() ? std::string_view(app.sheet_names[tab.index]) : std::string_view();
         p.centred(name, r, p.theme.text.small, active ? colors.text : colors.muted_text,
                   active ? FontWeight::semibold : FontWeight::regular);
     }
