@@ -47,50 +47,13 @@ namespace {
 namespace fs = std::filesystem;
 using namespace std::chrono_literals;
 using launch_test::on_path;
+using launch_test::wait_until;
+using launch_test::Started;
 using launch_test::read_text;
 using end_to_end::close_window;
 using end_to_end::read_announced_window;
 
 const fs::path fixtures = fs::path(ZELLIX_SOURCE_DIR) / "tests/interchange/fixtures/import";
-
-bool wait_until(const std::function<bool()>& done, std::chrono::milliseconds limit)
-{
-    const auto deadline = std::chrono::steady_clock::now() + limit;
-    while (std::chrono::steady_clock::now() < deadline) {
-        if (done()) {
-            return true;
-        }
-        std::this_thread::sleep_for(50ms);
-    }
-    return done();
-}
-
-// A program the test started, ended with the test.
-class Started {
-public:
-    explicit Started(std::optional<pid_t> pid) : pid_(pid.value_or(-1)) {}
-    ~Started()
-    {
-        if (pid_ > 0) {
-            ::kill(pid_, SIGTERM);
-            launch_test::wait_for(pid_, 10s);
-        }
-    }
-    Started(const Started&) = delete;
-    Started& operator=(const Started&) = delete;
-    bool started() const { return pid_ > 0; }
-    // Waits for the program to end by itself: its exit status, -1 when it
-    // had to be killed.
-    int wait(std::chrono::milliseconds limit)
-    {
-        const int status = launch_test::wait_for(pid_, limit);
-        pid_ = -1;
-        return status;
-    }
-
-private:
-    pid_t pid_;
-};
 
 // An X server with a screen large enough for the whole 1280x800 window.
 class LargeXvfb {

@@ -28,19 +28,8 @@ namespace {
 namespace fs = std::filesystem;
 using namespace std::chrono_literals;
 using launch_test::on_path;
+using launch_test::wait_until;
 using launch_test::read_text;
-
-bool wait_until(const std::function<bool()>& done, std::chrono::milliseconds limit)
-{
-    const auto deadline = std::chrono::steady_clock::now() + limit;
-    while (std::chrono::steady_clock::now() < deadline) {
-        if (done()) {
-            return true;
-        }
-        std::this_thread::sleep_for(50ms);
-    }
-    return done();
-}
 
 // Writes the image as a PNG file.
 bool write_png(const launch_test::XwdImage& image, const fs::path& path)

@@ -29,24 +29,13 @@ namespace fs = std::filesystem;
 using namespace std::chrono_literals;
 using launch_test::Environment;
 using launch_test::on_path;
+using launch_test::wait_until;
 using launch_test::read_text;
 
 inline std::vector<std::uint8_t> read_bytes(const fs::path& path)
 {
     std::ifstream in(path, std::ios::binary);
     return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
-}
-
-inline bool wait_until(const std::function<bool()>& done, std::chrono::milliseconds limit)
-{
-    const auto deadline = std::chrono::steady_clock::now() + limit;
-    while (std::chrono::steady_clock::now() < deadline) {
-        if (done()) {
-            return true;
-        }
-        std::this_thread::sleep_for(20ms);
-    }
-    return done();
 }
 
 // A program the test started, ended (by SIGKILL at the latest) with the test.

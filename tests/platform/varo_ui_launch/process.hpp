@@ -10,6 +10,7 @@
 #include <cstring>
 #include <filesystem>
 #include <fstream>
+#include <functional>
 #include <map>
 #include <optional>
 #include <sstream>
@@ -167,6 +168,52 @@ public:
 
 private:
     std::filesystem::path path_;
+};
+
+// Asks `done` every 20 ms until it holds or `limit` has passed; its last answer.
+inline bool wait_until(const std::function<bool()>& done, std::chrono::milliseconds limit)
+{
+    const auto deadline = std::chrono::steady_clock::now() + limit;
+    while (std::chrono::steady_clock::now() < deadline) {
+        if (done()) {
+            return true;
+        }
+        std::this_thread::sleep_for(std::chrono::milliseconds(20));
+    }
+    return done();
+}
+
+// A program the test started, ended with the test (SIGTERM, then reaped).
+class Started {
+public:
+    explicit Started(std::optional<pid_t> pid) : pid_(pid.value_or(-1)) {}
+    ~Started()
+    {
+        if (pid_ > 0) {
+            ::kill(pid_, SIGTERM);
+            wait_for(pid_, std::chrono::seconds(10));
+        }
+    }
+    Started(const Started&) = delete;
+    Started& operator=(const Started&) = delete;
+    bool started() const { return pid_ > 0; }
+    // Waits for the program to end by itself: its exit status, -1 when it
+    // had to be killed.
+    int wait(std::chrono::milliseconds limit)
+    {
+        const int status = wait_for(pid_, limit);
+        pid_ = -1;
+        return status;
+    }
+    // Ends the program now: its exit status.
+    int end()
+    {
+        ::kill(pid_, SIGTERM);
+        return wait(std::chrono::seconds(10));
+    }
+
+private:
+    pid_t pid_;
 };
 
 } // namespace launch_test
