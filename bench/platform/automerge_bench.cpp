@@ -1,11 +1,10 @@
-// The workbook workload of the anchor benchmarks (shared/anchors): one sheet
-// of N cells in the program's layout, wb/sheets/0/cells/"col,row" -> {raw}.
-// BM_LoadAnchor loads the very files the npm package is timed on: point
-// ZELLIX_ANCHOR_WORKLOADS at the anchors' workloads folder (am-doc-<N>.automerge,
-// written by `node run.mjs --only none --api low --n 100000,1000000` in a
-// copy of shared/anchors/automerge) and ZELLIX_ANCHOR_PEER_DOCS at
-// shared/anchors/automerge/peer-docs; package_load.mjs times the package on
-// the same files.
+// The workbook workload of the anchor benchmarks: one sheet of N cells in the
+// program's layout, wb/sheets/0/cells/"col,row" -> {raw}.
+// BM_LoadFixture loads the very files the npm package is timed on: write them
+// with `node bench/platform/make_load_fixtures.mjs FOLDER` and point
+// ZELLIX_LOAD_FIXTURES at FOLDER; `node --expose-gc
+// bench/platform/package_load.mjs FOLDER/*.automerge` times the package on
+// the same files. Loads count the processor time of every thread.
 #include "automerge/document.hpp"
 
 #include <benchmark/benchmark.h>
@@ -200,7 +199,7 @@ void BM_Load(benchmark::State& state)
 {
     time_loads(state, saved(state.range(0)));
 }
-BENCHMARK(BM_Load)->Arg(100000)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_Load)->Arg(100000)->MeasureProcessCPUTime()->Unit(benchmark::kMillisecond);
 
 // One pass over every cell's "raw", as the program reads a sheet.
 void BM_ReadSheet(benchmark::State& state)
@@ -366,16 +365,16 @@ std::array<double, 2> fresh_load(const std::vector<std::uint8_t>& bytes)
     return result;
 }
 
-void BM_LoadAnchor(benchmark::State& state, const char* folder_variable, const char* file)
+void BM_LoadFixture(benchmark::State& state, const char* file)
 {
-    const char* folder = std::getenv(folder_variable);
+    const char* folder = std::getenv("ZELLIX_LOAD_FIXTURES");
     std::vector<std::uint8_t> bytes;
     if (folder != nullptr) {
         std::ifstream in(std::string(folder) + "/" + file, std::ios::binary);
         bytes.assign(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
     }
     if (bytes.empty()) {
-        state.SkipWithError((std::string(file) + " is missing: set " + folder_variable + " (see the top of "
+        state.SkipWithError((std::string(file) + " is missing: set ZELLIX_LOAD_FIXTURES (see the top of "
                              "automerge_bench.cpp)").c_str());
         for (auto _ : state) {
         }
@@ -386,13 +385,14 @@ void BM_LoadAnchor(benchmark::State& state, const char* folder_variable, const c
     state.counters["fresh_ms"] = fresh[0];
     state.counters["peak_mib"] = fresh[1];
 }
-BENCHMARK_CAPTURE(BM_LoadAnchor, cells_100000, "ZELLIX_ANCHOR_WORKLOADS", "am-doc-100000.automerge")
+BENCHMARK_CAPTURE(BM_LoadFixture, cells_100000, "cells-100000.automerge")
+    ->MeasureProcessCPUTime()
     ->Unit(benchmark::kMillisecond);
-BENCHMARK_CAPTURE(BM_LoadAnchor, cells_1000000, "ZELLIX_ANCHOR_WORKLOADS", "am-doc-1000000.automerge")
+BENCHMARK_CAPTURE(BM_LoadFixture, cells_1000000, "cells-1000000.automerge")
+    ->MeasureProcessCPUTime()
     ->Unit(benchmark::kMillisecond);
-BENCHMARK_CAPTURE(BM_LoadAnchor, moby_dick, "ZELLIX_ANCHOR_PEER_DOCS", "moby-dick.automerge")
-    ->Unit(benchmark::kMillisecond);
-BENCHMARK_CAPTURE(BM_LoadAnchor, meeting_notes, "ZELLIX_ANCHOR_PEER_DOCS", "monday-meeting-notes.automerge")
+BENCHMARK_CAPTURE(BM_LoadFixture, long_text, "long-text.automerge")
+    ->MeasureProcessCPUTime()
     ->Unit(benchmark::kMillisecond);
 
 double thread_cpu_ms()
