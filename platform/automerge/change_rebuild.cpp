@@ -64,28 +64,18 @@ public:
         return {};
     }
 
+    static constexpr std::uint32_t no_change = UINT32_MAX;
+    static constexpr std::uint64_t no_position = UINT64_MAX;
+
     // The change an op id belongs to: the first of its actor's changes
-    // whose max op is not below the counter.
-    std::optional<std::uint32_t> change_of(Id id) const
+    // whose max op is not below the counter; `no_change` when none is.
+    // Ops come in runs of one change, so the last one found is tried first.
+    std::uint32_t change_of(Id id) const
     {
         if (id.actor == last_actor_ && last_lower_ < id.counter && id.counter <= last_upper_) {
             return last_change_;
         }
-        if (id.actor >= by_actor_.size()) {
-            return std::nullopt;
-        }
-        const auto& list = by_actor_[id.actor];
-        const auto it = std::lower_bound(list.begin(), list.end(), id.counter, [&](std::uint32_t k, std::uint32_t c) {
-            return changes_.rows[k].max_op < c;
-        });
-        if (it == list.end()) {
-            return std::nullopt;
-        }
-        last_actor_ = id.actor;
-        last_change_ = *it;
-        last_upper_ = changes_.rows[*it].max_op;
-        last_lower_ = it == list.begin() ? 0 : changes_.rows[*(it - 1)].max_op;
-        return *it;
+        return find_change(id);
     }
 
     // Once every op is counted: where each change starts. Its ops must be
@@ -113,17 +103,37 @@ public:
         return {};
     }
 
-    // The position of an op, when its change holds its counter.
-    std::optional<std::uint64_t> position_of(Id id) const
+    // The position of an op, when its change holds its counter;
+    // `no_position` when not.
+    std::uint64_t position_of(Id id) const
     {
-        const auto k = change_of(id);
-        if (!k || id.counter < start[*k]) {
-            return std::nullopt;
+        const std::uint32_t k = change_of(id);
+        if (k == no_change || id.counter < start[k]) {
+            return no_position;
         }
-        return base[*k] + (id.counter - start[*k]);
+        return base[k] + (id.counter - start[k]);
     }
 
 private:
+    std::uint32_t find_change(Id id) const
+    {
+        if (id.actor >= by_actor_.size()) {
+            return no_change;
+        }
+        const auto& list = by_actor_[id.actor];
+        const auto it = std::lower_bound(list.begin(), list.end(), id.counter, [&](std::uint32_t k, std::uint32_t c) {
+            return changes_.rows[k].max_op < c;
+        });
+        if (it == list.end()) {
+            return no_change;
+        }
+        last_actor_ = id.actor;
+        last_change_ = *it;
+        last_upper_ = changes_.rows[*it].max_op;
+        last_lower_ = it == list.begin() ? 0 : changes_.rows[*(it - 1)].max_op;
+        return *it;
+    }
+
     const ChangeTable& changes_;
     std::vector<std::vector<std::uint32_t>> by_actor_; // change indexes, in sequence order
     // The change last found, and the counters it holds: (lower, upper].
@@ -179,16 +189,16 @@ struct Successions {
 Status count_ops(const OpSet& ops, const std::vector<RawColumn>& columns, std::span<const std::uint32_t> actors,
                  std::uint64_t rows, std::uint64_t max_ops, ChangeLayout& layout, Successions& successions)
 {
-    const auto no_change = invalid("ops that belong to no change");
+    const auto outside = invalid("ops that belong to no change");
     {
         OpColumnReader reader(columns, actors, op_field_id | op_field_successors, rows, max_ops);
         OpRow row;
         while (reader.next(row)) {
-            const auto k = layout.change_of(row.id);
-            if (!k) {
-                return no_change;
+            const std::uint32_t k = layout.change_of(row.id);
+            if (k == ChangeLayout::no_change) {
+                return outside;
             }
-            ++layout.count[*k];
+            ++layout.count[k];
             for (const Id& s : reader.successors()) {
                 successions.pairs.push_back({actor_counter_key(s), row.id});
             }
@@ -227,11 +237,11 @@ Status count_ops(const OpSet& ops, const std::vector<RawColumn>& columns, std::s
     }
     for (std::size_t i = 0; i < successions.followers.size(); ++i) {
         if (successions.stored[i] == 0) {
-            const auto k = layout.change_of(id_of_key(successions.followers[i]));
-            if (!k) {
-                return no_change;
+            const std::uint32_t k = layout.change_of(id_of_key(successions.followers[i]));
+            if (k == ChangeLayout::no_change) {
+                return outside;
             }
-            ++layout.count[*k];
+            ++layout.count[k];
         }
     }
     return {};
@@ -282,11 +292,11 @@ Status fill_table(const std::vector<RawColumn>& columns, std::span<const std::ui
         return OpTable::elem_key(r.elem);
     };
     while (reader.next(row)) {
-        const auto pos = layout.position_of(row.id);
-        if (!pos) {
+        const std::uint64_t pos = layout.position_of(row.id);
+        if (pos == ChangeLayout::no_position) {
             return invalid("a change's ops are not contiguous");
         }
-        const std::size_t p = static_cast<std::size_t>(*pos);
+        const std::size_t p = static_cast<std::size_t>(pos);
         if ((table.bits[p] & OpTable::filled_bit) != 0) {
             return invalid("two ops share one op id");
         }
@@ -301,7 +311,7 @@ Status fill_table(const std::vector<RawColumn>& columns, std::span<const std::ui
                                                   OpTable::filled_bit);
         ++filled;
         if (row.mark_name) {
-            table.marks.emplace_back(*pos, *row.mark_name);
+            table.marks.emplace_back(pos, *row.mark_name);
         }
         if (row.succ_count == 0 || successions.empty()) {
             continue;
@@ -310,11 +320,11 @@ Status fill_table(const std::vector<RawColumn>& columns, std::span<const std::ui
             if (!successions.is_delete(s)) {
                 continue;
             }
-            const auto del = layout.position_of(s);
-            if (!del) {
+            const std::uint64_t del = layout.position_of(s);
+            if (del == ChangeLayout::no_position) {
                 return invalid("a change's ops are not contiguous");
             }
-            const std::size_t d = static_cast<std::size_t>(*del);
+            const std::size_t d = static_cast<std::size_t>(del);
             if ((table.bits[d] & OpTable::filled_bit) != 0) {
                 continue; // a delete of several ops: the first one names its key
             }

@@ -5,9 +5,9 @@
 
 #include <algorithm>
 #include <atomic>
+#include <cstdint>
 #include <new>
 #include <string>
-#include <thread>
 
 namespace automerge::detail {
 
@@ -90,7 +90,8 @@ Result<OpSummary> summarize(const OpSet& ops, const std::vector<RawColumn>& colu
 }
 
 // Makes the objects, in Lamport order; object i + 1 is made[i]. Publishes
-// how many exist in `ready` as it goes, for `store_ops` on another thread.
+// how many exist as it goes, a batch at a time, for `store_ops` on another
+// thread, which sleeps until the object it needs is there.
 class ObjectMaker {
 public:
     ObjectMaker(OpSet& ops, const OpSummary& summary) : ops_(ops), summary_(summary)
@@ -103,6 +104,9 @@ public:
 
     void run() noexcept
     {
+        // Waking the other thread costs a system call: often enough that it
+        // rarely waits long, seldom enough that the calls cost nothing.
+        constexpr std::size_t batch = 2048;
         try {
             const auto& made = summary_.made;
             for (std::size_t i = 0; i < made.size(); ++i) {
@@ -115,27 +119,39 @@ public:
                         ops_.object_at_for_write(i + 1).elems.array().reserve(it->inserts);
                     }
                 }
-                ready_.store(i + 2, std::memory_order_release);
+                if ((i + 1) % batch == 0) {
+                    publish(i + 2);
+                }
             }
+            publish(made.size() + 1);
         } catch (const std::bad_alloc&) {
-            failed_.store(true, std::memory_order_release);
+            failed_.store(true, std::memory_order_relaxed);
+            publish(all);
         }
     }
 
     // Waits until object `index` exists; false when making it failed.
     bool wait_for(std::size_t index) const
     {
-        while (ready_.load(std::memory_order_acquire) <= index) {
-            if (failed_.load(std::memory_order_acquire)) {
-                return false;
-            }
-            std::this_thread::yield();
+        std::size_t ready = ready_.load(std::memory_order_acquire);
+        while (ready <= index) {
+            ready_.wait(ready, std::memory_order_acquire);
+            ready = ready_.load(std::memory_order_acquire);
         }
-        return true;
+        return !failed();
     }
-    bool failed() const { return failed_.load(std::memory_order_acquire); }
+    // Read once `run` has returned, or after `wait_for`.
+    bool failed() const { return failed_.load(std::memory_order_relaxed); }
 
 private:
+    static constexpr std::size_t all = SIZE_MAX;
+
+    void publish(std::size_t ready)
+    {
+        ready_.store(ready, std::memory_order_release);
+        ready_.notify_all();
+    }
+
     OpSet& ops_;
     const OpSummary& summary_;
     std::vector<std::uint32_t> actor_of_rank_;
