@@ -23,6 +23,10 @@ struct AccessBridge::Shared {
     BusContext context;
     // Set once registered, until the bridge ends.
     GDBusConnection* connection = nullptr;
+    // Requests waiting for the application's thread, each with the call
+    // to answer.
+    std::vector<std::pair<BusRequest, GDBusMethodInvocation*>> requests;
+    std::function<void()> on_request;
 
     GMainContext* main_context = g_main_context_new();
     GCancellable* cancel = g_cancellable_new();
@@ -89,7 +93,19 @@ void on_method_call(GDBusConnection*, const gchar*, const gchar* object_path, co
                     gpointer user_data) noexcept
 {
     try {
-        const auto [snapshot, context] = current(*static_cast<Shared*>(user_data));
+        Shared& shared = *static_cast<Shared*>(user_data);
+        const auto [snapshot, context] = current(shared);
+        if (std::optional<BusRequest> request =
+                request_for(*snapshot, object_of(object_path), interface_name, method_name, parameters)) {
+            {
+                std::lock_guard lock(shared.mutex);
+                shared.requests.emplace_back(std::move(*request), invocation);
+            }
+            if (shared.on_request) {
+                shared.on_request();
+            }
+            return;
+        }
         GError* error = nullptr;
         GVariant* answer = answer_method(*snapshot, context, object_of(object_path), interface_name, method_name,
                                          parameters, &error);
@@ -324,6 +340,7 @@ const char* event_member(EventKind kind)
     case EventKind::children_changed: return "ChildrenChanged";
     case EventKind::property_change: return "PropertyChange";
     case EventKind::state_changed: return "StateChanged";
+    case EventKind::text_changed: return "TextChanged";
     }
     return "PropertyChange";
 }
@@ -346,7 +363,7 @@ void emit(GDBusConnection* connection, const std::string& unique_name, const Tre
     g_variant_builder_init(&properties, G_VARIANT_TYPE("a{sv}"));
     g_dbus_connection_emit_signal(connection, nullptr, object_path(event.object).c_str(), event_interface,
                                   event_member(event.kind),
-                                  g_variant_new("(siiva{sv})", event.detail.c_str(), event.detail1, 0, data, &properties),
+                                  g_variant_new("(siiva{sv})", event.detail.c_str(), event.detail1, event.detail2, data, &properties),
                                   nullptr);
 }
 
@@ -356,6 +373,7 @@ std::unique_ptr<AccessBridge> AccessBridge::start(BridgeOptions options)
 {
     auto shared = std::make_shared<Shared>();
     shared->context.application_name = options.application_name;
+    shared->on_request = std::move(options.on_request);
     std::unique_ptr<AccessBridge> bridge(new AccessBridge(shared));
     const int timeout_ms = static_cast<int>(std::clamp<std::chrono::milliseconds::rep>(options.timeout.count(), 1, 600'000));
     platform_threads::SpawnResult spawned = platform_threads::spawn_named(options.thread_name, [shared, timeout_ms] {
@@ -382,6 +400,29 @@ AccessBridge::~AccessBridge()
     g_main_context_wakeup(shared_->main_context);
     if (thread_ && thread_->joinable()) {
         thread_->join();
+    }
+    for (auto& [request, invocation] : shared_->requests) {
+        g_dbus_method_invocation_return_error_literal(invocation, G_DBUS_ERROR, G_DBUS_ERROR_FAILED,
+                                                      "the window has closed");
+    }
+    shared_->requests.clear();
+}
+
+void AccessBridge::run_requests(const std::function<bool(const BusRequest&)>& run)
+{
+    std::vector<std::pair<BusRequest, GDBusMethodInvocation*>> requests;
+    {
+        std::lock_guard lock(shared_->mutex);
+        requests.swap(shared_->requests);
+    }
+    for (auto& [request, invocation] : requests) {
+        bool handled = false;
+        try {
+            handled = run(request);
+        } catch (...) {
+            handled = false;
+        }
+        g_dbus_method_invocation_return_value(invocation, g_variant_new("(b)", handled));
     }
 }
 

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <chrono>
+#include <functional>
 #include <memory>
 #include <optional>
 #include <string>
@@ -8,6 +9,7 @@
 #include "threads/named_thread.hpp"
 
 #include "varo_a11y_bus/bus_answers.hpp"
+#include "varo_a11y_bus/bus_requests.hpp"
 #include "varo_ui/a11y.hpp"
 
 // Puts the application's accessibility tree on the desktop's accessibility
@@ -16,8 +18,11 @@
 // its set, rectangle and, for a node with a value, its value as read-only
 // text. The application publishes a fresh tree whenever it changes; the
 // bridge answers the bus from the last one on its own thread and tells
-// listeners what changed (children added and removed, names and
-// descriptions, the focus).
+// listeners what changed (children added and removed, names,
+// descriptions, texts and values, the focus and the selection).
+// Calls that ask the application to act (perform an action, take the
+// focus, set an input's text) wait in a queue that the application's
+// thread runs; each is answered once it has run.
 namespace varo_ui::a11y::bus {
 
 enum class BridgeState {
@@ -39,6 +44,9 @@ struct BridgeOptions {
     std::string thread_name = "varo-a11y-bus";
     // How long each step of connecting may take before it counts as failed.
     std::chrono::milliseconds timeout = std::chrono::seconds(5);
+    // Called on the bridge's thread when a request joins the queue, to
+    // wake the application's thread. Must not block.
+    std::function<void()> on_request = nullptr;
 };
 
 class AccessBridge {
@@ -58,6 +66,10 @@ public:
     // `placement` says. Cheap enough to call whenever the tree may have
     // changed; changes are announced only once registered.
     void publish(const AccessNode& root, WindowPlacement placement = {});
+
+    // Runs the queued requests, oldest first, on the calling thread and
+    // answers each caller whether `run` handled it (false when it threw).
+    void run_requests(const std::function<bool(const BusRequest&)>& run);
 
     BridgeStatus status() const;
     // Waits until the bridge is registered or has failed, at most `timeout`.

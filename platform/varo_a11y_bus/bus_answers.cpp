@@ -6,6 +6,9 @@
 #include <limits>
 
 #include "varo_a11y_bus/atspi_role.hpp"
+#include "varo_a11y_bus/bus_values.hpp"
+#include "varo_a11y_bus/interface_answers.hpp"
+#include "varo_a11y_bus/node_interfaces.hpp"
 
 namespace varo_ui::a11y::bus {
 namespace {
@@ -14,6 +17,11 @@ constexpr std::string_view accessible_name = "org.a11y.atspi.Accessible";
 constexpr std::string_view component_name = "org.a11y.atspi.Component";
 constexpr std::string_view text_name = "org.a11y.atspi.Text";
 constexpr std::string_view application_name = "org.a11y.atspi.Application";
+constexpr std::string_view editable_text_name = "org.a11y.atspi.EditableText";
+constexpr std::string_view action_name_ = "org.a11y.atspi.Action";
+constexpr std::string_view table_name = "org.a11y.atspi.Table";
+constexpr std::string_view table_cell_name = "org.a11y.atspi.TableCell";
+constexpr std::string_view selection_name = "org.a11y.atspi.Selection";
 
 constexpr const char* interface_xml = R"xml(<node>
 <interface name="org.a11y.atspi.Accessible">
@@ -51,6 +59,76 @@ constexpr const char* interface_xml = R"xml(<node>
   <property name="CaretOffset" type="i" access="read"/>
   <method name="GetText"><arg direction="in" name="startOffset" type="i"/><arg direction="in" name="endOffset" type="i"/><arg direction="out" type="s"/></method>
   <method name="GetCharacterAtOffset"><arg direction="in" name="offset" type="i"/><arg direction="out" type="i"/></method>
+  <method name="SetCaretOffset"><arg direction="in" name="offset" type="i"/><arg direction="out" type="b"/></method>
+  <method name="GetNSelections"><arg direction="out" type="i"/></method>
+  <method name="GetSelection"><arg direction="in" name="selectionNum" type="i"/><arg direction="out" name="startOffset" type="i"/><arg direction="out" name="endOffset" type="i"/></method>
+  <method name="AddSelection"><arg direction="in" name="startOffset" type="i"/><arg direction="in" name="endOffset" type="i"/><arg direction="out" type="b"/></method>
+  <method name="RemoveSelection"><arg direction="in" name="selectionNum" type="i"/><arg direction="out" type="b"/></method>
+  <method name="SetSelection"><arg direction="in" name="selectionNum" type="i"/><arg direction="in" name="startOffset" type="i"/><arg direction="in" name="endOffset" type="i"/><arg direction="out" type="b"/></method>
+</interface>
+<interface name="org.a11y.atspi.EditableText">
+  <method name="SetTextContents"><arg direction="in" name="newContents" type="s"/><arg direction="out" type="b"/></method>
+  <method name="InsertText"><arg direction="in" name="position" type="i"/><arg direction="in" name="text" type="s"/><arg direction="in" name="length" type="i"/><arg direction="out" type="b"/></method>
+  <method name="DeleteText"><arg direction="in" name="startPos" type="i"/><arg direction="in" name="endPos" type="i"/><arg direction="out" type="b"/></method>
+  <method name="CopyText"><arg direction="in" name="startPos" type="i"/><arg direction="in" name="endPos" type="i"/></method>
+  <method name="CutText"><arg direction="in" name="startPos" type="i"/><arg direction="in" name="endPos" type="i"/><arg direction="out" type="b"/></method>
+  <method name="PasteText"><arg direction="in" name="position" type="i"/><arg direction="out" type="b"/></method>
+</interface>
+<interface name="org.a11y.atspi.Action">
+  <property name="NActions" type="i" access="read"/>
+  <method name="GetDescription"><arg direction="in" name="index" type="i"/><arg direction="out" type="s"/></method>
+  <method name="GetName"><arg direction="in" name="index" type="i"/><arg direction="out" type="s"/></method>
+  <method name="GetLocalizedName"><arg direction="in" name="index" type="i"/><arg direction="out" type="s"/></method>
+  <method name="GetKeyBinding"><arg direction="in" name="index" type="i"/><arg direction="out" type="s"/></method>
+  <method name="GetActions"><arg direction="out" type="a(sss)"/></method>
+  <method name="DoAction"><arg direction="in" name="index" type="i"/><arg direction="out" type="b"/></method>
+</interface>
+<interface name="org.a11y.atspi.Table">
+  <property name="NRows" type="i" access="read"/>
+  <property name="NColumns" type="i" access="read"/>
+  <property name="Caption" type="(so)" access="read"/>
+  <property name="Summary" type="(so)" access="read"/>
+  <property name="NSelectedRows" type="i" access="read"/>
+  <property name="NSelectedColumns" type="i" access="read"/>
+  <method name="GetAccessibleAt"><arg direction="in" name="row" type="i"/><arg direction="in" name="column" type="i"/><arg direction="out" type="(so)"/></method>
+  <method name="GetIndexAt"><arg direction="in" name="row" type="i"/><arg direction="in" name="column" type="i"/><arg direction="out" type="i"/></method>
+  <method name="GetRowAtIndex"><arg direction="in" name="index" type="i"/><arg direction="out" type="i"/></method>
+  <method name="GetColumnAtIndex"><arg direction="in" name="index" type="i"/><arg direction="out" type="i"/></method>
+  <method name="GetRowDescription"><arg direction="in" name="row" type="i"/><arg direction="out" type="s"/></method>
+  <method name="GetColumnDescription"><arg direction="in" name="column" type="i"/><arg direction="out" type="s"/></method>
+  <method name="GetRowExtentAt"><arg direction="in" name="row" type="i"/><arg direction="in" name="column" type="i"/><arg direction="out" type="i"/></method>
+  <method name="GetColumnExtentAt"><arg direction="in" name="row" type="i"/><arg direction="in" name="column" type="i"/><arg direction="out" type="i"/></method>
+  <method name="GetRowHeader"><arg direction="in" name="row" type="i"/><arg direction="out" type="(so)"/></method>
+  <method name="GetColumnHeader"><arg direction="in" name="column" type="i"/><arg direction="out" type="(so)"/></method>
+  <method name="GetSelectedRows"><arg direction="out" type="ai"/></method>
+  <method name="GetSelectedColumns"><arg direction="out" type="ai"/></method>
+  <method name="IsRowSelected"><arg direction="in" name="row" type="i"/><arg direction="out" type="b"/></method>
+  <method name="IsColumnSelected"><arg direction="in" name="column" type="i"/><arg direction="out" type="b"/></method>
+  <method name="IsSelected"><arg direction="in" name="row" type="i"/><arg direction="in" name="column" type="i"/><arg direction="out" type="b"/></method>
+  <method name="AddRowSelection"><arg direction="in" name="row" type="i"/><arg direction="out" type="b"/></method>
+  <method name="AddColumnSelection"><arg direction="in" name="column" type="i"/><arg direction="out" type="b"/></method>
+  <method name="RemoveRowSelection"><arg direction="in" name="row" type="i"/><arg direction="out" type="b"/></method>
+  <method name="RemoveColumnSelection"><arg direction="in" name="column" type="i"/><arg direction="out" type="b"/></method>
+  <method name="GetRowColumnExtentsAtIndex"><arg direction="in" name="index" type="i"/><arg direction="out" type="b"/><arg direction="out" name="row" type="i"/><arg direction="out" name="col" type="i"/><arg direction="out" name="row_extents" type="i"/><arg direction="out" name="col_extents" type="i"/><arg direction="out" name="is_selected" type="b"/></method>
+</interface>
+<interface name="org.a11y.atspi.TableCell">
+  <property name="ColumnSpan" type="i" access="read"/>
+  <property name="Position" type="(ii)" access="read"/>
+  <property name="RowSpan" type="i" access="read"/>
+  <property name="Table" type="(so)" access="read"/>
+  <method name="GetRowHeaderCells"><arg direction="out" type="a(so)"/></method>
+  <method name="GetColumnHeaderCells"><arg direction="out" type="a(so)"/></method>
+  <method name="GetRowColumnSpan"><arg direction="out" name="row" type="i"/><arg direction="out" name="col" type="i"/><arg direction="out" name="row_extents" type="i"/><arg direction="out" name="col_extents" type="i"/></method>
+</interface>
+<interface name="org.a11y.atspi.Selection">
+  <property name="NSelectedChildren" type="i" access="read"/>
+  <method name="GetSelectedChild"><arg direction="in" name="selectedChildIndex" type="i"/><arg direction="out" type="(so)"/></method>
+  <method name="SelectChild"><arg direction="in" name="childIndex" type="i"/><arg direction="out" type="b"/></method>
+  <method name="DeselectSelectedChild"><arg direction="in" name="selectedChildIndex" type="i"/><arg direction="out" type="b"/></method>
+  <method name="IsChildSelected"><arg direction="in" name="childIndex" type="i"/><arg direction="out" type="b"/></method>
+  <method name="SelectAll"><arg direction="out" type="b"/></method>
+  <method name="ClearSelection"><arg direction="out" type="b"/></method>
+  <method name="DeselectChild"><arg direction="in" name="childIndex" type="i"/><arg direction="out" type="b"/></method>
 </interface>
 <interface name="org.a11y.atspi.Application">
   <property name="ToolkitName" type="s" access="read"/>
@@ -76,17 +154,6 @@ GDBusInterfaceInfo* interface_named(std::string_view name)
     return g_dbus_node_info_lookup_interface(interfaces(), std::string(name).c_str());
 }
 
-std::string valid_text(std::string_view text)
-{
-    if (g_utf8_validate(text.data(), static_cast<gssize>(text.size()), nullptr)) {
-        return std::string(text);
-    }
-    gchar* valid = g_utf8_make_valid(text.data(), static_cast<gssize>(text.size()));
-    std::string copy(valid);
-    g_free(valid);
-    return copy;
-}
-
 // A logical coordinate as a bus coordinate: rounded and held within the
 // 32-bit range; a non-finite one reads 0.
 std::int32_t bus_coordinate(double value)
@@ -98,17 +165,6 @@ std::int32_t bus_coordinate(double value)
     return static_cast<std::int32_t>(std::clamp(std::round(value), -limit, limit));
 }
 
-std::int32_t bus_count(std::size_t count)
-{
-    return static_cast<std::int32_t>(std::min<std::size_t>(count, std::numeric_limits<std::int32_t>::max()));
-}
-
-GVariant* reference(const BusContext& context, std::string_view object)
-{
-    return g_variant_new("(so)", context.unique_name.c_str(), object_path(object).c_str());
-}
-
-GVariant* null_reference() { return g_variant_new("(so)", "", std::string(null_path).c_str()); }
 
 GVariant* parent_reference(const AccessSnapshot& snapshot, const BusContext& context, std::string_view object)
 {
@@ -212,8 +268,6 @@ std::optional<std::size_t> node_at(const AccessSnapshot& snapshot, const BusCont
     }
     return found;
 }
-
-std::size_t character_count(const std::string& text) { return static_cast<std::size_t>(g_utf8_strlen(text.c_str(), -1)); }
 
 GVariant* answer_accessible(const AccessSnapshot& snapshot, const BusContext& context, std::string_view object,
                             std::string_view method, GVariant* parameters)
@@ -334,27 +388,51 @@ GVariant* answer_component(const AccessSnapshot& snapshot, const BusContext& con
     return nullptr;
 }
 
-GVariant* answer_text(const FlatNode& node, std::string_view method, GVariant* parameters)
+// The answer of an interface the node offers by its role; null for one
+// it does not offer or a name the interface does not have.
+GVariant* answer_offered_method(const AccessSnapshot& snapshot, const BusContext& context, std::size_t index,
+                                std::string_view interface, std::string_view method, GVariant* parameters)
 {
-    const std::string text = valid_text(node.node.value.value_or(""));
-    const std::int32_t count = bus_count(character_count(text));
-    if (method == "GetText") {
-        gint32 start = 0;
-        gint32 end = 0;
-        g_variant_get(parameters, "(ii)", &start, &end);
-        start = std::clamp(start, 0, count);
-        end = end < 0 ? count : std::clamp(end, start, count);
-        const char* from = g_utf8_offset_to_pointer(text.c_str(), start);
-        const char* to = g_utf8_offset_to_pointer(text.c_str(), end);
-        return g_variant_new("(@s)", g_variant_new_string(std::string(from, to).c_str()));
+    const NodeInterfaces offered = node_interfaces(snapshot, index);
+    if (interface == text_name && offered.text) {
+        return answer_text_method(snapshot, index, method, parameters);
     }
-    if (method == "GetCharacterAtOffset") {
-        gint32 offset = 0;
-        g_variant_get(parameters, "(i)", &offset);
-        if (offset < 0 || offset >= count) {
-            return g_variant_new("(i)", 0);
-        }
-        return g_variant_new("(i)", static_cast<gint32>(g_utf8_get_char(g_utf8_offset_to_pointer(text.c_str(), offset))));
+    if (interface == editable_text_name && offered.editable_text) {
+        return answer_editable_text_method(method);
+    }
+    if (interface == action_name_ && offered.action) {
+        return answer_action_method(snapshot, index, method, parameters);
+    }
+    if (interface == table_name && offered.table) {
+        return answer_table_method(snapshot, context, index, method, parameters);
+    }
+    if (interface == table_cell_name && offered.table_cell) {
+        return answer_table_cell_method(snapshot, context, index, method);
+    }
+    if (interface == selection_name && offered.selection) {
+        return answer_selection_method(snapshot, context, index, method, parameters);
+    }
+    return nullptr;
+}
+
+GVariant* answer_offered_property(const AccessSnapshot& snapshot, const BusContext& context, std::size_t index,
+                                  std::string_view interface, std::string_view property)
+{
+    const NodeInterfaces offered = node_interfaces(snapshot, index);
+    if (interface == text_name && offered.text) {
+        return answer_text_property(snapshot, index, property);
+    }
+    if (interface == action_name_ && offered.action) {
+        return answer_action_property(snapshot, index, property);
+    }
+    if (interface == table_name && offered.table) {
+        return answer_table_property(snapshot, index, property);
+    }
+    if (interface == table_cell_name && offered.table_cell) {
+        return answer_table_cell_property(snapshot, context, index, property);
+    }
+    if (interface == selection_name && offered.selection) {
+        return answer_selection_property(snapshot, index, property);
     }
     return nullptr;
 }
@@ -388,13 +466,20 @@ std::vector<GDBusInterfaceInfo*> interfaces_of(const AccessSnapshot& snapshot, s
     if (object == application_object) {
         return {accessible_interface(), application_interface()};
     }
-    const FlatNode* node = snapshot.find(object);
-    if (node == nullptr) {
+    const auto found = snapshot.by_object.find(std::string(object));
+    if (found == snapshot.by_object.end()) {
         return {};
     }
+    const NodeInterfaces offered = node_interfaces(snapshot, found->second);
     std::vector<GDBusInterfaceInfo*> list{accessible_interface(), component_interface()};
-    if (node->node.value) {
-        list.push_back(text_interface());
+    const std::pair<bool, std::string_view> optional[] = {
+        {offered.text, text_name},       {offered.editable_text, editable_text_name},
+        {offered.action, action_name_},  {offered.table, table_name},
+        {offered.table_cell, table_cell_name}, {offered.selection, selection_name}};
+    for (const auto& [on, name] : optional) {
+        if (on) {
+            list.push_back(interface_named(name));
+        }
     }
     return list;
 }
@@ -412,9 +497,14 @@ GVariant* answer_method(const AccessSnapshot& snapshot, const BusContext& contex
         answer = answer_accessible(snapshot, context, object, method, parameters);
     } else if (interface == component_name && node != nullptr) {
         answer = answer_component(snapshot, context, *node, method, parameters);
-    } else if (interface == text_name && node != nullptr && node->node.value) {
-        answer = answer_text(*node, method, parameters);
-    } else if (interface == application_name && object == application_object && method == "GetLocale") {
+    } else if (node != nullptr) {
+        answer = answer_offered_method(snapshot, context, snapshot.by_object.at(node->object), interface, method,
+                                       parameters);
+    }
+    if (answer != nullptr) {
+        return answer;
+    }
+    if (interface == application_name && object == application_object && method == "GetLocale") {
         answer = g_variant_new("(s)", "");
     }
     if (answer == nullptr) {
@@ -453,12 +543,10 @@ GVariant* answer_property(const AccessSnapshot& snapshot, const BusContext& cont
             return text_variant(is_application ? std::string_view() : node->node.automation_id);
         }
     }
-    if (interface == text_name && node != nullptr && node->node.value) {
-        if (property == "CharacterCount") {
-            return g_variant_new_int32(bus_count(character_count(valid_text(*node->node.value))));
-        }
-        if (property == "CaretOffset") {
-            return g_variant_new_int32(0);
+    if (node != nullptr) {
+        if (GVariant* value = answer_offered_property(snapshot, context, snapshot.by_object.at(node->object), interface,
+                                                      property)) {
+            return value;
         }
     }
     if (interface == application_name && is_application) {

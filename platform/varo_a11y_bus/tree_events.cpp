@@ -3,6 +3,8 @@
 #include <limits>
 #include <unordered_set>
 
+#include <glib.h>
+
 namespace varo_ui::a11y::bus {
 namespace {
 
@@ -40,16 +42,40 @@ void child_changes(std::vector<TreeEvent>& removed, std::vector<TreeEvent>& adde
     const std::unordered_set<std::string_view> new_set(after.begin(), after.end());
     for (std::size_t i = 0; i < before.size(); ++i) {
         if (!new_set.contains(before[i])) {
-            removed.push_back({std::string(parent), EventKind::children_changed, "remove", event_index(i),
+            removed.push_back({std::string(parent), EventKind::children_changed, "remove", event_index(i), 0,
                                ObjectData{std::string(before[i])}});
         }
     }
     for (std::size_t i = 0; i < after.size(); ++i) {
         if (!old_set.contains(after[i])) {
-            added.push_back({std::string(parent), EventKind::children_changed, "add", event_index(i),
+            added.push_back({std::string(parent), EventKind::children_changed, "add", event_index(i), 0,
                              ObjectData{std::string(after[i])}});
         }
     }
+}
+
+std::int32_t character_length(const std::string& text)
+{
+    if (!g_utf8_validate(text.data(), static_cast<gssize>(text.size()), nullptr)) {
+        return event_index(text.size());
+    }
+    return event_index(static_cast<std::size_t>(g_utf8_strlen(text.data(), static_cast<gssize>(text.size()))));
+}
+
+// A value that changed: its old text deleted, the new one inserted, the
+// value itself.
+void value_changes(std::vector<TreeEvent>& changed, const std::string& object, const std::optional<std::string>& before,
+                   const std::optional<std::string>& after)
+{
+    const std::string old_text = before.value_or("");
+    const std::string new_text = after.value_or("");
+    if (!old_text.empty()) {
+        changed.push_back({object, EventKind::text_changed, "delete", 0, character_length(old_text), old_text});
+    }
+    if (!new_text.empty()) {
+        changed.push_back({object, EventKind::text_changed, "insert", 0, character_length(new_text), new_text});
+    }
+    changed.push_back({object, EventKind::property_change, "accessible-value", 0, 0, new_text});
 }
 
 } // namespace
@@ -59,6 +85,7 @@ std::vector<TreeEvent> tree_events(const AccessSnapshot& before, const AccessSna
     std::vector<TreeEvent> removed;
     std::vector<TreeEvent> added;
     std::vector<TreeEvent> changed;
+    std::vector<TreeEvent> selection;
     child_changes(removed, added, application_object, child_objects(before, nullptr), child_objects(after, nullptr));
     for (const FlatNode& node : after.nodes) {
         const FlatNode* old = before.find(node.object);
@@ -67,11 +94,17 @@ std::vector<TreeEvent> tree_events(const AccessSnapshot& before, const AccessSna
         }
         child_changes(removed, added, node.object, child_objects(before, old), child_objects(after, &node));
         if (old->node.label != node.node.label) {
-            changed.push_back({node.object, EventKind::property_change, "accessible-name", 0, node.node.label});
+            changed.push_back({node.object, EventKind::property_change, "accessible-name", 0, 0, node.node.label});
         }
         if (old->node.description != node.node.description) {
-            changed.push_back({node.object, EventKind::property_change, "accessible-description", 0,
+            changed.push_back({node.object, EventKind::property_change, "accessible-description", 0, 0,
                                node.node.description.value_or("")});
+        }
+        if (old->node.value != node.node.value) {
+            value_changes(changed, node.object, old->node.value, node.node.value);
+        }
+        if (old->node.flags.selected != node.node.flags.selected) {
+            selection.push_back({node.object, EventKind::state_changed, "selected", node.node.flags.selected ? 1 : 0, 0, {}});
         }
     }
     std::vector<TreeEvent> events = std::move(removed);
@@ -84,12 +117,13 @@ std::vector<TreeEvent> tree_events(const AccessSnapshot& before, const AccessSna
     const std::string_view new_object = new_focus ? std::string_view(after.nodes[*new_focus].object) : std::string_view();
     if (old_object != new_object) {
         if (old_focus && after.find(old_object) != nullptr) {
-            events.push_back({std::string(old_object), EventKind::state_changed, "focused", 0, {}});
+            events.push_back({std::string(old_object), EventKind::state_changed, "focused", 0, 0, {}});
         }
         if (new_focus) {
-            events.push_back({std::string(new_object), EventKind::state_changed, "focused", 1, {}});
+            events.push_back({std::string(new_object), EventKind::state_changed, "focused", 1, 0, {}});
         }
     }
+    events.insert(events.end(), selection.begin(), selection.end());
     return events;
 }
 

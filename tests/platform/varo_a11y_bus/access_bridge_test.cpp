@@ -5,15 +5,19 @@
 #include <sys/un.h>
 #include <unistd.h>
 
+#include <atomic>
 #include <chrono>
+#include <mutex>
 #include <cstdlib>
 #include <cstring>
 #include <optional>
 #include <string>
 #include <thread>
+#include <vector>
 
 #include <gtest/gtest.h>
 
+#include "grid_tree.hpp"
 #include "test_support/accessibility_bus.hpp"
 #include "test_support/child_process.hpp"
 #include "test_support/session_bus.hpp"
@@ -324,6 +328,195 @@ TEST_F(AccessBridgeTest, ScreenReadersReadThePublishedTree)
     EXPECT_TRUE(bus_has_object(second_tab->parent.app->bus_name, second_tab->parent.path));
 
     for (AtspiAccessible* accessible : {application, frame, toolbar, file, name_box, tabs, second_tab, grid, row, cell, cell_parent}) {
+        g_object_unref(accessible);
+    }
+    bridge.reset();
+}
+
+// Runs the bridge's queued requests on a thread of its own, as the
+// window's loop does, answering `handled` and keeping what it ran.
+class RequestRunner {
+public:
+    RequestRunner(AccessBridge& bridge, bool handled)
+        : thread_([this, &bridge, handled] {
+              while (!stop_) {
+                  bridge.run_requests([this, handled](const BusRequest& request) {
+                      std::lock_guard lock(mutex_);
+                      ran_.push_back(request);
+                      return handled;
+                  });
+                  std::this_thread::sleep_for(5ms);
+              }
+          })
+    {
+    }
+    ~RequestRunner()
+    {
+        stop_ = true;
+        thread_.join();
+    }
+    std::vector<BusRequest> ran()
+    {
+        std::lock_guard lock(mutex_);
+        return std::exchange(ran_, {});
+    }
+
+private:
+    std::atomic<bool> stop_{false};
+    std::mutex mutex_;
+    std::vector<BusRequest> ran_;
+    std::thread thread_;
+};
+
+struct HeardEvent {
+    std::string type;
+    std::string source;
+    std::string text;
+};
+
+void on_event(AtspiEvent* event, void* data)
+{
+    auto& heard = *static_cast<std::vector<HeardEvent>*>(data);
+    std::string text;
+    if (G_VALUE_HOLDS_STRING(&event->any_data) && g_value_get_string(&event->any_data) != nullptr) {
+        text = g_value_get_string(&event->any_data);
+    }
+    heard.push_back({event->type != nullptr ? event->type : "", name_of(event->source), std::move(text)});
+    g_boxed_free(ATSPI_TYPE_EVENT, event);
+}
+
+TEST_F(AccessBridgeTest, TheGridReadsAsATableAndCallsReachTheApplicationsThread)
+{
+    start_accessibility_bus();
+    if (IsSkipped()) {
+        return;
+    }
+    std::unique_ptr<AccessBridge> bridge = AccessBridge::start({"Zellix table test"});
+    bridge->publish(test_tree::grid_window());
+    ASSERT_EQ(bridge->wait_until_settled(20s).state, BridgeState::registered);
+    ASSERT_LE(atspi_init(), 1);
+    atspi_set_timeout(20000, 20000);
+    AtspiAccessible* application = find_application("Zellix table test");
+    ASSERT_NE(application, nullptr);
+    AtspiAccessible* frame = child(application, 0);
+    AtspiAccessible* toolbar = child(frame, 0);
+    AtspiAccessible* grid = child(frame, 2);
+
+    AtspiTable* table = atspi_accessible_get_table_iface(grid);
+    ASSERT_NE(table, nullptr);
+    EXPECT_EQ(atspi_table_get_n_rows(table, nullptr), 2);
+    EXPECT_EQ(atspi_table_get_n_columns(table, nullptr), 3);
+    AtspiAccessible* b2 = atspi_table_get_accessible_at(table, 1, 1, nullptr);
+    ASSERT_NE(b2, nullptr);
+    EXPECT_EQ(name_of(b2), "B2");
+    EXPECT_EQ(text_of(b2), "84 (input: =A1*2)");
+    AtspiAccessible* header = atspi_table_get_column_header(table, 1, nullptr);
+    ASSERT_NE(header, nullptr);
+    EXPECT_EQ(text_of(header), "B");
+    EXPECT_EQ(take(atspi_table_get_column_description(table, 2, nullptr), nullptr), "C");
+    EXPECT_EQ(atspi_table_get_accessible_at(table, 2, 0, nullptr), nullptr);
+
+    AtspiTableCell* cell = atspi_accessible_get_table_cell(b2);
+    ASSERT_NE(cell, nullptr);
+    gint row = -1;
+    gint column = -1;
+    atspi_table_cell_get_position(cell, &row, &column, nullptr);
+    EXPECT_EQ(row, 1);
+    EXPECT_EQ(column, 1);
+    AtspiAccessible* cell_table = atspi_table_cell_get_table(cell, nullptr);
+    ASSERT_NE(cell_table, nullptr);
+    EXPECT_EQ(name_of(cell_table), "Budget");
+    GPtrArray* headers = atspi_table_cell_get_column_header_cells(cell, nullptr);
+    ASSERT_NE(headers, nullptr);
+    ASSERT_EQ(headers->len, 1u);
+    EXPECT_EQ(name_of(static_cast<AtspiAccessible*>(g_ptr_array_index(headers, 0))), "Column B");
+    g_ptr_array_unref(headers);
+
+    // The selected cells, and the active tab.
+    AtspiSelection* cells = atspi_accessible_get_selection_iface(grid);
+    ASSERT_NE(cells, nullptr);
+    EXPECT_EQ(atspi_selection_get_n_selected_children(cells, nullptr), 2);
+    AtspiAccessible* second = atspi_selection_get_selected_child(cells, 1, nullptr);
+    ASSERT_NE(second, nullptr);
+    EXPECT_EQ(name_of(second), "C2");
+    EXPECT_TRUE(atspi_selection_is_child_selected(cells, 4, nullptr));
+    EXPECT_FALSE(atspi_selection_is_child_selected(cells, 3, nullptr));
+    AtspiAccessible* tabs = child(frame, 1);
+    AtspiSelection* active_tab = atspi_accessible_get_selection_iface(tabs);
+    ASSERT_NE(active_tab, nullptr);
+    AtspiAccessible* budget = atspi_selection_get_selected_child(active_tab, 0, nullptr);
+    ASSERT_NE(budget, nullptr);
+    EXPECT_EQ(name_of(budget), "Budget");
+
+    {
+        // Actions, focus and typing wait for the application's thread and
+        // answer what it says.
+        RequestRunner runner(*bridge, true);
+        AtspiAccessible* formulas = child(toolbar, 1);
+        AtspiAction* press = atspi_accessible_get_action_iface(formulas);
+        ASSERT_NE(press, nullptr);
+        EXPECT_EQ(atspi_action_get_n_actions(press, nullptr), 1);
+        EXPECT_EQ(take(atspi_action_get_action_name(press, 0, nullptr), nullptr), "press");
+        EXPECT_TRUE(atspi_action_do_action(press, 0, nullptr));
+        AtspiAccessible* name_box = child(toolbar, 3);
+        AtspiEditableText* editable = atspi_accessible_get_editable_text_iface(name_box);
+        ASSERT_NE(editable, nullptr);
+        EXPECT_TRUE(atspi_editable_text_set_text_contents(editable, "C5", nullptr));
+        AtspiComponent* b2_component = atspi_accessible_get_component_iface(b2);
+        EXPECT_TRUE(atspi_component_grab_focus(b2_component, nullptr));
+        const std::vector<BusRequest> ran = runner.ran();
+        ASSERT_EQ(ran.size(), 3u);
+        EXPECT_EQ(ran[0].kind, RequestKind::activate);
+        EXPECT_EQ(ran[0].node.automation_id, "zellix.toolbar.formula-view");
+        EXPECT_EQ(ran[1].kind, RequestKind::set_text);
+        EXPECT_EQ(ran[1].text, "C5");
+        EXPECT_EQ(ran[2].kind, RequestKind::focus);
+        EXPECT_EQ(ran[2].node.label, "B2");
+        // A second action the node does not have is refused at once.
+        EXPECT_FALSE(atspi_action_do_action(press, 1, nullptr));
+        EXPECT_TRUE(runner.ran().empty());
+        for (GObject* each : {G_OBJECT(press), G_OBJECT(editable), G_OBJECT(b2_component), G_OBJECT(formulas),
+                              G_OBJECT(name_box)}) {
+            g_object_unref(each);
+        }
+    }
+    {
+        RequestRunner runner(*bridge, false);
+        AtspiAction* activate = atspi_accessible_get_action_iface(b2);
+        ASSERT_NE(activate, nullptr);
+        EXPECT_EQ(take(atspi_action_get_action_name(activate, 0, nullptr), nullptr), "activate");
+        EXPECT_FALSE(atspi_action_do_action(activate, 0, nullptr));
+        EXPECT_EQ(runner.ran().size(), 1u);
+        g_object_unref(activate);
+    }
+
+    // A new value: its text deleted and inserted, and the value changed.
+    std::vector<HeardEvent> heard;
+    AtspiEventListener* listener = atspi_event_listener_new(on_event, &heard, nullptr);
+    ASSERT_TRUE(atspi_event_listener_register(listener, "object:text-changed", nullptr));
+    ASSERT_TRUE(atspi_event_listener_register(listener, "object:property-change:accessible-value", nullptr));
+    bridge->publish(test_tree::grid_window("85 (input: =A1*2+1)"));
+    const auto deadline = std::chrono::steady_clock::now() + 20s;
+    while (heard.size() < 3 && std::chrono::steady_clock::now() < deadline) {
+        g_main_context_iteration(nullptr, FALSE);
+        std::this_thread::sleep_for(5ms);
+    }
+    ASSERT_EQ(heard.size(), 3u);
+    EXPECT_EQ(heard[0].type, "object:text-changed:delete");
+    EXPECT_EQ(heard[0].source, "B2");
+    EXPECT_EQ(heard[0].text, "84 (input: =A1*2)");
+    EXPECT_EQ(heard[1].type, "object:text-changed:insert");
+    EXPECT_EQ(heard[1].text, "85 (input: =A1*2+1)");
+    EXPECT_EQ(heard[2].type, "object:property-change:accessible-value");
+    EXPECT_EQ(text_of(b2), "85 (input: =A1*2+1)");
+    atspi_event_listener_deregister(listener, "object:text-changed", nullptr);
+    atspi_event_listener_deregister(listener, "object:property-change:accessible-value", nullptr);
+    g_object_unref(listener);
+
+    for (GObject* each : {G_OBJECT(table), G_OBJECT(cell), G_OBJECT(cells), G_OBJECT(active_tab)}) {
+        g_object_unref(each);
+    }
+    for (AtspiAccessible* accessible : {application, frame, toolbar, grid, b2, header, cell_table, second, tabs, budget}) {
         g_object_unref(accessible);
     }
     bridge.reset();

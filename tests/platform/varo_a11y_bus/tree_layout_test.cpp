@@ -85,17 +85,32 @@ TEST(TreeEvents, AnnounceWhatChanged)
         const AccessSnapshot* after;
         std::vector<TreeEvent> events;
     };
+    // A cell whose value changed, selected on the way.
+    const AccessSnapshot three =
+        flatten(window({button("zellix.b", "Bee"), button("zellix.c", "C").focused().with_value("5").selected()}));
+    const AccessSnapshot four = flatten(window({button("zellix.b", "Bee").with_value("\xC3\xA9t"), button("zellix.c", "C").focused()}));
+
     const std::vector<Case> cases = {
         {"first tree", &empty, &one,
-         {{"root", EventKind::children_changed, "add", 0, ObjectData{top}},
-          {b, EventKind::state_changed, "focused", 1, {}}}},
+         {{"root", EventKind::children_changed, "add", 0, 0, ObjectData{top}},
+          {b, EventKind::state_changed, "focused", 1, 0, {}}}},
         {"same tree", &one, &one, {}},
         {"child gone, child added, renamed, focus moved", &one, &two,
-         {{top, EventKind::children_changed, "remove", 0, ObjectData{a}},
-          {top, EventKind::children_changed, "add", 1, ObjectData{c}},
-          {b, EventKind::property_change, "accessible-name", 0, std::string("Bee")},
-          {b, EventKind::state_changed, "focused", 0, {}},
-          {c, EventKind::state_changed, "focused", 1, {}}}},
+         {{top, EventKind::children_changed, "remove", 0, 0, ObjectData{a}},
+          {top, EventKind::children_changed, "add", 1, 0, ObjectData{c}},
+          {b, EventKind::property_change, "accessible-name", 0, 0, std::string("Bee")},
+          {b, EventKind::state_changed, "focused", 0, 0, {}},
+          {c, EventKind::state_changed, "focused", 1, 0, {}}}},
+        {"a value came and the node was selected", &two, &three,
+         {{c, EventKind::text_changed, "insert", 0, 1, std::string("5")},
+          {c, EventKind::property_change, "accessible-value", 0, 0, std::string("5")},
+          {c, EventKind::state_changed, "selected", 1, 0, {}}}},
+        {"a value came, counted in characters; another went; the selection ended", &three, &four,
+         {{b, EventKind::text_changed, "insert", 0, 2, std::string("\xC3\xA9t")},
+          {b, EventKind::property_change, "accessible-value", 0, 0, std::string("\xC3\xA9t")},
+          {c, EventKind::text_changed, "delete", 0, 1, std::string("5")},
+          {c, EventKind::property_change, "accessible-value", 0, 0, std::string()},
+          {c, EventKind::state_changed, "selected", 0, 0, {}}}},
     };
     for (const Case& test : cases) {
         SCOPED_TRACE(test.name);
