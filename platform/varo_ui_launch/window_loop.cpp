@@ -13,6 +13,7 @@
 #include "varo_a11y_bus/access_bridge.hpp"
 #include "varo_ui/app_runtime.hpp"
 #include "varo_ui/persist.hpp"
+#include "varo_ui_launch/bus_request_runner.hpp"
 #include "varo_ui_launch/run_or_exit.hpp"
 #include "varo_ui_launch/sdl_input.hpp"
 #include "varo_ui_render/pango_text.hpp"
@@ -254,8 +255,18 @@ WindowResult run_window(LaunchConfig config)
     canvas.resize(geometry.pixel_width, geometry.pixel_height);
     SdlInput input;
     const std::shared_ptr<text_render::PangoText> text = text_render::PangoText::shared();
-    const std::unique_ptr<a11y::bus::AccessBridge> access_bridge =
-        a11y::bus::AccessBridge::start({window_title(config.app_id)});
+    // A request from the accessibility bus wakes the loop, which runs it
+    // before the next frame.
+    const Uint32 bus_request_event = SDL_RegisterEvents(1);
+    a11y::bus::BridgeOptions bridge_options{window_title(config.app_id)};
+    if (bus_request_event != static_cast<Uint32>(-1)) {
+        bridge_options.on_request = [bus_request_event] {
+            SDL_Event wake{};
+            wake.type = bus_request_event;
+            SDL_PushEvent(&wake);
+        };
+    }
+    std::unique_ptr<a11y::bus::AccessBridge> access_bridge = a11y::bus::AccessBridge::start(std::move(bridge_options));
     bool access_tree_stale = true;
 
     bool running = true;
@@ -287,6 +298,7 @@ WindowResult run_window(LaunchConfig config)
         if (!running) {
             break;
         }
+        access_bridge->run_requests([&app](const a11y::bus::BusRequest& request) { return run_bus_request(app, request); });
         app.update();
         if (app.frame_wanted()) {
             const app::Frame frame = app.draw_frame();
@@ -301,6 +313,8 @@ WindowResult run_window(LaunchConfig config)
         }
     }
 
+    // Ended before SDL, which its requests wake.
+    access_bridge.reset();
     SDL_StopTextInput();
     SDL_DestroyWindow(window);
     SDL_Quit();

@@ -401,19 +401,17 @@ TEST_F(EndToEnd, EditsImportsExportsAndFindsEverythingAfterARestart)
         const std::string bytes = read_text(workbook());
         auto program = start("second");
         ASSERT_FALSE(window_.empty()) << err("second");
-        // Opened by now; a screen reader that met the window while it was
-        // still opening would keep the cells it then had, without values.
-        std::this_thread::sleep_for(2s);
         // What the window shows, as a screen reader finds it: the sheets, the
         // first sheet active, the typed, filled and pasted cells with their
         // values.
         if (accessibility_) {
             std::optional<end_to_end::AnnouncedWindow> shown;
-            // The first tree is published while the workbook still opens.
+            // The first tree is published while the workbook still opens;
+            // cells met then read their values once it is open.
             wait_until(
                 [&] {
                     shown = read_announced_window("Zellix", 3, 20s);
-                    return shown && shown->tabs == imported_names;
+                    return shown && shown->tabs == imported_names && shown->cells["A1"] == "10";
                 },
                 20s);
             ASSERT_TRUE(shown) << "the window's tree did not reach the accessibility bus";
