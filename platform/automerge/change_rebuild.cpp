@@ -4,6 +4,7 @@
 #include "automerge/chunk.hpp"
 #include "automerge/op_columns.hpp"
 #include <algorithm>
+#include <memory>
 #include <string>
 
 namespace automerge::detail {
@@ -171,17 +172,41 @@ struct Successions {
         const auto i = follower(actor_counter_key(id));
         return i && stored[*i] == 0;
     }
-    std::span<const PredPair> preds_of(Id id) const
+    // The pairs of the ops with this actor and counters first .. first +
+    // count - 1: one change's ops, which sort together.
+    std::span<const PredPair> preds_of_run(std::uint32_t actor, std::uint64_t first, std::uint64_t count) const
     {
-        const std::uint64_t key = actor_counter_key(id);
-        const auto lo = std::lower_bound(pairs.begin(), pairs.end(), key,
-                                         [](const PredPair& p, std::uint64_t k) { return p.succ_key < k; });
-        auto hi = lo;
-        while (hi != pairs.end() && hi->succ_key == key) {
-            ++hi;
-        }
+        const std::uint64_t lo_key = (std::uint64_t{actor} << 32) + first;
+        const std::uint64_t hi_key = lo_key + count;
+        const auto by_key = [](const PredPair& p, std::uint64_t k) { return p.succ_key < k; };
+        const auto lo = std::lower_bound(pairs.begin(), pairs.end(), lo_key, by_key);
+        const auto hi = std::lower_bound(lo, pairs.end(), hi_key, by_key);
         return {lo, hi};
     }
+};
+
+// Walks the pairs of one change's ops in counter order: the predecessors of
+// each op in turn.
+class PredWalk {
+public:
+    explicit PredWalk(std::span<const PredPair> run) : at_(run.data()), end_(run.data() + run.size()) {}
+
+    std::span<const PredPair> of(Id id)
+    {
+        const std::uint64_t key = actor_counter_key(id);
+        while (at_ != end_ && at_->succ_key < key) {
+            ++at_;
+        }
+        const PredPair* first = at_;
+        while (at_ != end_ && at_->succ_key == key) {
+            ++at_;
+        }
+        return {first, static_cast<std::size_t>(at_ - first)};
+    }
+
+private:
+    const PredPair* at_;
+    const PredPair* end_;
 };
 
 // Counts the ops of each change (stored ops and deletes) and gathers the
@@ -247,8 +272,10 @@ Status count_ops(const OpSet& ops, const std::vector<RawColumn>& columns, std::s
     return {};
 }
 
-// Every op of every change by position, in arrays of one field each: what
-// encoding a change reads of an op besides its id and predecessors.
+// Every op of every change by position: what encoding a change reads of an
+// op besides its id and predecessors. The ops arrive in document order, far
+// from change order, so the fields of one op sit together (one cache miss
+// per op); they are left unset until filled, which the bits record.
 struct OpTable {
     static constexpr std::uint8_t action_mask = 0x07;
     static constexpr std::uint8_t insert_bit = 0x08;
@@ -256,16 +283,20 @@ struct OpTable {
     static constexpr int key_kind_shift = 5; // two bits
     static constexpr std::uint8_t filled_bit = 0x80;
 
-    std::vector<Id> obj;
-    std::vector<std::uint64_t> key;   // an element id (id_key), or offset << 32 | length in the key column
-    std::vector<std::uint64_t> value; // offset in the raw value column << 32 | value metadata
+    struct Fields {
+        std::uint64_t obj;   // id_key of the object
+        std::uint64_t key;   // an element id (id_key), or offset << 32 | length in the key column
+        std::uint64_t value; // offset in the raw value column << 32 | value metadata
+    };
+    std::unique_ptr<Fields[]> fields;
     std::vector<std::uint8_t> bits;
     std::vector<std::pair<std::uint64_t, std::string_view>> marks; // by position
 
-    explicit OpTable(std::size_t n) : obj(n), key(n), value(n), bits(n, 0) {}
+    explicit OpTable(std::size_t n) : fields(std::make_unique_for_overwrite<Fields[]>(n)), bits(n, 0) {}
 
     static std::uint64_t elem_key(Id id) { return id_key(id); }
     static Id elem_of(std::uint64_t key) { return Id{static_cast<std::uint32_t>(key >> 32), static_cast<std::uint32_t>(key)}; }
+    Id obj(std::size_t p) const { return elem_of(fields[p].obj); }
     Key::Kind kind(std::size_t p) const { return static_cast<Key::Kind>((bits[p] >> key_kind_shift) & 3); }
     Action action(std::size_t p) const { return static_cast<Action>(bits[p] & action_mask); }
 };
@@ -300,10 +331,9 @@ Status fill_table(const std::vector<RawColumn>& columns, std::span<const std::ui
         if ((table.bits[p] & OpTable::filled_bit) != 0) {
             return invalid("two ops share one op id");
         }
-        table.obj[p] = row.obj;
-        table.key[p] = row.key_kind == Key::Kind::head ? 0 : key_of(row, row.key_kind);
         const auto offset = static_cast<std::uint64_t>(row.value_raw.data() - value_column.data());
-        table.value[p] = row.value_raw.empty() ? row.value_meta : (offset << 32) | row.value_meta;
+        table.fields[p] = {id_key(row.obj), row.key_kind == Key::Kind::head ? 0 : key_of(row, row.key_kind),
+                           row.value_raw.empty() ? row.value_meta : (offset << 32) | row.value_meta};
         table.bits[p] = static_cast<std::uint8_t>(static_cast<std::uint8_t>(row.action) |
                                                   (row.insert ? OpTable::insert_bit : 0) |
                                                   (row.expand ? OpTable::expand_bit : 0) |
@@ -330,13 +360,10 @@ Status fill_table(const std::vector<RawColumn>& columns, std::span<const std::ui
             }
             // A delete: the object and key of the op it removes.
             const Key::Kind kind = row.key_kind == Key::Kind::map ? Key::Kind::map : Key::Kind::elem;
-            table.obj[d] = row.obj;
-            if (kind == Key::Kind::map) {
-                table.key[d] = key_of(row, kind);
-            } else {
-                table.key[d] = OpTable::elem_key(row.insert ? row.id : row.elem);
-            }
-            table.value[d] = 0;
+            table.fields[d] = {id_key(row.obj),
+                               kind == Key::Kind::map ? key_of(row, kind)
+                                                      : OpTable::elem_key(row.insert ? row.id : row.elem),
+                               0};
             table.bits[d] = static_cast<std::uint8_t>(static_cast<std::uint8_t>(Action::del) |
                                                       (static_cast<std::uint8_t>(kind) << OpTable::key_kind_shift) |
                                                       OpTable::filled_bit);
@@ -402,13 +429,15 @@ std::vector<RebuiltChange> encode_changes(const OpSet& ops, const std::vector<Ra
                 other_index.push_back(id.actor);
             }
         };
+        const auto preds = successions.preds_of_run(a, start_op, count);
+        PredWalk noted(preds);
         for (std::size_t p = begin; p < begin + count; ++p) {
-            note(table.obj[p]);
+            note(table.obj(p));
             if (table.kind(p) == Key::Kind::elem) {
-                note(OpTable::elem_of(table.key[p]));
+                note(OpTable::elem_of(table.fields[p].key));
             }
-            if (!successions.empty()) {
-                for (const PredPair& pp : successions.preds_of(id_at(p))) {
+            if (!preds.empty()) {
+                for (const PredPair& pp : noted.of(id_at(p))) {
                     note(pp.pred);
                 }
             }
@@ -445,32 +474,33 @@ std::vector<RebuiltChange> encode_changes(const OpSet& ops, const std::vector<Ra
                                                 static_cast<double>(total_ops)) +
                        16;
         }
+        PredWalk encoded_preds(preds);
         const auto columns = encode_change_columns(count, [&](std::size_t i) -> const OpView& {
             const std::size_t p = begin + i;
             remapped.clear();
-            if (!successions.empty()) {
-                for (const PredPair& pp : successions.preds_of(id_at(p))) {
+            if (!preds.empty()) {
+                for (const PredPair& pp : encoded_preds.of(id_at(p))) {
                     remapped.push_back(local(pp.pred));
                 }
             }
             v.pred = remapped;
             v.value = nullptr;
-            const Id obj = table.obj[p];
+            const Id obj = table.obj(p);
             v.obj = obj.counter == 0 ? obj : local(obj);
             v.key_kind = table.kind(p);
             v.map_key = {};
             v.elem = Id{};
             if (v.key_kind == Key::Kind::map) {
-                const std::uint64_t kv = table.key[p];
+                const std::uint64_t kv = table.fields[p].key;
                 v.map_key = as_chars(key_column.subspan(static_cast<std::size_t>(kv >> 32), kv & 0xffffffffu));
             } else if (v.key_kind == Key::Kind::elem) {
-                v.elem = local(OpTable::elem_of(table.key[p]));
+                v.elem = local(OpTable::elem_of(table.fields[p].key));
             }
             const std::uint8_t bits = table.bits[p];
             v.insert = (bits & OpTable::insert_bit) != 0;
             v.action = table.action(p);
             v.expand = (bits & OpTable::expand_bit) != 0;
-            const std::uint64_t value = table.value[p];
+            const std::uint64_t value = table.fields[p].value;
             v.value_meta = value & 0xffffffffu;
             const std::size_t length = static_cast<std::size_t>(v.value_meta >> 4);
             v.value_raw = length == 0 ? ByteSpan() : value_column.subspan(static_cast<std::size_t>(value >> 32), length);

@@ -109,8 +109,14 @@ public:
         constexpr std::size_t batch = 2048;
         try {
             const auto& made = summary_.made;
+            // The lookup's slots are far apart: fetched a few objects ahead,
+            // they are in the cache by the time each object is added.
+            constexpr std::size_t ahead = 16;
             for (std::size_t i = 0; i < made.size(); ++i) {
-                const Id id{static_cast<std::uint32_t>(made[i].key >> 32), actor_of_rank_[made[i].key & 0xffffffffu]};
+                if (i + ahead < made.size()) {
+                    ops_.prefetch_object(id_of(made[i + ahead]));
+                }
+                const Id id = id_of(made[i]);
                 ops_.add_object(id, made[i].type);
                 if (made[i].type == ObjType::list || made[i].type == ObjType::text) {
                     const auto it = std::lower_bound(summary_.long_lists.begin(), summary_.long_lists.end(), id_key(id),
@@ -145,6 +151,11 @@ public:
 
 private:
     static constexpr std::size_t all = SIZE_MAX;
+
+    Id id_of(const MadeObject& m) const
+    {
+        return Id{static_cast<std::uint32_t>(m.key >> 32), actor_of_rank_[m.key & 0xffffffffu]};
+    }
 
     void publish(std::size_t ready)
     {
