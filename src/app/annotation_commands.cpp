@@ -53,15 +53,17 @@ void handle_annotation_action(ZellixApp& app, automerge::Document& document, Ann
                 app.status_message = opened ? "Edit chart: title | type | source range" : "Chart editor is no longer available";
             },
             [&](annotation_action::DeleteChart& remove) {
-                dispatch_action_ignoring_outcome(app, document,
-                                                 ZellixAction::DeleteChart{sheet, sheet_id, std::move(remove.chart_id)});
-                app.status_message = "Deleted chart";
+                if (dispatch_or_report(app, document,
+                                       ZellixAction::DeleteChart{sheet, sheet_id, std::move(remove.chart_id)})) {
+                    app.status_message = "Deleted chart";
+                }
             },
             [&](annotation_action::ReplyComment& reply) {
-                dispatch_action_ignoring_outcome(app, document,
-                                                 make_reply_comment_action(sheet, sheet_id, std::move(reply.comment_id),
-                                                                           "You", "Thanks \xe2\x80\x94 noted."));
-                app.status_message = "Replied to comment";
+                if (dispatch_or_report(app, document,
+                                       make_reply_comment_action(sheet, sheet_id, std::move(reply.comment_id), "You",
+                                                                 "Thanks \xe2\x80\x94 noted."))) {
+                    app.status_message = "Replied to comment";
+                }
             },
             [&](annotation_action::EditComment& edit) {
                 const CommentThread* thread = find_by_id(app.comments, edit.comment_id);
@@ -75,15 +77,17 @@ void handle_annotation_action(ZellixApp& app, automerge::Document& document, Ann
             },
             [&](annotation_action::SetResolved& resolve) {
                 const bool resolved = resolve.resolved;
-                dispatch_action_ignoring_outcome(
-                    app, document,
-                    ZellixAction::SetCommentResolved{sheet, sheet_id, std::move(resolve.comment_id), resolved});
-                app.status_message = resolved ? "Resolved comment" : "Reopened comment";
+                if (dispatch_or_report(
+                        app, document,
+                        ZellixAction::SetCommentResolved{sheet, sheet_id, std::move(resolve.comment_id), resolved})) {
+                    app.status_message = resolved ? "Resolved comment" : "Reopened comment";
+                }
             },
             [&](annotation_action::DeleteComment& remove) {
-                dispatch_action_ignoring_outcome(
-                    app, document, ZellixAction::DeleteComment{sheet, sheet_id, std::move(remove.comment_id)});
-                app.status_message = "Deleted comment";
+                if (dispatch_or_report(app, document,
+                                       ZellixAction::DeleteComment{sheet, sheet_id, std::move(remove.comment_id)})) {
+                    app.status_message = "Deleted comment";
+                }
             },
         },
         action);

@@ -18,9 +18,15 @@ varo_actions::Result<void> dispatch_action(ZellixApp& app, automerge::Document& 
     return dispatch_bound_action(app.dispatch_state, document, action_kind, std::move(action), description);
 }
 
-void dispatch_action_ignoring_outcome(ZellixApp& app, automerge::Document& document, ZellixAction action)
+bool dispatch_or_report(ZellixApp& app, automerge::Document& document, ZellixAction action)
 {
-    (void)dispatch_action(app, document, std::move(action));
+    varo_actions::Result<void> outcome = dispatch_action(app, document, std::move(action));
+    if (outcome.ok()) {
+        return true;
+    }
+    app.status_message = outcome.error().display_text();
+    app.redraw = true;
+    return false;
 }
 
 std::string sheet_id_at(const ZellixApp& app, std::uint64_t index)

@@ -2,6 +2,8 @@
 
 #include "app/zellix_app.hpp"
 
+#include "actions/command_context.hpp"
+#include "app/command_list.hpp"
 #include "app/resource_listing.hpp"
 
 #include <memory>
@@ -11,6 +13,16 @@ namespace zellix {
 std::vector<varo_actions::resource::Resource> ZellixApp::list_resources(automerge::Document& document)
 {
     return collect_resources(*this, document);
+}
+
+varo_ui::app::ResourcePage ZellixApp::list_resources_page(const std::optional<std::string>& cursor,
+                                                          std::size_t limit)
+{
+    varo_ui::app::ResourcePage page;
+    if (!cursor && limit > 0) {
+        page.resources.push_back(workbook_resource(build_action_specs(*this)));
+    }
+    return page;
 }
 
 std::optional<varo_actions::resource::Resource> ZellixApp::resolve_resource(automerge::Document& document,

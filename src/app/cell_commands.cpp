@@ -4,6 +4,7 @@
 #include "doc/action_limits.hpp"
 #include "doc/workbook_schema.hpp"
 #include "formula/checked_cast.hpp"
+#include "grid/cell_editor.hpp"
 #include "grid/grid_selection.hpp"
 #include "model/reference_rewrite.hpp"
 #include "model/typed_input.hpp"
@@ -15,14 +16,17 @@ namespace zellix {
 
 namespace {
 
-// One SetCells for the active sheet, dispatched with its outcome dropped,
-// then the refresh.
-void dispatch_cell_edits(ZellixApp& app, automerge::Document& document, std::vector<CellEdit> edits)
+// One SetCells for the active sheet, then the refresh; a refusal is shown
+// and changes nothing. Returns whether the document took it.
+bool dispatch_cell_edits(ZellixApp& app, automerge::Document& document, std::vector<CellEdit> edits)
 {
     std::string sheet_id = doc_sheet_resource_id(document, app.active_sheet).value_or(std::string());
-    dispatch_action_ignoring_outcome(app, document,
-                                     make_set_cells_action(app.active_sheet, std::move(sheet_id), std::move(edits)));
+    if (!dispatch_or_report(app, document,
+                            make_set_cells_action(app.active_sheet, std::move(sheet_id), std::move(edits)))) {
+        return false;
+    }
     refresh_after_change(app, document);
+    return true;
 }
 
 // The refusal of a command that would write more cells than one action holds.
@@ -41,10 +45,10 @@ std::uint64_t span(std::uint32_t first, std::uint32_t last) { return std::uint64
 
 } // namespace
 
-void commit_cell_writes(ZellixApp& app, automerge::Document& document, const std::vector<PendingCellEdit>& pending)
+bool commit_cell_writes(ZellixApp& app, automerge::Document& document, const std::vector<PendingCellEdit>& pending)
 {
     if (pending.empty()) {
-        return;
+        return true;
     }
     const Currency currency = currency_from_index(effective_currency(app)).value_or(Currency::USD);
     std::vector<CellEdit> edits;
@@ -61,7 +65,26 @@ void commit_cell_writes(ZellixApp& app, automerge::Document& document, const std
         }
         edits.push_back({std::move(parsed.raw), edit.col, edit.row, format});
     }
-    dispatch_cell_edits(app, document, std::move(edits));
+    return dispatch_cell_edits(app, document, std::move(edits));
+}
+
+bool commit_open_editor(ZellixApp& app, automerge::Document& document)
+{
+    if (!app.grid.editor) {
+        return true;
+    }
+    CellEditor kept = *app.grid.editor;
+    std::vector<PendingCellEdit> pending;
+    if (!commit_cell_edit(app.grid, pending)) {
+        take_grid_status_note(app);
+        return false;
+    }
+    if (!commit_cell_writes(app, document, pending)) {
+        app.grid.editor = std::move(kept);
+        app.grid.needs_redraw = true;
+        return false;
+    }
+    return true;
 }
 
 FillSource cell_snapshot(const ZellixApp& app, std::uint32_t col, std::uint32_t row)
@@ -81,7 +104,11 @@ void fill_selection(ZellixApp& app, automerge::Document& document)
     }
     const CellRange& source = fill->source;
     const CellRange& target = fill->target;
+    // The drag selected the target as well: a refused fill selects the
+    // source alone again.
+    const auto refused = [&] { select_range(app.grid, source.c0, source.r0, source.c1, source.r1); };
     if (refused_as_too_large(app, span(target.c0, target.c1) * span(target.r0, target.r1), "Fill")) {
+        refused();
         return;
     }
     const bool right = source.r1 >= target.r0;
@@ -118,7 +145,10 @@ void fill_selection(ZellixApp& app, automerge::Document& document)
     if (edits.empty()) {
         return;
     }
-    dispatch_cell_edits(app, document, std::move(edits));
+    if (!dispatch_cell_edits(app, document, std::move(edits))) {
+        refused();
+        return;
+    }
     select_range(app.grid, source.c0, source.r0, target.c1, target.r1);
     app.status_message = "Filled " + selection_label(app.grid);
     app.redraw = true;
@@ -162,7 +192,9 @@ void fill_from_edge(ZellixApp& app, automerge::Document& document, bool down)
             }
         }
     }
-    dispatch_cell_edits(app, document, std::move(edits));
+    if (!dispatch_cell_edits(app, document, std::move(edits))) {
+        return;
+    }
     app.status_message = (down ? "Filled down " : "Filled right ") + selection_label(app.grid);
     app.redraw = true;
 }

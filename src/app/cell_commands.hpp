@@ -2,9 +2,9 @@
 // Changes to cell contents made in the grid: the commit of edited cells as
 // one SetCells action with typed input, and the three fill commands (the
 // fill handle, Fill down, Fill right). Each dispatches one action for the
-// active sheet, drops its outcome and refreshes the caches at once. A
-// command whose cells would exceed what one action holds is refused with a
-// status text before anything is built.
+// active sheet and refreshes the caches at once; a refused one shows the
+// refusal and changes nothing else. A command whose cells would exceed what
+// one action holds is refused with a status text before anything is built.
 
 #include "app/zellix_app.hpp"
 #include "fill/fill_series.hpp"
@@ -17,7 +17,12 @@ namespace zellix {
 
 // Each edit typed as keyboard input with the effective currency (an empty
 // text clears the cell); nothing is dispatched when the list is empty.
-void commit_cell_writes(ZellixApp& app, automerge::Document& document, const std::vector<PendingCellEdit>& pending);
+// Returns false when the document refused them (the refusal is shown).
+bool commit_cell_writes(ZellixApp& app, automerge::Document& document, const std::vector<PendingCellEdit>& pending);
+// Commits the open cell editor, as a command that leaves the cell must
+// first: true when it is closed now (or none was open); when the commit is
+// refused the editor stays open with its text and the refusal is shown.
+bool commit_open_editor(ZellixApp& app, automerge::Document& document);
 // Carries out the fill-handle drag that just ended, if any: a series down
 // or right from the source over the target, which is then selected with
 // the source; status "Filled {range}".

@@ -21,11 +21,18 @@ ClipboardArea selection_area(const GridView& view)
     return {bounds.c0, bounds.r0, bounds.c1, bounds.r1};
 }
 
-void dispatch_paste(ZellixApp& app, automerge::Document& document, PastePlan plan)
+// Writes the plan and selects what it wrote; false (the refusal shown,
+// nothing else changed) when the document refused it.
+bool dispatch_paste(ZellixApp& app, automerge::Document& document, PastePlan plan, const ClipboardArea& target)
 {
     const std::string sheet_id = doc_sheet_resource_id(document, app.active_sheet).value_or(std::string());
-    dispatch_action_ignoring_outcome(app, document,
-                                     make_set_cells_action(app.active_sheet, sheet_id, std::move(plan.writes)));
+    const std::uint32_t last_col = plan.last_col;
+    const std::uint32_t last_row = plan.last_row;
+    if (!dispatch_or_report(app, document, make_set_cells_action(app.active_sheet, sheet_id, std::move(plan.writes)))) {
+        return false;
+    }
+    select_range(app.grid, target.c0, target.r0, last_col, last_row);
+    return true;
 }
 
 } // namespace
@@ -72,13 +79,12 @@ void paste_clipboard(ZellixApp& app, automerge::Document& document)
         if (plan->writes.empty()) {
             return;
         }
-        const std::uint32_t last_col = plan->last_col;
-        const std::uint32_t last_row = plan->last_row;
-        dispatch_paste(app, document, std::move(*plan));
+        if (!dispatch_paste(app, document, std::move(*plan), target)) {
+            return;
+        }
         if (app.clipboard->cut) {
             app.clipboard.reset();
         }
-        select_range(app.grid, target.c0, target.r0, last_col, last_row);
     } else {
         const Currency currency = currency_from_index(effective_currency(app)).value_or(Currency{});
         auto plan = plan_text_paste(*system_text, target.c0, target.r0, currency);
@@ -86,10 +92,9 @@ void paste_clipboard(ZellixApp& app, automerge::Document& document)
             app.status_message = plan.error();
             return;
         }
-        const std::uint32_t last_col = plan->last_col;
-        const std::uint32_t last_row = plan->last_row;
-        dispatch_paste(app, document, std::move(*plan));
-        select_range(app.grid, target.c0, target.r0, last_col, last_row);
+        if (!dispatch_paste(app, document, std::move(*plan), target)) {
+            return;
+        }
     }
     refresh_after_change(app, document);
     app.status_message = "Pasted into " + selection_label(app.grid);

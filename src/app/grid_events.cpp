@@ -90,8 +90,11 @@ void rename_label_event(ZellixApp& app, automerge::Document& document, const var
     if (name.empty() || (index < app.sheet_names.size() && app.sheet_names[index] == name)) {
         return;
     }
-    dispatch_action_ignoring_outcome(
-        app, document, make_rename_sheet_action(index, doc_sheet_resource_id(document, index).value_or(""), name));
+    if (!dispatch_or_report(
+            app, document,
+            make_rename_sheet_action(index, doc_sheet_resource_id(document, index).value_or(""), name))) {
+        return;
+    }
     refresh_after_change(app, document);
     app.status_message = "Renamed sheet to " + name;
 }
@@ -134,11 +137,33 @@ bool secondary_press(ZellixApp& app)
 
 } // namespace
 
-void commit_pending_edits(ZellixApp& app, automerge::Document& document, const std::vector<PendingCellEdit>& pending)
+std::optional<EditorBeforeHandler> editor_before_handler(const GridView& view)
 {
-    commit_cell_writes(app, document, pending);
+    if (!view.editor) {
+        return std::nullopt;
+    }
+    return EditorBeforeHandler{*view.editor, view.current_range, view.saved_ranges};
+}
+
+void commit_pending_edits(ZellixApp& app, automerge::Document& document, const std::vector<PendingCellEdit>& pending,
+                          std::optional<EditorBeforeHandler> before)
+{
     take_grid_status_note(app);
     app.redraw = true;
+    if (commit_cell_writes(app, document, pending) || !before) {
+        return;
+    }
+    GridView& view = app.grid;
+    const bool editor_ended =
+        !view.editor || view.editor->col != before->editor.col || view.editor->row != before->editor.row;
+    if (!editor_ended) {
+        return;
+    }
+    view.editor = std::move(before->editor);
+    view.current_range = before->range;
+    view.saved_ranges = std::move(before->saved_ranges);
+    view.drag_selecting = false;
+    view.needs_redraw = true;
 }
 
 bool ZellixApp::handle_event(automerge::Document& document, const varo_ui::events::Event& event,

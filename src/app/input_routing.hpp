@@ -8,6 +8,7 @@
 #include "varo_ui/events.hpp"
 
 #include <chrono>
+#include <optional>
 #include <vector>
 
 namespace zellix {
@@ -27,18 +28,32 @@ bool primary_press(ZellixApp& app, automerge::Document& document, const varo_ui:
 bool key_input(ZellixApp& app, automerge::Document& document, const varo_ui::events::KeyEvent& event,
                const varo_ui::events::Modifiers& modifiers, double window_scale);
 
+// The open editor and the selection before a grid handler ran, put back
+// when the handler ended the editor and its commit was refused.
+struct EditorBeforeHandler {
+    CellEditor editor;
+    SelectionRange range;
+    std::vector<SelectionRange> saved_ranges;
+};
+
+// The editor and selection as they are; none without an open editor.
+std::optional<EditorBeforeHandler> editor_before_handler(const GridView& view);
+
 // Commits the edits a grid handler left, takes its status note and asks for
-// a redraw.
-void commit_pending_edits(ZellixApp& app, automerge::Document& document, const std::vector<PendingCellEdit>& pending);
+// a redraw. A refused commit of the editor shows the refusal and opens the
+// editor again as it was, on the selection it had.
+void commit_pending_edits(ZellixApp& app, automerge::Document& document, const std::vector<PendingCellEdit>& pending,
+                          std::optional<EditorBeforeHandler> before);
 
 // Runs a grid handler with a fresh list of edits and commits them right
 // after; returns what the handler returned.
 template <typename Handler>
 bool with_pending_edits(ZellixApp& app, automerge::Document& document, Handler handler)
 {
+    std::optional<EditorBeforeHandler> before = editor_before_handler(app.grid);
     std::vector<PendingCellEdit> pending;
     const bool handled = handler(pending);
-    commit_pending_edits(app, document, pending);
+    commit_pending_edits(app, document, pending, std::move(before));
     return handled;
 }
 

@@ -1,6 +1,7 @@
 // What the toolbar buttons, the menu rows and the settings chips do. Every
-// command that changes the workbook dispatches one action, drops a refusal
-// and refreshes: the caches change only through that refresh.
+// command that changes the workbook dispatches one action and refreshes:
+// the caches change only through that refresh. A refused action shows its
+// refusal and changes nothing else.
 
 #include "app/menu_commands.hpp"
 
@@ -54,7 +55,8 @@ std::optional<std::vector<CellAddress>> format_targets(ZellixApp& app)
     return cells;
 }
 
-// One SetFormats of `format` over the selection, when it holds a cell.
+// One SetFormats of `format` over the selection, when it holds a cell;
+// false when it was refused (the refusal shown).
 bool write_formats(ZellixApp& app, automerge::Document& document, NumberFormat format)
 {
     const std::optional<std::vector<CellAddress>> cells = format_targets(app);
@@ -68,8 +70,10 @@ bool write_formats(ZellixApp& app, automerge::Document& document, NumberFormat f
             targets.push_back({cell.col, cell.row, format});
         }
         std::string sheet_id = doc_sheet_resource_id(document, app.active_sheet).value_or(std::string());
-        dispatch_action_ignoring_outcome(app, document,
-                                         make_set_formats_action(app.active_sheet, std::move(sheet_id), targets));
+        if (!dispatch_or_report(app, document,
+                                make_set_formats_action(app.active_sheet, std::move(sheet_id), targets))) {
+            return false;
+        }
         refresh_after_change(app, document);
     }
     return true;
@@ -77,10 +81,8 @@ bool write_formats(ZellixApp& app, automerge::Document& document, NumberFormat f
 
 void apply_format(ZellixApp& app, automerge::Document& document, NumberFormat format)
 {
-    if (app.grid.editor) {
-        std::vector<PendingCellEdit> pending;
-        commit_cell_edit(app.grid, pending);
-        commit_cell_writes(app, document, pending);
+    if (!commit_open_editor(app, document)) {
+        return;
     }
     if (write_formats(app, document, format)) {
         app.status_message = "Applied " + number_format_display_name(format) + " to " + selection_label(app.grid);
@@ -130,8 +132,11 @@ void auto_sum(ZellixApp& app, automerge::Document& document)
     const std::string formula =
         "=SUM(" + format_a1(cell.col, cell.row - run) + ":" + format_a1(cell.col, cell.row - 1) + ")";
     std::string sheet_id = doc_sheet_resource_id(document, app.active_sheet).value_or(std::string());
-    dispatch_action_ignoring_outcome(
-        app, document, make_set_cell_action(app.active_sheet, std::move(sheet_id), cell.col, cell.row, formula, std::nullopt));
+    if (!dispatch_or_report(app, document,
+                            make_set_cell_action(app.active_sheet, std::move(sheet_id), cell.col, cell.row, formula,
+                                                 std::nullopt))) {
+        return;
+    }
     refresh_after_change(app, document);
     app.status_message = "Inserted " + formula;
 }
@@ -188,12 +193,13 @@ void press_setting_chip(ZellixApp& app, automerge::Document& document, const Set
     }
     const ZellixAction action{ZellixAction::SetDocSettings{settings_currency(settings), settings_date_format(settings),
                                                            settings_time_format(settings)}};
-    if (dispatch_action(app, document, action)) {
-        // The refresh reads them back as the workbook now holds them.
-        app.doc_settings = settings;
-    }
-    refresh_after_change(app, document);
     app.redraw = true;
+    if (!dispatch_or_report(app, document, action)) {
+        return;
+    }
+    // The refresh reads them back as the workbook now holds them.
+    app.doc_settings = settings;
+    refresh_after_change(app, document);
 }
 
 std::uint8_t menu_command_tag(const MenuCommand& command)

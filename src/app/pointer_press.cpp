@@ -165,7 +165,9 @@ bool grid_press(ZellixApp& app, automerge::Document& document, const Modifiers& 
     with_pending_edits(app, document, [&](std::vector<PendingCellEdit>& pending) {
         if (double_click) {
             // The editor of the first press, if any, is committed first.
-            commit_cell_edit(app.grid, pending);
+            if (!commit_cell_edit(app.grid, pending)) {
+                return true;
+            }
             select_cell_at(app.grid, app.pointer.x, app.pointer.y);
             app.last_click.reset();
             return true;

@@ -143,20 +143,22 @@ void add_sample_annotations(ZellixApp& app, automerge::Document& document)
     if (trend_id < spend_id) {
         std::swap(spend_id, trend_id);
     }
-    dispatch_action_ignoring_outcome(app, document, std::move(spend));
-    dispatch_action_ignoring_outcome(app, document, std::move(trend));
     ZellixAction comment = make_put_comment_action(sheet, sheet_id, 1, 1, 4, 1, "Ilvo",
                                                    "Check the rent increase before sending this budget.");
     const std::string comment_id = std::get<ZellixAction::PutComment>(comment.value).comment_id;
-    dispatch_action_ignoring_outcome(app, document, std::move(comment));
-    dispatch_action_ignoring_outcome(
-        app, document, make_reply_comment_action(sheet, sheet_id, comment_id, "Pem", "I will verify the change."));
-    dispatch_action_ignoring_outcome(app, document,
-                                     ZellixAction::SetCommentResolved{sheet, sheet_id, comment_id, true});
+    // The first refusal stops the rest and stays on the status line.
+    const bool added =
+        dispatch_or_report(app, document, std::move(spend)) && dispatch_or_report(app, document, std::move(trend))
+        && dispatch_or_report(app, document, std::move(comment))
+        && dispatch_or_report(app, document,
+                              make_reply_comment_action(sheet, sheet_id, comment_id, "Pem", "I will verify the change."))
+        && dispatch_or_report(app, document, ZellixAction::SetCommentResolved{sheet, sheet_id, comment_id, true});
     // The cards draw from the caches: read the new charts and thread now,
     // before anything draws.
     refresh_after_change(app, document);
-    app.status_message = "2 charts and 1 resolved comment thread added";
+    if (added) {
+        app.status_message = "2 charts and 1 resolved comment thread added";
+    }
     show_status_pill(app);
 }
 

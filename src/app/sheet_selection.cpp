@@ -2,17 +2,17 @@
 
 #include "app/cell_commands.hpp"
 #include "doc/workbook_schema.hpp"
-#include "grid/cell_editor.hpp"
 #include "grid/grid_selection.hpp"
 
 namespace zellix {
 
 void select_sheet(ZellixApp& app, automerge::Document& document, std::uint64_t index)
 {
-    // An open cell editor is committed to the sheet it was opened on.
-    std::vector<PendingCellEdit> pending;
-    commit_cell_edit(app.grid, pending);
-    commit_cell_writes(app, document, pending);
+    // An open cell editor is committed to the sheet it was opened on; when
+    // that is refused the editor stays and the sheet does not change.
+    if (!commit_open_editor(app, document)) {
+        return;
+    }
     const std::uint64_t count = doc_sheet_count_existing(document);
     app.active_sheet = count == 0 ? 0 : std::min(index, count - 1);
     // The refresh compares the document's heads with those of its own last

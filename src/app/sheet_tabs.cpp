@@ -1,10 +1,13 @@
 // The sheet tabs' commands: adding a sheet, the tab menu (its layout and its
 // eight commands, the in-place rename among them) and the name box.
-// Every command that changes the workbook dispatches one action, drops its
-// outcome and refreshes the caches; none commits an open cell editor.
+// Every command that changes the workbook dispatches one action and
+// refreshes the caches; a refused one shows the refusal and changes nothing
+// else. The commands that add, remove or move sheets commit an open cell
+// editor first, and do not run when that commit is refused.
 
 #include "app/sheet_tabs.hpp"
 
+#include "app/cell_commands.hpp"
 #include "app/window_drawing.hpp"
 #include "actions/action_builders.hpp"
 #include "doc/workbook_schema.hpp"
@@ -69,8 +72,10 @@ void show_new_active_sheet(ZellixApp& app, automerge::Document& document, std::u
 void set_tab_colour(ZellixApp& app, automerge::Document& document, std::uint64_t index,
                     std::optional<std::uint32_t> colour)
 {
-    dispatch_action_ignoring_outcome(app, document,
-                                     ZellixAction::SetSheetColor{index, document_sheet_id(document, index), colour});
+    if (!dispatch_or_report(app, document,
+                            ZellixAction::SetSheetColor{index, document_sheet_id(document, index), colour})) {
+        return;
+    }
     refresh_after_change(app, document);
     app.status_message = colour ? "Set tab colour" : "Cleared tab colour";
 }
@@ -93,8 +98,9 @@ void duplicate_sheet(ZellixApp& app, automerge::Document& document, std::uint64_
     if (index >= doc_sheet_count_existing(document)) {
         return;
     }
-    dispatch_action_ignoring_outcome(app, document,
-                                     make_duplicate_sheet_action(index, document_sheet_id(document, index)));
+    if (!dispatch_or_report(app, document, make_duplicate_sheet_action(index, document_sheet_id(document, index)))) {
+        return;
+    }
     show_new_active_sheet(app, document, index + 1);
     app.status_message = "Duplicated sheet";
 }
@@ -104,8 +110,11 @@ void insert_sheet_after(ZellixApp& app, automerge::Document& document, std::uint
     const std::uint64_t count = doc_sheet_count_existing(document);
     const std::uint64_t at = index < count ? index + 1 : count;
     auto [before, after] = sheet_neighbours(app, at, std::nullopt);
-    dispatch_action_ignoring_outcome(
-        app, document, make_insert_sheet_action(at, std::move(before), std::move(after), "Sheet" + std::to_string(count + 1)));
+    if (!dispatch_or_report(app, document,
+                            make_insert_sheet_action(at, std::move(before), std::move(after),
+                                                     "Sheet" + std::to_string(count + 1)))) {
+        return;
+    }
     show_new_active_sheet(app, document, at);
     app.status_message = "Inserted sheet";
 }
@@ -114,14 +123,12 @@ void insert_sheet_after(ZellixApp& app, automerge::Document& document, std::uint
 void move_sheet(ZellixApp& app, automerge::Document& document, std::uint64_t index, std::uint64_t to)
 {
     auto [before, after] = sheet_neighbours(app, to, index);
-    dispatch_action_ignoring_outcome(app, document,
-                                     ZellixAction::MoveSheet{index, document_sheet_id(document, index), to,
-                                                             std::move(before), std::move(after)});
-    // The moved sheet becomes active. An editor still open on another sheet
-    // would otherwise commit into this one: it is dropped.
-    if (app.active_sheet != index) {
-        cancel_cell_edit(app.grid);
+    if (!dispatch_or_report(app, document,
+                            ZellixAction::MoveSheet{index, document_sheet_id(document, index), to, std::move(before),
+                                                    std::move(after)})) {
+        return;
     }
+    // The moved sheet becomes active (the editor was committed before).
     app.active_sheet = to;
     refresh_after_change(app, document);
     app.status_message = to < index ? "Moved sheet left" : "Moved sheet right";
@@ -134,12 +141,10 @@ void delete_sheet(ZellixApp& app, automerge::Document& document, std::uint64_t i
         app.status_message = "A workbook keeps at least one sheet";
         return;
     }
-    dispatch_action_ignoring_outcome(app, document,
-                                     ZellixAction::DeleteSheet{index, document_sheet_id(document, index)});
-    const std::uint64_t remaining = doc_sheet_count_existing(document);
-    if (remaining >= count) {
-        return; // refused
+    if (!dispatch_or_report(app, document, ZellixAction::DeleteSheet{index, document_sheet_id(document, index)})) {
+        return;
     }
+    const std::uint64_t remaining = doc_sheet_count_existing(document);
     std::uint64_t active = app.active_sheet;
     if (index < active) {
         active -= 1;
@@ -163,9 +168,14 @@ varo_ui::Rect tab_menu_panel_above_tab(const ZellixApp& app)
 
 void add_sheet(ZellixApp& app, automerge::Document& document)
 {
+    if (!commit_open_editor(app, document)) {
+        return;
+    }
     const std::uint64_t count = doc_sheet_count_existing(document);
     const std::uint64_t number = count == std::numeric_limits<std::uint64_t>::max() ? count : count + 1;
-    dispatch_action_ignoring_outcome(app, document, make_add_sheet_action("Sheet" + std::to_string(number)));
+    if (!dispatch_or_report(app, document, make_add_sheet_action("Sheet" + std::to_string(number)))) {
+        return;
+    }
     show_new_active_sheet(app, document, count);
     app.status_message = "Added sheet";
 }
@@ -217,6 +227,12 @@ void layout_tab_menu(ZellixApp& app)
 void sheet_tab_command(ZellixApp& app, automerge::Document& document, std::uint64_t index, std::uint32_t command,
                        std::uint32_t value)
 {
+    const bool changes_sheets = command == tab_command::duplicate || command == tab_command::insert_after
+        || command == tab_command::move_left || command == tab_command::move_right || command == tab_command::remove;
+    if (changes_sheets && !commit_open_editor(app, document)) {
+        app.redraw = true;
+        return;
+    }
     const std::uint64_t count = doc_sheet_count_existing(document);
     switch (command) {
     case tab_command::clear_colour:

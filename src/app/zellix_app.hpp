@@ -110,6 +110,10 @@ public:
     std::optional<varo_ui::app::PendingRequest> take_pending_request() override;
     std::vector<varo_ui::app::ControlActionBinding> control_action_bindings() const override;
     std::vector<varo_actions::resource::Resource> list_resources(automerge::Document& document) override;
+    // The first page (no cursor, a limit above zero) holds the workbook
+    // resource with its command list and no sheets; any other is empty.
+    varo_ui::app::ResourcePage list_resources_page(const std::optional<std::string>& cursor,
+                                                   std::size_t limit) override;
     std::optional<varo_actions::resource::Resource> resolve_resource(automerge::Document& document,
                                                                      std::string_view resource_id) override;
     std::shared_ptr<varo_ui::search::provider::SearchProvider> search_provider() override;
@@ -239,9 +243,9 @@ public:
 
 // Describes the action and has the platform apply it to the document.
 varo_actions::Result<void> dispatch_action(ZellixApp& app, automerge::Document& document, ZellixAction action);
-// The same, dropping the outcome: a refused action changes nothing and
-// reports nothing.
-void dispatch_action_ignoring_outcome(ZellixApp& app, automerge::Document& document, ZellixAction action);
+// The same, for commands: a refusal's own text goes to the status line.
+// Returns whether the document took the action; a refused one changed nothing.
+bool dispatch_or_report(ZellixApp& app, automerge::Document& document, ZellixAction action);
 // The `sheet_id` of that entry of the sheet snapshots; empty when out of range.
 std::string sheet_id_at(const ZellixApp& app, std::uint64_t index);
 

@@ -1,5 +1,6 @@
 #include "grid/cell_editor.hpp"
 
+#include "doc/action_limits.hpp"
 #include "formula/unicode_text.hpp"
 #include "grid/grid_selection.hpp"
 
@@ -69,13 +70,19 @@ void begin_edit_if_closed(GridView& view)
     }
 }
 
-void commit_cell_edit(GridView& view, std::vector<PendingCellEdit>& pending)
+bool commit_cell_edit(GridView& view, std::vector<PendingCellEdit>& pending)
 {
     if (!view.editor) {
-        return;
+        return true;
+    }
+    if (view.editor->text.size() > action_limits::cell_input_bytes) {
+        view.status_note = "Cell text too long: " + std::to_string(view.editor->text.size())
+            + " bytes (a cell holds at most " + std::to_string(action_limits::cell_input_bytes) + ")";
+        return false;
     }
     pending.push_back({std::move(view.editor->text), view.editor->col, view.editor->row});
     cancel_cell_edit(view);
+    return true;
 }
 
 void cancel_cell_edit(GridView& view)

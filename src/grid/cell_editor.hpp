@@ -38,8 +38,11 @@ void apply_editor_edit(CellEditor& editor, const varo_ui::text_edit::Edit& edit)
 // initial text, or else the cell's raw input; caret at the end.
 void begin_cell_edit(GridView& view, std::optional<std::string> initial = std::nullopt);
 void begin_edit_if_closed(GridView& view);
-// Closes the editor and appends its text and cell to `pending`.
-void commit_cell_edit(GridView& view, std::vector<PendingCellEdit>& pending);
+// Closes the editor and appends its text and cell to `pending`. A text
+// longer than a cell may hold stays in the open editor with a status note
+// instead, so nothing typed is lost: false then, true otherwise (also when
+// no editor is open).
+bool commit_cell_edit(GridView& view, std::vector<PendingCellEdit>& pending);
 // Closes the editor without committing.
 void cancel_cell_edit(GridView& view);
 

@@ -173,7 +173,9 @@ bool grid_pointer_down(GridView& view, bool extend, bool add_range, std::vector<
     const double s = view.scale;
     if (!extend && !add_range) {
         if (const auto handle = fill_handle_rect(view); handle && near_rect(*handle, x, y, 3)) {
-            commit_cell_edit(view, pending);
+            if (!commit_cell_edit(view, pending)) {
+                return true;
+            }
             view.fill_drag_active = true;
             view.fill_source = normalized_range(view.current_range);
             view.fill_drag_col = view.fill_source.c1;
@@ -190,7 +192,9 @@ bool grid_pointer_down(GridView& view, bool extend, bool add_range, std::vector<
         if (hit.found == 0) {
             return false;
         }
-        commit_cell_edit(view, pending);
+        if (!commit_cell_edit(view, pending)) {
+            return true;
+        }
         apply_anchor_rule(view, rule);
         if (rule != AnchorRule::keep) {
             view.current_range.anchor_col = hit.col;
@@ -207,7 +211,9 @@ bool grid_pointer_down(GridView& view, bool extend, bool add_range, std::vector<
         if (hit.found == 0) {
             return false;
         }
-        commit_cell_edit(view, pending);
+        if (!commit_cell_edit(view, pending)) {
+            return true;
+        }
         apply_anchor_rule(view, rule);
         view.current_range.anchor_col = last_of(view.extent_cols);
         if (rule != AnchorRule::keep) {
@@ -223,7 +229,9 @@ bool grid_pointer_down(GridView& view, bool extend, bool add_range, std::vector<
     if (hit.found == 0) {
         return false;
     }
-    commit_cell_edit(view, pending);
+    if (!commit_cell_edit(view, pending)) {
+        return true;
+    }
     apply_anchor_rule(view, rule);
     if (rule != AnchorRule::keep) {
         view.current_range.anchor_col = hit.col;
@@ -331,18 +339,13 @@ void clear_selection(GridView& view, std::vector<PendingCellEdit>& pending)
     }
 }
 
-// Enter and Tab with an editor: commit, then move. A text longer than a
-// cell may hold stays in the editor with a status text, so nothing typed
-// is lost to a refusal.
+// Enter and Tab with an editor: commit, then move; a refused commit keeps
+// the editor where it is.
 void commit_and_move(GridView& view, std::vector<PendingCellEdit>& pending, int dcol, int drow)
 {
-    if (view.editor->text.size() > action_limits::cell_input_bytes) {
-        view.status_note = "Cell text too long: " + std::to_string(view.editor->text.size())
-            + " bytes (a cell holds at most " + std::to_string(action_limits::cell_input_bytes) + ")";
-        return;
+    if (commit_cell_edit(view, pending)) {
+        move_active_cell(view, dcol, drow, false);
     }
-    commit_cell_edit(view, pending);
-    move_active_cell(view, dcol, drow, false);
 }
 
 bool insert_event_text(GridView& view, const KeyEvent& event)

@@ -70,7 +70,7 @@ TEST(ZellixAppObject, DispatchReportsOnceAndNamesTheActiveSheet)
     // A refused action (an unknown sheet identity) changes nothing.
     const auto after = doc.heads();
     EXPECT_FALSE(dispatch_action(app, doc, make_set_cell_action(0, "no-such-sheet", 0, 0, "y", std::nullopt)).ok());
-    dispatch_action_ignoring_outcome(app, doc, make_set_cell_action(0, "no-such-sheet", 0, 0, "y", std::nullopt));
+    (void)dispatch_action(app, doc, make_set_cell_action(0, "no-such-sheet", 0, 0, "y", std::nullopt));
     EXPECT_EQ(doc.heads(), after);
     EXPECT_EQ(sheet_id_at(app, 7), "");
 }

@@ -303,7 +303,7 @@ TEST_F(PersistenceReplies, TheStoredActiveSheetOpensAndNothingIsSavedUntilAChang
     EXPECT_EQ(app.persistence_generation, 1u);
 
     // A change is saved.
-    dispatch_action_ignoring_outcome(app, live, make_set_cell_action(1, sheet_id_at(app, 1), 0, 0, "new", std::nullopt));
+    (void)dispatch_action(app, live, make_set_cell_action(1, sheet_id_at(app, 1), 0, 0, "new", std::nullopt));
     app.poll(live);
     EXPECT_EQ(app.persistence_job.kind, PersistenceJobKind::save);
 }

@@ -92,7 +92,7 @@ TEST(Refresh, AWorkbookWithoutSheetsClampsTheActiveSheet)
 TEST(Refresh, DisplayFormatsAreTheCellsOwnElseTheFormulasInferred)
 {
     OpenSample s;
-    dispatch_action_ignoring_outcome(s.app, s.doc,
+    (void)dispatch_action(s.app, s.doc,
                                      make_set_cells_action(0, sheet_id_at(s.app, 0),
                                                            {{"=B2+C2", 0, 20, std::nullopt},
                                                             {"=B2+C2", 1, 20, NumberFormat::number()},
@@ -200,10 +200,10 @@ TEST(Refresh, FollowingChangesGivesWhatAFreshReadGives)
                                  static_cast<std::uint32_t>(random() % 12), format});
             }
             what = "cells";
-            dispatch_action_ignoring_outcome(app, doc, make_set_cells_action(sheet, id, std::move(edits)));
+            (void)dispatch_action(app, doc, make_set_cells_action(sheet, id, std::move(edits)));
         } else if (kind < 13) {
             what = "format";
-            dispatch_action_ignoring_outcome(
+            (void)dispatch_action(
                 app, doc,
                 make_set_formats_action(sheet, id,
                                         {{static_cast<std::uint32_t>(random() % 6),
@@ -213,7 +213,7 @@ TEST(Refresh, FollowingChangesGivesWhatAFreshReadGives)
             select_sheet(app, doc, random() % app.sheet_names.size());
         } else if (kind == 14) {
             what = "add sheet";
-            dispatch_action_ignoring_outcome(app, doc, make_add_sheet_action("Extra" + std::to_string(step)));
+            (void)dispatch_action(app, doc, make_add_sheet_action("Extra" + std::to_string(step)));
         } else if (kind == 15) {
             what = "a peer's edit on another sheet";
             automerge::Document peer = doc.fork();
@@ -231,16 +231,16 @@ TEST(Refresh, FollowingChangesGivesWhatAFreshReadGives)
             ASSERT_TRUE(doc.merge(peer));
         } else if (kind == 17) {
             what = "chart";
-            dispatch_action_ignoring_outcome(app, doc, make_put_chart_action(sheet, id, "c", false, 0, 0, 2, 2));
+            (void)dispatch_action(app, doc, make_put_chart_action(sheet, id, "c", false, 0, 0, 2, 2));
         } else if (kind == 18) {
             what = "move";
             if (app.sheet_names.size() > 1) {
-                dispatch_action_ignoring_outcome(app, doc,
+                (void)dispatch_action(app, doc,
                                                  ZellixAction::MoveSheet{sheet, id, (sheet + 1) % app.sheet_names.size(), std::nullopt, std::nullopt});
             }
         } else {
             what = "settings";
-            dispatch_action_ignoring_outcome(
+            (void)dispatch_action(
                 app, doc,
                 ZellixAction::SetDocSettings{random() % 2 ? std::optional(Currency::GBP) : std::nullopt, std::nullopt,
                                              std::nullopt});

@@ -12,6 +12,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <string>
 #include <vector>
 
@@ -166,6 +167,29 @@ TEST(ResolveResourceId, StaleIdsAfterAPeersDeleteAndMove)
     EXPECT_FALSE(w.resolve("zellix.cell:peer:sheet:0:0"));
     EXPECT_FALSE(w.resolve("zellix.range:peer:sheet:A1"));
     EXPECT_TRUE(w.resolve("zellix.sheet:" + w.budget));
+}
+
+TEST(ListResourcesPage, OnlyTheFirstPageHoldsTheWorkbook)
+{
+    TwoSheets w;
+    const auto first = w.app.list_resources_page(std::nullopt, 1);
+    ASSERT_EQ(first.resources.size(), 1u);
+    EXPECT_EQ(first.resources[0].id, "zellix.workbook");
+    EXPECT_TRUE(first.resources[0].children.empty());
+    const auto verbs = verbs_of(first.resources[0]);
+    EXPECT_NE(std::find(verbs.begin(), verbs.end(), "commands"), verbs.end());
+    EXPECT_FALSE(first.next_cursor);
+    EXPECT_EQ(w.app.list_resources_page(std::nullopt, 500).resources.size(), 1u);
+
+    struct Request {
+        std::optional<std::string> cursor;
+        std::size_t limit;
+    };
+    for (const Request& request : {Request{std::nullopt, 0}, Request{"", 10}, Request{"zellix.workbook", 1}}) {
+        const auto page = w.app.list_resources_page(request.cursor, request.limit);
+        EXPECT_TRUE(page.resources.empty()) << request.cursor.value_or("(none)") << " " << request.limit;
+        EXPECT_FALSE(page.next_cursor);
+    }
 }
 
 TEST(AppSearch, FindsSheetsAndCellsUntilTheyAreDeleted)

@@ -117,7 +117,7 @@ TEST(SheetTabs, MovesInsertsAndDuplicatesPlaceTheSheetAndActivateIt)
     EXPECT_EQ(w.app.status_message, "Duplicated sheet");
 }
 
-TEST(SheetTabs, MovingAnotherSheetDropsTheEditorOfTheActiveOne)
+TEST(SheetTabs, MovingAnotherSheetCommitsTheEditorToTheSheetItWasOpenedOn)
 {
     Window w;
     three_sheets_second_active(w);
@@ -125,7 +125,8 @@ TEST(SheetTabs, MovingAnotherSheetDropsTheEditorOfTheActiveOne)
     sheet_tab_command(w.app, w.doc, 2, tab_command::move_left, 0); // Sheet3 becomes active
     EXPECT_EQ(w.app.active_sheet, 1u);
     EXPECT_FALSE(w.app.grid.editor.has_value());
-    w.named(NamedKey::enter);
+    EXPECT_EQ(w.names(), (Names{"Budget", "Sheet3", "Sales"}));
+    EXPECT_EQ(w.stored(0, 0, 2), "typed on Sales");
     EXPECT_EQ(w.stored(0, 0, 1), "");
 
     // Moving the active sheet itself keeps its editor: it stays on that sheet.
@@ -138,7 +139,7 @@ TEST(SheetTabs, MovingAnotherSheetDropsTheEditorOfTheActiveOne)
     EXPECT_EQ(w.stored(0, 0, 2), "42");
 }
 
-TEST(SheetTabs, TabColoursAreSetAndClearedAndARefusedOneStillReports)
+TEST(SheetTabs, TabColoursAreSetAndClearedAndARefusedOneSaysWhy)
 {
     Window w;
     sheet_tab_command(w.app, w.doc, 1, tab_command::set_colour, 4);
@@ -151,7 +152,7 @@ TEST(SheetTabs, TabColoursAreSetAndClearedAndARefusedOneStillReports)
     const auto heads = w.doc.heads();
     sheet_tab_command(w.app, w.doc, 0, tab_command::set_colour, 9); // no such colour: refused
     EXPECT_EQ(w.doc.heads(), heads);
-    EXPECT_EQ(w.app.status_message, "Set tab colour");
+    EXPECT_EQ(w.app.status_message, "sheet color is invalid");
 }
 
 TEST(SheetTabs, RenameEditsTheTabInPlaceAndCommitsOnEnter)
@@ -205,13 +206,13 @@ TEST(SheetTabs, RenameThatChangesNothingOrIsRefused)
     EXPECT_EQ(w.doc.heads(), heads);
     EXPECT_EQ(w.app.status_message, "Ready");
 
-    // The document refuses a name over 100 characters; the rename still says so.
+    // The document refuses a name over 100 characters, and says why.
     sheet_tab_command(w.app, w.doc, 1, tab_command::rename, 0);
     const std::string long_name(101, 'n');
     w.type(long_name);
     w.named(NamedKey::enter);
     EXPECT_EQ(w.names(), (Names{"Budget", "Sales"}));
-    EXPECT_EQ(w.app.status_message, "Renamed sheet to " + long_name);
+    EXPECT_EQ(w.app.status_message, "sheet name is empty, too long, or contains control characters");
 
     // Two sheets may share a name.
     sheet_tab_command(w.app, w.doc, 1, tab_command::rename, 0);

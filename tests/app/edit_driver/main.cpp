@@ -33,7 +33,7 @@ public:
             }
         }
         ++next_;
-        zellix::dispatch_action_ignoring_outcome(
+        (void)zellix::dispatch_action(
             *this, document,
             zellix::make_set_cell_action(0, zellix::sheet_id_at(*this, 0), 0, static_cast<std::uint32_t>(next_ - 1),
                                          std::to_string(next_), std::nullopt));
