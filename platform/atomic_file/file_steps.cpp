@@ -1,4 +1,5 @@
 #include "atomic_file/atomic_file.hpp"
+#include "atomic_file/descriptor.hpp"
 
 #include <fcntl.h>
 #include <unistd.h>
@@ -23,47 +24,6 @@ Error system_error(int err, std::string_view what, const std::filesystem::path& 
     message += ": ";
     message += code.message();
     return Error{code, std::move(message)};
-}
-
-// An open file descriptor, closed when it goes out of scope unless closed
-// explicitly first.
-class Descriptor {
-public:
-    explicit Descriptor(int fd) noexcept : fd_(fd) {}
-    Descriptor(const Descriptor&) = delete;
-    Descriptor& operator=(const Descriptor&) = delete;
-    ~Descriptor()
-    {
-        if (fd_ >= 0) {
-            ::close(fd_);
-        }
-    }
-
-    int get() const noexcept { return fd_; }
-
-    // Closes the descriptor and returns errno of a failed close, else 0.
-    // Linux releases the descriptor even when close reports EINTR, and the
-    // data was flushed before, so EINTR counts as success.
-    int close() noexcept
-    {
-        const int fd = std::exchange(fd_, -1);
-        if (::close(fd) != 0 && errno != EINTR) {
-            return errno;
-        }
-        return 0;
-    }
-
-private:
-    int fd_;
-};
-
-int open_retrying(const std::filesystem::path& path, int flags, mode_t mode) noexcept
-{
-    int fd;
-    do {
-        fd = ::open(path.c_str(), flags, mode);
-    } while (fd < 0 && errno == EINTR);
-    return fd;
 }
 
 // Returns 0 or the errno of the failed write.

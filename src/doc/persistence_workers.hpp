@@ -18,10 +18,12 @@ using PersistenceSender = platform_threads::Sender<PersistenceResult>;
 using PersistenceReceiver = platform_threads::Receiver<PersistenceResult>;
 
 // Thread "zellix-persistence-load": reads and decodes the workbook file.
-// A missing file is no saved workbook. A file that cannot be read or
-// decoded is moved aside first (unreadable_workbook.hpp) and the failure
-// says where it went:
-//   "could not read saved workbook: {system text}; the file was kept as {name}"
+// A missing file is no saved workbook. The file is opened once without
+// blocking and read only when that descriptor is a regular file of bounded
+// size. A file that cannot be read or decoded (a FIFO, a device, an empty
+// or an oversized file among them) is moved aside first
+// (unreadable_workbook.hpp) and the failure says where it went:
+//   "could not read saved workbook: {reason}; the file was kept as {name}"
 //   "could not decode saved workbook: {store text}; the file was kept as {name}"
 void run_workbook_load(PersistenceSender reply, std::filesystem::path path, std::uint64_t generation) noexcept;
 

@@ -1,14 +1,11 @@
+#include "atomic_file/bounded_read.hpp"
 #include "doc/persistence_workers.hpp"
 #include "doc/unreadable_workbook.hpp"
 
-#include <fcntl.h>
-#include <sys/stat.h>
-#include <unistd.h>
-
-#include <cerrno>
 #include <chrono>
 #include <exception>
 #include <new>
+#include <optional>
 #include <string>
 #include <system_error>
 #include <utility>
@@ -17,49 +14,9 @@
 namespace zellix {
 namespace {
 
-struct FileRead {
-    std::vector<std::uint8_t> bytes;
-    int error = 0; // errno of the failed step, or 0
-};
-
-FileRead read_whole_file(const std::filesystem::path& path)
-{
-    FileRead result;
-    int fd;
-    do {
-        fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
-    } while (fd < 0 && errno == EINTR);
-    if (fd < 0) {
-        result.error = errno;
-        return result;
-    }
-    struct stat info {};
-    if (::fstat(fd, &info) == 0 && info.st_size > 0) {
-        result.bytes.reserve(static_cast<std::size_t>(info.st_size));
-    }
-    std::uint8_t block[1 << 16];
-    for (;;) {
-        const ssize_t got = ::read(fd, block, sizeof block);
-        if (got < 0) {
-            if (errno == EINTR) {
-                continue;
-            }
-            result.error = errno;
-            break;
-        }
-        if (got == 0) {
-            break;
-        }
-        result.bytes.insert(result.bytes.end(), block, block + got);
-    }
-    ::close(fd);
-    return result;
-}
-
-std::string system_text(int err)
-{
-    return std::error_code(err, std::system_category()).message();
-}
+// The largest workbook file read: as much as one load may inflate, which a
+// compressed save never exceeds.
+constexpr std::uint64_t most_workbook_file_bytes = std::uint64_t{1} << 28;
 
 std::string exception_text(const std::exception& error)
 {
@@ -79,22 +36,39 @@ WorkbookLoadFailed unreadable(const std::filesystem::path& path, std::string tex
 
 WorkbookLoadOutcome load_outcome(const std::filesystem::path& path)
 {
-    FileRead read;
+    std::optional<atomic_file::BoundedRead> read;
     try {
-        read = read_whole_file(path);
+        read.emplace(atomic_file::read_regular_file(path, most_workbook_file_bytes));
     } catch (const std::exception& error) {
         return unreadable(path, "could not read saved workbook: " + exception_text(error));
     }
-    if (read.error == ENOENT) {
-        return NoSavedWorkbook{};
+    if (!*read) {
+        const atomic_file::BoundedReadError& error = read->error();
+        switch (error.failure) {
+        case atomic_file::BoundedReadFailure::cannot_open:
+            if (error.code == std::errc::no_such_file_or_directory) {
+                return NoSavedWorkbook{};
+            }
+            break;
+        case atomic_file::BoundedReadFailure::not_regular_file:
+            return unreadable(path, "could not read saved workbook: it is not a regular file");
+        case atomic_file::BoundedReadFailure::too_large:
+            return unreadable(path, "could not read saved workbook: it is larger than "
+                                        + std::to_string(most_workbook_file_bytes >> 20) + " MiB");
+        case atomic_file::BoundedReadFailure::cannot_read:
+            break;
+        }
+        return unreadable(path, "could not read saved workbook: " + error.code.message());
     }
-    if (read.error != 0) {
-        return unreadable(path, "could not read saved workbook: " + system_text(read.error));
+    std::vector<std::uint8_t> bytes = std::move(*read).value();
+    if (bytes.empty()) {
+        // A save never writes an empty file: this one is not ours to replace.
+        return unreadable(path, "could not read saved workbook: the file is empty");
     }
 
     std::string failure;
     try {
-        auto loaded = automerge::Document::load(read.bytes);
+        auto loaded = automerge::Document::load(bytes);
         if (loaded) {
             Heads heads = loaded->heads();
             return WorkbookLoaded{std::move(loaded).value(), std::move(heads)};
@@ -103,7 +77,7 @@ WorkbookLoadOutcome load_outcome(const std::filesystem::path& path)
     } catch (const std::exception& error) {
         failure = exception_text(error);
     }
-    read.bytes = {};
+    bytes = {};
     return unreadable(path, "could not decode saved workbook: " + failure);
 }
 

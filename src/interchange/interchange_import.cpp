@@ -1,20 +1,14 @@
 // The import direction of an interchange job: the file read once through
 // one descriptor and checked on it, then parsed within the import's limits.
 
+#include "atomic_file/bounded_read.hpp"
 #include "doc/workbook_file.hpp"
 #include "formula/unicode_text.hpp"
 #include "interchange/interchange_job.hpp"
 #include "interchange/spreadsheet_import.hpp"
 
-#include <fcntl.h>
-#include <sys/stat.h>
-#include <unistd.h>
-
-#include <algorithm>
-#include <cerrno>
 #include <string>
 #include <string_view>
-#include <system_error>
 #include <utility>
 
 namespace zellix {
@@ -22,25 +16,6 @@ namespace zellix {
 namespace {
 
 namespace fs = std::filesystem;
-
-std::string errno_text(int error) { return std::system_category().message(error); }
-
-class Descriptor {
-public:
-    explicit Descriptor(int fd) noexcept : fd_(fd) {}
-    Descriptor(const Descriptor&) = delete;
-    Descriptor& operator=(const Descriptor&) = delete;
-    ~Descriptor()
-    {
-        if (fd_ >= 0) {
-            ::close(fd_);
-        }
-    }
-    int get() const noexcept { return fd_; }
-
-private:
-    int fd_;
-};
 
 std::string too_large(const fs::path& path, std::uint64_t max_file_bytes)
 {
@@ -52,52 +27,22 @@ std::string too_large(const fs::path& path, std::uint64_t max_file_bytes)
 
 Expected<std::vector<std::uint8_t>, std::string> read_import_file(const fs::path& path, std::uint64_t max_file_bytes)
 {
-    // Without blocking: a FIFO opens at once instead of waiting for a
-    // writer, and no terminal becomes the controlling one. Nothing is read
-    // before the descriptor is known to be a regular file.
-    const Descriptor file(::open(path.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC | O_NOCTTY));
-    if (file.get() < 0) {
-        return unexpected("cannot inspect " + path_display_name(path) + ": " + errno_text(errno));
+    atomic_file::BoundedRead read = atomic_file::read_regular_file(path, max_file_bytes);
+    if (read) {
+        return std::move(read).value();
     }
-    struct stat status {};
-    if (::fstat(file.get(), &status) != 0) {
-        return unexpected("cannot inspect " + path_display_name(path) + ": " + errno_text(errno));
-    }
-    if (!S_ISREG(status.st_mode)) {
+    const atomic_file::BoundedReadError& error = read.error();
+    switch (error.failure) {
+    case atomic_file::BoundedReadFailure::cannot_open:
+        return unexpected("cannot inspect " + path_display_name(path) + ": " + error.code.message());
+    case atomic_file::BoundedReadFailure::not_regular_file:
         return unexpected(std::string("the selected path is not a regular file"));
-    }
-    const auto size = static_cast<std::uint64_t>(std::max<off_t>(status.st_size, 0));
-    if (size > max_file_bytes) {
+    case atomic_file::BoundedReadFailure::too_large:
         return unexpected(too_large(path, max_file_bytes));
+    case atomic_file::BoundedReadFailure::cannot_read:
+        break;
     }
-    // At most one byte past the limit, which shows a file that grew since.
-    const std::uint64_t cap = max_file_bytes + 1;
-    std::vector<std::uint8_t> bytes(static_cast<std::size_t>(std::min(size + 1, cap)));
-    std::uint64_t filled = 0;
-    for (;;) {
-        if (filled == bytes.size()) {
-            if (filled >= cap) {
-                break;
-            }
-            bytes.resize(static_cast<std::size_t>(std::min<std::uint64_t>(cap, filled + (filled / 2) + 65536)));
-        }
-        const ssize_t n = ::read(file.get(), bytes.data() + filled, bytes.size() - filled);
-        if (n < 0) {
-            if (errno == EINTR) {
-                continue;
-            }
-            return unexpected(errno_text(errno));
-        }
-        if (n == 0) {
-            break;
-        }
-        filled += static_cast<std::uint64_t>(n);
-    }
-    if (filled > max_file_bytes) {
-        return unexpected(too_large(path, max_file_bytes));
-    }
-    bytes.resize(static_cast<std::size_t>(filled));
-    return bytes;
+    return unexpected(error.code.message());
 }
 
 std::string csv_sheet_name(const fs::path& path)

@@ -4,9 +4,11 @@
 #include "persistence_test_support.hpp"
 
 #include <sys/resource.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <csignal>
+#include <functional>
 #include <string>
 #include <variant>
 
@@ -102,18 +104,44 @@ TEST_F(PersistenceWorkers, GarbageFileFailsToDecodeAndIsKeptAsideBeforeAnySave)
     EXPECT_THAT(entries(folder()), ElementsAre("workbook.automerge", kept_name));
 }
 
-TEST_F(PersistenceWorkers, UnreadableFileFailsToReadAndIsKeptAside)
+// Whatever stands where the workbook file should be and is not a readable
+// regular file with content is refused without blocking or reading it
+// endlessly, kept aside as it is, and never replaced by the next save.
+TEST_F(PersistenceWorkers, AnythingButANonEmptyRegularFileIsUnreadableAndKeptAside)
 {
-    // A folder where the file should be cannot be read as one.
-    fs::create_directories(workbook() / "inner");
-    const WorkbookLoadReply reply = load_now(workbook(), 1);
-    const auto* failed = std::get_if<WorkbookLoadFailed>(&reply.outcome);
-    ASSERT_NE(failed, nullptr);
-    EXPECT_THAT(failed->text, StartsWith("could not read saved workbook: Is a directory; the file was kept as "
-                                         "workbook.automerge.unreadable-"));
-    EXPECT_FALSE(fs::exists(workbook()));
-    const std::string kept_name = failed->text.substr(failed->text.rfind(' ') + 1);
-    EXPECT_TRUE(fs::is_directory(folder() / kept_name / "inner"));
+    struct Case {
+        const char* name;
+        std::function<void(const fs::path&)> make;
+        std::function<bool(const fs::path&)> kept_intact;
+        const char* reason;
+    };
+    const Case cases[] = {
+        {"folder", [](const fs::path& p) { fs::create_directories(p / "inner"); },
+         [](const fs::path& p) { return fs::is_directory(p / "inner"); }, "it is not a regular file"},
+        {"fifo", [](const fs::path& p) { ASSERT_EQ(::mkfifo(p.c_str(), 0600), 0); },
+         [](const fs::path& p) { return fs::is_fifo(fs::symlink_status(p)); }, "it is not a regular file"},
+        {"link to /dev/zero", [](const fs::path& p) { fs::create_symlink("/dev/zero", p); },
+         [](const fs::path& p) { return fs::read_symlink(p) == "/dev/zero"; }, "it is not a regular file"},
+        {"empty file", [](const fs::path& p) { write_file(p, ""); },
+         [](const fs::path& p) { return fs::is_regular_file(p) && fs::file_size(p) == 0; }, "the file is empty"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        fs::remove_all(folder());
+        fs::create_directories(folder());
+        c.make(workbook());
+        const WorkbookLoadReply reply = load_now(workbook(), 1);
+        const auto* failed = std::get_if<WorkbookLoadFailed>(&reply.outcome);
+        ASSERT_NE(failed, nullptr);
+        EXPECT_THAT(failed->text, StartsWith(std::string("could not read saved workbook: ") + c.reason
+                                             + "; the file was kept as workbook.automerge.unreadable-"));
+        EXPECT_FALSE(failed->unreadable_workbook_in_place);
+        const std::string kept_name = failed->text.substr(failed->text.rfind(' ') + 1);
+        EXPECT_FALSE(fs::exists(fs::symlink_status(workbook())));
+        EXPECT_EQ(save_text(save_now(persistence_test::document_with(1), workbook(), 2)), "saved");
+        EXPECT_TRUE(c.kept_intact(folder() / kept_name));
+        EXPECT_THAT(entries(folder()), ElementsAre("workbook.automerge", kept_name));
+    }
 }
 
 TEST_F(PersistenceWorkers, LeftoverTemporaryFileIsReplaced)
