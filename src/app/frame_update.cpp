@@ -71,7 +71,7 @@ void start_workbook_load(ZellixApp& app, automerge::Document& document)
         fail_load_start(app, document, "could not start workbook load worker: " + started.error().message);
         return;
     }
-    started.thread().detach();
+    app.persistence_thread.hold(std::move(started.thread()));
     app.persistence_generation = generation;
     app.persistence_receiver.emplace(std::move(receiver));
     app.persistence_job = PersistenceJob::load(generation);

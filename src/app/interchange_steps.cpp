@@ -113,7 +113,7 @@ std::optional<std::string> start_interchange_job(ZellixApp& app, automerge::Docu
     if (!started) {
         return "could not start spreadsheet worker: " + started.error().message;
     }
-    started.thread().detach();
+    app.interchange_thread.hold(std::move(started.thread()));
     app.interchange_receiver.emplace(std::move(receiver));
     app.running_interchange = generation;
     app.running_interchange_origin = std::move(origin);

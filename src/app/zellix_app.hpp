@@ -27,6 +27,7 @@
 #include "grid/grid_view.hpp"
 #include "interchange/cell_clipboard.hpp"
 #include "interchange/interchange_job.hpp"
+#include "threads/joining_thread.hpp"
 #include "varo_actions/result.hpp"
 #include "varo_ui/app.hpp"
 #include "varo_ui_widgets/command_palette.hpp"
@@ -237,6 +238,13 @@ public:
     // The active sheet as read and evaluated, and the sheet map it came from.
     SheetRecalc active_recalc;
     std::optional<automerge::ObjId> recalc_sheet_map;
+
+    // ------------------------------------------------ worker threads
+    // The import or export worker, joined before the next starts and when
+    // the application goes (declared last, so joined first: nothing it
+    // reports to is gone before it ends). The load or save worker is
+    // PersistenceState's, joined after it.
+    platform_threads::JoiningThread interchange_thread;
 };
 
 // ---------------------------------------------------------------- helpers

@@ -6,6 +6,7 @@
 #include "doc/persistence_clock.hpp"
 #include "doc/persistence_records.hpp"
 #include "doc/persistence_workers.hpp"
+#include "threads/joining_thread.hpp"
 
 #include <cstdint>
 #include <optional>
@@ -29,6 +30,11 @@ struct PersistenceState {
     // Set from a failed load whose file could be neither read nor moved
     // aside (WorkbookLoadFailed): no save may replace it.
     bool unreadable_workbook_in_place = false;
+    // The load or save worker, joined before the next starts and when the
+    // state goes: a save under way when the application closes completes
+    // (the file is then the old one or the new one, whole) before the
+    // process ends.
+    platform_threads::JoiningThread persistence_thread;
 };
 
 // Starts the save worker "zellix-persistence-save" when the workbook is

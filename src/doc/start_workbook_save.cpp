@@ -57,7 +57,7 @@ void start_workbook_save(PersistenceState& app, const automerge::Document& docum
         fail(app, "could not start workbook save worker: " + started.error().message);
         return;
     }
-    started.thread().detach();
+    app.persistence_thread.hold(std::move(started.thread()));
 
     app.persistence_generation = generation;
     app.persistence_receiver.emplace(std::move(receiver));

@@ -1,0 +1,74 @@
+// The application destroyed while its workers run, as when the window is
+// closed in the middle of a save, an import or an export: the workers end
+// before it is gone, the save under way completes, and nothing is left
+// half-written.
+#include "actions/action_builders.hpp"
+#include "app/interchange_steps.hpp"
+#include "app_test_support.hpp"
+
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+namespace zellix {
+namespace {
+
+using namespace app_test;
+
+class Teardown : public PrivateFolders {};
+
+TEST_F(Teardown, DestroyingTheAppWithJobsInFlightLeavesTheLastSaveWhole)
+{
+    const fs::path files = root_ / "files";
+    fs::create_directories(files);
+    const fs::path source = files / "imported.csv";
+    {
+        std::string csv;
+        for (int row = 0; row < 4000; ++row) {
+            csv += std::to_string(row) + ",=A" + std::to_string(row + 1) + "*2,text " + std::to_string(row) + "\n";
+        }
+        std::ofstream(source, std::ios::binary) << csv;
+    }
+    const fs::path exported = files / "exported.csv";
+
+    for (const InterchangeDirection direction : {InterchangeDirection::Export, InterchangeDirection::Import}) {
+        SCOPED_TRACE(direction == InterchangeDirection::Export ? "export" : "import");
+        Heads in_flight;
+        {
+            ZellixApp app;
+            automerge::Document doc;
+            ASSERT_TRUE(poll_until_settled(app, doc));
+            // Enough cells that the save is still running when the app goes,
+            // other texts in each round.
+            const std::string prefix = direction == InterchangeDirection::Export ? "e" : "i";
+            std::vector<CellEdit> edits;
+            for (std::uint32_t row = 0; row < 4000; ++row) {
+                for (std::uint32_t col = 0; col < 4; ++col) {
+                    edits.push_back({prefix + std::to_string(row * 4 + col), col, row, std::nullopt});
+                }
+            }
+            ASSERT_TRUE(dispatch_action(app, doc,
+                                        make_set_cells_action(app.active_sheet, sheet_id_at(app, app.active_sheet),
+                                                              std::move(edits)))
+                            .ok());
+            const fs::path& path = direction == InterchangeDirection::Export ? exported : source;
+            ASSERT_EQ(start_interchange_job(app, doc, direction, SpreadsheetFormat::Csv, path, {}), std::nullopt);
+            app.poll(doc); // starts the save
+            ASSERT_EQ(app.persistence_job.kind, PersistenceJobKind::save);
+            in_flight = doc.heads();
+        }
+        // Once the app is gone no worker writes any more: the save it
+        // started is the workbook, whole, and no temporary file is left.
+        const auto saved = automerge::Document::load(read_bytes(workbook_path()));
+        ASSERT_TRUE(saved);
+        EXPECT_EQ(saved->heads(), in_flight);
+        EXPECT_TRUE(files_starting(workbook_folder(), ".").empty());
+        // The export was never taken in: no destination, no temporary file.
+        EXPECT_FALSE(fs::exists(exported));
+        EXPECT_TRUE(files_starting(files, ".").empty());
+    }
+}
+
+} // namespace
+} // namespace zellix
