@@ -90,16 +90,20 @@ void draw_plot(const CardPainter& p, const Chart& chart, const Rect& plot, const
                 colors.secondary_text);
         return;
     }
-    const std::vector<double> heights = plot_heights(values, plot.height());
+    const PlotHeights heights = plot_heights(values, plot.height());
+    if (heights.zero) {
+        const double y = plot.y1 - *heights.zero;
+        p.scene.stroke(Stroke::of_width(1), p.t, colors.border, Line{{plot.x0, y}, {plot.x1, y}});
+    }
     switch (chart.kind) {
     case ChartKind::Line:
-        for (std::size_t k = 0; k + 1 < heights.size(); ++k) {
+        for (std::size_t k = 0; k + 1 < heights.values.size(); ++k) {
             p.scene.stroke(Stroke::of_width(2), p.t, colors.accent,
                            Line{chart_point(plot, heights, k), chart_point(plot, heights, k + 1)});
         }
         break;
     case ChartKind::Column:
-        for (std::size_t k = 0; k < heights.size(); ++k) {
+        for (std::size_t k = 0; k < heights.values.size(); ++k) {
             p.scene.fill(p.t, colors.accent, column_bar(plot, heights, k));
         }
         break;

@@ -54,39 +54,55 @@ std::vector<double> chart_values(const SheetValues& values, const Chart& chart)
     return out;
 }
 
-std::vector<double> plot_heights(const std::vector<double>& values, double plot_height)
+PlotHeights plot_heights(const std::vector<double>& values, double plot_height)
 {
     if (values.empty()) {
         return {};
     }
-    const auto [low, high] = std::minmax_element(values.begin(), values.end());
-    const double min = *low;
-    const double max = *high;
+    const auto [lowest, highest] = std::minmax_element(values.begin(), values.end());
+    // Values below zero put zero on the scale, so that columns and lines
+    // show which side of it each value lies.
+    const bool signed_scale = *lowest < 0;
+    const double min = *lowest;
+    const double max = signed_scale ? std::max(*highest, 0.0) : *highest;
     // Numbers far apart can overflow their difference; halves never do.
     const bool halve = !std::isfinite(max - min);
     const double scale = halve ? 0.5 : 1.0;
     const double range = std::max(max * scale - min * scale, scale);
-    std::vector<double> heights;
-    heights.reserve(values.size());
+    const auto height = [&](double v) { return std::clamp((v * scale - min * scale) / range, 0.0, 1.0) * plot_height; };
+    PlotHeights out;
+    out.values.reserve(values.size());
     for (const double v : values) {
-        heights.push_back(std::clamp((v * scale - min * scale) / range, 0.0, 1.0) * plot_height);
+        out.values.push_back(height(v));
     }
-    return heights;
+    if (signed_scale) {
+        out.zero = height(0);
+    }
+    return out;
 }
 
-varo_ui::Point chart_point(const varo_ui::Rect& plot, const std::vector<double>& heights, std::size_t k)
+varo_ui::Point chart_point(const varo_ui::Rect& plot, const PlotHeights& heights, std::size_t k)
 {
-    const double step = heights.size() >= 2 ? plot.width() / static_cast<double>(heights.size() - 1) : 0;
-    return {plot.x0 + step * static_cast<double>(k), plot.y1 - heights[k]};
+    const std::size_t n = heights.values.size();
+    const double step = n >= 2 ? plot.width() / static_cast<double>(n - 1) : 0;
+    return {plot.x0 + step * static_cast<double>(k), plot.y1 - heights.values[k]};
 }
 
-varo_ui::Rect column_bar(const varo_ui::Rect& plot, const std::vector<double>& heights, std::size_t k)
+varo_ui::Rect column_bar(const varo_ui::Rect& plot, const PlotHeights& heights, std::size_t k)
 {
-    const double slot = plot.width() / static_cast<double>(heights.size());
+    const double slot = plot.width() / static_cast<double>(heights.values.size());
     const double inset = std::min(2.0, slot / 4);
-    const double height = std::max(heights[k], 2.0);
     const double left = plot.x0 + slot * static_cast<double>(k);
-    return {left + inset, plot.y1 - height, left + slot - inset, plot.y1};
+    const double base = heights.zero.value_or(0);
+    const double value = heights.values[k];
+    // From the base to the value, at least 2 high, within the plot.
+    double top = std::min(std::max(value, base + 2), plot.height());
+    double bottom = base;
+    if (value < base) {
+        top = base;
+        bottom = std::max(std::min(value, base - 2), 0.0);
+    }
+    return {left + inset, plot.y1 - top, left + slot - inset, plot.y1 - bottom};
 }
 
 } // namespace zellix

@@ -131,11 +131,13 @@ std::vector<Rect> bars_of(const Scene& scene)
     return out;
 }
 
-std::vector<Line> segments_of(const Scene& scene)
+// The strokes drawn in `color`: a line chart's segments in the accent
+// colour, the zero line in the border colour.
+std::vector<Line> segments_of(const Scene& scene, varo_ui::Color color = theme().colors.accent)
 {
     std::vector<Line> out;
     for (const auto& command : scene.commands()) {
-        if (const auto* stroke = std::get_if<StrokeShape>(&command)) {
+        if (const auto* stroke = std::get_if<StrokeShape>(&command); stroke && stroke->color == color) {
             if (const auto* line = std::get_if<Line>(&stroke->shape)) {
                 out.push_back(*line);
             }
@@ -159,6 +161,16 @@ const Scenario scenarios[] = {
      [](Cards& c) {
          c.values(budget());
          c.chart("Monthly trend", ChartKind::Line, 1, 1, 3, 2);
+     }},
+    {"card_column_chart_negative",
+     [](Cards& c) {
+         c.values({number(0, 0, 1200), number(0, 1, -450), number(0, 2, 300), number(0, 3, -900), number(0, 4, 650)});
+         c.chart("Net cash", ChartKind::Column, 0, 0, 0, 4);
+     }},
+    {"card_line_chart_negative",
+     [](Cards& c) {
+         c.values({number(0, 0, 1200), number(0, 1, -450), number(0, 2, 300), number(0, 3, -900), number(0, 4, 650)});
+         c.chart("Net cash", ChartKind::Line, 0, 0, 0, 4);
      }},
     {"card_comment_open",
      [](Cards& c) {
@@ -314,6 +326,63 @@ TEST(CardDrawing, EqualValuesShowTwoUnitBarsAtTheBottom)
     }
 }
 
+// With a value below zero the scale takes in zero: a zero line crosses the
+// plot, columns rise from it or hang below it, and a line's points keep
+// their side of it. Plot area (600, 190) to (872, 268).
+TEST(CardDrawing, NegativeValuesLieBelowAZeroLine)
+{
+    struct Bar {
+        double y0;
+        double y1;
+    };
+    struct Case {
+        const char* name;
+        std::vector<double> values;
+        double zero_y;
+        std::vector<Bar> bars;
+        std::vector<double> point_ys;
+    };
+    const Case cases[] = {
+        {"both signs", {3, -1, 0}, 248.5, {{190, 248.5}, {248.5, 268}, {246.5, 248.5}}, {190, 268, 248.5}},
+        {"all below zero", {-2, -4}, 190, {{190, 229}, {190, 268}}, {229, 268}},
+        {"one small value", {-0.25}, 248.5, {{248.5, 268}}, {}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        std::vector<SheetValues::Entry> entries;
+        for (std::uint32_t row = 0; row < c.values.size(); ++row) {
+            entries.push_back(number(0, row, c.values[row]));
+        }
+        const auto last = static_cast<std::uint32_t>(c.values.size() - 1);
+        Cards columns;
+        columns.values(entries);
+        columns.chart("Columns", ChartKind::Column, 0, 0, 0, last);
+        const Scene column_scene = columns.draw();
+        const std::vector<Line> zero = segments_of(column_scene, theme().colors.border);
+        ASSERT_EQ(zero.size(), 1u);
+        EXPECT_EQ(zero[0].p0, (varo_ui::Point{600, c.zero_y}));
+        EXPECT_EQ(zero[0].p1, (varo_ui::Point{872, c.zero_y}));
+        const std::vector<Rect> bars = bars_of(column_scene);
+        ASSERT_EQ(bars.size(), c.bars.size());
+        for (std::size_t k = 0; k < bars.size(); ++k) {
+            EXPECT_DOUBLE_EQ(bars[k].y0, c.bars[k].y0) << k;
+            EXPECT_DOUBLE_EQ(bars[k].y1, c.bars[k].y1) << k;
+        }
+
+        Cards lines;
+        lines.values(entries);
+        lines.chart("Line", ChartKind::Line, 0, 0, 0, last);
+        const Scene line_scene = lines.draw();
+        EXPECT_EQ(segments_of(line_scene, theme().colors.border).size(), 1u);
+        const std::vector<Line> segments = segments_of(line_scene);
+        ASSERT_EQ(segments.size(), c.point_ys.empty() ? 0 : c.point_ys.size() - 1);
+        for (std::size_t k = 0; k < segments.size(); ++k) {
+            EXPECT_DOUBLE_EQ(segments[k].p0.y, c.point_ys[k]) << k;
+            EXPECT_DOUBLE_EQ(segments[k].p1.y, c.point_ys[k + 1]) << k;
+        }
+    }
+}
+
 TEST(CardDrawing, ALineNeedsTwoPoints)
 {
     Cards cards;
@@ -348,9 +417,11 @@ TEST(CardDrawing, ExtremeValuesKeepTheGeometrySound)
     EXPECT_EQ(dump.find("inf"), std::string::npos);
     const std::vector<Rect> bars = bars_of(scene);
     ASSERT_EQ(bars.size(), most_plotted_values);
-    EXPECT_DOUBLE_EQ(bars[0].y1 - bars[0].y0, 2);
-    EXPECT_DOUBLE_EQ(bars[1].y1 - bars[1].y0, 78);
-    EXPECT_NEAR(bars[2].y1 - bars[2].y0, 39, 1e-9);
+    // Zero lies half-way: the extremes reach from it to the plot's edges,
+    // zero itself shows 2 high.
+    EXPECT_NEAR(bars[0].y1 - bars[0].y0, 39, 1e-9);
+    EXPECT_NEAR(bars[1].y1 - bars[1].y0, 39, 1e-9);
+    EXPECT_DOUBLE_EQ(bars[2].y1 - bars[2].y0, 2);
     for (const Rect& bar : bars) {
         EXPECT_GT(bar.x1, bar.x0);
     }
