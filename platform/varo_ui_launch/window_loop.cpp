@@ -16,6 +16,7 @@
 #include "varo_ui_launch/bus_request_runner.hpp"
 #include "varo_ui_launch/run_or_exit.hpp"
 #include "varo_ui_launch/sdl_input.hpp"
+#include "varo_ui_launch/window_fit.hpp"
 #include "varo_ui_render/pango_text.hpp"
 #include "varo_ui_render/raster.hpp"
 
@@ -235,12 +236,30 @@ WindowResult run_window(LaunchConfig config)
     const auto side = [extra_scale](double units) {
         return static_cast<int>(std::clamp(std::lround(units * extra_scale), 1L, 16384L));
     };
-    SDL_Window* window = SDL_CreateWindow(window_title(config.app_id).c_str(), SDL_WINDOWPOS_CENTERED,
-                                          SDL_WINDOWPOS_CENTERED, side(logical.width), side(logical.height), flags);
+    // The first window never reaches past the display's usable area (a
+    // small screen, panels), so that none of it is out of reach.
+    SDL_Rect usable{};
+    const bool usable_known = SDL_GetDisplayUsableBounds(0, &usable) == 0 && usable.w > 0 && usable.h > 0;
+    const ScreenRect area = usable_known ? ScreenRect{usable.x, usable.y, usable.w, usable.h}
+                                         : ScreenRect{0, 0, side(logical.width), side(logical.height)};
+    ScreenRect place = fit_window(side(logical.width), side(logical.height), area);
+    SDL_Window* window = SDL_CreateWindow(window_title(config.app_id).c_str(),
+                                          usable_known ? place.x : SDL_WINDOWPOS_CENTERED,
+                                          usable_known ? place.y : SDL_WINDOWPOS_CENTERED, place.width, place.height,
+                                          flags);
     if (window == nullptr) {
         WindowResult result{SDL_GetError()};
         SDL_Quit();
         return result;
+    }
+    FrameBorders frame;
+    if (usable_known && !config.start_maximized
+        && SDL_GetWindowBordersSize(window, &frame.top, &frame.left, &frame.bottom, &frame.right) == 0) {
+        const ScreenRect framed = fit_window(place.width, place.height, area, frame);
+        if (framed.width != place.width || framed.height != place.height) {
+            SDL_SetWindowSize(window, framed.width, framed.height);
+            SDL_SetWindowPosition(window, framed.x, framed.y);
+        }
     }
     set_icon(window, config.icon_files);
     SDL_StartTextInput();

@@ -7,6 +7,9 @@
 #include "app_window.hpp"
 #include "formula/evaluator.hpp"
 
+#include <charconv>
+#include <map>
+
 namespace zellix {
 namespace {
 
@@ -42,6 +45,34 @@ TEST_F(AppWindow, SavesANewWorkbookAndOpensItAgainWithoutWritingIt)
     EXPECT_EQ(read_bytes(workbook()), bytes);
     EXPECT_EQ(fs::last_write_time(workbook()), written_at);
     EXPECT_TRUE(kept_aside().empty());
+}
+
+// The program wants 1280 by 800; on a screen of 800 by 600 its first window
+// still lies wholly on the screen, toolbar and sheet tabs within reach.
+TEST_F(AppWindow, TheFirstWindowFitsASmallScreen)
+{
+    auto program = start(ZELLIX_PROGRAM, "small");
+    std::string window;
+    ASSERT_TRUE(wait_until([&] { return !(window = window_id()).empty(); }, 30s)) << err("small");
+    std::istringstream geometry(xdo({"getwindowgeometry", "--shell", window}).out);
+    std::map<std::string, int> at;
+    std::string line;
+    while (std::getline(geometry, line)) {
+        const std::size_t equals = line.find('=');
+        int value = 0;
+        if (equals != std::string::npos
+            && std::from_chars(line.data() + equals + 1, line.data() + line.size(), value).ec == std::errc{}) {
+            at[line.substr(0, equals)] = value;
+        }
+    }
+    ASSERT_EQ(at.count("WIDTH") + at.count("HEIGHT") + at.count("X") + at.count("Y"), 4u) << geometry.str();
+    EXPECT_GE(at["X"], 0);
+    EXPECT_GE(at["Y"], 0);
+    EXPECT_LE(at["X"] + at["WIDTH"], 800);
+    EXPECT_LE(at["Y"] + at["HEIGHT"], 600);
+    EXPECT_EQ(at["WIDTH"], 800);
+    EXPECT_EQ(at["HEIGHT"], 600);
+    EXPECT_EQ(program->end(SIGTERM), 0);
 }
 
 TEST_F(AppWindow, AKillDuringSavesLosesNoCompletedSave)
