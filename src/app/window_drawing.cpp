@@ -9,12 +9,14 @@
 #include "app/card_drawing.hpp"
 #include "app/chrome_painter.hpp"
 #include "app/overlay_drawing.hpp"
+#include "app/sheet_tabs.hpp"
 #include "app/zellix_app.hpp"
 
 #include "formula/unicode_text.hpp"
 #include "grid/cell_editor.hpp"
 #include "grid/grid_paint.hpp"
 #include "grid/grid_selection.hpp"
+#include "grid/label_fit.hpp"
 #include "varo_ui/text_render.hpp"
 
 #include <string>
@@ -64,9 +66,22 @@ void draw_name_box(const ChromePainter& p, ZellixApp& app)
         return;
     }
     p.stroke_rounded(box, p.theme.radius.corner, 1, colors.border);
-    const double size = p.theme.text.small;
-    p.text.draw_text_weighted(p.scene, selection_label(app.grid), size, colors.text, p.t, false, FontWeight::semibold,
-                              {box.x0 + 8, box.y0 + (box.height() - size) / 2});
+    // The label stays inside the box, short of "fx": a long one is drawn
+    // smaller, and clipped below the least size.
+    const Rect room = name_box_input_rect(app);
+    const std::string label = selection_label(app.grid);
+    const varo_ui::scene::TextStyle style{FontWeight::semibold, false, false, false};
+    const double width = p.text.measure_styled(label, p.theme.text.small, style);
+    const double size = label_size_to_fit(width, p.theme.text.small, room.width());
+    const bool clipped = p.text.measure_styled(label, size, style) > room.width();
+    if (clipped) {
+        p.scene.push_clip(p.t, room);
+    }
+    p.text.draw_text_weighted(p.scene, label, size, colors.text, p.t, false, FontWeight::semibold,
+                              {room.x0, box.y0 + (box.height() - size) / 2});
+    if (clipped) {
+        p.scene.pop_layer();
+    }
 }
 
 // The x of every caret position of `text` from x: one per character and

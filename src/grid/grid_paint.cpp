@@ -5,6 +5,7 @@
 #include "grid/fitted_widths.hpp"
 #include "grid/grid_input.hpp"
 #include "grid/grid_selection.hpp"
+#include "grid/label_fit.hpp"
 #include "model/formula_references.hpp"
 #include "model/value_display.hpp"
 
@@ -51,6 +52,9 @@ void draw_cell_text(const GridView& view, Scene& scene, const Transform& transfo
 }
 
 namespace {
+
+// The space kept on both sides of a row number in the row header.
+constexpr double row_label_pad = 3;
 
 // A run of characters [start, end) drawn in one colour.
 struct Span {
@@ -318,9 +322,12 @@ void paint_headers(const Painter& p, const std::vector<std::uint32_t>& columns, 
             p.fill(band, colors.accent.with_alpha_factor(0.3F));
         }
         const std::string label = std::to_string(std::uint64_t{row} + 1);
-        const double width = p.text.measure(label, small);
-        p.text.draw_text(p.scene, label, small, lit ? colors.text : colors.muted_text, p.t,
-                         {p.g.x0 + header_w / 2 - width / 2, band.y0 + (band.height() - small) / 2});
+        // Seven digits do not fit the header at every font: smaller, and
+        // clipped to the header below the least size.
+        const double size = label_size_to_fit(p.text.measure(label, small), small, header_w - 2 * row_label_pad * p.s);
+        const double width = p.text.measure(label, size);
+        p.text.draw_text(p.scene, label, size, lit ? colors.text : colors.muted_text, p.t,
+                         {p.g.x0 + header_w / 2 - width / 2, band.y0 + (band.height() - size) / 2});
     }
     p.scene.pop_layer();
     p.line({p.g.x0 + header_w, p.g.y0}, {p.g.x0 + header_w, p.g.y1}, colors.border);

@@ -14,6 +14,7 @@
 #include "grid/cell_editor.hpp"
 #include "grid/grid_paint.hpp"
 #include "grid/grid_selection.hpp"
+#include "grid/label_fit.hpp"
 #include "varo_ui_render/offscreen.hpp"
 #include "varo_ui_render/pango_text.hpp"
 
@@ -24,6 +25,7 @@
 #include <filesystem>
 #include <fstream>
 #include <functional>
+#include <optional>
 #include <sstream>
 #include <string>
 #include <variant>
@@ -139,6 +141,9 @@ const Scenario scenarios[] = {
          set_editor_caret(o.app.grid, 5, false);
          set_editor_caret(o.app.grid, 10, true);
      },
+     true},
+    {"chrome_far_corner", 700, 260,
+     [](OpenWindow& o) { select_range(o.app.grid, 0, 1048569, 16383, 1048575); },
      true},
     {"chrome_name_box", 700, 150,
      [](OpenWindow& o) {
@@ -336,6 +341,65 @@ TEST(WindowDrawing, TabColoursNameBoxFilterAndCentres)
         EXPECT_TRUE(sheet_name_char_filter(taken)) << static_cast<std::uint32_t>(taken);
     }
     EXPECT_EQ(rect_center({10, 20, 30, 60}), (varo_ui::Point{20, 40}));
+}
+
+// A label wider than its box (the far corner's row number, the name box's
+// cell or range) is drawn smaller to fit; what still does not fit is cut at
+// the box's edge. A font wider than the fixed renderer's stands for the
+// fonts that overflowed.
+TEST(WindowDrawing, LongLabelsStayInsideTheirBoxes)
+{
+    const varo_ui::text_render::TextRenderer wide = varo_ui::text_render::TextRenderer::fixed_width(0.75);
+    OpenWindow o;
+    calm(o);
+    const auto draw = [&] {
+        Scene scene;
+        varo_ui::frame::compose(o.app,
+                                varo_ui::frame::FrameInputs{{1280, 800}, 1, theme(), wide,
+                                                            varo_ui::presence::PresenceCtx::empty(), {}},
+                                scene);
+        return scene;
+    };
+    // The clip around a run: the innermost layer open where it is drawn.
+    const auto clip_around = [](const Scene& scene, std::string_view text) -> std::optional<Rect> {
+        std::vector<const varo_ui::scene::PushLayer*> open;
+        for (const Command& command : scene.commands()) {
+            if (const auto* push = std::get_if<varo_ui::scene::PushLayer>(&command)) {
+                open.push_back(push);
+            } else if (std::holds_alternative<varo_ui::scene::PopLayer>(command) && !open.empty()) {
+                open.pop_back();
+            } else if (const auto* run = std::get_if<TextRun>(&command); run && run->text == text && !open.empty()) {
+                if (const auto* rect = std::get_if<Rect>(&open.back()->clip)) {
+                    return *rect;
+                }
+            }
+        }
+        return std::nullopt;
+    };
+
+    select_cell(o.app.grid, 16383, 1048575);
+    Scene scene = draw();
+    const Rect room = name_box_input_rect(o.app);
+    std::vector<TextRun> runs = runs_of(scene);
+    const TextRun* name = run_with(runs, "XFD1048576");
+    ASSERT_NE(name, nullptr);
+    EXPECT_LT(name->size, theme().text.small);
+    EXPECT_GE(name->origin.x, room.x0);
+    EXPECT_LE(name->origin.x + name->width, room.x1 + 1e-9);
+    EXPECT_LE(room.x1, o.app.fx_box_rect.x0);
+    const TextRun* row = run_with(runs, "1048576");
+    ASSERT_NE(row, nullptr);
+    EXPECT_GE(row->origin.x, o.app.grid_area_rect.x0);
+    EXPECT_LE(row->origin.x + row->width, o.app.grid_area_rect.x0 + 56 + 1e-9);
+
+    // A range's label is too long even at the least size: cut at the box.
+    select_range(o.app.grid, 0, 1048569, 16383, 1048575);
+    scene = draw();
+    runs = runs_of(scene);
+    name = run_with(runs, "A1048570:XFD1048576");
+    ASSERT_NE(name, nullptr);
+    EXPECT_DOUBLE_EQ(name->size, theme().text.small * least_label_scale);
+    EXPECT_EQ(clip_around(scene, "A1048570:XFD1048576"), room);
 }
 
 TEST(WindowDrawing, PresenceMarksTheTabsOfTheSheetsPeersAreOn)
