@@ -353,11 +353,14 @@ void jump_active_cell(GridView& view, std::int32_t dcol, std::int32_t drow, bool
     const std::vector<std::uint32_t> occupied = occupied_along(*view.raw_inputs, at, vertical);
     const int step = (vertical ? drow : dcol) > 0 ? 1 : -1;
     SelectionRange& range = view.current_range;
+    // Past the last data the jump goes to the grid's edge, not the laid-out
+    // extent's; the extent then grows to take the cell in.
     if (vertical) {
-        range.active_row = jump_target(occupied, at.row, step, last_index(view.extent_rows));
+        range.active_row = jump_target(occupied, at.row, step, grid_row_count - 1);
     } else {
-        range.active_col = jump_target(occupied, at.col, step, last_index(view.extent_cols));
+        range.active_col = jump_target(occupied, at.col, step, grid_column_count - 1);
     }
+    grow_extent(view, std::uint64_t{range.active_col} + spare_cols, std::uint64_t{range.active_row} + spare_rows);
     active_cell_moved(view, extend);
 }
 

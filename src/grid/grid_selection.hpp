@@ -84,7 +84,8 @@ void select_all(GridView& view);
 void move_active_cell(GridView& view, std::int64_t dcol, std::int64_t drow, bool extend);
 // Moves the active cell along one axis to the edge of the data: from a cell
 // with data whose neighbour has data, to the last cell of that run; else to
-// the next cell with data, or to the extent's edge when there is none. Costs
+// the next cell with data, or to the grid's last row or column when there is
+// none (the extent grows to take the cell in). Costs
 // in proportion to the stored cells, never to the rows or columns crossed.
 void jump_active_cell(GridView& view, std::int32_t dcol, std::int32_t drow, bool extend);
 

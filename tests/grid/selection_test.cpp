@@ -121,13 +121,14 @@ TEST(Selection, MovesAndJumpsOfTheActiveCell)
         {{1, 3}, How::jump, 0, 1, true, {1, 3, 1, 4}},
         // ...from a run's end over the blanks to the next data...
         {{1, 4}, How::jump, 0, 1, false, SelectionRange::cell(1, 9)},
-        // ...and past the last data to the extent's edge.
-        {{1, 9}, How::jump, 0, 1, false, SelectionRange::cell(1, 199)},
+        // ...and past the last data to the grid's last row, not the extent's.
+        {{1, 9}, How::jump, 0, 1, false, SelectionRange::cell(1, grid_row_count - 1)},
+        {{0, 0}, How::jump, 0, 1, true, {0, 0, 0, grid_row_count - 1}},
         {{1, 9}, How::jump, 0, -1, false, SelectionRange::cell(1, 4)},
         {{1, 2}, How::jump, 0, -1, false, SelectionRange::cell(1, 0)},
         // Along a row: B4 has data, and so do C4 to E4.
         {{1, 3}, How::jump, 1, 0, false, SelectionRange::cell(4, 3)},
-        {{4, 3}, How::jump, 1, 0, false, SelectionRange::cell(47, 3)},
+        {{4, 3}, How::jump, 1, 0, false, SelectionRange::cell(grid_column_count - 1, 3)},
         {{4, 3}, How::jump, -1, 0, false, SelectionRange::cell(1, 3)},
         {{0, 3}, How::jump, 1, 0, false, SelectionRange::cell(1, 3)},
         {{0, 0}, How::jump, -1, 0, false, SelectionRange::cell(0, 0)},
@@ -146,6 +147,9 @@ TEST(Selection, MovesAndJumpsOfTheActiveCell)
         EXPECT_EQ(view.current_range, c.expected)
             << c.start.col << "," << c.start.row << " by " << c.dcol << "," << c.drow;
         EXPECT_TRUE(view.saved_ranges.empty());
+        // The active cell lies within the laid-out extent.
+        EXPECT_LT(view.current_range.active_row, view.extent_rows);
+        EXPECT_LT(view.current_range.active_col, view.extent_cols);
     }
 }
 
