@@ -59,7 +59,11 @@ std::array<std::uint32_t, 2> bus_states(const AccessNode& node)
         set(state);
     }
     const AccessFlags& flags = node.flags;
-    if (flags.focusable) {
+    // A cell shown on screen takes the focus through the bus: it becomes
+    // the active cell.
+    const bool shown_cell = node.role == Role::cell && node.bounds.is_finite() && node.bounds.width() > 0
+                            && node.bounds.height() > 0;
+    if (flags.focusable || shown_cell) {
         set(state_focusable);
     }
     if (flags.focused) {

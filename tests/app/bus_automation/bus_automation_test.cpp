@@ -182,6 +182,7 @@ TEST_F(BusAutomation, TheWholeWindowIsReadAndDrivenThroughTheBus)
         SCOPED_TRACE("a cell given the focus becomes the active cell");
         const Node b8 = grid.cell_at(7, 1);
         ASSERT_EQ(b8.name(), "B8");
+        EXPECT_TRUE(b8.focusable());
         EXPECT_TRUE(b8.grab_focus());
         EXPECT_TRUE(wait_until([&] { return grid.text() == "Active cell B8" && b8.focused(); }, 20s)) << grid.text();
     }

@@ -73,16 +73,24 @@ std::vector<Node> Node::children() const
     return children;
 }
 
-bool Node::focused() const
+namespace {
+
+bool has_state(AtspiAccessible* accessible, AtspiStateType state)
 {
-    if (accessible_ == nullptr) {
+    if (accessible == nullptr) {
         return false;
     }
-    AtspiStateSet* states = atspi_accessible_get_state_set(accessible_);
-    const bool on = atspi_state_set_contains(states, ATSPI_STATE_FOCUSED);
+    AtspiStateSet* states = atspi_accessible_get_state_set(accessible);
+    const bool on = atspi_state_set_contains(states, state);
     g_object_unref(states);
     return on;
 }
+
+} // namespace
+
+bool Node::focused() const { return has_state(accessible_, ATSPI_STATE_FOCUSED); }
+
+bool Node::focusable() const { return has_state(accessible_, ATSPI_STATE_FOCUSABLE); }
 
 Node Node::find(const std::string& name) const
 {

@@ -33,6 +33,7 @@ public:
     std::string text() const;
     std::vector<Node> children() const;
     bool focused() const;
+    bool focusable() const;
     // The depth-first first node below (or at) this one named `name`.
     Node find(const std::string& name) const;
 
