@@ -169,18 +169,18 @@ void bench_edit(benchmark::State& state, const std::string& name, int sheets)
 using zellix::bench_edit;
 
 BENCHMARK_CAPTURE(bench_edit, chain_100000, std::string("chain"), 1)
-    ->Unit(benchmark::kMillisecond)
+    ->Unit(benchmark::kMillisecond)->MeasureProcessCPUTime()
     ->UseRealTime();
 BENCHMARK_CAPTURE(bench_edit, windows_100000, std::string("windows"), 1)
-    ->Unit(benchmark::kMillisecond)
+    ->Unit(benchmark::kMillisecond)->MeasureProcessCPUTime()
     ->UseRealTime();
 BENCHMARK_CAPTURE(bench_edit, lookup_100000, std::string("lookup"), 1)
-    ->Unit(benchmark::kMillisecond)
+    ->Unit(benchmark::kMillisecond)->MeasureProcessCPUTime()
     ->UseRealTime();
 BENCHMARK_CAPTURE(bench_edit, mixed_100000, std::string("mixed"), 1)
-    ->Unit(benchmark::kMillisecond)
+    ->Unit(benchmark::kMillisecond)->MeasureProcessCPUTime()
     ->UseRealTime();
 BENCHMARK_CAPTURE(bench_edit, mixed_8_sheets_x_100000, std::string("mixed"), 8)
-    ->Unit(benchmark::kMillisecond)
+    ->Unit(benchmark::kMillisecond)->MeasureProcessCPUTime()
     ->UseRealTime();
 BENCHMARK_MAIN();

@@ -158,7 +158,7 @@ BENCHMARK(BM_ImportAtTheCellLimit)
     ->Arg(static_cast<int>(SpreadsheetFormat::Csv))
     ->Arg(static_cast<int>(SpreadsheetFormat::Xlsx))
     ->Arg(static_cast<int>(SpreadsheetFormat::Ods))
-    ->Unit(benchmark::kMillisecond);
+    ->Unit(benchmark::kMillisecond)->MeasureProcessCPUTime();
 
 void BM_Export100000Cells(benchmark::State& state)
 {
@@ -192,7 +192,7 @@ BENCHMARK(BM_Export100000Cells)
     ->Arg(static_cast<int>(SpreadsheetFormat::Csv))
     ->Arg(static_cast<int>(SpreadsheetFormat::Xlsx))
     ->Arg(static_cast<int>(SpreadsheetFormat::Ods))
-    ->Unit(benchmark::kMillisecond);
+    ->Unit(benchmark::kMillisecond)->MeasureProcessCPUTime();
 
 } // namespace
 } // namespace zellix

@@ -107,4 +107,4 @@ void bench_startup(benchmark::State& state)
 } // namespace
 } // namespace zellix
 
-BENCHMARK(zellix::bench_startup)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(5);
+BENCHMARK(zellix::bench_startup)->Unit(benchmark::kMillisecond)->MeasureProcessCPUTime()->UseRealTime()->Iterations(5);

@@ -89,7 +89,7 @@ void BM_FullFrame(benchmark::State& state)
         renderer.render_resilient(o.frame(), o.theme.colors.canvas);
     }
 }
-BENCHMARK(BM_FullFrame)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_FullFrame)->Unit(benchmark::kMillisecond)->MeasureProcessCPUTime();
 
 varo_ui::events::KeyEvent key(varo_ui::events::Key which, std::string text = {})
 {
@@ -112,7 +112,7 @@ void BM_KeystrokeToFrame(benchmark::State& state)
         renderer.render_resilient(o.frame(), o.theme.colors.canvas);
     }
 }
-BENCHMARK(BM_KeystrokeToFrame)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_KeystrokeToFrame)->Unit(benchmark::kMillisecond)->MeasureProcessCPUTime();
 
 } // namespace
 } // namespace zellix

@@ -88,27 +88,16 @@ std::vector<CellDisplayEntry> snapshot_cells(const SheetRecalc& recalc)
 void patch_snapshot_cells(std::vector<CellDisplayEntry>& cells, const SheetRecalc& recalc,
                           const std::vector<CellAddress>& changed)
 {
-    if (changed.size() > cells.size() / 8) {
-        cells = snapshot_cells(recalc); // one pass costs less than that many lookups
-        return;
-    }
-    const auto before = [](const CellDisplayEntry& entry, CellAddress cell) {
-        return row_major_less({entry.col, entry.row}, cell);
-    };
-    for (const CellAddress cell : changed) {
-        const auto it = std::lower_bound(cells.begin(), cells.end(), cell, before);
-        const bool present = it != cells.end() && it->col == cell.col && it->row == cell.row;
-        const std::size_t raw_index = recalc.raw()->index_of(cell);
-        if (raw_index == recalc.raw()->size()) {
-            if (present) {
-                cells.erase(it);
+    patch_snapshot_cells(
+        cells, changed,
+        [&](CellAddress cell) -> std::optional<CellDisplayEntry> {
+            const std::size_t raw_index = recalc.raw()->index_of(cell);
+            if (raw_index == recalc.raw()->size()) {
+                return std::nullopt;
             }
-        } else if (present) {
-            *it = display_entry(recalc, raw_index);
-        } else {
-            cells.insert(it, display_entry(recalc, raw_index));
-        }
-    }
+            return display_entry(recalc, raw_index);
+        },
+        [&] { return snapshot_cells(recalc); });
 }
 
 std::vector<CellAddress> unique_row_major(std::vector<CellAddress> cells)
@@ -127,6 +116,8 @@ struct SheetSlot {
     // Its snapshot (and for the active sheet, its evaluation) was kept.
     bool kept = false;
     bool annotations_changed = false;
+    // Where its snapshot comes from, for the search entries.
+    SnapshotOrigin origin;
 };
 
 // The workbook-wide re-read: names, colours, settings, and every sheet's
@@ -153,11 +144,13 @@ void read_workbook(ZellixApp& app, automerge::Transaction& tx, const std::option
     // The old positions by their sheet maps, with their snapshots.
     std::unordered_map<ObjectKey, std::size_t, ObjectKeyHash> old_by_map;
     std::vector<std::optional<SheetSnapshot>> old_snapshots(app.sheet_objects.size());
+    std::vector<std::size_t> old_snapshot_positions(app.sheet_objects.size());
     std::size_t next_snapshot = 0;
     for (std::size_t j = 0; j < app.sheet_objects.size(); ++j) {
         if (app.sheet_objects[j].sheet_map) {
             old_by_map.emplace(app.object_actors.key(*app.sheet_objects[j].sheet_map), j);
             if (next_snapshot < app.sheet_snapshots.size()) {
+                old_snapshot_positions[j] = next_snapshot;
                 old_snapshots[j] = std::move(app.sheet_snapshots[next_snapshot++]);
             }
         }
@@ -186,6 +179,12 @@ void read_workbook(ZellixApp& app, automerge::Transaction& tx, const std::option
                 slot.snapshot->name = doc_get_text(doc, *map, doc_keys::name).value_or(std::string());
                 slot.changed_cells = changed.cells;
                 slot.annotations_changed = changed.annotations;
+                slot.origin.previous = old_snapshot_positions[*old];
+                // The active sheet's changed cells are known once it is
+                // evaluated.
+                if (i != app.active_sheet) {
+                    slot.origin.changed.emplace();
+                }
                 continue;
             }
         }
@@ -197,17 +196,21 @@ void read_workbook(ZellixApp& app, automerge::Transaction& tx, const std::option
     }
 }
 
-// Moves the slots' objects and snapshots back into the application.
+// Moves the slots' objects and snapshots back into the application and
+// posts the snapshots to the search.
 void keep_slots(ZellixApp& app, std::vector<SheetSlot>& slots)
 {
     app.sheet_objects.clear();
     app.sheet_snapshots.clear();
+    std::vector<SnapshotOrigin> origins;
     for (SheetSlot& slot : slots) {
         if (slot.snapshot) {
             app.sheet_snapshots.push_back(std::move(*slot.snapshot));
+            origins.push_back(std::move(slot.origin));
         }
         app.sheet_objects.push_back(std::move(slot.objects));
     }
+    post_search_snapshots(app.search_catalog, app.sheet_snapshots, origins);
 }
 
 } // namespace
@@ -316,13 +319,14 @@ void refresh_after_change(ZellixApp& app, automerge::Document& document)
                                                       {}};
             }
             active_slot->snapshot->cells = snapshot_cells(app.active_recalc);
+            active_slot->origin.changed.reset();
         } else {
             patch_snapshot_cells(active_slot->snapshot->cells, app.active_recalc, recalc_changes->cells);
+            active_slot->origin.changed = recalc_changes->cells;
         }
     }
     if (moved_slots) {
         keep_slots(app, slots);
-        update_search_entries(app.search_catalog, app.sheet_snapshots);
     }
     tx.commit();
 

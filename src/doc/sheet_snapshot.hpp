@@ -3,8 +3,11 @@
 // its identity, its name and every stored cell as the search shows it.
 
 #include "automerge/document.hpp"
+#include "formula/cell_map.hpp"
 #include "model/result_format.hpp"
 
+#include <algorithm>
+#include <cstddef>
 #include <cstdint>
 #include <iterator>
 #include <optional>
@@ -39,6 +42,67 @@ std::optional<SheetSnapshot> next_sheet_snapshot(const automerge::Document& doc,
         }
     }
     return std::nullopt;
+}
+
+// The first of the row-major `cells` at or after `cell`, searched forward
+// from position `from` (at or before it) in steps that double, so that a
+// walk over cells in order costs what separates them, not a search of all.
+inline std::size_t row_major_position_from(const std::vector<CellDisplayEntry>& cells, std::size_t from,
+                                           CellAddress cell) noexcept
+{
+    const auto before = [&](std::size_t i) { return row_major_less({cells[i].col, cells[i].row}, cell); };
+    std::size_t low = from;
+    std::size_t step = 1;
+    while (low < cells.size() && before(low)) {
+        const std::size_t next = low + step < cells.size() ? low + step : cells.size();
+        if (next == cells.size() || !before(next)) {
+            // The answer lies in (low, next].
+            std::size_t count = next - low;
+            while (count > 1) {
+                const std::size_t half = count / 2;
+                if (before(low + half)) {
+                    low += half;
+                    count -= half;
+                } else {
+                    count = half;
+                }
+            }
+            return low + 1;
+        }
+        low = next;
+        step *= 2;
+    }
+    return low;
+}
+
+// Brings a snapshot's cells (row-major) in line with a newer state at the
+// `changed` cells (row-major, each once), given how to make that state's
+// entry of one cell (none: no cell there; asked in row-major order) and,
+// for changes too many to look up one by one, all of its cells.
+template <typename EntryAt, typename AllEntries>
+void patch_snapshot_cells(std::vector<CellDisplayEntry>& cells, const std::vector<CellAddress>& changed,
+                          EntryAt entry_at, AllEntries all_entries)
+{
+    if (changed.size() > cells.size() / 8) {
+        cells = all_entries(); // one pass costs less than that many lookups
+        return;
+    }
+    std::size_t position = 0;
+    for (const CellAddress cell : changed) {
+        position = row_major_position_from(cells, position, cell);
+        const auto it = cells.begin() + static_cast<std::ptrdiff_t>(position);
+        const bool present = it != cells.end() && it->col == cell.col && it->row == cell.row;
+        std::optional<CellDisplayEntry> entry = entry_at(cell);
+        if (!entry) {
+            if (present) {
+                cells.erase(it);
+            }
+        } else if (present) {
+            *it = std::move(*entry);
+        } else {
+            cells.insert(it, std::move(*entry));
+        }
+    }
 }
 
 } // namespace zellix

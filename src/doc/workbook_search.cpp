@@ -26,9 +26,9 @@ bool same_cell(const CellDisplayEntry& a, const CellDisplayEntry& b) noexcept
 }
 
 // A sheet's cells as they are to be kept: shared, in row-major order.
-std::shared_ptr<const std::vector<CellDisplayEntry>> kept_cells(const std::vector<CellDisplayEntry>& cells)
+std::shared_ptr<const std::vector<CellDisplayEntry>> kept_cells(std::vector<CellDisplayEntry> cells)
 {
-    auto copy = std::make_shared<std::vector<CellDisplayEntry>>(cells);
+    auto copy = std::make_shared<std::vector<CellDisplayEntry>>(std::move(cells));
     if (!std::is_sorted(copy->begin(), copy->end(), row_major_before)) {
         std::stable_sort(copy->begin(), copy->end(), row_major_before);
     }
@@ -132,6 +132,53 @@ void remove_identity(SearchCatalog& catalog, std::string_view sheet_id, const st
     }
 }
 
+// Brings the marked identities' entries from what the catalog holds to the
+// sheets listed under them (in list order).
+void update_marked(const SearchCatalogHandles& handles, const std::set<std::string, std::less<>>& marked,
+                   std::vector<SheetSnapshot> sheets)
+{
+    // One thread brings the catalog up to date at a time: the entered
+    // sheets are read here without blocking anyone and replaced under the
+    // write lock below.
+    EnteredSheets before;
+    {
+        std::shared_lock lock(handles.entered->lock);
+        before = handles.entered->value;
+    }
+    EnteredSheets after = before;
+    for (const std::string& sheet_id : marked) {
+        after.erase(sheet_id);
+    }
+    std::vector<std::string_view> order;
+    for (SheetSnapshot& sheet : sheets) {
+        auto [slot, fresh] = after.try_emplace(std::move(sheet.sheet_id));
+        if (fresh) {
+            order.push_back(slot->first);
+        }
+        slot->second.push_back(EnteredSheet{std::move(sheet.name), kept_cells(std::move(sheet.cells))});
+    }
+
+    SearchCatalog& catalog = *handles.catalog;
+    for (const std::string_view sheet_id : order) {
+        const auto old = before.find(sheet_id);
+        update_identity(catalog, sheet_id, old != before.end() ? &old->second : nullptr, after.find(sheet_id)->second);
+    }
+    {
+        std::unique_lock lock(handles.entered->lock);
+        for (const std::string& sheet_id : marked) {
+            const auto old = before.find(sheet_id);
+            if (old != before.end() && !after.contains(sheet_id)) {
+                remove_identity(catalog, sheet_id, old->second);
+            }
+        }
+        handles.entered->value = after;
+    }
+    {
+        std::unique_lock lock(handles.hits->lock);
+        handles.hits->value = std::move(after);
+    }
+}
+
 } // namespace
 
 CellSearchTexts cell_search_texts(std::string_view sheet_name, const CellDisplayEntry& cell)
@@ -155,6 +202,7 @@ CellSearchTexts cell_search_texts(std::string_view sheet_name, const CellDisplay
 SearchCatalogHandles create_search_catalog(const std::vector<SheetSnapshot>& snapshots)
 {
     SearchCatalogHandles handles{std::make_shared<SearchCatalog>(std::string(search_catalog_name)),
+                                 std::make_shared<Guarded<PostedSheets>>(), std::make_shared<std::mutex>(),
                                  std::make_shared<Guarded<EnteredSheets>>(),
                                  std::make_shared<Guarded<EnteredSheets>>()};
     update_search_entries(handles, snapshots);
@@ -163,62 +211,34 @@ SearchCatalogHandles create_search_catalog(const std::vector<SheetSnapshot>& sna
 
 void update_search_entries(const SearchCatalogHandles& handles, const std::vector<SheetSnapshot>& snapshots)
 {
-    // The updates run on one thread: the entered sheets are read here
-    // without blocking anyone and replaced under the write lock below.
-    EnteredSheets before;
-    {
-        std::shared_lock lock(handles.entered->lock);
-        before = handles.entered->value;
-    }
+    post_search_snapshots(handles, snapshots, std::vector<SnapshotOrigin>(snapshots.size()));
+    bring_search_up_to_date(handles);
+}
 
-    // The sheets as they are now, reusing the cells of a sheet entered
-    // unchanged; identities in the order they first appear.
-    EnteredSheets after;
-    std::vector<std::string_view> order;
-    for (const SheetSnapshot& snapshot : snapshots) {
-        auto [slot, fresh] = after.try_emplace(snapshot.sheet_id);
-        if (fresh) {
-            order.push_back(slot->first);
-        }
-        std::vector<EnteredSheet>& parts = slot->second;
-        std::shared_ptr<const std::vector<CellDisplayEntry>> cells;
-        if (const auto old = before.find(snapshot.sheet_id);
-            old != before.end() && parts.size() < old->second.size()
-            && *old->second[parts.size()].cells == snapshot.cells) {
-            cells = old->second[parts.size()].cells;
-        } else {
-            cells = kept_cells(snapshot.cells);
-        }
-        parts.push_back(EnteredSheet{snapshot.name, std::move(cells)});
-    }
-
-    SearchCatalog& catalog = *handles.catalog;
-    for (const std::string_view sheet_id : order) {
-        const std::vector<EnteredSheet>& parts = after.find(sheet_id)->second;
-        const auto old = before.find(sheet_id);
-        if (old == before.end()) {
-            update_identity(catalog, sheet_id, nullptr, parts);
-        } else if (old->second != parts) {
-            update_identity(catalog, sheet_id, &old->second, parts);
-        }
-    }
+void bring_search_up_to_date(const SearchCatalogHandles& handles)
+{
+    std::lock_guard bringing(*handles.bringing);
+    std::set<std::string, std::less<>> marked;
+    std::vector<SheetSnapshot> sheets;
     {
-        std::unique_lock lock(handles.entered->lock);
-        for (const auto& [sheet_id, parts] : before) {
-            if (!after.contains(sheet_id)) {
-                remove_identity(catalog, sheet_id, parts);
+        std::unique_lock lock(handles.posted->lock);
+        PostedSheets& posted = handles.posted->value;
+        if (posted.marked.empty()) {
+            return;
+        }
+        marked.swap(posted.marked);
+        for (const SheetSnapshot& sheet : posted.sheets) {
+            if (marked.contains(sheet.sheet_id)) {
+                sheets.push_back(sheet);
             }
         }
-        handles.entered->value = after;
     }
-    {
-        std::unique_lock lock(handles.hits->lock);
-        handles.hits->value = std::move(after);
-    }
+    update_marked(handles, marked, std::move(sheets));
 }
 
 std::optional<SearchHit> find_search_hit(const SearchCatalogHandles& handles, std::string_view resource_id)
 {
+    bring_search_up_to_date(handles);
     const std::optional<CellId> id = parse_cell_resource_id(resource_id);
     if (!id || cell_resource_id(id->sheet_id, id->col, id->row) != resource_id) {
         return std::nullopt;
@@ -243,10 +263,15 @@ std::optional<std::string> ZellixSearchProvider::icon_name() const { return std:
 
 std::string ZellixSearchProvider::name() const { return std::string(search_catalog_name); }
 
-std::optional<std::size_t> ZellixSearchProvider::stats() const { return handles_.catalog->stats().entries; }
+std::optional<std::size_t> ZellixSearchProvider::stats() const
+{
+    bring_search_up_to_date(handles_);
+    return handles_.catalog->stats().entries;
+}
 
 bool ZellixSearchProvider::cursor_is_current(const QueryCursor& cursor) const
 {
+    bring_search_up_to_date(handles_);
     return handles_.catalog->cursor_is_current(cursor);
 }
 
@@ -257,12 +282,14 @@ std::vector<SearchResult> ZellixSearchProvider::search(std::string_view query) c
 
 std::vector<SearchResult> ZellixSearchProvider::search_limited(std::string_view query, std::size_t limit) const
 {
+    bring_search_up_to_date(handles_);
     return handles_.catalog->search_limited(query, limit);
 }
 
 QueryPage ZellixSearchProvider::query_page(std::string_view query, const std::optional<QueryCursor>& after,
                                            std::size_t page_size) const
 {
+    bring_search_up_to_date(handles_);
     return handles_.catalog->query_page(query, after, page_size);
 }
 

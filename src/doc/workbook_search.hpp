@@ -12,13 +12,21 @@
 // differ and the display is not empty. Each result's action is the "open"
 // address of its resource, whose id is the entry's key.
 //
-// The refresh updates the entries on the platform's thread; the provider may
-// be used from any other thread. The catalog guards its own index; the
+// The refresh posts each new list of sheets on the platform's thread, at the
+// cost of what it changed: the cells it names are patched into the listed
+// sheets and their identities marked for the catalog. The catalog itself is
+// brought up to date later, off the keystroke: by the next search, stats,
+// cursor check or resolution, whichever thread makes it, before it reads
+// (so none answers from a list older than the last one posted before it
+// began), or by the application when it is idle. The provider may be used
+// from any thread. The catalog guards its own index; the posted sheets, the
 // entries of the last update and the hits each have their own lock, taken
-// one after the other, never together. An update that finds a sheet as it
-// entered it last time does no work in the catalog for it.
+// one after the other, never together; one bringing up to date runs at a
+// time. Only marked identities are compared with what the catalog holds,
+// and only entries that differ are written.
 
 #include "doc/sheet_snapshot.hpp"
+#include "formula/cell_map.hpp"
 #include "varo_actions/door.hpp"
 #include "varo_actions/resource.hpp"
 #include "varo_search/search_catalog.hpp"
@@ -27,7 +35,9 @@
 #include <cstddef>
 #include <map>
 #include <memory>
+#include <mutex>
 #include <optional>
+#include <set>
 #include <shared_mutex>
 #include <string>
 #include <string_view>
@@ -62,9 +72,19 @@ struct Guarded {
     T value;
 };
 
+// The sheets as the refresh last listed them, and the identities whose
+// entries in the catalog may differ from them.
+struct PostedSheets {
+    std::vector<SheetSnapshot> sheets;
+    std::set<std::string, std::less<>> marked;
+};
+
 // The shared handles; the provider holds second references.
 struct SearchCatalogHandles {
     std::shared_ptr<SearchCatalog> catalog;
+    std::shared_ptr<Guarded<PostedSheets>> posted;
+    // Held while the catalog is brought up to date.
+    std::shared_ptr<std::mutex> bringing;
     // What the last update entered, for the next one to compare with.
     std::shared_ptr<Guarded<EnteredSheets>> entered;
     // The cells a chosen result may resolve to.
@@ -82,9 +102,28 @@ struct SearchHit {
 // An empty catalog named "Zellix" filled from the snapshots.
 SearchCatalogHandles create_search_catalog(const std::vector<SheetSnapshot>& snapshots);
 
-// Brings the catalog in line with the snapshots: entries of sheets and cells
-// no longer listed are removed, new and changed ones put in.
+// Brings the catalog in line with the snapshots now: entries of sheets and
+// cells no longer listed are removed, new and changed ones put in.
 void update_search_entries(const SearchCatalogHandles& handles, const std::vector<SheetSnapshot>& snapshots);
+
+// Where a listed sheet comes from, for a post to cost what changed.
+struct SnapshotOrigin {
+    // Its position in the previously posted list, when it continues that
+    // sheet; none: read afresh.
+    std::optional<std::size_t> previous;
+    // With `previous`: the only cells that may differ from it (row-major,
+    // each once); none: any of them.
+    std::optional<std::vector<CellAddress>> changed;
+};
+
+// Posts the new list of sheets (one origin per snapshot), leaving the
+// catalog to be brought up to date later.
+void post_search_snapshots(const SearchCatalogHandles& handles, const std::vector<SheetSnapshot>& snapshots,
+                           const std::vector<SnapshotOrigin>& origins);
+
+// Brings the catalog and the hits in line with the last posted list; does
+// nothing when nothing was marked since.
+void bring_search_up_to_date(const SearchCatalogHandles& handles);
 
 // The texts of one cell's entry.
 struct CellSearchTexts {

@@ -1,4 +1,6 @@
 #include "actions/action_builders.hpp"
+#include "actions/resource_ids.hpp"
+#include "app/clipboard_commands.hpp"
 #include "app/persistence_replies.hpp"
 #include "app/sheet_selection.hpp"
 #include "app_test_support.hpp"
@@ -8,6 +10,9 @@
 #include "doc/sheet_list.hpp"
 #include "doc/workbook_schema.hpp"
 #include "formula/a1.hpp"
+#include "grid/grid_selection.hpp"
+#include "interchange/spreadsheet_import.hpp"
+#include "model/value_display.hpp"
 
 #include <gtest/gtest.h>
 
@@ -149,6 +154,37 @@ void expect_same_caches(const ZellixApp& kept, const automerge::Document& doc, c
     EXPECT_TRUE(same_formats(*kept.grid.formats, *fresh.grid.formats));
     EXPECT_EQ(kept.charts, fresh.charts);
     EXPECT_EQ(kept.comments, fresh.comments);
+
+    // What the grid shows in each cell of the range the steps write.
+    for (std::uint32_t row = 0; row < 14; ++row) {
+        for (std::uint32_t col = 0; col < 8; ++col) {
+            const std::string a1 = format_a1(col, row);
+            EXPECT_EQ(shown(kept, a1), shown(fresh, a1)) << a1;
+        }
+    }
+
+    // The search: the same entries, found by the same queries.
+    const ZellixSearchProvider kept_search(kept.search_catalog);
+    const ZellixSearchProvider fresh_search(fresh.search_catalog);
+    EXPECT_EQ(kept_search.stats(), fresh_search.stats());
+    const auto found = [](const ZellixSearchProvider& provider, std::string_view query) {
+        std::vector<std::string> results;
+        for (const auto& result : provider.search_limited(query, 100000)) {
+            results.push_back(result.group + "|" + result.title + "|" + result.subtitle.value_or("-") + "|"
+                              + result.action);
+        }
+        std::sort(results.begin(), results.end());
+        return results;
+    };
+    for (const char* query : {"word", "big", "small", "x", "Sheet", "Extra", "Imported", "1", "2", "=", "€", "%"}) {
+        EXPECT_EQ(found(kept_search, query), found(fresh_search, query)) << query;
+    }
+    for (const SheetSnapshot& sheet : fresh.sheet_snapshots) {
+        for (const CellDisplayEntry& cell : sheet.cells) {
+            const std::string id = cell_resource_id(sheet.sheet_id, cell.col, cell.row);
+            EXPECT_EQ(find_search_hit(kept.search_catalog, id), find_search_hit(fresh.search_catalog, id)) << id;
+        }
+    }
 }
 
 std::string random_raw(std::mt19937& random)
@@ -176,6 +212,9 @@ std::string random_raw(std::mt19937& random)
     }
 }
 
+// Edits, pastes, imports, inserts and deletes of rows, columns and sheets,
+// peers' changes and switches, each followed by the refresh: its caches, the
+// search entries and the shown values are those of a fresh read.
 TEST(Refresh, FollowingChangesGivesWhatAFreshReadGives)
 {
     std::mt19937 random(2024);
@@ -183,10 +222,10 @@ TEST(Refresh, FollowingChangesGivesWhatAFreshReadGives)
     ZellixApp& app = s.app;
     automerge::Document& doc = s.doc;
     expect_same_caches(app, doc, "opened");
-    for (int step = 0; step < 160; ++step) {
+    for (int step = 0; step < 400; ++step) {
         const std::uint64_t sheet = app.active_sheet;
         const std::string id = sheet_id_at(app, sheet);
-        const unsigned kind = random() % 20;
+        const unsigned kind = random() % 29;
         std::string what;
         if (kind < 11) {
             std::vector<CellEdit> edits;
@@ -238,6 +277,55 @@ TEST(Refresh, FollowingChangesGivesWhatAFreshReadGives)
                 (void)dispatch_action(app, doc,
                                                  ZellixAction::MoveSheet{sheet, id, (sheet + 1) % app.sheet_names.size(), std::nullopt, std::nullopt});
             }
+        } else if (kind == 20) {
+            what = "paste";
+            const std::uint32_t col = random() % 5;
+            const std::uint32_t row = random() % 10;
+            select_range(app.grid, col, row, col + random() % 2, row + random() % 3);
+            copy_selection(app, random() % 4 == 0);
+            select_cell(app.grid, random() % 6, random() % 12);
+            paste_clipboard(app, doc);
+        } else if (kind == 21) {
+            what = "import";
+            std::vector<ImportedSheet> sheets;
+            std::uint64_t counted = 0;
+            for (unsigned n = 1 + random() % 2; n > 0; --n) {
+                std::vector<CellEdit> cells;
+                for (unsigned c = random() % 8; c > 0; --c) {
+                    cells.push_back({random_raw(random), static_cast<std::uint32_t>(random() % 6),
+                                     static_cast<std::uint32_t>(random() % 12), std::nullopt});
+                }
+                sheets.push_back(build_imported_sheet("Imported" + std::to_string(step), std::move(cells), counted));
+            }
+            (void)dispatch_action(app, doc, make_import_action(std::move(sheets)));
+        } else if (kind == 22) {
+            what = "insert row";
+            (void)dispatch_action(app, doc,
+                                             ZellixAction::InsertRow{sheet, id, static_cast<std::uint32_t>(random() % 12)});
+        } else if (kind == 23) {
+            what = "delete row";
+            (void)dispatch_action(app, doc,
+                                             ZellixAction::DeleteRow{sheet, id, static_cast<std::uint32_t>(random() % 12)});
+        } else if (kind == 24) {
+            what = "insert column";
+            (void)dispatch_action(
+                app, doc, ZellixAction::InsertColumn{sheet, id, static_cast<std::uint32_t>(random() % 6)});
+        } else if (kind == 25) {
+            what = "delete column";
+            (void)dispatch_action(
+                app, doc, ZellixAction::DeleteColumn{sheet, id, static_cast<std::uint32_t>(random() % 6)});
+        } else if (kind == 26) {
+            what = "delete sheet";
+            if (app.sheet_names.size() > 1) {
+                (void)dispatch_action(app, doc, ZellixAction::DeleteSheet{sheet, id});
+            }
+        } else if (kind == 27) {
+            what = "a peer's rename";
+            automerge::Document peer = doc.fork();
+            edit(peer, [&](automerge::Transaction& tx) {
+                written(doc_rename_sheet(tx, sheet, "Renamed" + std::to_string(step)));
+            });
+            ASSERT_TRUE(doc.merge(peer));
         } else {
             what = "settings";
             (void)dispatch_action(
