@@ -106,6 +106,7 @@ bool ZellixApp::activate_control(automerge::Document& document, std::string_view
     if (kind != ActivationKind::invoke && kind != ActivationKind::toggle) {
         return false;
     }
+    status_message_held = false;
     if (control_id == "zellix.toolbar.file") {
         toggle_toolbar_menu(*this, 1);
     } else if (control_id == "zellix.toolbar.format") {

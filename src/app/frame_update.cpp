@@ -39,6 +39,7 @@ void fail_load_start(ZellixApp& app, automerge::Document& document, const std::s
 {
     // A workbook file there was never read: keep it out of the next save's way.
     app.status_message = "Could not start workbook load: " + text + keep_saved_workbook_aside(app);
+    app.status_message_held = true;
     app.last_persistence_failure = persistence_now();
     finish_document_open(app, document, std::nullopt);
 }

@@ -33,6 +33,16 @@ using varo_ui::events::PointerButtonEvent;
 
 double safe_scale(double scale) { return std::isfinite(scale) && scale > 0 ? scale : 1.0; }
 
+// A key or button pressed: what ends a held status message.
+bool user_action(const varo_ui::events::Event& event)
+{
+    if (const auto* key = std::get_if<KeyEvent>(&event)) {
+        return key->state_code() <= 1;
+    }
+    const auto* button = std::get_if<PointerButtonEvent>(&event);
+    return button != nullptr && button->pressed;
+}
+
 // A cell reference inside the sheet's grid.
 std::optional<A1Address> grid_cell(std::string_view text)
 {
@@ -170,6 +180,9 @@ bool ZellixApp::handle_event(automerge::Document& document, const varo_ui::event
                              const Modifiers& modifiers, double window_scale)
 {
     const double scale = safe_scale(window_scale);
+    if (user_action(event)) {
+        status_message_held = false;
+    }
     // Presses carry their own position too: it is the one they act at.
     if (const auto* move = std::get_if<varo_ui::events::PointerMove>(&event)) {
         pointer = {move->position.x / scale, move->position.y / scale};

@@ -28,6 +28,7 @@ void stamp_failure(ZellixApp& app) { app.last_persistence_failure = persistence_
 void open_without_saved_workbook(ZellixApp& app, automerge::Document& document)
 {
     app.status_message += keep_saved_workbook_aside(app);
+    app.status_message_held = true;
     finish_document_open(app, document, std::nullopt);
 }
 
@@ -73,6 +74,7 @@ void handle_load(ZellixApp& app, automerge::Document& document, WorkbookLoadOutc
     if (auto* failed = std::get_if<WorkbookLoadFailed>(&outcome)) {
         // The load worker kept the file aside already, and says where.
         app.status_message = "Could not load saved workbook: " + failed->text;
+        app.status_message_held = true;
         app.unreadable_workbook_in_place = app.unreadable_workbook_in_place || failed->unreadable_workbook_in_place;
         stamp_failure(app);
         finish_document_open(app, document, std::nullopt);
@@ -102,6 +104,7 @@ void handle_load(ZellixApp& app, automerge::Document& document, WorkbookLoadOutc
     }
     if (const auto failure = import_saved_sheets(app, document, loaded.document)) {
         app.status_message = "Could not import saved workbook: " + *failure + keep_saved_workbook_aside(app);
+        app.status_message_held = true;
         stamp_failure(app);
     }
     app.load_heads = document.heads();
@@ -114,7 +117,7 @@ void handle_save(ZellixApp& app, const WorkbookSaveReply& reply)
         const bool had_failed = app.last_persistence_failure.has_value();
         app.last_persistence_failure.reset();
         app.saved_heads = reply.heads;
-        if (had_failed) {
+        if (had_failed && !app.status_message_held) {
             app.status_message = "Workbook saved";
         }
         return;

@@ -27,6 +27,10 @@ struct PersistenceState {
     bool workbook_open = false;
     bool screenshot_mode = false;
     std::string status_message = "Ready";
+    // The status message says the saved workbook could not be opened: it
+    // stays until the user's next action, and no routine save message
+    // replaces it.
+    bool status_message_held = false;
     // Set from a failed load whose file could be neither read nor moved
     // aside (WorkbookLoadFailed): no save may replace it.
     bool unreadable_workbook_in_place = false;

@@ -108,12 +108,19 @@ TEST_F(PersistenceReplies, FailureTable)
 TEST_F(PersistenceReplies, SavesClearTheStampAndSayWhenTheyRecovered)
 {
     const Heads saved = some_heads();
-    for (const bool failed_before : {false, true}) {
+    struct Before {
+        bool failed;
+        bool held;
+        const char* status;
+    };
+    for (const Before before : {Before{false, false, "Typing"}, Before{true, false, "Workbook saved"},
+                                Before{true, true, "Typing"}}) {
         ZellixApp app;
         automerge::Document doc;
         app.workbook_open = true;
         app.status_message = "Typing";
-        if (failed_before) {
+        app.status_message_held = before.held;
+        if (before.failed) {
             app.last_persistence_failure = persistence_now();
         }
         Worker worker;
@@ -122,7 +129,7 @@ TEST_F(PersistenceReplies, SavesClearTheStampAndSayWhenTheyRecovered)
         poll_persistence(app, doc);
         EXPECT_EQ(app.saved_heads, saved);
         EXPECT_FALSE(app.last_persistence_failure);
-        EXPECT_EQ(app.status_message, failed_before ? "Workbook saved" : "Typing");
+        EXPECT_EQ(app.status_message, before.status);
     }
 }
 
@@ -337,6 +344,13 @@ TEST_F(PersistenceReplies, AGarbageFileIsKeptAsideAndTheWorkbookOpensNew)
     EXPECT_EQ(read_bytes(kept[0]), garbage);
     ASSERT_TRUE(poll_until(app, live, [&] { return std::filesystem::exists(workbook_path()); }));
     EXPECT_EQ(read_bytes(kept[0]), garbage);
+    // The message outlives the save that replaced the file, until the user acts.
+    ASSERT_TRUE(poll_until_settled(app, live));
+    EXPECT_EQ(app.status_message.rfind("Could not load saved workbook: ", 0), 0u);
+    EXPECT_TRUE(app.status_message_held);
+    app.handle_event(live, varo_ui::events::KeyEvent{varo_ui::events::Key::named(varo_ui::events::NamedKey::arrow_down), ""},
+                     {}, 1.0);
+    EXPECT_FALSE(app.status_message_held);
 }
 
 TEST_F(PersistenceReplies, AnExhaustedGenerationOpensAnEmptyWorkbook)
