@@ -74,7 +74,24 @@ int weekday_of_serial(double serial) noexcept
 
 bool is_valid_date(std::int64_t year, std::int64_t month, std::int64_t day) noexcept
 {
-    return year >= 1 && year <= 9999 && month >= 1 && month <= 12 && day >= 1 && day <= 31;
+    if (year < 1 || year > 9999 || month < 1 || month > 12 || day < 1) {
+        return false;
+    }
+    static constexpr std::int64_t month_days[12] = {31, 29, 31, 30, 31, 30, 31, 31, 30, 31, 30, 31};
+    const bool leap = (year % 4 == 0 && year % 100 != 0) || year % 400 == 0;
+    const std::int64_t length = month == 2 && !leap ? 28 : month_days[month - 1];
+    return day <= length;
+}
+
+double round_serial_to_millisecond(double serial) noexcept
+{
+    constexpr double milliseconds_per_day = 86'400'000.0;
+    // Within the limit the product stays far below 2^53: every millisecond
+    // is a whole double there.
+    if (!(std::fabs(serial) <= static_cast<double>(serial_day_limit))) {
+        return serial;
+    }
+    return std::round(serial * milliseconds_per_day) / milliseconds_per_day;
 }
 
 double now_serial() noexcept

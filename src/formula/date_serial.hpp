@@ -36,8 +36,14 @@ double serial_from_date(std::int64_t year, std::uint32_t month, std::uint32_t da
 // 1 (Sunday) to 7 (Saturday) for the serial's day, clamped as above.
 int weekday_of_serial(double serial) noexcept;
 
-// Year 1 to 9999, month 1 to 12, day 1 to 31; the month's length is not tested.
+// Year 1 to 9999, month 1 to 12, day 1 to the month's length (Gregorian
+// leap years).
 bool is_valid_date(std::int64_t year, std::int64_t month, std::int64_t day) noexcept;
+
+// The serial rounded to the nearest millisecond, so that a time stored to
+// ten decimals (12:30 as 0.5208333333) is the time it shows; a serial
+// outside ±serial_day_limit, NaN or an infinity is returned as it is.
+double round_serial_to_millisecond(double serial) noexcept;
 
 // The current UTC time as a serial, read from clock_now().
 double now_serial() noexcept;

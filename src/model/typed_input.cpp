@@ -305,6 +305,28 @@ bool has_digit_grouping_comma(std::string_view t) noexcept
     return false;
 }
 
+// Whether the commas in a number, if any, only group its whole part in
+// threes: "1,234", "-12,345,678.5" and "1,000e3" do; "2,5", "1,2,3",
+// "1,,2", ",5", "12," and "1.5,000" do not.
+bool commas_group_thousands(std::string_view t) noexcept
+{
+    if (t.find(',') == std::string_view::npos) {
+        return true;
+    }
+    if (!t.empty() && (t.front() == '+' || t.front() == '-')) {
+        t.remove_prefix(1);
+    }
+    std::size_t end = 0;
+    while (end < t.size() && (is_ascii_digit(t[end]) || t[end] == ',')) {
+        ++end;
+    }
+    const std::string_view whole = t.substr(0, end);
+    if (t.substr(end).find(',') != std::string_view::npos) {
+        return false;
+    }
+    return is_grouped_amount(whole, ',', '.');
+}
+
 } // namespace
 
 std::string strip_commas(std::string_view text)
@@ -329,6 +351,9 @@ std::optional<double> parse_number_text(std::string_view text)
     if (t.size() >= 2 && t.front() == '(' && t.back() == ')') {
         t = t.substr(1, t.size() - 2);
         negate = true;
+    }
+    if (!commas_group_thousands(text::trim_white_space(t))) {
+        return std::nullopt;
     }
     const std::string without_commas = strip_commas(t);
     // Only a finite number is one here. The words inf, infinity and nan,

@@ -24,11 +24,13 @@ struct ParsedInput {
 // text. The default currency settles the shared symbols "$" and "¥". An
 // amount of a currency written with "." groups and "," decimals (EUR's
 // "1.234,50 €") is read that way; every other number reads "," as digit
-// grouping and "." as the decimal point.
+// grouping in threes and "." as the decimal point. A date whose day is past
+// its month's length is no date.
 ParsedInput parse_cell_input(std::string_view text, Currency default_currency);
 
 // Reads a number as typed: white space around it, "(5)" for -5 and commas
-// anywhere are allowed; the rest must be a plain decimal with at least one
+// grouping the whole part in threes ("1,234", "12,345,678.5") are allowed,
+// any other comma is not ("2,5", "1,2,3"); the rest must be a plain decimal with at least one
 // digit whose value is finite (the words inf, infinity and nan, and 1e400,
 // are no numbers here).
 std::optional<double> parse_number_text(std::string_view text);

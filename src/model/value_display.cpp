@@ -129,6 +129,14 @@ std::string format_time(TimeFormat style, double serial)
     return out;
 }
 
+std::string format_cell_value(const CellValue& value, NumberFormat format, std::string_view raw)
+{
+    if (format.kind == NumberFormatKind::Text && !raw.starts_with('=')) {
+        return std::string(raw);
+    }
+    return format_value(value, format);
+}
+
 std::string format_value(const CellValue& value, NumberFormat format)
 {
     if (!value.is_number()) {

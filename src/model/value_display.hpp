@@ -16,6 +16,12 @@ namespace zellix {
 // as themselves whatever the format; numbers follow the format's kind.
 std::string format_value(const CellValue& value, NumberFormat format);
 
+// The text a cell shows: format_value of its value, except that a typed
+// value stored with the text format shows its raw text as typed ("007"
+// typed as '007 shows 007, though it counts as 7 in formulas). A formula
+// cell always shows its value.
+std::string format_cell_value(const CellValue& value, NumberFormat format, std::string_view raw);
+
 // group_digits and format_number_fixed come with formula/fixed_point_text.hpp.
 
 // "$1,234.50", "-£1,234.50", "1.234,50 €", "1,234.50 CHF", "¥1,235".

@@ -88,7 +88,13 @@ TEST(DateSerial, Weekdays)
 
 TEST(DateSerial, ValidDates)
 {
-    EXPECT_TRUE(is_valid_date(2024, 2, 31));
+    EXPECT_TRUE(is_valid_date(2024, 2, 29));
+    EXPECT_TRUE(is_valid_date(2000, 2, 29));
+    EXPECT_TRUE(is_valid_date(2024, 4, 30));
+    EXPECT_FALSE(is_valid_date(2024, 2, 30));
+    EXPECT_FALSE(is_valid_date(2023, 2, 29));
+    EXPECT_FALSE(is_valid_date(1900, 2, 29));
+    EXPECT_FALSE(is_valid_date(2024, 4, 31));
     EXPECT_TRUE(is_valid_date(1, 1, 1));
     EXPECT_TRUE(is_valid_date(9999, 12, 31));
     EXPECT_FALSE(is_valid_date(0, 1, 1));

@@ -118,18 +118,19 @@ TEST(TypedInput, EuroAmountsReadInTheirOwnConvention)
         {"1.234 €", "1.234", euro},
         {"1,234 €", "1234", euro},
         {"€ 1,234.50", "1234.5", euro},
-        // Neither way cleanly: as any other number.
-        {"1,234,5 €", "12345", euro},
-        {"12.34,5 €", "12.345", euro},
-        {"€ 1,5e3", "15000", euro},
+        // Neither way cleanly: as any other number, which a comma outside
+        // groups of three makes text.
+        {"1,234,5 €", "1,234,5 €", text},
+        {"12.34,5 €", "12.34,5 €", text},
+        {"€ 1,5e3", "€ 1,5e3", text},
         {"1.2.3 €", "1.2.3 €", text},
         // Other currencies keep the usual convention, whatever the default.
-        {"£1.234,50", "1.2345", currency(Currency::GBP)},
-        {"1,5 CHF", "15", currency(Currency::CHF)},
+        {"£1.234,50", "£1.234,50", text},
+        {"1,5 CHF", "1,5 CHF", text},
         // And so do numbers without a currency.
-        {"1.234,50", "1.2345", number},
+        {"1.234,50", "1.234,50", text},
     });
-    expect_cases({{"$1.234,50", "1.2345", currency(Currency::USD)}}, Currency::EUR);
+    expect_cases({{"$1.234,50", "$1.234,50", text}}, Currency::EUR);
 }
 
 // Typing back what a currency cell shows gives the number it showed.
@@ -160,7 +161,13 @@ TEST(TypedInput, Dates)
         {"2024-01-15", "45306", date},
         {"2024-1-5", "45296", date},
         {" 2024 - 01 - 15 ", "45306", date},
-        {"2023-02-31", "44988", date}, // 3 March 2023
+        {"2024-02-29", "45351", date},
+        // A day past its month's length is no date.
+        {"2026-02-30", "2026-02-30", text},
+        {"02/30/2026", "02/30/2026", text},
+        {"30/02/2026", "30/02/2026", text},
+        {"2023-02-29", "2023-02-29", text},
+        {"2024-04-31", "2024-04-31", text},
         {"2024-13-01", "2024-13-01", text},
         {"0-01-01", "0-01-01", text},
         {"2024-01-32", "2024-01-32", text},
@@ -205,9 +212,23 @@ TEST(TypedInput, Numbers)
         {"1234.5", "1234.5", general},
         {"-1,000", "-1000", number},
         {"(1,234.5)", "-1234.5", number},
-        {"1,,2", "12", general},
-        {"12,", "12", general},
-        {",5", "5", general},
+        {"(1,234)", "-1234", number},
+        {"12,345,678.5", "12345678.5", number},
+        {"$1,200.50", "1200.5", currency(Currency::USD)},
+        {"1,000e3", "1000000", number},
+        // A comma that does not group the whole part in threes makes the
+        // text no number (a decimal comma is not read as grouping).
+        {"2,5", "2,5", text},
+        {"1,2,3", "1,2,3", text},
+        {"1234,567", "1234,567", text},
+        {"1,23", "1,23", text},
+        {"1,,2", "1,,2", text},
+        {"12,", "12,", text},
+        {",5", ",5", text},
+        {"1.5,000", "1.5,000", text},
+        {"-,123", "-,123", text},
+        {"$2,5", "$2,5", text},
+        {"2,5%", "2,5%", text},
         {"1e5", "100000", general},
         {"1e3", "1000", general},
         {"1/3", "1/3", text},
@@ -251,6 +272,33 @@ TEST(TypedInput, WordsWithoutDigitsStayText)
     }
     const CellValue huge = literal_value(parse_cell_input("1e400", Currency::USD).raw);
     EXPECT_EQ(huge, CellValue::number(HUGE_VAL));
+}
+
+// Text typed after an apostrophe shows as typed, while formulas still read
+// the number in it.
+TEST(TypedInput, ApostropheTextShowsAsTyped)
+{
+    struct Case {
+        const char* typed;
+        const char* shown;
+        CellValue value;
+    };
+    const Case cases[] = {
+        {"'007", "007", CellValue::number(7)},
+        {"'02134", "02134", CellValue::number(2134)},
+        {"'1.50", "1.50", CellValue::number(1.5)},
+        {"'1e3", "1e3", CellValue::number(1000)},
+        {"'abc", "abc", CellValue::text("abc")},
+    };
+    for (const Case& c : cases) {
+        const ParsedInput parsed = parse_cell_input(c.typed, Currency::USD);
+        const CellValue value = literal_value(parsed.raw);
+        EXPECT_EQ(value, c.value) << c.typed;
+        EXPECT_EQ(format_cell_value(value, parsed.format, parsed.raw), c.shown) << c.typed;
+    }
+    // Other formats, and formulas under the text format, show their value.
+    EXPECT_EQ(format_cell_value(CellValue::number(7), NumberFormat::general(), "007"), "7");
+    EXPECT_EQ(format_cell_value(CellValue::number(2), NumberFormat::text(), "=1+1"), "2");
 }
 
 TEST(TypedInput, NumberText)
