@@ -147,7 +147,7 @@ std::string shown_text(const GridView& view, CellAddress cell, const std::string
         return {};
     }
     const NumberFormat* stored = view.formats->find(cell);
-    return format_value(*value, stored != nullptr && !stored->is_none() ? *stored : NumberFormat::general());
+    return format_cell_value(*value, stored != nullptr && !stored->is_none() ? *stored : NumberFormat::general(), raw);
 }
 
 std::vector<GridAccessRow> announced_grid(const GridView& view, const std::vector<std::uint32_t>& columns,

@@ -66,8 +66,9 @@ CellDisplayEntry display_entry(const SheetRecalc& recalc, std::size_t raw_index)
     const CellAddress cell = recalc.raw()->key_at(raw_index);
     const NumberFormat* format = recalc.display_formats()->find(cell);
     const CellValue* value = recalc.values()->find(cell);
-    return {recalc.raw()->value_at(raw_index),
-            value != nullptr ? format_value(*value, format != nullptr ? *format : NumberFormat::general())
+    const std::string& raw = recalc.raw()->value_at(raw_index);
+    return {raw,
+            value != nullptr ? format_cell_value(*value, format != nullptr ? *format : NumberFormat::general(), raw)
                              : std::string(),
             cell.col, cell.row};
 }

@@ -124,12 +124,13 @@ std::string shown_text(const GridView& view, std::size_t value_index)
     if (value.is_empty()) {
         return {};
     }
+    const std::string* raw = view.raw_inputs->find(cell);
     if (view.formula_view) {
-        const std::string* raw = view.raw_inputs->find(cell);
         return raw != nullptr ? *raw : std::string();
     }
     const NumberFormat* format = view.formats->find(cell);
-    return format_value(value, format != nullptr ? *format : NumberFormat::general());
+    return format_cell_value(value, format != nullptr ? *format : NumberFormat::general(),
+                             raw != nullptr ? std::string_view(*raw) : std::string_view());
 }
 
 double measured_width(GridView& view, std::size_t value_index, const varo_ui::text_render::TextRenderer& text,

@@ -171,7 +171,9 @@ std::optional<ShownCell> shown_cell(const GridView& view, const Theme& theme, Ce
     }
     const NumberFormat* stored = view.formats->find(cell);
     const NumberFormat format = stored != nullptr && !stored->is_none() ? *stored : NumberFormat::general();
-    std::string shown = format_value(*value, format);
+    const std::string* raw = view.raw_inputs->find(cell);
+    std::string shown =
+        format_cell_value(*value, format, raw != nullptr ? std::string_view(*raw) : std::string_view());
     if (shown.empty()) {
         return std::nullopt;
     }

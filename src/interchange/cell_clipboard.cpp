@@ -37,7 +37,7 @@ void append_shown(std::string& text, const CopiedCell& cell)
     if (!cell.value) {
         return;
     }
-    std::string shown = format_value(*cell.value, cell.format);
+    std::string shown = format_cell_value(*cell.value, cell.format, cell.raw);
     std::replace_if(shown.begin(), shown.end(), [](char c) { return c == '\t' || c == '\n' || c == '\r'; }, ' ');
     text += shown;
 }

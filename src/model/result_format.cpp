@@ -157,7 +157,7 @@ CellDisplayEntry cell_display_entry(std::uint32_t col, std::uint32_t row, std::s
             format = inferred;
         }
     }
-    return {std::string(raw), value ? format_value(*value, format) : std::string(), col, row};
+    return {std::string(raw), value ? format_cell_value(*value, format, raw) : std::string(), col, row};
 }
 
 } // namespace zellix
