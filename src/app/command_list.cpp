@@ -5,8 +5,7 @@
 #include "doc/action_limits.hpp"
 #include "formula/a1.hpp"
 #include "formula/checked_cast.hpp"
-#include "formula/number_text.hpp"
-#include "formula/unicode_text.hpp"
+#include "formula/values.hpp"
 #include "grid/grid_selection.hpp"
 #include "model/reference_rewrite.hpp"
 
@@ -87,7 +86,7 @@ std::vector<CellEdit> fill_right_edits(const GridView& view, const CellRange& bo
 // A cell that continues AutoSum's run: a number or a formula.
 bool sums(const std::string& raw)
 {
-    return !raw.empty() && (raw.front() == '=' || number_from_text(text::trim_white_space(raw)).has_value());
+    return !raw.empty() && (raw.front() == '=' || literal_value(raw).is_number());
 }
 
 } // namespace

@@ -13,12 +13,11 @@
 #include "doc/sheet_cells.hpp"
 #include "doc/workbook_schema.hpp"
 #include "formula/a1.hpp"
-#include "formula/unicode_text.hpp"
+#include "formula/values.hpp"
 #include "grid/cell_editor.hpp"
 #include "grid/grid_selection.hpp"
 #include "varo_ui/overloaded.hpp"
 
-#include <charconv>
 #include <string>
 #include <utility>
 #include <variant>
@@ -28,19 +27,11 @@ namespace zellix {
 
 namespace {
 
-// Whether a stored text reads as a number, as AutoSum sums it.
+// Whether a stored text is a number, as formulas read it (the words inf
+// and nan are texts).
 bool reads_as_number(std::string_view raw)
 {
-    std::string_view t = text::trim_white_space(raw);
-    if (t.starts_with('+')) {
-        t.remove_prefix(1);
-    }
-    if (t.empty()) {
-        return false;
-    }
-    double value = 0;
-    const auto [end, error] = std::from_chars(t.data(), t.data() + t.size(), value);
-    return error == std::errc() && end == t.data() + t.size();
+    return literal_value(raw).is_number();
 }
 
 // The cells a format command writes: every selected cell, or none with a

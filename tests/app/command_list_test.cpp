@@ -137,7 +137,9 @@ TEST(CommandList, AutoSumWalksUpOverNumbersAndFormulas)
         std::optional<std::string> formula;
     } cases[] = {
         {"A3", "=SUM(A1:A2)"}, {"A5", "=SUM(A4:A4)"}, {"A6", std::nullopt}, {"A1", std::nullopt},
-        {"B5", "=SUM(B1:B4)"}, {"C3", "=SUM(C2:C2)"}, {"D2", std::nullopt},
+        // The words inf and nan are texts, as formulas read them.
+        {"B5", "=SUM(B4:B4)"}, {"B2", "=SUM(B1:B1)"}, {"B4", std::nullopt}, {"C3", "=SUM(C2:C2)"},
+        {"D2", std::nullopt},
     };
     for (const auto& c : cases) {
         const auto cell = parse_a1(c.active);

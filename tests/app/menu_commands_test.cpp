@@ -178,6 +178,10 @@ TEST(RunMenuCommand, AutoSumSumsTheRunOfNumbersAndFormulasAbove)
         {"first row", {}, "J1", "", "Nothing above to sum"},
         {"an empty cell above", {{"J2", "1"}}, "J4", "", "No numeric run above"},
         {"a word above", {{"J3", "total"}}, "J4", "", "No numeric run above"},
+        // The words formulas read as texts stop the run like any word.
+        {"inf and nan are words", {{"J2", "1"}, {"J3", "inf"}, {"J4", "2"}, {"J5", "nan"}}, "J6", "",
+         "No numeric run above"},
+        {"inf above a number", {{"J2", "-INF"}, {"J3", "2"}}, "J4", "=SUM(J3:J3)", "Inserted =SUM(J3:J3)"},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
