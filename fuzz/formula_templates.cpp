@@ -38,6 +38,9 @@ bool same_tree(const Expr& a, const Expr& b)
         const auto& y = std::get<Expr::Range>(b.node);
         return x->c0 == y.c0 && x->r0 == y.r0 && x->c1 == y.c1 && x->r1 == y.r1;
     }
+    if (const auto* x = std::get_if<Expr::Error>(&a.node)) {
+        return x->kind == std::get<Expr::Error>(b.node).kind;
+    }
     if (const auto* x = std::get_if<Expr::Unary>(&a.node)) {
         const auto& y = std::get<Expr::Unary>(b.node);
         return x->sign == y.sign && same_tree(*x->operand, *y.operand);

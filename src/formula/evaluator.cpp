@@ -166,6 +166,8 @@ CellValue eval_leaf(EvalContext& ctx, const Expr& e)
     }
     case Expr::index_of<Expr::Range>: // a bare range is not a value
         return CellValue::error(ErrorKind::ValueError);
+    case Expr::index_of<Expr::Error>:
+        return CellValue::error(std::get<Expr::Error>(e.node).kind);
     default: // operators reach here only through eval_expression
         return eval_expression(ctx, e);
     }

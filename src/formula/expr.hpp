@@ -6,6 +6,7 @@
 #include <variant>
 #include <vector>
 
+#include "formula/cell_value.hpp"
 #include "formula/token.hpp"
 #include "formula/variant_index.hpp"
 
@@ -42,6 +43,10 @@ struct Expr {
         std::uint32_t c1;
         std::uint32_t r1;
     };
+    // An error written in the formula ("#REF!"), which evaluates to itself.
+    struct Error {
+        ErrorKind kind;
+    };
     struct Unary {
         char sign; // '-' or '+'
         ExprPtr operand;
@@ -59,7 +64,7 @@ struct Expr {
         const BuiltinFunction* function = nullptr;
     };
 
-    using Node = std::variant<Number, Text, Bool, CellRef, Range, Unary, Binary, Call>;
+    using Node = std::variant<Number, Text, Bool, CellRef, Range, Error, Unary, Binary, Call>;
     Node node;
 
     // The index of an alternative, for a switch on node.index() by name:
@@ -73,6 +78,7 @@ struct Expr {
     Expr(Bool b) : node(b) {}
     Expr(CellRef r) : node(r) {}
     Expr(Range r) : node(r) {}
+    Expr(Error e) : node(e) {}
     Expr(Unary u) : node(std::move(u)) {}
     Expr(Binary b) : node(std::move(b)) {}
     Expr(Call c) : node(std::move(c)) {}

@@ -211,6 +211,10 @@ Status binary(FormulaParser& parser, Level lowest, Expr& out)
         out.node.emplace<Expr::Text>(Expr::Text{std::move(std::get<Token::Text>(token.v).text)});
         return ok;
     case Token::index_of<Token::Name>:
+        if (std::get<Token::Name>(token.v).text == reference_error_text) {
+            out.node.emplace<Expr::Error>(Expr::Error{ErrorKind::RefError});
+            return ok;
+        }
         return name_primary(parser, std::get<Token::Name>(token.v).text, out);
     case Token::index_of<Token::Punct>:
         if (std::get<Token::Punct>(token.v).c == '(') {

@@ -155,6 +155,27 @@ void skip_exponent(Cursor& cursor) noexcept
     }
 }
 
+// Whether the cursor stands at "#REF!", in any case.
+template <typename Cursor>
+bool at_reference_error(Cursor& cursor) noexcept
+{
+    const std::size_t mark = cursor.index();
+    bool found = true;
+    for (const char expected : reference_error_text) {
+        char32_t c = cursor.current();
+        if (c >= U'a' && c <= U'z') {
+            c = c - U'a' + U'A';
+        }
+        if (cursor.at_end() || c != static_cast<char32_t>(expected)) {
+            found = false;
+            break;
+        }
+        cursor.advance();
+    }
+    cursor.set_index(mark);
+    return found;
+}
+
 // Appends a token built in place (no temporary variant to move from).
 template <typename Alternative>
 void emit(std::vector<Token>& tokens, Alternative alternative)
@@ -217,6 +238,11 @@ Expected<std::vector<Token>, ErrorKind> tokenize_with(Cursor& cursor, std::size_
         } else if (c == U'$' || c == U'_' || is_ascii_letter(c)) {
             cursor.skip_name_chars();
             emit(tokens, Token::Name{cursor.text_from(start)});
+        } else if (c == U'#' && at_reference_error(cursor)) {
+            for (std::size_t i = 0; i < reference_error_text.size(); ++i) {
+                cursor.advance();
+            }
+            emit(tokens, Token::Name{std::string(reference_error_text)});
         } else if (text::is_white_space(c)) {
             cursor.skip_whitespace();
         } else {

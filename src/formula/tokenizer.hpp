@@ -9,6 +9,10 @@
 
 namespace zellix {
 
+// The reference error as a formula writes it. The tokenizer gives it, in
+// any case, as one name token of exactly this text, which no other name is.
+inline constexpr std::string_view reference_error_text = "#REF!";
+
 // Cuts a formula (the text after its "=") into tokens. White space between
 // tokens is dropped. #ERROR! for a character outside the language, an
 // unterminated text literal, a number run that does not read (a lone "." or

@@ -57,6 +57,10 @@ TEST(Evaluator, OperatorsAndReferences)
         {"=2-3-4", "-5"},
         {"=2^3^2", "512"},
         {"=A1*2+B1", "4"},
+        // A deleted reference, written as "#REF!", is the reference error.
+        {"=#REF!*2", "#REF!"},
+        {"=SUM(A1,#REF!)", "#REF!"},
+        {"=IFERROR(#REF!,A2)", "3"},
     };
     for (const Case& c : cases) {
         EXPECT_EQ(eval_in({{"A1", "1"}, {"B1", "2"}, {"A2", "3"}, {"B2", "4"}}, c.formula), c.expected)

@@ -4,6 +4,7 @@
 #include <charconv>
 
 #include "formula/a1.hpp"
+#include "formula/values.hpp"
 
 namespace zellix::testing {
 
@@ -41,6 +42,7 @@ struct ExprText {
     std::string operator()(const Expr::Bool& b) const { return b.value ? "TRUE" : "FALSE"; }
     std::string operator()(const Expr::CellRef& r) const { return format_a1(r.col, r.row); }
     std::string operator()(const Expr::Range& r) const { return format_a1(r.c0, r.r0) + ":" + format_a1(r.c1, r.r1); }
+    std::string operator()(const Expr::Error& e) const { return value_to_text(CellValue::error(e.kind)); }
     std::string operator()(const Expr::Unary& u) const
     {
         return std::string("(") + u.sign + " " + describe_expr(*u.operand) + ")";

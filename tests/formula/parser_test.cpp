@@ -99,6 +99,10 @@ TEST(Parser, Operands)
         {"IF(A1>0,\"pos\",-A1)", "IF((> A1 0),\"pos\",(- A1))"},
         {"SUM((1),(2,3))", "#ERROR!"},
         {"MAX(MIN(1,2),3)", "MAX(MIN(1,2),3)"},
+        // The reference error is a literal, in any case.
+        {"#REF!", "#REF!"},
+        {"#ref!*2", "(* #REF! 2)"},
+        {"SUM(A1,#REF!)", "SUM(A1,#REF!)"},
     };
     expect_parses(std::begin(cases), std::end(cases));
 }
@@ -144,6 +148,12 @@ TEST(Parser, MalformedFormulas)
         {"A1:B2:C3", "#ERROR!"},     // the second ":" is left over
         {"SUM(foo, 1 2)", "#NAME?"}, // the first error met wins
         {"SUM(1 2, foo)", "#ERROR!"},
+        // No other error is written in formulas, and "#REF!" is no name.
+        {"#REF", "#ERROR!"},
+        {"#N/A", "#ERROR!"},
+        {"#REF!(1)", "#ERROR!"},
+        {"A1:#REF!", "#REF!"},
+        {"#REF!:A1", "#ERROR!"},
     };
     expect_parses(std::begin(cases), std::end(cases));
 }

@@ -45,6 +45,7 @@ TEST(Tokenizer, CutsFormulasIntoTokens)
         {"123456789012345", "123456789012345"},
         {"12345678901234567890", "12345678901234567168"},
         {"\"x\"\"y\"", "\"x\" \"y\""},             // two quotes: two literals
+        {"#REF!*#ref!&\"\u00E9\"&#Ref!", "#REF! * #REF! & \"\u00E9\" & #REF!"}, // one token, in any case
         {"\"caf\u00E9 \u20AC!#'\"", "\"caf\u00E9 \u20AC!#'\""}, // anything inside quotes
         {"\"\xFF\"", "\"\uFFFD\""},                // invalid UTF-8 reads as U+FFFD
         {"\u00E9\"", "#ERROR!"},
@@ -57,7 +58,8 @@ TEST(Tokenizer, CutsFormulasIntoTokens)
         {"1.2.3", "#ERROR!"},
         {"..e5", "#ERROR!"},
         {"A1!", "#ERROR!"},
-        {"#REF!", "#ERROR!"},
+        {"#REF", "#ERROR!"},
+        {"#N/A", "#ERROR!"},
         {"'a'", "#ERROR!"},
         {"1;2", "#ERROR!"},
         {"{1}", "#ERROR!"},
