@@ -3,6 +3,7 @@
 #include "doc/action_limits.hpp"
 #include "doc/sheet_cells.hpp"
 #include "doc/uuid_text.hpp"
+#include "formula/a1.hpp"
 #include "model/number_format.hpp"
 
 #include <algorithm>
@@ -97,8 +98,13 @@ ActionCheck check_imported_cells(const ImportedSheet& sheet, ImportTotals& total
         if (totals.bytes > action_limits::import_input_bytes) {
             return invalid_action_error("imported cell input is too large");
         }
-        if (!inside_grid(cell.col, cell.row) || cell.raw.size() > action_limits::cell_input_bytes) {
+        if (!inside_grid(cell.col, cell.row)) {
             return invalid_action_error("imported cell is outside the workbook bounds");
+        }
+        if (cell.raw.size() > action_limits::cell_input_bytes) {
+            return invalid_action_error("imported cell " + format_a1(cell.col, cell.row) + " of sheet '" + sheet.name +
+                                        "' holds more than " + std::to_string(action_limits::cell_input_bytes) +
+                                        " bytes, the most a cell can hold");
         }
         if (cell.fmt && !is_valid_format_text(*cell.fmt)) {
             return invalid_action_error("imported cell format is invalid");

@@ -78,6 +78,8 @@ public:
                 ++i_;
             } else if (c == '\'') {
                 quoted_sheet_reference();
+            } else if (c == '#') {
+                error_value();
             } else if (is_name_byte(c)) {
                 name();
             } else {
@@ -97,6 +99,20 @@ private:
         const std::size_t end = close == std::string_view::npos ? s_.size() : close + 1;
         out_.append(s_.substr(i_, end - i_));
         i_ = end;
+    }
+
+    // "#REF!", "#N/A", "#DIV/0!", "#NAME?": copied whole, so that no part of
+    // it reads as a name or a sheet reference.
+    void error_value()
+    {
+        const std::size_t start = i_++;
+        while (i_ < s_.size() && (std::isalnum(static_cast<unsigned char>(s_[i_])) != 0 || s_[i_] == '/')) {
+            ++i_;
+        }
+        if (i_ < s_.size() && (s_[i_] == '!' || s_[i_] == '?')) {
+            ++i_;
+        }
+        out_.append(s_.substr(start, i_ - start));
     }
 
     // The reference after a sheet name and "!": cells, a range or "#REF!".
@@ -173,9 +189,16 @@ private:
                 return;
             }
         }
-        // Newer functions are stored under a prefix ("_xlfn.CONCAT").
-        while (starts_with_ignoring_case(run, "_xlfn.") || starts_with_ignoring_case(run, "_xlws.")) {
-            run.remove_prefix(6);
+        // Newer functions are stored under a prefix ("_xlfn.CONCAT",
+        // "COM.MICROSOFT.CONCAT" in ODS).
+        while (true) {
+            if (starts_with_ignoring_case(run, "_xlfn.") || starts_with_ignoring_case(run, "_xlws.")) {
+                run.remove_prefix(6);
+            } else if (starts_with_ignoring_case(run, "COM.MICROSOFT.")) {
+                run.remove_prefix(14);
+            } else {
+                break;
+            }
         }
         out_.append(run);
     }

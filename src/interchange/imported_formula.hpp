@@ -6,11 +6,11 @@
 
 namespace zellix {
 
-// What a reference to another sheet becomes: a range whose ends are no
-// addresses, which the parser refuses with #REF!. The formula language has
-// no references to other sheets, and dropping the sheet's name would read
-// this sheet's cell instead.
-inline constexpr std::string_view foreign_sheet_reference = "REF:REF";
+// What a reference to another sheet becomes: the reference error, which
+// evaluates to #REF!. The formula language has no references to other
+// sheets, and dropping the sheet's name would read this sheet's cell
+// instead.
+inline constexpr std::string_view foreign_sheet_reference = "#REF!";
 
 // The program's formula text, "=" first, of a formula as an XLSX or ODS
 // file stores it:
@@ -23,7 +23,9 @@ inline constexpr std::string_view foreign_sheet_reference = "REF:REF";
 // - a reference naming any other sheet, several sheets or another
 //   workbook becomes foreign_sheet_reference;
 // - ODS argument separators ";" become ",";
-// - function names lose their "_xlfn." and "_xlws." prefixes.
+// - function names lose their "_xlfn." and "_xlws." prefixes, and ODS's
+//   "COM.MICROSOFT." prefix;
+// - error values ("#REF!", "#N/A", "#DIV/0!") are copied as written.
 // Text inside string literals is copied unchanged. The result is a fixed
 // point: normalizing it again changes nothing.
 std::string normalize_imported_formula(std::string_view formula, std::string_view sheet = {});

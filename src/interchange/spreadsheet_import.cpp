@@ -5,6 +5,7 @@
 
 #include "actions/fresh_uuid.hpp"
 #include "formula/number_text.hpp"
+#include "formula/unicode_text.hpp"
 #include "interchange/imported_formula.hpp"
 #include "model/reference_rewrite.hpp"
 #include "spreadsheet_reader/spreadsheet_reader.hpp"
@@ -135,11 +136,16 @@ TableCell imported_value_text(const sr::Cell& cell)
         }
         TableCell operator()(const sr::DateTime& d) const
         {
-            // A time of day alone, or a serial within the first day, is a
-            // time: as a date it would read 1899-12-30.
-            const bool time = d.time_only || (d.serial >= 0 && d.serial < 1);
+            // A serial within the first day is a time of day: as a date it
+            // would read 1899-12-30. A time of day cannot show a longer
+            // duration (36:00 would show 12:00), so that is kept as a
+            // plain number.
+            const bool within_a_day = d.serial >= 0 && d.serial < 1;
+            if (within_a_day) {
+                return text_cell(format_number_general(d.serial), NumberFormat::time(TimeFormat::H24));
+            }
             return text_cell(format_number_general(d.serial),
-                             time ? NumberFormat::time(TimeFormat::H24) : NumberFormat::date(DateFormat::ISO));
+                             d.time_only ? NumberFormat::general() : NumberFormat::date(DateFormat::ISO));
         }
         TableCell operator()(const sr::DateTimeIso& t) const { return text_cell(t.text, NumberFormat::text()); }
         TableCell operator()(const sr::DurationIso& t) const { return text_cell(t.text, NumberFormat::text()); }
@@ -153,9 +159,7 @@ TableCell imported_value_text(const sr::Cell& cell)
 
 ImportedSheet build_imported_sheet(std::string name, std::vector<CellEdit> cells, std::uint64_t& imported_cells)
 {
-    const bool blank = std::all_of(name.begin(), name.end(), [](char c) {
-        return c == ' ' || c == '\t' || c == '\n' || c == '\r' || c == '\f' || c == '\v';
-    });
+    const bool blank = text::trim_white_space(name).empty();
     std::stable_sort(cells.begin(), cells.end(), [](const CellEdit& a, const CellEdit& b) {
         return a.row != b.row ? a.row < b.row : a.col < b.col;
     });

@@ -141,7 +141,7 @@ std::vector<Refusal> refusals()
     r.push_back({"imported cell in column 16384", import_with({grid_column_count, 0, "x", {}}),
                  "imported cell is outside the workbook bounds"});
     r.push_back({"imported cell of 32769 bytes", import_with({0, 50, big + "x", {}}),
-                 "imported cell is outside the workbook bounds"});
+                 "imported cell A51 of sheet 'Imported 0' holds more than 32768 bytes, the most a cell can hold"});
     r.push_back({"imported cell format", import_with({0, 50, "x", "Number"}), "imported cell format is invalid"});
     r.push_back({"imported cell twice", import_with({1, 0, "again", {}}),
                  "an imported sheet contains the same cell more than once"});

@@ -36,31 +36,37 @@ TEST(NormalizeImportedFormula, OdsAndXlsxFormsBecomeTheProgramsSyntax)
         {"of:=IF([.A1]>1;\"a;b[.x]\";\"c\")", "S", "=IF(A1>1,\"a;b[.x]\",\"c\")"},
         {"of:=CONCATENATE(\"[Sheet2.C4]\";\"'x'!y\")", "S", "=CONCATENATE(\"[Sheet2.C4]\",\"'x'!y\")"},
         // A reference to another sheet never reads this sheet's cell.
-        {"of:=[Sheet2.C4]*2", "Sheet1", "=REF:REF*2"},
-        {"of:=[$'Other data'.A1]*2", "Kinds", "=REF:REF*2"},
+        {"of:=[Sheet2.C4]*2", "Sheet1", "=#REF!*2"},
+        {"of:=[$'Other data'.A1]*2", "Kinds", "=#REF!*2"},
         {"of:=SUM([$Sheet1.A1:.B2])", "Sheet1", "=SUM(A1:B2)"},
         {"of:=SUM(['It''s'.A1:.B2])", "It's", "=SUM(A1:B2)"},
-        {"of:=['file:///b.ods'#$Sheet1.A1]", "Sheet1", "=REF:REF"},
-        {"'Other data'!A1*2", "Kinds", "=REF:REF*2"},
+        {"of:=['file:///b.ods'#$Sheet1.A1]", "Sheet1", "=#REF!"},
+        {"'Other data'!A1*2", "Kinds", "=#REF!*2"},
         {"Sheet1!A1+sheet1!B1:B2", "Sheet1", "=A1+B1:B2"},
-        {"Other!$A$1:B2+1", "Sheet1", "=REF:REF+1"},
-        {"SUM(Sheet1:Sheet3!A1)", "Sheet1", "=SUM(REF:REF)"},
-        {"[1]Sheet1!A1", "Sheet1", "=REF:REF"},
-        {"Sheet1!A1", "", "=REF:REF"},
+        {"Other!$A$1:B2+1", "Sheet1", "=#REF!+1"},
+        {"SUM(Sheet1:Sheet3!A1)", "Sheet1", "=SUM(#REF!)"},
+        {"[1]Sheet1!A1", "Sheet1", "=#REF!"},
+        {"Sheet1!A1", "", "=#REF!"},
         // Newer functions lose their storage prefix.
         {"_xlfn.CONCAT(\"_xlfn.x;\",A1)", "S", "=CONCAT(\"_xlfn.x;\",A1)"},
         {"_xlfn._xlws.SORT(A1:A3)+_XLFN.XOR(TRUE)", "S", "=SORT(A1:A3)+XOR(TRUE)"},
         {"=1.5E+3*LOG10(A1)", "S", "=1.5E+3*LOG10(A1)"},
+        {"of:=COM.MICROSOFT.CONCAT([.A1];\"x\")", "S", "=CONCAT(A1,\"x\")"},
+        {"of:=com.microsoft.TEXTJOIN(\",\";1;[.A1:.A2])", "S", "=TEXTJOIN(\",\",1,A1:A2)"},
+        // Error values stay as written, and read as errors.
+        {"of:=#REF!*2+[.A1]", "S", "=#REF!*2+A1"},
+        {"IF(A1,#N/A,#DIV/0!)&#NAME?", "S", "=IF(A1,#N/A,#DIV/0!)&#NAME?"},
+        {"#REF!+Other!#REF!", "S", "=#REF!+#REF!"},
     };
     for (const Case& c : cases) {
         const std::string once = normalize_imported_formula(c.formula, c.sheet);
         EXPECT_EQ(once, c.expected) << c.formula;
         EXPECT_EQ(normalize_imported_formula(once, c.sheet), once) << "not a fixed point: " << c.formula;
     }
-    // The stand-in for a reference to another sheet evaluates to #REF!.
-    const auto parsed = parse_formula("REF:REF*2");
-    ASSERT_FALSE(parsed.has_value());
-    EXPECT_EQ(parsed.error(), ErrorKind::RefError);
+    // The stand-in for a reference to another sheet is the reference error.
+    const auto parsed = parse_formula("#REF!*2");
+    ASSERT_TRUE(parsed.has_value());
+    EXPECT_EQ(std::get<Expr::Binary>(parsed->node).left->node.index(), Expr::index_of<Expr::Error>);
 }
 
 TEST(ImportedValueText, EachReaderCellKind)
@@ -77,7 +83,10 @@ TEST(ImportedValueText, EachReaderCellKind)
         // Only a time of day: a time, not 1899-12-30.
         {sr::DateTime{0.5625, true}, text_cell("0.5625", time)},
         {sr::DateTime{0.25, false}, text_cell("0.25", time)},
-        {sr::DateTime{1.5, true}, text_cell("1.5", time)},
+        // A duration past one day keeps its value, as a plain number.
+        {sr::DateTime{1.5, true}, text_cell("1.5")},
+        {sr::DateTime{-0.25, true}, text_cell("-0.25")},
+        {sr::DateTime{1, true}, text_cell("1")},
         {sr::Text{"x"}, text_cell("x", NumberFormat::text())},
         {sr::DateTimeIso{"2024-01-15T10:00:00+02:00"}, text_cell("2024-01-15T10:00:00+02:00", NumberFormat::text())},
         {sr::DurationIso{"-PT1H"}, text_cell("-PT1H", NumberFormat::text())},
@@ -120,7 +129,7 @@ TEST(SpreadsheetImport, LibreOfficeXlsxAndOdsImportTheSameTables)
              text_cell("x spanned y", text), TableCell{}, TableCell{}},
             {formula_cell("30", "=A1+B1"), formula_cell("30.1", "=SUM(A1:C1)"),
              formula_cell("a;b[.x]", "=IF(A1>1,\"a;b[.x]\",\"c\")", text), formula_cell("#Div0", "=1/0", text),
-             formula_cell("#NA", "=NA()", text), formula_cell("10", "=REF:REF*2")},
+             formula_cell("#NA", "=NA()", text), formula_cell("10", "=#REF!*2")},
         };
         for (std::uint32_t row = 0; row < head.size(); ++row) {
             for (std::uint32_t col = 0; col < head[row].size(); ++col) {
@@ -151,7 +160,7 @@ TEST(SpreadsheetImport, FormulasWithoutCachedValuesWidenTheTable)
     EXPECT_EQ(t.cell(4, 5), formula_cell("", "=SUM(A1:C1)"));
     EXPECT_EQ(t.cell(0, 2), formula_cell("", "=A1*2"));
     EXPECT_EQ(t.cell(1, 2), formula_cell("", "=CONCAT(\"a;b\",D1)"));
-    EXPECT_EQ(t.cell(2, 2), formula_cell("", "=REF:REF+1"));
+    EXPECT_EQ(t.cell(2, 2), formula_cell("", "=#REF!+1"));
     EXPECT_EQ(t.cell(3, 0), text_cell("inline text", NumberFormat::text()));
     EXPECT_EQ(t.cell(2, 1), text_cell("0.5625", NumberFormat::time(TimeFormat::H24)));
 
@@ -181,7 +190,7 @@ TEST(SpreadsheetImport, LibxlsxwriterAndSharedFormulas)
     EXPECT_EQ(w.column_count(), 6u);
     EXPECT_EQ(w.cell(1, 0), text_cell("shared", NumberFormat::text()));
     EXPECT_EQ(w.cell(0, 1), text_cell("45306", NumberFormat::date(DateFormat::ISO)));
-    EXPECT_EQ(w.cell(1, 1), text_cell("1.5", NumberFormat::time(TimeFormat::H24)));
+    EXPECT_EQ(w.cell(1, 1), text_cell("1.5")); // a duration past one day keeps its value
     EXPECT_EQ(w.cell(0, 2), formula_cell("0", "=A1*4"));
     EXPECT_EQ(w.cell(1, 2), formula_cell("1", "=XOR(TRUE,FALSE)"));
     EXPECT_EQ(w.cell(5, 99), text_cell("far", NumberFormat::text()));
@@ -194,8 +203,8 @@ TEST(SpreadsheetImport, LibxlsxwriterAndSharedFormulas)
     EXPECT_EQ(s.cell(1, 2), formula_cell("30", "=A3*10"));
     // The own sheet's name is dropped before the move; the other sheet's
     // reference stays an error wherever the formula lands.
-    EXPECT_EQ(s.cell(2, 0), formula_cell("6", "=A1+REF:REF"));
-    EXPECT_EQ(s.cell(3, 0), formula_cell("0", "=B1+REF:REF"));
+    EXPECT_EQ(s.cell(2, 0), formula_cell("6", "=A1+#REF!"));
+    EXPECT_EQ(s.cell(3, 0), formula_cell("0", "=B1+#REF!"));
 }
 
 TEST(SpreadsheetImport, ReaderFailuresAreTheMessage)
@@ -221,6 +230,9 @@ TEST(BuildImportedSheet, SortsCellsNamesBlankSheetsAndCounts)
     EXPECT_EQ(sheet.sheet_id.size(), 36u);
     EXPECT_EQ(count, 8u);
     EXPECT_EQ(build_imported_sheet("Data", {}, count).name, "Data");
+    for (const char* blank : {"", "\u00A0", "\u3000 \u2003"}) {
+        EXPECT_EQ(build_imported_sheet(blank, {}, count).name, "Imported") << blank;
+    }
     std::uint64_t full = UINT64_MAX - 1;
     build_imported_sheet("x", {{"a", 0, 0, std::nullopt}, {"b", 1, 0, std::nullopt}}, full);
     EXPECT_EQ(full, UINT64_MAX);
