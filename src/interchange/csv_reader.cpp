@@ -1,10 +1,12 @@
 #include "interchange/csv_reader.hpp"
 
+#include "formula/a1.hpp"
 #include "interchange/used_extent.hpp"
 
 #include <algorithm>
 #include <array>
 #include <limits>
+#include <optional>
 #include <string>
 #include <utility>
 #include <vector>
@@ -42,6 +44,9 @@ void walk_csv(std::string_view text, Sink& sink)
     std::string field;
     std::uint64_t field_bytes = 0; // may pass field.size() when the sink keeps less
     bool in_quotes = false;
+    // Only a field's first character can open quotes; a double quote
+    // anywhere else is field text ('12" ruler').
+    bool at_field_start = true;
 
     const auto append = [&](std::string_view run) {
         field_bytes += run.size();
@@ -86,6 +91,7 @@ void walk_csv(std::string_view text, Sink& sink)
         }
         if (run_end > i) {
             append(text.substr(i, run_end - i));
+            at_field_start = false;
             i = run_end;
             continue;
         }
@@ -96,15 +102,22 @@ void walk_csv(std::string_view text, Sink& sink)
             }
             ++row;
             col = 0;
+            at_field_start = true;
             break;
         case ',':
             if (!store()) {
                 return;
             }
             ++col;
+            at_field_start = true;
             break;
         case '"':
-            in_quotes = true;
+            if (at_field_start) {
+                in_quotes = true;
+                at_field_start = false;
+            } else {
+                append("\"");
+            }
             break;
         default: // '\r' outside quotes is dropped
             break;
@@ -172,7 +185,9 @@ public:
         if (text_bytes_ > limits_.max_text_bytes) {
             byte_error_ = "imported cell input is too large";
         } else if (bytes > limits_.max_field_bytes) {
-            byte_error_ = "imported cell is outside the workbook bounds";
+            // Inside the grid, so both fit in 32 bits.
+            byte_error_ = oversized_cell_message(static_cast<std::uint32_t>(col), static_cast<std::uint32_t>(row),
+                                                 limits_.max_field_bytes);
         }
         if (byte_error_) {
             keeping_ = false;
@@ -197,7 +212,7 @@ public:
                               std::to_string(limits_.max_dense_cells) + " import limit");
         }
         if (byte_error_) {
-            return unexpected(std::string(byte_error_));
+            return unexpected(std::move(*byte_error_));
         }
         return CsvFields::from_sorted(std::move(keys_), std::move(values_));
     }
@@ -227,10 +242,16 @@ private:
     std::uint64_t text_bytes_ = 0;
     bool outside_grid_ = false;
     bool keeping_ = true;
-    const char* byte_error_ = nullptr;
+    std::optional<std::string> byte_error_;
 };
 
 } // namespace
+
+std::string oversized_cell_message(std::uint32_t col, std::uint32_t row, std::uint64_t limit)
+{
+    return "imported cell " + format_a1(col, row) + " holds more than " + std::to_string(limit) +
+           " bytes, the most a cell can hold";
+}
 
 CsvFields parse_csv(std::string_view text)
 {

@@ -1,6 +1,6 @@
 #pragma once
-// Reading comma-separated text: double quotes quote, commas separate fields,
-// line feeds end rows.
+// Reading comma-separated text: double quotes at a field's start quote,
+// commas separate fields, line feeds end rows.
 
 #include "doc/action_limits.hpp"
 #include "doc/sheet_cells.hpp"
@@ -24,8 +24,9 @@ using CsvFields = CellMap<std::string>;
 //   quotes; everything else, commas and line breaks included, is field text;
 // - outside quotes, a line feed ends the field and the row, a carriage
 //   return is dropped (so CR LF ends a row like LF), a comma ends the field,
-//   a double quote enters quotes wherever it stands in the field ('ab"c,d"e'
-//   is the one field 'abc,de'), and anything else is field text.
+//   a double quote enters quotes when it is the field's first character and
+//   is field text anywhere else ('12" ruler' and 'ab"c' are read as they
+//   stand; '"a,b"c"' is the field 'a,bc"'), and anything else is field text.
 // Fields are not trimmed; an unterminated quote runs to the end. Empty
 // fields, "" included, and empty lines store nothing but still move on.
 // A field past column or row 2^32 - 1 (only in texts over 4 GiB) has no
@@ -50,13 +51,16 @@ struct CsvImportLimits {
 //   above the {} import limit" (the rectangle's cells in 64 bits, the limit);
 // - then, for the first field in row-major order that passes one, the
 //   running bytes above max_text_bytes: "imported cell input is too large",
-//   or a field above max_field_bytes: "imported cell is outside the workbook
-//   bounds".
+//   or a field above max_field_bytes: oversized_cell_message for its cell.
 // Nothing past a limit is kept: the map never holds more than the limits
 // allow, and a field's text is kept only up to max_field_bytes + 1. Past the
 // field limit the reading stops at once; past another it goes on without
 // keeping anything, only to find out whether a limit earlier in the order
 // above is passed too and, for the rectangle, its final size.
+// The refusal of an imported cell whose text passes `limit` bytes: "imported
+// cell B3 holds more than 32768 bytes, the most a cell can hold".
+std::string oversized_cell_message(std::uint32_t col, std::uint32_t row, std::uint64_t limit);
+
 Expected<CsvFields, std::string> parse_csv_bounded(std::string_view text, const CsvImportLimits& limits = {});
 
 // The table an imported text makes: from A1 to its largest column and row

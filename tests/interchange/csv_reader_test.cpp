@@ -50,8 +50,13 @@ TEST(CsvReader, Quotes)
     expect_fields({
         // A quoted field with a blank, doubled quotes, a comma and another blank.
         {R"("x ""y"", z")", {{0, 0, R"(x "y", z)"}}},
-        // Quotes open anywhere in a field.
-        {R"(ab"c,d"e)", {{0, 0, "abc,de"}}},
+        // Only a field's first character opens quotes; elsewhere a double
+        // quote is field text and a comma still separates.
+        {R"(ab"c,d"e)", {{0, 0, R"(ab"c)"}, {1, 0, R"(d"e)"}}},
+        {R"(Text "quoted",x)", {{0, 0, R"(Text "quoted")"}, {1, 0, "x"}}},
+        {"12\" ruler,3\n4,5", {{0, 0, "12\" ruler"}, {1, 0, "3"}, {0, 1, "4"}, {1, 1, "5"}}},
+        {" \"a,b\"", {{0, 0, " \"a"}, {1, 0, "b\""}}},
+        {R"("a,b"c"d,e)", {{0, 0, R"(a,bc"d)"}, {1, 0, "e"}}},
         {"\"a\nb\",c", {{0, 0, "a\nb"}, {1, 0, "c"}}},
         {"\"a\r\nb\"", {{0, 0, "a\r\nb"}}},
         {R"("""")", {{0, 0, "\""}}},
@@ -108,7 +113,8 @@ TEST(CsvReader, BoundedReadNamesTheLimitTheImportChecksFirst)
 {
     const std::string too_many = "more than 65536 populated cells";
     const std::string outside = "a cell is outside the supported workbook grid";
-    const std::string too_long = "imported cell is outside the workbook bounds";
+    const std::string too_long = "imported cell A1 holds more than 32768 bytes, the most a cell can hold";
+    const std::string too_long_b1 = "imported cell B1 holds more than 32768 bytes, the most a cell can hold";
     // A field in the last column of the first row and one in the first column of the last row.
     const auto corners = [](std::size_t rows) { return std::string(999, ',') + "a" + std::string(rows - 1, '\n') + "a"; };
     const std::string long_field(32768, 'x');
@@ -132,7 +138,7 @@ TEST(CsvReader, BoundedReadNamesTheLimitTheImportChecksFirst)
          "CSV dimensions require 1501000 cells, above the 1000000 import limit"},
         {"field of 32768 bytes", long_field, ""},
         {"field of 32769 bytes", long_field + "x", too_long},
-        {"quoted field of 32769 bytes", "a,\"" + long_field + "\"\"\"", too_long},
+        {"quoted field of 32769 bytes", "a,\"" + long_field + "\"\"\"", too_long_b1},
         // Earlier checks win over later ones, whatever comes first in the text.
         {"long field, then outside the grid", long_field + "x\n" + std::string(16384, ',') + "a", outside},
         {"outside the grid, then too many fields", std::string(16384, ',') + "a\n" + repeated("a\n", 65536),
@@ -168,7 +174,10 @@ TEST(CsvReader, BoundedReadTakesOtherLimits)
     limits.max_field_bytes = 4;
     EXPECT_TRUE(parse_csv_bounded("abcd,\"ab\"\"c\"", limits));
     EXPECT_EQ(parse_csv_bounded("abcd,abcd,x", limits).error(), "imported cell input is too large");
-    EXPECT_EQ(parse_csv_bounded("abcde,abcd,x", limits).error(), "imported cell is outside the workbook bounds");
+    EXPECT_EQ(parse_csv_bounded("abcde,abcd,x", limits).error(),
+              "imported cell A1 holds more than 4 bytes, the most a cell can hold");
+    EXPECT_EQ(parse_csv_bounded("a\nb,c,abcde", limits).error(),
+              "imported cell C2 holds more than 4 bytes, the most a cell can hold");
     EXPECT_EQ(parse_csv_bounded("abc,abcdef", limits).error(), "imported cell input is too large");
 }
 
