@@ -149,6 +149,12 @@ std::string ZipArchive::name_of(std::uint64_t index) const
     return name != nullptr ? std::string(name) : std::string("?");
 }
 
+std::uint64_t ZipArchive::entry_count() const
+{
+    const zip_int64_t entries = zip_get_num_entries(archive_, 0);
+    return entries > 0 ? static_cast<std::uint64_t>(entries) : 0;
+}
+
 Status ZipArchive::read(std::uint64_t index, const ChunkSink& sink)
 {
     const std::string name = name_of(index);

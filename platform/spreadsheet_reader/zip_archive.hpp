@@ -35,6 +35,8 @@ public:
     // ASCII case (part names of Office files are case-insensitive).
     std::optional<std::uint64_t> find(std::string_view name) const;
     std::string name_of(std::uint64_t index) const;
+    // The number of entries; indexes run from 0 below it.
+    std::uint64_t entry_count() const;
 
     // Streams one entry through `sink`.
     Status read(std::uint64_t index, const ChunkSink& sink);

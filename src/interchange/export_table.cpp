@@ -2,6 +2,7 @@
 
 #include "formula/evaluator.hpp"
 #include "formula/number_text.hpp"
+#include "formula/unicode_text.hpp"
 #include "formula/values.hpp"
 #include "interchange/used_extent.hpp"
 #include "model/format_index.hpp"
@@ -19,6 +20,12 @@ bool is_formula(std::string_view raw) { return !raw.empty() && raw.front() == '=
 
 TableCell export_cell(const std::string& raw, NumberFormat format, const CellValue* value)
 {
+    // A typed value stored as text is written as typed ("007", not 7), and
+    // so is a formula with nothing after its "=", which peers cannot read.
+    const bool empty_formula = is_formula(raw) && text::trim_white_space(std::string_view(raw).substr(1)).empty();
+    if ((format.kind == NumberFormatKind::Text && !is_formula(raw)) || empty_formula) {
+        return TableCell{raw, std::nullopt, format};
+    }
     if (value != nullptr && value->is_number()) {
         return TableCell{format_number_general(value->as_number()),
                          is_formula(raw) ? std::optional<std::string>(raw) : std::nullopt, format};
@@ -26,7 +33,8 @@ TableCell export_cell(const std::string& raw, NumberFormat format, const CellVal
     if (!is_formula(raw)) {
         return TableCell{raw, std::nullopt, format};
     }
-    return TableCell{value != nullptr ? value_to_text(*value) : std::string(), raw, format};
+    return TableCell{value != nullptr ? value_to_text(*value) : std::string(), raw, format,
+                     value != nullptr && value->is_error()};
 }
 
 } // namespace

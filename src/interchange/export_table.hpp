@@ -18,10 +18,13 @@ SheetTable snapshot_sheet_for_export(const SheetContents& contents);
 // rectangle from A1 to the largest column and row that hold a raw text (one
 // empty cell for a sheet without any; formats alone never widen it). A cell
 // with a raw text carries its format (general when it has none) and:
-// - a number value: its general text, and the formula when the raw text is one;
+// - a raw text that is no formula and has the text format, or a formula
+//   with nothing after its "=": that text, and no formula;
+// - else a number value: its general text, and the formula when the raw
+//   text is one;
 // - a raw text that is no formula: that text;
 // - a formula with any other value: the value's text ("" for an empty
-//   value, "TRUE", an error's text) and the formula.
+//   value, "TRUE", an error's text, marked as an error) and the formula.
 SheetTable build_export_table(std::string name, const SheetCells& raws, const SheetFormats& formats,
                               const SheetValues& values);
 

@@ -5,6 +5,7 @@
 #include <cmath>
 #include <optional>
 
+#include "formula/date_serial.hpp"
 #include "formula/number_text.hpp"
 #include "formula/unicode_text.hpp"
 #include "interchange/ods_formula.hpp"
@@ -53,8 +54,8 @@ std::string currency_style(std::string_view code, const std::string& children)
 }
 
 // The suffixes of the fixed styles, in the order they are declared.
-constexpr std::array<std::string_view, 11> style_suffixes{
-    "USD", "EUR", "GBP", "JPY", "CNY", "CHF", "INR", "CAD", "AUD", "Pct", "Date"};
+constexpr std::array<std::string_view, 13> style_suffixes{
+    "USD", "EUR", "GBP", "JPY", "CNY", "CHF", "INR", "CAD", "AUD", "Pct", "Date", "Time", "Time12"};
 
 std::string build_content_head()
 {
@@ -77,6 +78,10 @@ std::string build_content_head()
     out += "<number:date-style style:name=\"ceDate\"><number:year number:style=\"long\"/>" + text_child("-")
            + "<number:month number:style=\"long\"/>" + text_child("-")
            + "<number:day number:style=\"long\"/></number:date-style>";
+    out += "<number:time-style style:name=\"ceTime\"><number:hours number:style=\"long\"/>" + text_child(":")
+           + "<number:minutes number:style=\"long\"/></number:time-style>";
+    out += "<number:time-style style:name=\"ceTime12\"><number:hours/>" + text_child(":")
+           + "<number:minutes number:style=\"long\"/>" + text_child(" ") + "<number:am-pm/></number:time-style>";
     for (const std::string_view suffix : style_suffixes) {
         out += "<style:style style:name=\"co" + std::string(suffix)
                + "\" style:family=\"table-cell\" style:data-style-name=\"ce" + std::string(suffix) + "\"/>";
@@ -109,9 +114,10 @@ NumberCellKind number_cell_kind(NumberFormat format)
         return {"coPct", "percentage"};
     case NumberFormatKind::Date:
         return {"coDate", "float"};
+    case NumberFormatKind::Time:
+        return {format.time_parameter() == TimeFormat::H12 ? "coTime12" : "coTime", "float"};
     case NumberFormatKind::General:
     case NumberFormatKind::Number:
-    case NumberFormatKind::Time:
     case NumberFormatKind::Boolean:
     case NumberFormatKind::Text:
     case NumberFormatKind::None:
@@ -167,9 +173,31 @@ std::string ods_number_value(double x)
     return std::string(buf.data(), result.ptr);
 }
 
+std::string ods_time_value(double day_fraction)
+{
+    const auto milliseconds = static_cast<std::int64_t>(std::llround(day_fraction * 86'400'000.0));
+    std::string out = "PT";
+    const auto two_digits = [&out](std::int64_t n) {
+        out += static_cast<char>('0' + n / 10);
+        out += static_cast<char>('0' + n % 10);
+    };
+    two_digits(milliseconds / 3'600'000);
+    out += 'H';
+    two_digits(milliseconds / 60'000 % 60);
+    out += 'M';
+    two_digits(milliseconds / 1000 % 60);
+    if (const std::int64_t rest = milliseconds % 1000; rest != 0) {
+        out += '.';
+        out += static_cast<char>('0' + rest / 100);
+        two_digits(rest % 100);
+    }
+    out += 'S';
+    return out;
+}
+
 void append_ods_cell(std::string& out, std::string_view text, std::string_view formula, NumberFormat format)
 {
-    const std::optional<double> number = number_from_text(text);
+    std::optional<double> number = number_from_text(text);
     // A text that is no number, and a number the value attribute cannot
     // carry (an infinity or NaN), are written as their text.
     if (!number || !std::isfinite(*number)) {
@@ -189,6 +217,9 @@ void append_ods_cell(std::string& out, std::string_view text, std::string_view f
         append_string_cell(out, text, formula);
         return;
     }
+    if (format.is_date_or_time()) {
+        number = round_serial_to_millisecond(*number);
+    }
     const NumberCellKind kind = number_cell_kind(format);
     out += "<table:table-cell";
     if (!kind.style.empty()) {
@@ -197,10 +228,16 @@ void append_ods_cell(std::string& out, std::string_view text, std::string_view f
         out += '"';
     }
     append_formula_attribute(out, formula);
-    out += " office:value-type=\"";
-    out += kind.value_type;
-    out += "\" office:value=\"";
-    out += ods_number_value(*number);
+    if (format.kind == NumberFormatKind::Time && *number >= 0 && *number <= 1) {
+        // A time of day is a time value, which peers read as a time.
+        out += " office:value-type=\"time\" office:time-value=\"";
+        out += ods_time_value(*number);
+    } else {
+        out += " office:value-type=\"";
+        out += kind.value_type;
+        out += "\" office:value=\"";
+        out += ods_number_value(*number);
+    }
     out += "\"><text:p>";
     append_xml_text(out, format_value(CellValue::number(*number), format));
     out += "</text:p></table:table-cell>";

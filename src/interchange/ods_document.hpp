@@ -30,6 +30,8 @@ inline constexpr std::string_view ods_table_end = "</table:table>";
 
 // One cell that holds a value: its text as the sheet table carries it, its
 // formula when it has one ("=" included, empty for none) and its format.
+// A number under a date or time format is rounded to the millisecond; a
+// time of day is written as a time value with the time style.
 void append_ods_cell(std::string& out, std::string_view text, std::string_view formula, NumberFormat format);
 
 // `count` empty cells (at least 1): "<table:table-cell/>" for one, one
@@ -45,5 +47,9 @@ inline constexpr std::string_view ods_row_end = "</table:table-row>";
 // A number's value attribute: the shortest decimal text that reads back as
 // the same double, never with an exponent ("100000000000000000000", "0.1").
 std::string ods_number_value(double x);
+
+// A time of day's time value, to the millisecond, for a fraction of a day
+// from 0 to 1: "PT12H30M00S", "PT00H00M01.500S".
+std::string ods_time_value(double day_fraction);
 
 } // namespace zellix

@@ -1,8 +1,12 @@
 #include "interchange/ods_export.hpp"
 
 #include <algorithm>
+#include <limits>
+#include <string>
+#include <unordered_set>
 
 #include "interchange/ods_document.hpp"
+#include "interchange/unique_sheet_name.hpp"
 #include "interchange/zip_writer.hpp"
 
 namespace zellix {
@@ -16,11 +20,11 @@ bool holds_value(const TableCell& cell) noexcept { return cell.text.has_value() 
 
 // One table. Its rectangle is at least one row of one cell, as every table
 // element needs a row and every row a cell.
-ExportFailure write_table(ZipWriter& zip, std::string& out, const SheetTable& table)
+ExportFailure write_table(ZipWriter& zip, std::string& out, const SheetTable& table, std::string_view name)
 {
     const std::uint64_t width = std::max<std::uint64_t>(table.column_count(), 1);
     const std::uint64_t height = std::max<std::uint64_t>(table.row_count(), 1);
-    append_ods_table_start(out, table.name, width);
+    append_ods_table_start(out, name, width);
     std::uint64_t next_row = 0;
     for (const TableRow row : table.stored_rows()) {
         if (row.index() > next_row) {
@@ -86,8 +90,11 @@ ExportFailure write_package(ZipWriter& zip, const std::filesystem::path& path, s
         return failure;
     }
     std::string out(ods_content_head());
+    // Peers refuse two tables of one name: a repeated name gets " (2)", ...
+    std::unordered_set<std::string> taken;
     for (const SheetTable& table : tables) {
-        if (auto failure = write_table(zip, out, table)) {
+        const std::string name = take_unique_sheet_name(table.name, std::numeric_limits<std::size_t>::max(), taken);
+        if (auto failure = write_table(zip, out, table, name)) {
             return failure;
         }
     }

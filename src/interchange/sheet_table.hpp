@@ -33,6 +33,8 @@ struct TableCell {
     std::optional<std::string> formula;
     // Its explicit format, else the format its formula implies, else general.
     NumberFormat format = NumberFormat::general();
+    // The formula's value is an error, whose text `text` holds.
+    bool error = false;
 
     // No text, no formula and the general format: writers skip it.
     bool is_empty() const noexcept { return !text && !formula && format == NumberFormat::general(); }

@@ -22,7 +22,8 @@ ExportFailure export_xlsx(const std::filesystem::path& path, std::span<const She
                 continue;
             }
             if (auto failure = writer.write_cell(entry.row, entry.col, cell.text ? *cell.text : std::string_view(),
-                                                 cell.formula ? *cell.formula : std::string_view(), cell.format)) {
+                                                 cell.formula ? *cell.formula : std::string_view(), cell.format,
+                                                 cell.error)) {
                 return failure;
             }
         }

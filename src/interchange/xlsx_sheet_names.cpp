@@ -1,11 +1,9 @@
 #include "interchange/xlsx_sheet_names.hpp"
 
 #include <algorithm>
-#include <array>
-#include <charconv>
-#include <cstdint>
 
 #include "formula/unicode_text.hpp"
+#include "interchange/unique_sheet_name.hpp"
 #include "interchange/xml_text.hpp"
 
 namespace zellix {
@@ -64,24 +62,7 @@ std::string XlsxSheetNamer::next(std::string_view sheet_name)
     }
     std::string name = text::slice_scalars(base, 0, max_sheet_name_characters);
     replace_edge_apostrophes(name);
-    if (used_.insert(text::to_lower(name)).second) {
-        return name;
-    }
-    const std::size_t name_characters = text::scalar_count(name);
-    // Each number is tried once and every name takes one, so the search ends
-    // long before the counter could overflow.
-    for (std::uint64_t n = 2;; ++n) {
-        std::array<char, 24> digits{};
-        char* end = std::to_chars(digits.data(), digits.data() + digits.size(), n).ptr;
-        const std::string suffix = " (" + std::string(digits.data(), end) + ")";
-        const std::size_t kept = suffix.size() >= max_sheet_name_characters
-                                     ? 0
-                                     : std::min(name_characters, max_sheet_name_characters - suffix.size());
-        std::string candidate = text::slice_scalars(name, 0, kept) + suffix;
-        if (used_.insert(text::to_lower(candidate)).second) {
-            return candidate;
-        }
-    }
+    return take_unique_sheet_name(name, max_sheet_name_characters, used_);
 }
 
 } // namespace zellix

@@ -3,6 +3,7 @@
 #include <fcntl.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <cmath>
 #include <system_error>
@@ -10,6 +11,7 @@
 #include <xlsxwriter.h>
 
 #include "formula/a1.hpp"
+#include "formula/date_serial.hpp"
 #include "formula/number_text.hpp"
 #include "formula/unicode_text.hpp"
 #include "interchange/standard_error_capture.hpp"
@@ -104,6 +106,7 @@ std::optional<std::string> XlsxWriter::add_worksheet(const std::string& name, st
     if (worksheet_ == nullptr) {
         return "sheet '" + label_ + "': " + writer_text(LXW_ERROR_MEMORY_MALLOC_FAILED);
     }
+    error_results_.emplace_back();
     return std::nullopt;
 }
 
@@ -129,7 +132,7 @@ std::optional<std::string> XlsxWriter::cell_failure(std::uint32_t row, std::uint
 }
 
 std::optional<std::string> XlsxWriter::write_cell(std::uint32_t row, std::uint32_t col, std::string_view text,
-                                                  std::string_view formula, NumberFormat format)
+                                                  std::string_view formula, NumberFormat format, bool error)
 {
     if (row >= LXW_ROW_MAX || col >= LXW_COL_MAX) {
         return cell_failure(row, col, "lies outside the XLSX grid");
@@ -138,37 +141,45 @@ std::optional<std::string> XlsxWriter::write_cell(std::uint32_t row, std::uint32
         return cell_failure(row, col, "holds more than 32767 characters, the most an XLSX cell can hold");
     }
     const auto c = static_cast<lxw_col_t>(col);
-    const std::optional<double> number = number_from_text(text);
+    std::optional<double> number = number_from_text(text);
     // A number the file cannot carry (an infinity or NaN) is written as its text.
     const bool finite = number && std::isfinite(*number);
-    lxw_error error = LXW_NO_ERROR;
+    if (finite && format.is_date_or_time()) {
+        number = round_serial_to_millisecond(*number);
+    }
+    lxw_error status = LXW_NO_ERROR;
     if (!formula.empty()) {
         // The library writes formulas and their cached texts as they are:
         // characters XML cannot hold must not reach them.
         const std::string formula_text = xml_safe_text(formula);
         if (finite) {
-            error = worksheet_write_formula_num(worksheet_, row, c, formula_text.c_str(), number_format(format),
+            status = worksheet_write_formula_num(worksheet_, row, c, formula_text.c_str(), number_format(format),
                                                 *number);
         } else {
-            // An empty cached text leaves the result for the reader to compute.
-            error = worksheet_write_formula_str(worksheet_, row, c, formula_text.c_str(), number_format(format),
+            // An error the format has is marked as one once the package is
+            // written (the library writes every cached text as a text). An
+            // empty cached text leaves the result for the reader to compute.
+            if (error && is_xlsx_error_value(text) && !error_results_.empty()) {
+                error_results_.back().insert(format_a1(col, row));
+            }
+            status = worksheet_write_formula_str(worksheet_, row, c, formula_text.c_str(), number_format(format),
                                                 xml_safe_text(text).c_str());
         }
     } else if (!finite) {
         if (format.kind == NumberFormatKind::Boolean && !number) {
-            error = worksheet_write_boolean(worksheet_, row, c, text::ascii_iequals(text, "true") ? 1 : 0, nullptr);
+            status = worksheet_write_boolean(worksheet_, row, c, text::ascii_iequals(text, "true") ? 1 : 0, nullptr);
         } else {
-            error = worksheet_write_string(worksheet_, row, c, valid_text(text).c_str(), nullptr);
+            status = worksheet_write_string(worksheet_, row, c, valid_text(text).c_str(), nullptr);
         }
     } else if (lxw_format* code = number_format(format)) {
-        error = worksheet_write_number(worksheet_, row, c, *number, code);
+        status = worksheet_write_number(worksheet_, row, c, *number, code);
     } else if (format.kind == NumberFormatKind::Text) {
-        error = worksheet_write_string(worksheet_, row, c, valid_text(text).c_str(), nullptr);
+        status = worksheet_write_string(worksheet_, row, c, valid_text(text).c_str(), nullptr);
     } else {
-        error = worksheet_write_number(worksheet_, row, c, *number, nullptr);
+        status = worksheet_write_number(worksheet_, row, c, *number, nullptr);
     }
-    if (error != LXW_NO_ERROR) {
-        return cell_failure(row, col, writer_text(error));
+    if (status != LXW_NO_ERROR) {
+        return cell_failure(row, col, writer_text(status));
     }
     return std::nullopt;
 }
@@ -182,7 +193,9 @@ std::optional<std::string> XlsxWriter::save()
     const lxw_error error = workbook_close(workbook);
     std::string message = library_message(capture.take());
     if (error == LXW_NO_ERROR) {
-        return std::nullopt;
+        const bool marks = std::any_of(error_results_.begin(), error_results_.end(),
+                                       [](const auto& cells) { return !cells.empty(); });
+        return marks ? mark_error_results(path_, error_results_) : std::nullopt;
     }
     return message.empty() ? writer_text(error) : message;
 }

@@ -7,6 +7,7 @@
 #include <string>
 #include <string_view>
 
+#include "interchange/xlsx_error_results.hpp"
 #include "model/number_format.hpp"
 
 struct lxw_workbook;
@@ -40,9 +41,11 @@ public:
     std::optional<std::string> add_worksheet(const std::string& name, std::string label);
 
     // Writes one cell of the last worksheet: its text as the sheet table
-    // carries it, its formula ("=" included, empty for none), its format.
+    // carries it, its formula ("=" included, empty for none), its format,
+    // and whether the formula's value is an error. An error the format has
+    // is written as an error value, any other as text.
     std::optional<std::string> write_cell(std::uint32_t row, std::uint32_t col, std::string_view text,
-                                          std::string_view formula, NumberFormat format);
+                                          std::string_view formula, NumberFormat format, bool error = false);
 
     // Writes the package to the path and releases the workbook.
     std::optional<std::string> save();
@@ -56,6 +59,7 @@ private:
     lxw_worksheet* worksheet_ = nullptr;
     std::string label_;
     std::map<std::string_view, lxw_format*> formats_; // by code
+    ErrorResultCells error_results_;
 };
 
 } // namespace zellix

@@ -68,6 +68,11 @@ struct NumberFormat {
     static constexpr NumberFormat none() noexcept { return {NumberFormatKind::None, 0}; }
 
     constexpr bool is_none() const noexcept { return kind == NumberFormatKind::None; }
+    // A date or a time of day: the number is a date serial.
+    constexpr bool is_date_or_time() const noexcept
+    {
+        return kind == NumberFormatKind::Date || kind == NumberFormatKind::Time;
+    }
 
     // The parameter read as its enumeration; an out-of-range byte reads as
     // the first value (USD, ISO, H24).

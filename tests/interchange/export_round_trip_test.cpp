@@ -36,10 +36,12 @@ std::vector<SheetTable> workbook()
 }
 
 // What a file format keeps of a workbook: ODS references carry no "$"
-// marks, and only XLSX marks a number as a date.
+// marks, and only XLSX marks a number as a date and a cached error as an
+// error value (which the reader names by its kind: "#Div0").
 struct Carried {
     bool absolute_marks = true;
     bool dates = true;
+    bool error_values = true;
 };
 
 std::optional<std::string> without_dollars(std::optional<std::string> formula)
@@ -66,7 +68,11 @@ void expect_round_trip(const std::vector<SheetTable>& exported, const std::vecto
             const std::string where = names[s] + "!" + format_a1(before[i].col, before[i].row);
             EXPECT_EQ(after[i].col, before[i].col) << where;
             EXPECT_EQ(after[i].row, before[i].row) << where;
-            EXPECT_EQ(after[i].cell.text, before[i].cell.text) << where;
+            if (before[i].cell.error && carried.error_values) {
+                EXPECT_EQ(after[i].cell.text, "#Div0") << where; // the workbook's one error is =1/0
+            } else {
+                EXPECT_EQ(after[i].cell.text, before[i].cell.text) << where;
+            }
             EXPECT_EQ(after[i].cell.formula,
                       carried.absolute_marks ? before[i].cell.formula : without_dollars(before[i].cell.formula))
                 << where;
@@ -94,7 +100,7 @@ TEST(ExportRoundTrip, XlsxAndOdsGiveBackCellsFormulasAndFormats)
     ASSERT_EQ(export_ods(folder / "book.ods", tables), std::nullopt);
     const auto from_ods = import_ods(folder / "book.ods");
     ASSERT_TRUE(from_ods) << from_ods.error();
-    expect_round_trip(tables, *from_ods, {"Calc", "Second"}, Carried{false, false});
+    expect_round_trip(tables, *from_ods, {"Calc", "Second"}, Carried{false, false, false});
 }
 
 } // namespace

@@ -80,7 +80,8 @@ TEST(ExportTable, CellsCarryTheirValueTextFormulaAndFormat)
         TableCell expected;
     };
     const std::vector<Case> cases = {
-        {{{"A1", "=1/0"}}, {}, "A1", formula_cell("#DIV/0!", "=1/0")},
+        {{{"A1", "=1/0"}}, {}, "A1", test::error_formula_cell("#DIV/0!", "=1/0")},
+        {{{"A1", "=\"#DIV/0!\""}}, {}, "A1", formula_cell("#DIV/0!", "=\"#DIV/0!\"")},
         {{{"A1", "=2*3"}}, {}, "A1", formula_cell("6", "=2*3")},
         {{{"A1", "=B1"}, {"B1", "x"}}, {}, "A1", formula_cell("x", "=B1")},
         {{{"A1", "TRUE"}}, {{"A1", NumberFormat::boolean()}}, "A1", text_cell("TRUE", NumberFormat::boolean())},
@@ -97,6 +98,14 @@ TEST(ExportTable, CellsCarryTheirValueTextFormulaAndFormat)
         {{{"A1", "=B7"}}, {}, "A1", formula_cell("", "=B7")},
         {{{"A1", "=1>0"}}, {}, "A1", formula_cell("TRUE", "=1>0")},
         {{{"A1", "  x "}}, {}, "A1", text_cell("  x ")},
+        // A typed value stored as text is written as typed; a formula under
+        // the text format still writes its value.
+        {{{"A1", "007"}}, {{"A1", NumberFormat::text()}}, "A1", text_cell("007", NumberFormat::text())},
+        {{{"A1", "1e3"}}, {{"A1", NumberFormat::text()}}, "A1", text_cell("1e3", NumberFormat::text())},
+        {{{"A1", "=1+1"}}, {{"A1", NumberFormat::text()}}, "A1", formula_cell("2", "=1+1", NumberFormat::text())},
+        // A formula with nothing after its "=" is written as the text typed.
+        {{{"A1", "="}}, {}, "A1", text_cell("=")},
+        {{{"A1", "= "}}, {}, "A1", text_cell("= ")},
     };
     for (const Case& c : cases) {
         const SheetTable table = snapshot_sheet_for_export(contents(c.raws, c.formats));

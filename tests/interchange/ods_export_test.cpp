@@ -39,6 +39,8 @@ constexpr std::string_view golden_styles =
     R"(<number:currency-style style:name="ceAUD"><number:currency-symbol>$</number:currency-symbol><number:number number:decimal-places="2" number:min-integer-digits="1" number:grouping="true"/></number:currency-style>)"
     R"(<number:percentage-style style:name="cePct"><number:number number:decimal-places="2" number:min-integer-digits="1"/><number:text>%</number:text></number:percentage-style>)"
     R"(<number:date-style style:name="ceDate"><number:year number:style="long"/><number:text>-</number:text><number:month number:style="long"/><number:text>-</number:text><number:day number:style="long"/></number:date-style>)"
+    R"(<number:time-style style:name="ceTime"><number:hours number:style="long"/><number:text>:</number:text><number:minutes number:style="long"/></number:time-style>)"
+    R"(<number:time-style style:name="ceTime12"><number:hours/><number:text>:</number:text><number:minutes number:style="long"/><number:text> </number:text><number:am-pm/></number:time-style>)"
     R"(<style:style style:name="coUSD" style:family="table-cell" style:data-style-name="ceUSD"/>)"
     R"(<style:style style:name="coEUR" style:family="table-cell" style:data-style-name="ceEUR"/>)"
     R"(<style:style style:name="coGBP" style:family="table-cell" style:data-style-name="ceGBP"/>)"
@@ -49,7 +51,9 @@ constexpr std::string_view golden_styles =
     R"(<style:style style:name="coCAD" style:family="table-cell" style:data-style-name="ceCAD"/>)"
     R"(<style:style style:name="coAUD" style:family="table-cell" style:data-style-name="ceAUD"/>)"
     R"(<style:style style:name="coPct" style:family="table-cell" style:data-style-name="cePct"/>)"
-    R"(<style:style style:name="coDate" style:family="table-cell" style:data-style-name="ceDate"/>)";
+    R"(<style:style style:name="coDate" style:family="table-cell" style:data-style-name="ceDate"/>)"
+    R"(<style:style style:name="coTime" style:family="table-cell" style:data-style-name="ceTime"/>)"
+    R"(<style:style style:name="coTime12" style:family="table-cell" style:data-style-name="ceTime12"/>)";
 
 std::string golden_head()
 {
@@ -86,7 +90,7 @@ constexpr std::string_view golden_tables =
     R"(<table:table-cell table:style-name="coEUR" office:value-type="currency" office:value="1234.5"><text:p>1.234,50 €</text:p></table:table-cell>)"
     R"(<table:table-cell table:style-name="coDate" office:value-type="float" office:value="45306"><text:p>2024-01-15</text:p></table:table-cell>)"
     R"(<table:table-cell table:style-name="coDate" office:value-type="float" office:value="45306"><text:p>01/15/2024</text:p></table:table-cell>)"
-    R"(<table:table-cell office:value-type="float" office:value="0.5"><text:p>12:00</text:p></table:table-cell>)"
+    R"(<table:table-cell table:style-name="coTime" office:value-type="time" office:time-value="PT12H00M00S"><text:p>12:00</text:p></table:table-cell>)"
     R"(<table:table-cell table:style-name="coPct" office:value-type="percentage" office:value="0.5"><text:p>50.00%</text:p></table:table-cell>)"
     R"(</table:table-row><table:table-row>)"
     R"(<table:table-cell office:value-type="boolean" office:boolean-value="true"><text:p>TRUE</text:p></table:table-cell>)"
@@ -131,8 +135,8 @@ TEST(OdsPackage, GoldenEntriesInOrderWithMimetypeStoredFirst)
                                     + "</office:spreadsheet></office:body></office:document-content>");
 
     // The fixed pieces keep their sizes; the root tag grows only by the
-    // declaration of the formula namespace.
-    EXPECT_EQ(golden_styles.size(), 3283u);
+    // declaration of the formula namespace, the styles by the time styles.
+    EXPECT_EQ(golden_styles.size(), 3812u);
     EXPECT_EQ(golden_root.size(), 361u + std::string_view(R"( xmlns:of="urn:oasis:names:tc:opendocument:xmlns:of:1.2")").size());
 
     // Readers find the mimetype at a fixed place: the first local header,
@@ -218,6 +222,22 @@ TEST(OdsPackage, ATableWithoutRowsIsOneEmptyCell)
               std::string::npos);
 }
 
+TEST(OdsPackage, RepeatedSheetNamesAreMadeUnique)
+{
+    ScratchFolder folder;
+    const std::vector<SheetTable> tables{SheetTable("Data", 0, 0), SheetTable("data", 0, 0), SheetTable("Data", 0, 0),
+                                         SheetTable("Data (2)", 0, 0)};
+    ASSERT_EQ(export_ods(folder / "d.ods", tables), std::nullopt);
+    const std::string content = read_zip(folder / "d.ods")[2].bytes;
+    std::vector<std::string> names;
+    for (std::size_t at = content.find("table:name=\""); at != std::string::npos;
+         at = content.find("table:name=\"", at + 1)) {
+        const std::size_t begin = at + 12;
+        names.push_back(content.substr(begin, content.find('"', begin) - begin));
+    }
+    EXPECT_EQ(names, (std::vector<std::string>{"Data", "data (2)", "Data (3)", "Data (2) (2)"}));
+}
+
 TEST(OdsFormula, ReferencesAreBracketedAndArgumentsSeparatedBySemicolons)
 {
     struct Case {
@@ -276,6 +296,18 @@ TEST(OdsCells, ValueTextsAndKinds)
          R"(<table:table-cell office:value-type="string"><text:p>NaN</text:p></table:table-cell>)"},
         {formula_cell("", "=A1"),
          R"(<table:table-cell table:formula="of:=[.A1]" office:value-type="string"><text:p></text:p></table:table-cell>)"},
+        // Dates and times to the millisecond; a time of day as a time value.
+        {text_cell("0.5208333333", NumberFormat::time(TimeFormat::H24)),
+         R"(<table:table-cell table:style-name="coTime" office:value-type="time" office:time-value="PT12H30M00S"><text:p>12:30</text:p></table:table-cell>)"},
+        {formula_cell("0.0000173611", "=A1", NumberFormat::time(TimeFormat::H12)),
+         R"(<table:table-cell table:style-name="coTime12" table:formula="of:=[.A1]" office:value-type="time" office:time-value="PT00H00M01.500S"><text:p>12:00 AM</text:p></table:table-cell>)"},
+        {text_cell("1.5", NumberFormat::time(TimeFormat::H24)),
+         R"(<table:table-cell table:style-name="coTime" office:value-type="float" office:value="1.5"><text:p>12:00</text:p></table:table-cell>)"},
+        {text_cell("45306.5208333333", NumberFormat::date(DateFormat::ISO)),
+         R"(<table:table-cell table:style-name="coDate" office:value-type="float" office:value="45306.520833333336"><text:p>2024-01-15</text:p></table:table-cell>)"},
+        // A typed text stays text, whatever number it reads as.
+        {text_cell("007", NumberFormat::text()),
+         R"(<table:table-cell office:value-type="string"><text:p>007</text:p></table:table-cell>)"},
     };
     for (const Case& c : cases) {
         std::string out;

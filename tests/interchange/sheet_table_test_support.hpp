@@ -78,4 +78,10 @@ inline TableCell formula_cell(std::string text, std::string formula, NumberForma
     return TableCell{std::move(text), std::move(formula), format};
 }
 
+// A formula cell whose value is an error, with the error's text.
+inline TableCell error_formula_cell(std::string text, std::string formula)
+{
+    return TableCell{std::move(text), std::move(formula), NumberFormat::general(), true};
+}
+
 } // namespace zellix::test

@@ -1,4 +1,6 @@
 #include "interchange/ods_export.hpp"
+#include "interchange/spreadsheet_import.hpp"
+#include "interchange/xlsx_error_results.hpp"
 #include "interchange/xlsx_export.hpp"
 #include "interchange/xlsx_number_format.hpp"
 #include "interchange/xlsx_sheet_names.hpp"
@@ -109,6 +111,62 @@ TEST(XlsxExport, FormulasCarryTheirComputedResults)
     EXPECT_NE(sheet.find("<f>Z9</f><v></v>"), std::string::npos) << sheet;
     EXPECT_EQ(sheet.find("<v>0</v>"), std::string::npos) << sheet;
     EXPECT_EQ(folder.file_names(), std::vector<std::string>{"calc.xlsx"});
+}
+
+TEST(XlsxExport, ErrorResultsAreErrorValuesWhereTheFormatHasThem)
+{
+    const auto error_cell = test::error_formula_cell;
+    // A second sheet, so that the marks go to the right worksheet.
+    SheetTable first("First", 1, 1);
+    first.put_cell(0, 0, formula_cell("#DIV/0!", "=\"#DIV/0!\"")); // a text that reads like an error
+    SheetTable second("Second", 2, 4);
+    second.put_cell(0, 0, error_cell("#DIV/0!", "=1/0"));
+    second.put_cell(1, 0, error_cell("#N/A", "=NA()"));
+    second.put_cell(2, 0, error_cell("#CYCLE!", "=C1"));
+    second.put_cell(3, 0, error_cell("#ERROR!", "=1+"));
+    second.put_cell(0, 1, text_cell("0.5208333333", NumberFormat::time(TimeFormat::H24)));
+    ScratchFolder folder;
+    const auto path = folder / "errors.xlsx";
+    ASSERT_EQ(export_xlsx(path, std::vector<SheetTable>{first, second}), std::nullopt);
+    EXPECT_EQ(folder.file_names(), std::vector<std::string>{"errors.xlsx"});
+
+    const std::string one = entry_bytes(path, "xl/worksheets/sheet1.xml");
+    EXPECT_NE(one.find(R"(<c r="A1" t="str"><f>"#DIV/0!"</f><v>#DIV/0!</v>)"), std::string::npos) << one;
+    const std::string two = entry_bytes(path, "xl/worksheets/sheet2.xml");
+    EXPECT_NE(two.find(R"(<c r="A1" t="e"><f>1/0</f><v>#DIV/0!</v>)"), std::string::npos) << two;
+    EXPECT_NE(two.find(R"(<c r="B1" t="e"><f>NA()</f><v>#N/A</v>)"), std::string::npos) << two;
+    EXPECT_NE(two.find(R"(<c r="C1" t="str"><f>C1</f><v>#CYCLE!</v>)"), std::string::npos) << two;
+    EXPECT_NE(two.find(R"(<c r="D1" t="str"><f>1+</f><v>#ERROR!</v>)"), std::string::npos) << two;
+    // 12:30 stored to ten decimals goes out as 12:30 to the millisecond.
+    EXPECT_NE(two.find(R"(<v>0.5208333333333334</v>)"), std::string::npos) << two;
+
+    // The rewritten package reads back: errors as errors, texts as texts.
+    const auto tables = import_xlsx(path);
+    ASSERT_TRUE(tables.has_value()) << tables.error();
+    ASSERT_EQ(tables->size(), 2u);
+    EXPECT_EQ((*tables)[0].cell(0, 0).text, "#DIV/0!");
+    EXPECT_EQ((*tables)[1].cell(0, 0).text, "#Div0");
+    EXPECT_EQ((*tables)[1].cell(1, 0).text, "#NA");
+    EXPECT_EQ((*tables)[1].cell(2, 0).text, "#CYCLE!");
+}
+
+TEST(XlsxExport, ErrorMarksSurviveAnyCutOfTheStream)
+{
+    const std::unordered_set<std::string> cells{"B2", "AA10"};
+    const std::string xml = R"(<row r="2"><c r="B2" t="str"><f>1/0</f><v>#DIV/0!</v></c>)"
+                            R"(<c r="B22" t="str"><f>x</f><v>#N/A</v></c><c r="AA10" s="3" t="str"><v/></c></row>)";
+    const std::string expected = R"(<row r="2"><c r="B2" t="e"><f>1/0</f><v>#DIV/0!</v></c>)"
+                                 R"(<c r="B22" t="str"><f>x</f><v>#N/A</v></c><c r="AA10" s="3" t="e"><v/></c></row>)";
+    for (std::size_t cut = 0; cut <= xml.size(); ++cut) {
+        for (std::size_t second_cut = cut; second_cut <= xml.size(); second_cut += 7) {
+            ErrorResultMarker marker(cells);
+            std::string out = marker.feed(std::string_view(xml).substr(0, cut));
+            out += marker.feed(std::string_view(xml).substr(cut, second_cut - cut));
+            out += marker.feed(std::string_view(xml).substr(second_cut));
+            out += marker.finish();
+            EXPECT_EQ(out, expected) << cut << " " << second_cut;
+        }
+    }
 }
 
 TEST(XlsxAndOdsExport, TextsXmlCannotHoldNeverMakeAnUnreadableFile)
