@@ -8,7 +8,10 @@ sample workbook as XLSX and ODS with the values this program computed, then:
   every formula on load) converts both files to CSV in one run, and every
   cell must show the value this program computed. A second workbook whose
   cached results are wrong on purpose shows that LibreOffice did recompute
-  the formulas, so the formula texts themselves are right.
+  the formulas, so the formula texts themselves are right. Times typed
+  into cells show as typed, and LibreOffice holds them as those times to
+  the second (12:30 as 12:30:00, not 12:29:59.99997), read from its own
+  flat ODS of each file.
 Exits 77 (skipped) only when soffice is not installed.
 """
 import csv
@@ -166,6 +169,34 @@ def run_soffice(soffice, work, inputs):
     return tables
 
 
+# The times typed into the "times" workbook ("12:30", "9:30 PM", "23:59:59"):
+# as the CSV filter writes a time (not as shown), and as LibreOffice holds it.
+TYPED_TIMES = [("12:30:00 PM", "PT12H30M00S"), ("09:30:00 PM", "PT21H30M00S"), ("11:59:59 PM", "PT23H59M59S")]
+
+
+def check_times(soffice, work, shown):
+    for kind in ("xlsx", "ods"):
+        tables = shown[f"times-{kind}.{kind}"]
+        row = tables[0][0] if tables and tables[0] else []
+        check(row == [t for t, _ in TYPED_TIMES], f"LibreOffice {kind}: typed times show {row!r}")
+    profile = os.path.join(work, "lo-profile")
+    out = os.path.join(work, "fods")
+    shutil.rmtree(out, ignore_errors=True)
+    os.makedirs(out)
+    inputs = [os.path.join(work, n) for n in ("times-xlsx.xlsx", "times-ods.ods")]
+    result = subprocess.run(
+        [soffice, "--headless", "--norestore", "--nolockcheck",
+         "-env:UserInstallation=file://" + os.path.abspath(profile),
+         "--convert-to", "fods", "--outdir", out] + inputs,
+        capture_output=True, text=True, timeout=150)
+    if result.returncode != 0:
+        sys.exit(f"FAILED: soffice\n{result.stdout}\n{result.stderr}")
+    for kind in ("xlsx", "ods"):
+        with open(os.path.join(out, f"times-{kind}.fods"), encoding="utf-8") as f:
+            held = re.findall(r'office:time-value="([^"]*)"', f.read())
+        check(held == [h for _, h in TYPED_TIMES], f"LibreOffice {kind}: typed times held as {held!r}")
+
+
 def main():
     tool, work = sys.argv[1], sys.argv[2]
     os.makedirs(work, exist_ok=True)
@@ -183,7 +214,8 @@ def main():
         print("\n".join(failures) or "openpyxl read-back passed")
         print("SKIPPED: soffice is not installed (Debian package libreoffice-calc-nogui)")
         sys.exit(1 if failures else 77)
-    inputs = [os.path.join(work, n) for n in ("sample-xlsx.xlsx", "sample-ods.ods", "stale-xlsx.xlsx", "stale-ods.ods")]
+    inputs = [os.path.join(work, n) for n in ("sample-xlsx.xlsx", "sample-ods.ods", "stale-xlsx.xlsx", "stale-ods.ods",
+                                              "times-xlsx.xlsx", "times-ods.ods")]
     shown = run_soffice(soffice, work, inputs)
     for kind in ("xlsx", "ods"):
         tables = shown[f"sample-{kind}.{kind}"]
@@ -192,6 +224,7 @@ def main():
             check_shown(f"LibreOffice {kind}", sheet, rows)
         for sheet, rows in zip(stale, shown[f"stale-{kind}.{kind}"]):
             check_shown(f"LibreOffice recalculated {kind}", sheet, rows)
+    check_times(soffice, work, shown)
 
     if failures:
         print("\n".join(failures))

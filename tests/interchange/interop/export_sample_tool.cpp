@@ -3,7 +3,8 @@
 // FOLDER/sample-ods.ods, a workbook evaluated by this program,
 // FOLDER/stale-xlsx.xlsx and FOLDER/stale-ods.ods, whose formulas carry
 // wrong results on purpose (the names differ so that a converter's output
-// files named after them differ too), and
+// files named after them differ too), FOLDER/times-xlsx.xlsx and
+// FOLDER/times-ods.ods, times typed into cells, and
 // FOLDER/expected.json. Under "sample" and "stale" it lists every sheet (its
 // name in the workbook and as written to XLSX) with every cell written: its
 // address, the value text this program computes for it, its formula, and
@@ -25,6 +26,7 @@
 #include "interchange/xlsx_export.hpp"
 #include "interchange/xlsx_number_format.hpp"
 #include "interchange/xlsx_sheet_names.hpp"
+#include "model/typed_input.hpp"
 
 namespace {
 
@@ -75,6 +77,18 @@ std::vector<SheetTable> stale_tables()
     return {table};
 }
 
+// Times as typed into cells: A1 "12:30", B1 "9:30 PM", C1 "23:59:59".
+std::vector<SheetTable> typed_times()
+{
+    std::vector<ParsedInput> typed;
+    for (const char* text : {"12:30", "9:30 PM", "23:59:59"}) {
+        typed.push_back(parse_cell_input(text, Currency::USD));
+    }
+    return {test::evaluated_sheet("Times", {{"A1", typed[0].raw.c_str(), typed[0].format},
+                                            {"B1", typed[1].raw.c_str(), typed[1].format},
+                                            {"C1", typed[2].raw.c_str(), typed[2].format}})};
+}
+
 nlohmann::json describe(std::span<const SheetTable> tables)
 {
     nlohmann::json sheets = nlohmann::json::array();
@@ -121,7 +135,8 @@ int main(int argc, char** argv)
     std::filesystem::create_directories(folder);
     const std::vector<SheetTable> tables = sample();
     const std::vector<SheetTable> stale = stale_tables();
-    if (!write_both(folder, "sample", tables) || !write_both(folder, "stale", stale)) {
+    if (!write_both(folder, "sample", tables) || !write_both(folder, "stale", stale) ||
+        !write_both(folder, "times", typed_times())) {
         return 1;
     }
     // The stale workbook's expected values are what its formulas compute.
