@@ -5,7 +5,9 @@
 // `key_of(index)`, which the caller gives.
 
 #include "automerge/cow.hpp"
+#include <algorithm>
 #include <array>
+#include <bit>
 #include <cstdint>
 #include <memory>
 #include <vector>
@@ -91,6 +93,7 @@ public:
     }
 
     std::size_t size() const { return size_; }
+    std::size_t capacity() const { return slots_.size(); }
 
     void prefetch(std::uint64_t hash) const
     {
@@ -162,6 +165,48 @@ public:
     {
         for (std::size_t s = 0; s < shard_count; ++s) {
             writable(s).reserve(n / shard_count + n / (4 * shard_count) + 1);
+        }
+    }
+    // Adds `count` keys that are not in the map, key_at(i) with the value
+    // first + i. A large map's slots are far apart in memory, so the keys
+    // go in grouped by where they land (a stretch of one shard's slots at a
+    // time) rather than in the order given: nearly every add then finds its
+    // slot in the cache. Reserve room first for that to hold.
+    template <typename KeyAt>
+    void add_many(std::size_t count, std::uint32_t first, const KeyAt& key_at)
+    {
+        struct Pending {
+            std::uint64_t hash;
+            std::uint32_t value;
+        };
+        constexpr unsigned stretch_bits = 6;
+        constexpr std::size_t groups = shard_count << stretch_bits;
+        std::array<IdMap*, shard_count> maps{};
+        std::array<unsigned, shard_count> shift{};
+        for (std::size_t s = 0; s < shard_count; ++s) {
+            maps[s] = &writable(s);
+            const auto bits = static_cast<unsigned>(std::bit_width(std::max<std::size_t>(maps[s]->capacity(), 1)) - 1);
+            shift[s] = bits > stretch_bits ? bits - stretch_bits : 0;
+        }
+        auto group_of = [&](std::uint64_t h) {
+            const std::size_t s = shard(h);
+            const std::size_t slot = static_cast<std::uint32_t>(h) & (maps[s]->capacity() - 1);
+            return (s << stretch_bits) | std::min<std::size_t>(slot >> shift[s], (std::size_t{1} << stretch_bits) - 1);
+        };
+        std::vector<std::uint32_t> starts(groups + 1, 0);
+        for (std::size_t i = 0; i < count; ++i) {
+            ++starts[group_of(hash(key_at(i))) + 1];
+        }
+        for (std::size_t g = 0; g < groups; ++g) {
+            starts[g + 1] += starts[g];
+        }
+        auto pending = std::make_unique_for_overwrite<Pending[]>(count);
+        for (std::size_t i = 0; i < count; ++i) {
+            const std::uint64_t h = hash(key_at(i));
+            pending[starts[group_of(h)]++] = {h, first + static_cast<std::uint32_t>(i)};
+        }
+        for (std::size_t i = 0; i < count; ++i) {
+            maps[shard(pending[i].hash)]->add(pending[i].hash, pending[i].value);
         }
     }
     void prefetch(std::uint64_t key) const

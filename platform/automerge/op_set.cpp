@@ -105,10 +105,15 @@ const Object* OpSet::object(Id id) const
 
 void OpSet::add_object(Id id, ObjType type)
 {
+    object_lookup_.add(id_key(id), static_cast<std::uint32_t>(objects_.size()));
+    add_object_unindexed(id, type);
+}
+
+void OpSet::add_object_unindexed(Id id, ObjType type)
+{
     Object obj;
     obj.id = id;
     obj.type = type;
-    object_lookup_.add(id_key(id), static_cast<std::uint32_t>(objects_.size()));
     note_order(id);
     objects_.push_back(std::move(obj));
 }

@@ -152,6 +152,20 @@ public:
 
     // Appends an object; loads append in storage order.
     void add_object(Id id, ObjType type);
+    // Appends an object that lookups by id do not find until
+    // `index_objects` enters it: a load makes its objects first, then
+    // enters them all at once, which is several times cheaper.
+    void add_object_unindexed(Id id, ObjType type);
+    // Enters the objects from index `first` on into the lookup by id;
+    // id_at(i) is the id of object first + i, as the caller has it at hand.
+    template <typename IdAt>
+    void index_objects(std::size_t first, const IdAt& id_at)
+    {
+        if (first < objects_.size()) {
+            object_lookup_.add_many(objects_.size() - first, static_cast<std::uint32_t>(first),
+                                    [&](std::size_t i) { return id_key(id_at(i)); });
+        }
+    }
     void reserve_objects(std::size_t n)
     {
         objects_.reserve(n);

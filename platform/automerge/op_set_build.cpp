@@ -109,15 +109,10 @@ public:
         constexpr std::size_t batch = 2048;
         try {
             const auto& made = summary_.made;
-            // The lookup's slots are far apart: fetched a few objects ahead,
-            // they are in the cache by the time each object is added.
-            constexpr std::size_t ahead = 16;
+            const std::size_t first = ops_.object_count();
             for (std::size_t i = 0; i < made.size(); ++i) {
-                if (i + ahead < made.size()) {
-                    ops_.prefetch_object(id_of(made[i + ahead]));
-                }
                 const Id id = id_of(made[i]);
-                ops_.add_object(id, made[i].type);
+                ops_.add_object_unindexed(id, made[i].type);
                 if (made[i].type == ObjType::list || made[i].type == ObjType::text) {
                     const auto it = std::lower_bound(summary_.long_lists.begin(), summary_.long_lists.end(), id_key(id),
                                                      [](const LongList& l, std::uint64_t k) { return l.key < k; });
@@ -130,6 +125,8 @@ public:
                 }
             }
             publish(made.size() + 1);
+            // The ops are stored by index; only later readers look objects up.
+            ops_.index_objects(first, [&](std::size_t i) { return id_of(made[i]); });
         } catch (const std::bad_alloc&) {
             failed_.store(true, std::memory_order_relaxed);
             publish(all);
