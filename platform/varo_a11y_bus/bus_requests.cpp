@@ -63,6 +63,14 @@ std::optional<std::string> edited_text(const AccessNode& node, std::string_view 
 std::optional<BusRequest> request_for(const AccessSnapshot& snapshot, std::string_view object,
                                       std::string_view interface, std::string_view method, GVariant* parameters)
 {
+    // Most calls read: answered without looking further.
+    const bool may_act = (interface == "org.a11y.atspi.Action" && method == "DoAction")
+                         || (interface == "org.a11y.atspi.Component" && method == "GrabFocus")
+                         || interface == "org.a11y.atspi.EditableText"
+                         || (interface == "org.a11y.atspi.Selection" && method == "SelectChild");
+    if (!may_act) {
+        return std::nullopt;
+    }
     const auto found = snapshot.by_object.find(std::string(object));
     if (found == snapshot.by_object.end()) {
         return std::nullopt;

@@ -244,6 +244,16 @@ TEST_F(BusAutomation, TheWholeWindowIsReadAndDrivenThroughTheBus)
                }();
     }
     {
+        SCOPED_TRACE("the formula bar given a formula through the bus, then Enter");
+        const Node formula_bar = actions.find("Formula bar");
+        EXPECT_TRUE(formula_bar.set_text("=1+1"));
+        EXPECT_TRUE(wait_until([&] { return formula_bar.focused() && formula_bar.text() == "=1+1"; }, 20s))
+            << formula_bar.text();
+        xdo({"key", "Return"});
+        EXPECT_TRUE(wait_until([&] { return grid.cell_at(5, 2).text().ends_with("(input: =1+1)"); }, 20s))
+            << grid.cell_at(5, 2).text();
+    }
+    {
         SCOPED_TRACE("Add sheet pressed by name: a new tab in the tree and in the document");
         const Node add = actions.find("Add sheet");
         EXPECT_EQ(add.action_name(), "press");
