@@ -172,6 +172,19 @@ protected:
         }
         return sheets;
     }
+    // The saved raw text of one cell; empty while the file is unreadable.
+    std::string saved_cell(std::uint64_t sheet, std::uint32_t col, std::uint32_t row)
+    {
+        std::ifstream in(workbook(), std::ios::binary);
+        const std::vector<std::uint8_t> bytes{std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
+        auto doc = automerge::Document::load(bytes);
+        if (!doc || sheet >= doc_sheet_count_existing(*doc)) {
+            return {};
+        }
+        const SheetContents contents = read_sheet_contents(*doc, *doc_existing_sheet_map(*doc, sheet), sheet);
+        const std::string* raw = contents.raw.find({col, row});
+        return raw != nullptr ? *raw : std::string();
+    }
     bool saved_is(const std::vector<SavedSheet>& expected)
     {
         const auto sheets = saved();
@@ -232,6 +245,46 @@ TEST_F(TabsWindow, MenusTabsAndTheNameBoxWorkByPointerAndKeyboardAndAreSaved)
     shot(reopened, "7-reopened");
     EXPECT_EQ(stop(SIGTERM), 0);
     EXPECT_TRUE(saved_is({{"Plan", ""}, {"Sheet2", ""}, {"Sheet3", "77"}}));
+}
+
+
+// A cell typed into and not yet entered when "+" is pressed keeps its text;
+// a cut of two cells pasted at the last column is refused, says why, and
+// stays cut: a paste elsewhere then moves it.
+TEST_F(TabsWindow, TypedTextSurvivesANewSheetAndARefusedPasteKeepsTheCut)
+{
+    const std::string window = start("refusals");
+    ASSERT_FALSE(window.empty()) << err();
+
+    click(40, 64); // the name box
+    type("c5");
+    key("Return");
+    type("kept");
+    // Tab "Sheet1" from 8 to 79, "+" right after it.
+    click(98, 580);
+    ASSERT_TRUE(wait_until([&] { return saved_is({{"Sheet1", "kept"}, {"Sheet2", ""}}); }, 20s)) << err();
+    shot(window, "refusal-1-typed-then-plus");
+
+    click(40, 580); // back to Sheet1
+    click(40, 64);
+    type("c5:d5");
+    key("Return");
+    key("ctrl+x");
+    click(40, 64);
+    type("xfd1");
+    key("Return");
+    key("ctrl+v");
+    shot(window, "refusal-2-paste-past-the-last-column");
+    click(40, 64);
+    type("e5");
+    key("Return");
+    key("ctrl+v");
+    ASSERT_TRUE(wait_until([&] { return saved_cell(0, 4, 4) == "kept"; }, 20s)) << err();
+    EXPECT_TRUE(saved_is({{"Sheet1", ""}, {"Sheet2", ""}}));
+    EXPECT_EQ(saved_cell(0, 16383, 0), "");
+    shot(window, "refusal-3-cut-pasted-into-e5");
+    EXPECT_EQ(stop(SIGTERM), 0);
+    EXPECT_EQ(err(), "");
 }
 
 } // namespace
