@@ -34,6 +34,10 @@ void open_without_saved_workbook(ZellixApp& app, automerge::Document& document)
 
 // The saved sheets added to the live document as new sheets, in one
 // ImportSheets action; the last of them becomes active. Fails with a text.
+// They go in exactly as saved, raw texts and stored formats alike, not
+// through a file import's reading of formats from texts: that would give
+// back a format the user had cleared (a "$5" text shown as currency again)
+// and read formats from formulas' cached results.
 std::optional<std::string> import_saved_sheets(ZellixApp& app, automerge::Document& document,
                                                const automerge::Document& loaded)
 {
