@@ -2,10 +2,13 @@
 // configuration folders: it creates and saves its workbook, opens it again
 // without writing it, and after being killed in the middle of saving a
 // stream of edits it opens a workbook holding every edit whose save had
-// completed.
+// completed. Its first window fits a small screen, and a FIFO where its
+// workbook should be is kept aside without blocking the opening.
 
 #include "app_window.hpp"
 #include "formula/evaluator.hpp"
+
+#include <sys/stat.h>
 
 #include <charconv>
 #include <map>
@@ -72,6 +75,21 @@ TEST_F(AppWindow, TheFirstWindowFitsASmallScreen)
     EXPECT_LE(at["Y"] + at["HEIGHT"], 600);
     EXPECT_EQ(at["WIDTH"], 800);
     EXPECT_EQ(at["HEIGHT"], 600);
+    EXPECT_EQ(program->end(SIGTERM), 0);
+}
+
+// A FIFO where the workbook file should be neither blocks the opening nor
+// is written over: it is kept aside, and a new workbook is saved.
+TEST_F(AppWindow, AFifoInPlaceOfTheWorkbookIsKeptAside)
+{
+    fs::create_directories(workbook().parent_path());
+    ASSERT_EQ(::mkfifo(workbook().c_str(), 0600), 0);
+    auto program = start(ZELLIX_PROGRAM, "fifo");
+    ASSERT_TRUE(wait_until([&] { return fs::is_regular_file(workbook()); }, 30s)) << err("fifo");
+    const std::vector<fs::path> kept = kept_aside();
+    ASSERT_EQ(kept.size(), 1u);
+    EXPECT_TRUE(fs::is_fifo(kept[0]));
+    EXPECT_TRUE(load(workbook()));
     EXPECT_EQ(program->end(SIGTERM), 0);
 }
 
