@@ -341,6 +341,7 @@ const char* event_member(EventKind kind)
     case EventKind::property_change: return "PropertyChange";
     case EventKind::state_changed: return "StateChanged";
     case EventKind::text_changed: return "TextChanged";
+    case EventKind::selection_changed: return "SelectionChanged";
     }
     return "PropertyChange";
 }

@@ -1,5 +1,6 @@
 #include "varo_a11y_bus/tree_events.hpp"
 
+#include <algorithm>
 #include <limits>
 #include <unordered_set>
 
@@ -78,6 +79,18 @@ void value_changes(std::vector<TreeEvent>& changed, const std::string& object, c
     changed.push_back({object, EventKind::property_change, "accessible-value", 0, 0, new_text});
 }
 
+// The grid or tab list the node's selection belongs to.
+std::optional<std::size_t> selection_holder(const AccessSnapshot& snapshot, std::size_t index)
+{
+    for (std::optional<std::size_t> at = snapshot.nodes[index].parent; at; at = snapshot.nodes[*at].parent) {
+        const Role role = snapshot.nodes[*at].node.role;
+        if (role == Role::grid || role == Role::tab_list) {
+            return at;
+        }
+    }
+    return std::nullopt;
+}
+
 } // namespace
 
 std::vector<TreeEvent> tree_events(const AccessSnapshot& before, const AccessSnapshot& after)
@@ -86,6 +99,7 @@ std::vector<TreeEvent> tree_events(const AccessSnapshot& before, const AccessSna
     std::vector<TreeEvent> added;
     std::vector<TreeEvent> changed;
     std::vector<TreeEvent> selection;
+    std::vector<std::size_t> holders;
     child_changes(removed, added, application_object, child_objects(before, nullptr), child_objects(after, nullptr));
     for (const FlatNode& node : after.nodes) {
         const FlatNode* old = before.find(node.object);
@@ -105,6 +119,9 @@ std::vector<TreeEvent> tree_events(const AccessSnapshot& before, const AccessSna
         }
         if (old->node.flags.selected != node.node.flags.selected) {
             selection.push_back({node.object, EventKind::state_changed, "selected", node.node.flags.selected ? 1 : 0, 0, {}});
+            if (const std::optional<std::size_t> holder = selection_holder(after, after.by_object.at(node.object))) {
+                holders.push_back(*holder);
+            }
         }
     }
     std::vector<TreeEvent> events = std::move(removed);
@@ -124,6 +141,11 @@ std::vector<TreeEvent> tree_events(const AccessSnapshot& before, const AccessSna
         }
     }
     events.insert(events.end(), selection.begin(), selection.end());
+    std::sort(holders.begin(), holders.end());
+    holders.erase(std::unique(holders.begin(), holders.end()), holders.end());
+    for (const std::size_t holder : holders) {
+        events.push_back({after.nodes[holder].object, EventKind::selection_changed, "", 0, 0, {}});
+    }
     return events;
 }
 

@@ -17,6 +17,7 @@ enum class EventKind {
     property_change,  // detail "accessible-name", "accessible-description" or "accessible-value", data the new text
     state_changed,    // detail the state's name, detail1 1 when it came on, 0 when it went off
     text_changed,     // detail "delete" or "insert", detail1 the offset, detail2 the length, data the text
+    selection_changed, // on a grid or tab list whose selected items changed
 };
 
 // An object named in an event's data (a child added or removed).
@@ -40,7 +41,8 @@ struct TreeEvent {
 // The events that take a listener from `before` to `after`: removals
 // first, then additions, then property changes (a changed value as its
 // text deleted and inserted, then the value), then the focus (off on the
-// old node, on on the new), then the selection. Nodes are matched by
+// old node, on on the new), then the selection (each node selected or no
+// longer, then the grids and tab lists holding them). Nodes are matched by
 // object name; a node that came or went is announced by its parent only.
 std::vector<TreeEvent> tree_events(const AccessSnapshot& before, const AccessSnapshot& after);
 

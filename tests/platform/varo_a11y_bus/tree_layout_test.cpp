@@ -90,7 +90,22 @@ TEST(TreeEvents, AnnounceWhatChanged)
         flatten(window({button("zellix.b", "Bee"), button("zellix.c", "C").focused().with_value("5").selected()}));
     const AccessSnapshot four = flatten(window({button("zellix.b", "Bee").with_value("\xC3\xA9t"), button("zellix.c", "C").focused()}));
 
+    // The active tab moved: each tab's state, then the list's selection.
+    const auto tabs = [](bool second) {
+        return flatten(window({AccessNode(Role::tab_list).with_automation_id("zellix.tabs").with_children(
+            {button("zellix.t1", "One").selected(!second), button("zellix.t2", "Two").selected(second)})}));
+    };
+    const AccessSnapshot first_tab = tabs(false);
+    const AccessSnapshot second_tab = tabs(true);
+    const std::string list = first_tab.nodes[1].object;
+    const std::string tab_one = first_tab.nodes[2].object;
+    const std::string tab_two = first_tab.nodes[3].object;
+
     const std::vector<Case> cases = {
+        {"the active tab moved", &first_tab, &second_tab,
+         {{tab_one, EventKind::state_changed, "selected", 0, 0, {}},
+          {tab_two, EventKind::state_changed, "selected", 1, 0, {}},
+          {list, EventKind::selection_changed, "", 0, 0, {}}}},
         {"first tree", &empty, &one,
          {{"root", EventKind::children_changed, "add", 0, 0, ObjectData{top}},
           {b, EventKind::state_changed, "focused", 1, 0, {}}}},
@@ -104,7 +119,7 @@ TEST(TreeEvents, AnnounceWhatChanged)
         {"a value came and the node was selected", &two, &three,
          {{c, EventKind::text_changed, "insert", 0, 1, std::string("5")},
           {c, EventKind::property_change, "accessible-value", 0, 0, std::string("5")},
-          {c, EventKind::state_changed, "selected", 1, 0, {}}}},
+          {c, EventKind::state_changed, "selected", 1, 0, {}}}}, // outside any grid or tab list
         {"a value came, counted in characters; another went; the selection ended", &three, &four,
          {{b, EventKind::text_changed, "insert", 0, 2, std::string("\xC3\xA9t")},
           {b, EventKind::property_change, "accessible-value", 0, 0, std::string("\xC3\xA9t")},
