@@ -4,6 +4,7 @@
 #include "automerge/chunk.hpp"
 #include "automerge/op_columns.hpp"
 #include <algorithm>
+#include <array>
 #include <memory>
 #include <string>
 
@@ -301,6 +302,74 @@ struct OpTable {
     Action action(std::size_t p) const { return static_cast<Action>(bits[p] & action_mask); }
 };
 
+// Writes the table's places a few rows after the rows are read, each place
+// fetched into the cache meanwhile: rows come in document order and places
+// go in change order, so a place written at once would wait on memory for
+// nearly every row of a large document. Writes keep the order of the rows.
+class TableFiller {
+public:
+    explicit TableFiller(OpTable& table) : table_(table) {}
+
+    // False when an op's place was filled already.
+    bool op(std::size_t p, const OpTable::Fields& fields, std::uint8_t bits)
+    {
+        return push({p, fields, bits, false});
+    }
+    // The delete at `p`, unless an earlier op named it: a delete of several
+    // ops is filled by the first.
+    bool del(std::size_t p, const OpTable::Fields& fields, std::uint8_t bits)
+    {
+        return push({p, fields, bits, true});
+    }
+    bool finish()
+    {
+        for (std::size_t i = queued_ > lag ? queued_ - lag : 0; i < queued_; ++i) {
+            if (!write(ring_[i % lag])) {
+                return false;
+            }
+        }
+        queued_ = 0;
+        return true;
+    }
+    std::uint64_t filled() const { return filled_; }
+
+private:
+    static constexpr std::size_t lag = 16;
+    struct Pending {
+        std::size_t p;
+        OpTable::Fields fields;
+        std::uint8_t bits;
+        bool is_delete;
+    };
+
+    bool push(const Pending& pending)
+    {
+        __builtin_prefetch(&table_.fields[pending.p], 1);
+        __builtin_prefetch(&table_.bits[pending.p], 1);
+        if (queued_ >= lag && !write(ring_[queued_ % lag])) {
+            return false;
+        }
+        ring_[queued_ % lag] = pending;
+        ++queued_;
+        return true;
+    }
+    bool write(const Pending& w)
+    {
+        if ((table_.bits[w.p] & OpTable::filled_bit) != 0) {
+            return w.is_delete;
+        }
+        table_.fields[w.p] = w.fields;
+        table_.bits[w.p] = w.bits;
+        ++filled_;
+        return true;
+    }
+
+    OpTable& table_;
+    std::array<Pending, lag> ring_{};
+    std::size_t queued_ = 0;
+    std::uint64_t filled_ = 0;
+};
+
 Status fill_table(const std::vector<RawColumn>& columns, std::span<const std::uint32_t> actors, std::uint64_t rows, std::uint64_t max_ops,
                   const ChangeLayout& layout, const Successions& successions, OpTable& table)
 {
@@ -313,7 +382,8 @@ Status fill_table(const std::vector<RawColumn>& columns, std::span<const std::ui
                                                      : (op_fields_all & ~op_field_value_check);
     OpColumnReader reader(columns, actors, fields, rows, max_ops);
     OpRow row;
-    std::uint64_t filled = 0;
+    TableFiller filler(table);
+    const auto shared_id = invalid("two ops share one op id");
     auto key_of = [&](const OpRow& r, Key::Kind kind) -> std::uint64_t {
         if (kind == Key::Kind::map) {
             const auto offset = static_cast<std::uint64_t>(
@@ -327,19 +397,18 @@ Status fill_table(const std::vector<RawColumn>& columns, std::span<const std::ui
         if (pos == ChangeLayout::no_position) {
             return invalid("a change's ops are not contiguous");
         }
-        const std::size_t p = static_cast<std::size_t>(pos);
-        if ((table.bits[p] & OpTable::filled_bit) != 0) {
-            return invalid("two ops share one op id");
-        }
         const auto offset = static_cast<std::uint64_t>(row.value_raw.data() - value_column.data());
-        table.fields[p] = {id_key(row.obj), row.key_kind == Key::Kind::head ? 0 : key_of(row, row.key_kind),
-                           row.value_raw.empty() ? row.value_meta : (offset << 32) | row.value_meta};
-        table.bits[p] = static_cast<std::uint8_t>(static_cast<std::uint8_t>(row.action) |
-                                                  (row.insert ? OpTable::insert_bit : 0) |
-                                                  (row.expand ? OpTable::expand_bit : 0) |
-                                                  (static_cast<std::uint8_t>(row.key_kind) << OpTable::key_kind_shift) |
-                                                  OpTable::filled_bit);
-        ++filled;
+        const bool placed = filler.op(
+            static_cast<std::size_t>(pos),
+            {id_key(row.obj), row.key_kind == Key::Kind::head ? 0 : key_of(row, row.key_kind),
+             row.value_raw.empty() ? row.value_meta : (offset << 32) | row.value_meta},
+            static_cast<std::uint8_t>(static_cast<std::uint8_t>(row.action) | (row.insert ? OpTable::insert_bit : 0) |
+                                      (row.expand ? OpTable::expand_bit : 0) |
+                                      (static_cast<std::uint8_t>(row.key_kind) << OpTable::key_kind_shift) |
+                                      OpTable::filled_bit));
+        if (!placed) {
+            return shared_id;
+        }
         if (row.mark_name) {
             table.marks.emplace_back(pos, *row.mark_name);
         }
@@ -354,26 +423,27 @@ Status fill_table(const std::vector<RawColumn>& columns, std::span<const std::ui
             if (del == ChangeLayout::no_position) {
                 return invalid("a change's ops are not contiguous");
             }
-            const std::size_t d = static_cast<std::size_t>(del);
-            if ((table.bits[d] & OpTable::filled_bit) != 0) {
-                continue; // a delete of several ops: the first one names its key
-            }
             // A delete: the object and key of the op it removes.
             const Key::Kind kind = row.key_kind == Key::Kind::map ? Key::Kind::map : Key::Kind::elem;
-            table.fields[d] = {id_key(row.obj),
-                               kind == Key::Kind::map ? key_of(row, kind)
-                                                      : OpTable::elem_key(row.insert ? row.id : row.elem),
-                               0};
-            table.bits[d] = static_cast<std::uint8_t>(static_cast<std::uint8_t>(Action::del) |
+            if (!filler.del(static_cast<std::size_t>(del),
+                            {id_key(row.obj),
+                             kind == Key::Kind::map ? key_of(row, kind)
+                                                    : OpTable::elem_key(row.insert ? row.id : row.elem),
+                             0},
+                            static_cast<std::uint8_t>(static_cast<std::uint8_t>(Action::del) |
                                                       (static_cast<std::uint8_t>(kind) << OpTable::key_kind_shift) |
-                                                      OpTable::filled_bit);
-            ++filled;
+                                                      OpTable::filled_bit))) {
+                return shared_id;
+            }
         }
     }
     if (reader.error()) {
         return *reader.error();
     }
-    if (filled != layout.total) {
+    if (!filler.finish()) {
+        return shared_id;
+    }
+    if (filler.filled() != layout.total) {
         return invalid("a change's ops are not contiguous");
     }
     std::sort(table.marks.begin(), table.marks.end(),

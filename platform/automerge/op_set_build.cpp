@@ -2,6 +2,7 @@
 
 #include "automerge/op_columns.hpp"
 #include "automerge/run_together.hpp"
+#include "automerge/sort_by_key.hpp"
 
 #include <algorithm>
 #include <atomic>
@@ -75,9 +76,9 @@ Result<OpSummary> summarize(const OpSet& ops, const std::vector<RawColumn>& colu
         return *reader.error();
     }
     end_run();
-    // In place: a sort by digits would need a second array as large.
-    std::sort(summary.made.begin(), summary.made.end(),
-              [](const MadeObject& a, const MadeObject& b) { return a.key < b.key; });
+    // By digits when the keys are dense (nearly always): a second array as
+    // large for a while, several times faster than comparing.
+    sort_by_key(summary.made);
     for (std::size_t i = 1; i < summary.made.size(); ++i) {
         if (summary.made[i].key == summary.made[i - 1].key) {
             return invalid("an object is made twice");
