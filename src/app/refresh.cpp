@@ -61,25 +61,48 @@ CellContent read_cell_content(const automerge::Document& doc, const std::optiona
     return content;
 }
 
-CellDisplayEntry display_entry(const SheetRecalc& recalc, std::size_t raw_index)
+CellDisplayEntry display_entry(const std::string& raw, CellAddress cell, const NumberFormat* format,
+                               const CellValue* value)
 {
-    const CellAddress cell = recalc.raw()->key_at(raw_index);
-    const NumberFormat* format = recalc.display_formats()->find(cell);
-    const CellValue* value = recalc.values()->find(cell);
-    const std::string& raw = recalc.raw()->value_at(raw_index);
     return {raw,
             value != nullptr ? format_cell_value(*value, format != nullptr ? *format : NumberFormat::general(), raw)
                              : std::string(),
             cell.col, cell.row};
 }
 
-// The snapshot of the active sheet, from its evaluation.
+CellDisplayEntry display_entry(const SheetRecalc& recalc, std::size_t raw_index)
+{
+    const CellAddress cell = recalc.raw()->key_at(raw_index);
+    return display_entry(recalc.raw()->value_at(raw_index), cell, recalc.display_formats()->find(cell),
+                         recalc.values()->find(cell));
+}
+
+// The entry of `map` at `cell`, found by walking forward from `next`: the
+// cells are asked for in row-major order.
+template <typename T>
+const T* find_walking(const CellMap<T>& map, std::size_t& next, CellAddress cell)
+{
+    while (next < map.size() && row_major_less(map.key_at(next), cell)) {
+        ++next;
+    }
+    return next < map.size() && map.key_at(next) == cell ? &map.value_at(next) : nullptr;
+}
+
+// The snapshot of the active sheet, from its evaluation: one walk over its
+// cells, values and display formats together.
 std::vector<CellDisplayEntry> snapshot_cells(const SheetRecalc& recalc)
 {
+    const SheetCells& raw = *recalc.raw();
+    const SheetValues& values = *recalc.values();
+    const SheetFormats& formats = *recalc.display_formats();
     std::vector<CellDisplayEntry> cells;
-    cells.reserve(recalc.raw()->size());
-    for (std::size_t i = 0; i < recalc.raw()->size(); ++i) {
-        cells.push_back(display_entry(recalc, i));
+    cells.reserve(raw.size());
+    std::size_t next_value = 0;
+    std::size_t next_format = 0;
+    for (std::size_t i = 0; i < raw.size(); ++i) {
+        const CellAddress cell = raw.key_at(i);
+        cells.push_back(display_entry(raw.value_at(i), cell, find_walking(formats, next_format, cell),
+                                      find_walking(values, next_value, cell)));
     }
     return cells;
 }

@@ -5,6 +5,7 @@
 #include "model/result_format.hpp"
 
 #include <algorithm>
+#include <iterator>
 #include <unordered_set>
 #include <utility>
 
@@ -228,8 +229,7 @@ RecalcChanges SheetRecalc::update(std::span<const CellContent> cells)
     if (too_many || has_cycles_) {
         // Values around a cycle depend on the order of a whole pass, which
         // an edit elsewhere can change: such sheets are always evaluated whole.
-        evaluate_whole_noting_changes(touched);
-        return finish(std::move(touched), format_changed);
+        return finish(touched, evaluate_whole_noting_changes(), format_changed);
     }
 
     // Evaluate the dirty cells again, over the kept values of all others.
@@ -261,35 +261,42 @@ RecalcChanges SheetRecalc::update(std::span<const CellContent> cells)
     }
     values_->mutable_values() = std::move(ctx.values);
     ctx.values.clear();
-    if (cycles) {
-        evaluate_whole_noting_changes(touched);
-    }
-    return finish(std::move(touched), format_changed);
+    return finish(touched, cycles ? evaluate_whole_noting_changes() : std::vector<std::uint64_t>{}, format_changed);
 }
 
-void SheetRecalc::evaluate_whole_noting_changes(std::unordered_set<std::uint64_t>& touched)
+std::vector<std::uint64_t> SheetRecalc::evaluate_whole_noting_changes()
 {
     // The kept values have one entry per raw text already, as the new ones.
     const std::shared_ptr<SheetValues> before = values_;
     evaluate_whole();
+    std::vector<std::uint64_t> changed;
     for (std::size_t i = 0; i < values_->size(); ++i) {
         if (!(before->value_at(i) == values_->value_at(i))) {
-            touched.insert(cell_key(values_->key_at(i)));
+            changed.push_back(cell_key(values_->key_at(i)));
         }
     }
+    return changed;
 }
 
-RecalcChanges SheetRecalc::finish(std::unordered_set<std::uint64_t> touched, const std::vector<CellAddress>& format_changed)
+RecalcChanges SheetRecalc::finish(const std::unordered_set<std::uint64_t>& touched,
+                                  const std::vector<std::uint64_t>& whole_changed,
+                                  const std::vector<CellAddress>& format_changed)
 {
+    // Keys order cells row by row, then by column.
+    std::vector<std::uint64_t> keys(touched.begin(), touched.end());
     for (const CellAddress cell : format_changed) {
-        touched.insert(cell_key(cell));
+        keys.push_back(cell_key(cell));
     }
+    std::sort(keys.begin(), keys.end());
+    std::vector<std::uint64_t> all;
+    all.reserve(keys.size() + whole_changed.size());
+    std::merge(keys.begin(), keys.end(), whole_changed.begin(), whole_changed.end(), std::back_inserter(all));
+    all.erase(std::unique(all.begin(), all.end()), all.end());
     RecalcChanges changes;
-    changes.cells.reserve(touched.size());
-    for (const std::uint64_t key : touched) {
+    changes.cells.reserve(all.size());
+    for (const std::uint64_t key : all) {
         changes.cells.push_back(key_cell(key));
     }
-    std::sort(changes.cells.begin(), changes.cells.end(), row_major_less);
     return changes;
 }
 

@@ -58,10 +58,14 @@ public:
 
 private:
     void evaluate_whole();
-    // The same during an update: every cell whose value it changes joins
-    // `touched`.
-    void evaluate_whole_noting_changes(std::unordered_set<std::uint64_t>& touched);
-    RecalcChanges finish(std::unordered_set<std::uint64_t> touched, const std::vector<CellAddress>& format_changed);
+    // The same during an update; gives the keys of the cells whose values
+    // it changed, in row-major order.
+    std::vector<std::uint64_t> evaluate_whole_noting_changes();
+    // The changes: the touched cells, those of a whole evaluation and those
+    // whose own format changed.
+    RecalcChanges finish(const std::unordered_set<std::uint64_t>& touched,
+                         const std::vector<std::uint64_t>& whole_changed,
+                         const std::vector<CellAddress>& format_changed);
     void build_format_index();
     // The display format of a cell from its raw text: its own format, else
     // the one its formula implies; none when neither.
