@@ -91,7 +91,9 @@ void take_pending_reveal(ZellixApp& app, automerge::Document& document)
         app.status_message = "That sheet no longer exists";
         return;
     }
-    select_sheet(app, document, *index);
+    if (!select_sheet(app, document, *index)) {
+        return;
+    }
     const CellAddress cell = reveal->cell.value_or(CellAddress{0, 0});
     select_cell(app.grid, cell.col, cell.row);
     const std::string name = *index < app.sheet_names.size() ? app.sheet_names[*index] : std::string();

@@ -6,12 +6,12 @@
 
 namespace zellix {
 
-void select_sheet(ZellixApp& app, automerge::Document& document, std::uint64_t index)
+bool select_sheet(ZellixApp& app, automerge::Document& document, std::uint64_t index)
 {
     // An open cell editor is committed to the sheet it was opened on; when
     // that is refused the editor stays and the sheet does not change.
     if (!commit_open_editor(app, document)) {
-        return;
+        return false;
     }
     const std::uint64_t count = doc_sheet_count_existing(document);
     app.active_sheet = count == 0 ? 0 : std::min(index, count - 1);
@@ -21,6 +21,7 @@ void select_sheet(ZellixApp& app, automerge::Document& document, std::uint64_t i
     select_cell(app.grid, 0, 0);
     refresh_after_change(app, document);
     app.status_message = "Sheet: " + (index < app.sheet_names.size() ? app.sheet_names[index] : std::string());
+    return true;
 }
 
 } // namespace zellix

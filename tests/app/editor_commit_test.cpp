@@ -5,6 +5,7 @@
 
 #include "event_window.hpp"
 
+#include "app/frame_update.hpp"
 #include "app/menu_commands.hpp"
 #include "app/sheet_selection.hpp"
 #include "app/sheet_tabs.hpp"
@@ -52,6 +53,11 @@ std::vector<EndingStep> ending_steps()
          }},
         {"click on another tab", [](Window& w) { w.click(w.app.tab_rects.at(1).rect.center()); }},
         {"sheet switch", [](Window& w) { select_sheet(w.app, w.doc, 1); }},
+        {"going to a cell of another sheet",
+         [](Window& w) {
+             w.app.pending_reveal = PendingReveal{sheet_id_at(w.app, 1), CellAddress{3, 3}};
+             take_pending_reveal(w.app, w.doc);
+         }},
         {"format command",
          [](Window& w) { run_menu_command(w.app, w.doc, menu_command::ApplyFormat{NumberFormat::percent()}); }},
         {"the + button", [](Window& w) { w.click(w.app.new_sheet_button_rect.center()); }},
