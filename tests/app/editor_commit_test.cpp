@@ -93,7 +93,10 @@ TEST(EndingTheEditor, ATextTooLongForACellStaysInTheEditorWhateverEndsIt)
 
         step.run(w);
 
-        ASSERT_TRUE(w.app.grid.editor.has_value());
+        if (!w.app.grid.editor) {
+            ADD_FAILURE() << "the editor was closed";
+            continue;
+        }
         EXPECT_EQ(w.app.grid.editor->text.size(), 40000u);
         EXPECT_EQ(w.app.grid.editor->col, 1u);
         EXPECT_EQ(w.app.grid.editor->row, 1u);
