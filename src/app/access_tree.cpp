@@ -4,6 +4,7 @@
 
 #include "app/access_tree.hpp"
 
+#include "app/menus/toolbar_menu.hpp"
 #include "app/zellix_app.hpp"
 #include "formula/a1.hpp"
 #include "grid/cell_editor.hpp"
@@ -27,26 +28,19 @@ constexpr std::uint32_t unplaced_window_columns = 8;
 constexpr std::uint32_t unplaced_window_rows = 24;
 
 struct ToolbarItemText {
-    const char* label;
-    const char* description;
-    const char* id;
+    std::string_view label;
+    std::string_view description;
+    std::string_view id;
 };
 
 std::optional<ToolbarItemText> toolbar_item_text(const ToolbarButton& button)
 {
     if (button.menu) {
-        switch (*button.menu) {
-        case 1:
-            return ToolbarItemText{"File menu", "Open file and interchange actions", "zellix.toolbar.file"};
-        case 2:
-            return ToolbarItemText{"Format menu", "Apply a number or text format to the selection",
-                                   "zellix.toolbar.format"};
-        case 3:
-            return ToolbarItemText{"More sheet actions", "Open AutoSum, document settings, and formula-view actions",
-                                   "zellix.toolbar.more"};
-        default:
+        if (std::ranges::find(toolbar_menus, *button.menu) == toolbar_menus.end()) {
             return std::nullopt;
         }
+        const ToolbarMenuTable& menu = toolbar_menu_table(*button.menu);
+        return ToolbarItemText{menu.access_label, menu.access_description, menu.control_id};
     }
     if (!button.command) {
         return std::nullopt;
@@ -317,9 +311,9 @@ std::optional<AccessNode> toolbar_access_item(const ToolbarButton& button)
         return std::nullopt;
     }
     return AccessNode(Role::button)
-        .with_label(text->label)
-        .with_description(text->description)
-        .with_automation_id(text->id)
+        .with_label(std::string(text->label))
+        .with_description(std::string(text->description))
+        .with_automation_id(std::string(text->id))
         .with_bounds(button.rect)
         .focusable();
 }

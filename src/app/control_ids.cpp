@@ -4,6 +4,7 @@
 
 #include "app/annotation_commands.hpp"
 #include "app/menu_commands.hpp"
+#include "app/menus/toolbar_menu.hpp"
 #include "app/sheet_selection.hpp"
 #include "app/sheet_tabs.hpp"
 #include "app/zellix_app.hpp"
@@ -90,11 +91,22 @@ std::optional<AnnotationAction> annotation_for(const ZellixApp& app, std::string
     return std::nullopt;
 }
 
-void toggle_toolbar_menu(ZellixApp& app, std::uint8_t menu)
+// The toolbar menu whose button has that id.
+std::optional<ToolbarMenu> menu_with_control_id(std::string_view control_id)
+{
+    for (const ToolbarMenu menu : toolbar_menus) {
+        if (toolbar_menu_table(menu).control_id == control_id) {
+            return menu;
+        }
+    }
+    return std::nullopt;
+}
+
+void toggle_toolbar_menu(ZellixApp& app, ToolbarMenu menu)
 {
     app.doc_settings_open = false;
     app.tab_menu.open = false;
-    app.open_menu = app.open_menu == menu ? 0 : menu;
+    app.open_menu = app.open_menu == menu ? std::nullopt : std::optional(menu);
     layout_menus(app);
     app.redraw = true;
 }
@@ -107,12 +119,8 @@ bool ZellixApp::activate_control(automerge::Document& document, std::string_view
         return false;
     }
     status_message_held = false;
-    if (control_id == "zellix.toolbar.file") {
-        toggle_toolbar_menu(*this, 1);
-    } else if (control_id == "zellix.toolbar.format") {
-        toggle_toolbar_menu(*this, 2);
-    } else if (control_id == "zellix.toolbar.more") {
-        toggle_toolbar_menu(*this, 3);
+    if (const std::optional<ToolbarMenu> menu = menu_with_control_id(control_id)) {
+        toggle_toolbar_menu(*this, *menu);
     } else if (control_id == "zellix.toolbar.autosum") {
         run_menu_command(*this, document, menu_command::AutoSum{});
     } else if (control_id == "zellix.toolbar.settings") {

@@ -206,7 +206,7 @@ bool ZellixApp::handle_event(automerge::Document& document, const varo_ui::event
                     return true;
                 }
                 // Hover feedback of the open menus and panel.
-                if (open_menu != 0 || doc_settings_open || tab_menu.open) {
+                if (open_menu || doc_settings_open || tab_menu.open) {
                     redraw = true;
                 }
                 if (grid_pointer_move(grid, pointer.x, pointer.y)) {

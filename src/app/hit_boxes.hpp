@@ -9,6 +9,7 @@
 #include <cstdint>
 #include <optional>
 #include <string>
+#include <string_view>
 #include <variant>
 
 namespace zellix {
@@ -66,17 +67,28 @@ using MenuCommand = std::variant<menu_command::NewSheet, menu_command::ImportCsv
                                  menu_command::DocumentSettings, menu_command::ToggleFormulas, menu_command::AutoSum,
                                  menu_command::AddSheetButton>;
 
+// The toolbar's menus; each is declared in its own table under app/menus.
+enum class ToolbarMenu : std::uint8_t { file, format, more };
+
 struct ToolbarButton {
     std::string label;
     varo_ui::Rect rect;
     std::optional<MenuCommand> command;
-    // The toolbar menu it opens: 1 File, 2 Format, 3 More.
-    std::optional<std::uint8_t> menu;
+    // The toolbar menu it opens.
+    std::optional<ToolbarMenu> menu;
+};
+
+// One row of a toolbar menu: what it runs and what it reads.
+struct MenuRow {
+    MenuCommand command;
+    std::string_view label;
+    // What it reads while the grid shows formulas; empty when that is `label`.
+    std::string_view formula_view_label = {};
 };
 
 struct MenuHit {
     varo_ui::Rect rect;
-    MenuCommand command;
+    MenuRow row;
 };
 
 // A chip of the document-settings panel: kind 0 currency, 1 date format,

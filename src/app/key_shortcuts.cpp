@@ -70,10 +70,10 @@ bool application_shortcut(ZellixApp& app, automerge::Document& document, char le
 // Escape closes the open toolbar menu, settings panel and tab menu together.
 bool close_menus(ZellixApp& app)
 {
-    if (app.open_menu == 0 && !app.doc_settings_open && !app.tab_menu.open) {
+    if (!app.open_menu && !app.doc_settings_open && !app.tab_menu.open) {
         return false;
     }
-    app.open_menu = 0;
+    app.open_menu.reset();
     app.doc_settings_open = false;
     app.tab_menu.open = false;
     layout_menus(app);

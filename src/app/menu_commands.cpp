@@ -134,7 +134,7 @@ void auto_sum(ZellixApp& app, automerge::Document& document)
 
 void open_document_settings(ZellixApp& app)
 {
-    app.open_menu = 0;
+    app.open_menu.reset();
     app.doc_settings_open = true;
     layout_menus(app);
 }
@@ -211,34 +211,6 @@ std::uint8_t menu_command_tag(const MenuCommand& command)
                           [](const menu_command::ToggleFormulas&) -> std::uint8_t { return 18; },
                           [](const menu_command::AutoSum&) -> std::uint8_t { return 19; },
                           [](const menu_command::AddSheetButton&) -> std::uint8_t { return 20; },
-                      },
-                      command);
-}
-
-std::string menu_row_label(const MenuCommand& command, bool formula_view)
-{
-    return std::visit(varo_ui::Overloaded{
-                          [](const menu_command::NewSheet&) -> std::string { return "New sheet"; },
-                          [](const menu_command::ImportCsv&) -> std::string { return "Import CSV"; },
-                          [](const menu_command::ExportCsv&) -> std::string { return "Export CSV"; },
-                          [](const menu_command::ImportXlsx&) -> std::string { return "Import Excel (.xlsx)"; },
-                          [](const menu_command::ExportXlsx&) -> std::string { return "Export Excel (.xlsx)"; },
-                          [](const menu_command::ImportOds&) -> std::string { return "Import Calc (.ods)"; },
-                          [](const menu_command::ExportOds&) -> std::string { return "Export Calc (.ods)"; },
-                          [](const menu_command::ApplyFormat& apply) -> std::string {
-                              static constexpr std::string_view kinds[] = {"General", "Number",  "Currency",
-                                                                           "Percent", "Date",    "Time",
-                                                                           "Boolean", "Text"};
-                              const auto kind = static_cast<std::size_t>(apply.format.kind);
-                              return std::string(kind < std::size(kinds) ? kinds[kind] : kinds[0]);
-                          },
-                          [](const menu_command::ClearFormat&) -> std::string { return "Clear format"; },
-                          [](const menu_command::DocumentSettings&) -> std::string { return "Document settings"; },
-                          [&](const menu_command::ToggleFormulas&) -> std::string {
-                              return formula_view ? "Hide formulas" : "Show formulas";
-                          },
-                          [](const menu_command::AutoSum&) -> std::string { return "AutoSum"; },
-                          [](const menu_command::AddSheetButton&) -> std::string { return "New sheet"; },
                       },
                       command);
 }

@@ -27,9 +27,6 @@ void press_setting_chip(ZellixApp& app, automerge::Document& document, const Set
 
 // The command's tag: 8 to 20, or for ApplyFormat the format's kind 0 to 7.
 std::uint8_t menu_command_tag(const MenuCommand& command);
-// The text of a menu row; the formula-view row reads "Hide formulas" while
-// formulas show, else "Show formulas".
-std::string menu_row_label(const MenuCommand& command, bool formula_view);
 // The text of a settings chip: "Default" for the unset value, else the
 // currency's code, the date style ("ISO", "US", "EU", "Long") or the time
 // style ("24-hour", "12-hour").
@@ -42,12 +39,11 @@ bool setting_chip_selected(const SettingHit& chip, const DocSettings& settings);
 // Lays out the open toolbar menu, the document-settings panel and the tab menu.
 void layout_menus(ZellixApp& app);
 // The panel and rows of a toolbar menu of `width` (unscaled) opened under
-// `anchor`, kept inside the window; one row per command, in order (the draw
-// labels each with menu_row_label).
-void layout_menu_items(ZellixApp& app, const varo_ui::Rect& anchor, const std::vector<MenuCommand>& rows,
+// `anchor`, kept inside the window; one hit box per row, in order.
+void layout_menu_items(ZellixApp& app, const varo_ui::Rect& anchor, const std::vector<MenuRow>& rows,
                        double width);
 // A toolbar button from the running x, which then moves past it and the gap.
 ToolbarButton make_toolbar_button(std::string label, double& x, double width, double gap, double height, double top,
-                                  std::optional<MenuCommand> command, std::optional<std::uint8_t> menu);
+                                  std::optional<MenuCommand> command, std::optional<ToolbarMenu> menu);
 
 } // namespace zellix

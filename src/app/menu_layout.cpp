@@ -3,6 +3,7 @@
 // keeps its sizes and switches to a wider layout at large scales.
 
 #include "app/menu_commands.hpp"
+#include "app/menus/toolbar_menu.hpp"
 #include "app/sheet_tabs.hpp"
 
 #include <algorithm>
@@ -14,46 +15,6 @@ namespace zellix {
 namespace {
 
 using varo_ui::Rect;
-
-// The three toolbar menus: File, Format and More.
-std::vector<MenuCommand> menu_rows(const ZellixApp& app, std::uint8_t menu)
-{
-    switch (menu) {
-    case 1:
-        return {menu_command::NewSheet{},  menu_command::ImportCsv{},  menu_command::ExportCsv{},
-                menu_command::ImportXlsx{}, menu_command::ExportXlsx{}, menu_command::ImportOds{},
-                menu_command::ExportOds{}};
-    case 2: {
-        const EffectiveConventions conventions = effective_locale(app);
-        const auto apply = [](NumberFormat format) -> MenuCommand { return menu_command::ApplyFormat{format}; };
-        return {apply(NumberFormat::general()),
-                apply(NumberFormat::number()),
-                apply(NumberFormat::currency(conventions.currency)),
-                apply(NumberFormat::percent()),
-                apply(NumberFormat::date(conventions.date_format)),
-                apply(NumberFormat::time(conventions.time_format)),
-                apply(NumberFormat::boolean()),
-                apply(NumberFormat::text()),
-                menu_command::ClearFormat{}};
-    }
-    case 3:
-        return {menu_command::AutoSum{}, menu_command::DocumentSettings{}, menu_command::ToggleFormulas{}};
-    default:
-        return {};
-    }
-}
-
-double menu_width(std::uint8_t menu)
-{
-    switch (menu) {
-    case 1:
-        return 196;
-    case 2:
-        return 160;
-    default:
-        return 190;
-    }
-}
 
 // Chips laid one after the other from `left`, wrapping before `right`.
 struct ChipFlow {
@@ -131,7 +92,7 @@ void layout_settings_panel(ZellixApp& app)
 
 } // namespace
 
-void layout_menu_items(ZellixApp& app, const Rect& anchor, const std::vector<MenuCommand>& rows, double width)
+void layout_menu_items(ZellixApp& app, const Rect& anchor, const std::vector<MenuRow>& rows, double width)
 {
     const double s = app.ui_scale;
     const Rect& w = app.window_rect;
@@ -156,7 +117,7 @@ void layout_menus(ZellixApp& app)
     app.menu_items.clear();
     app.doc_settings_items.clear();
     app.menu_panel_rect = {};
-    if (app.open_menu != 0) {
+    if (app.open_menu) {
         Rect anchor;
         for (const ToolbarButton& button : app.toolbar_buttons) {
             if (button.menu == app.open_menu) {
@@ -164,7 +125,8 @@ void layout_menus(ZellixApp& app)
                 break;
             }
         }
-        layout_menu_items(app, anchor, menu_rows(app, app.open_menu), menu_width(app.open_menu));
+        const ToolbarMenuTable& table = toolbar_menu_table(*app.open_menu);
+        layout_menu_items(app, anchor, table.rows(effective_locale(app)), table.width);
     }
     if (app.doc_settings_open) {
         layout_settings_panel(app);
@@ -175,7 +137,7 @@ void layout_menus(ZellixApp& app)
 }
 
 ToolbarButton make_toolbar_button(std::string label, double& x, double width, double gap, double height, double top,
-                                  std::optional<MenuCommand> command, std::optional<std::uint8_t> menu)
+                                  std::optional<MenuCommand> command, std::optional<ToolbarMenu> menu)
 {
     ToolbarButton button{std::move(label), {x, top, x + width, top + height}, std::move(command), menu};
     x += width + gap;

@@ -2,6 +2,7 @@
 
 #include "app/chrome_painter.hpp"
 #include "app/menu_commands.hpp"
+#include "app/menus/toolbar_menu.hpp"
 #include "app/sheet_tabs.hpp"
 #include "app/status_line.hpp"
 #include "app/window_drawing.hpp"
@@ -77,7 +78,7 @@ void draw_menu_panel(const ChromePainter& p, const Rect& panel, std::uint8_t sha
 
 void draw_toolbar_menu(const ChromePainter& p, const ZellixApp& app)
 {
-    if (app.open_menu == 0 || app.menu_items.empty()) {
+    if (!app.open_menu || app.menu_items.empty()) {
         return;
     }
     const auto& colors = p.theme.colors;
@@ -87,13 +88,13 @@ void draw_toolbar_menu(const ChromePainter& p, const ZellixApp& app)
         app.active_format.is_none() ? NumberFormatKind::General : app.active_format.kind;
     for (const MenuHit& row : app.menu_items) {
         const bool hovered = row.rect.contains(app.pointer);
-        const auto* apply = std::get_if<menu_command::ApplyFormat>(&row.command);
+        const auto* apply = std::get_if<menu_command::ApplyFormat>(&row.row.command);
         if (hovered) {
             p.fill_rounded(row.rect, p.theme.radius.corner, colors.accent.with_alpha_factor(0.22f));
         } else if (apply != nullptr && apply->format.kind == active_kind) {
             p.fill_rounded(row.rect, p.theme.radius.corner, colors.accent.with_alpha_factor(0.10f));
         }
-        p.label_in(menu_row_label(row.command, app.grid.formula_view), row.rect.x0 + 10, row.rect, p.theme.text.small,
+        p.label_in(menu_row_label(row.row, app.grid.formula_view), row.rect.x0 + 10, row.rect, p.theme.text.small,
                    colors.text);
     }
 }

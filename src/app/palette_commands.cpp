@@ -26,7 +26,7 @@ std::vector<FlatAction> flattened_actions(const ZellixApp& app, const automerge:
 void close_other_popups(ZellixApp& app)
 {
     app.tab_menu.open = false;
-    app.open_menu = 0;
+    app.open_menu.reset();
     app.doc_settings_open = false;
     app.name_box.reset();
     app.tab_rename.reset();

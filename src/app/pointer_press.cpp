@@ -74,14 +74,14 @@ bool settings_panel_press(ZellixApp& app, automerge::Document& document)
 bool toolbar_menu_press(ZellixApp& app, automerge::Document& document)
 {
     if (const MenuHit* hit = first_hit(app.menu_items, app.pointer)) {
-        const MenuCommand command = hit->command;
-        app.open_menu = 0;
+        const MenuCommand command = hit->row.command;
+        app.open_menu.reset();
         layout_menus(app);
         run_menu_command(app, document, command);
         return true;
     }
     if (!app.menu_panel_rect.contains(app.pointer) && !app.toolbar_rect.contains(app.pointer)) {
-        app.open_menu = 0;
+        app.open_menu.reset();
         layout_menus(app);
         app.redraw = true;
     }
@@ -97,7 +97,7 @@ bool toolbar_press(ZellixApp& app, automerge::Document& document)
         return false;
     }
     if (button->menu) {
-        app.open_menu = app.open_menu == *button->menu ? 0 : *button->menu;
+        app.open_menu = app.open_menu == button->menu ? std::nullopt : button->menu;
         layout_menus(app);
         app.redraw = true;
     } else if (button->command) {
@@ -196,7 +196,7 @@ bool primary_press(ZellixApp& app, automerge::Document& document, const Modifier
     if (app.doc_settings_open) {
         return settings_panel_press(app, document);
     }
-    if (app.open_menu != 0 && toolbar_menu_press(app, document)) {
+    if (app.open_menu && toolbar_menu_press(app, document)) {
         return true;
     }
     if (app.toolbar_rect.contains(app.pointer)) {

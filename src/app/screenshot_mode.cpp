@@ -11,6 +11,7 @@
 #include "app/entry.hpp"
 #include "app/frame_update.hpp"
 #include "app/menu_commands.hpp"
+#include "app/menus/toolbar_menu.hpp"
 #include "app/palette_commands.hpp"
 #include "app/persistence_replies.hpp"
 #include "app/sample_workbook.hpp"
@@ -30,6 +31,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
+#include <functional>
 #include <initializer_list>
 #include <string_view>
 #include <system_error>
@@ -41,12 +43,13 @@ namespace zellix {
 namespace {
 
 using SceneFunction = void (*)(ZellixApp&, automerge::Document&);
+using Scene = std::function<void(ZellixApp&, automerge::Document&)>;
 
 // Columns and rows of the scenes' cells, zero-based.
 constexpr std::uint32_t col_a = 0, col_b = 1, col_c = 2, col_d = 3, col_e = 4, col_f = 5;
 constexpr std::uint32_t row_of(std::uint32_t number) { return number - 1; }
 
-void open_toolbar_menu(ZellixApp& app, std::uint8_t menu)
+void open_toolbar_menu(ZellixApp& app, ToolbarMenu menu)
 {
     app.doc_settings_open = false;
     app.open_menu = menu;
@@ -59,13 +62,10 @@ void status_in_pill(ZellixApp& app, std::string message)
     show_status_pill(app);
 }
 
-void file_scene(ZellixApp& app, automerge::Document&) { open_toolbar_menu(app, 1); }
-void format_scene(ZellixApp& app, automerge::Document&) { open_toolbar_menu(app, 2); }
-void more_scene(ZellixApp& app, automerge::Document&) { open_toolbar_menu(app, 3); }
 
 void docsettings_scene(ZellixApp& app, automerge::Document&)
 {
-    app.open_menu = 0;
+    app.open_menu.reset();
     app.doc_settings_open = true;
     app.redraw = true;
 }
@@ -166,10 +166,7 @@ struct NamedScene {
     SceneFunction apply;
 };
 
-constexpr std::array<NamedScene, 20> scenes{{
-    {"file", file_scene},
-    {"format", format_scene},
-    {"more", more_scene},
+constexpr std::array<NamedScene, 17> scenes{{
     {"docsettings", docsettings_scene},
     {"editing", editing_scene},
     {"pointmode", pointmode_scene},
@@ -189,11 +186,17 @@ constexpr std::array<NamedScene, 20> scenes{{
     {"comments", annotations_scene},
 }};
 
-// The scene of that exact name; none for no name or an unknown one.
-SceneFunction scene_named(const std::optional<std::string>& name)
+// The scene of that exact name: a toolbar menu open, or one of the others;
+// none for no name or an unknown one.
+Scene scene_named(const std::optional<std::string>& name)
 {
     if (!name) {
         return nullptr;
+    }
+    for (const ToolbarMenu menu : toolbar_menus) {
+        if (toolbar_menu_table(menu).scene == *name) {
+            return [menu](ZellixApp& app, automerge::Document&) { open_toolbar_menu(app, menu); };
+        }
     }
     for (const NamedScene& scene : scenes) {
         if (scene.name == *name) {
@@ -244,7 +247,7 @@ ShotFrame compose_shot(const varo_ui::shot::ShotRequest& request, const varo_ui:
     frame.app = std::make_unique<ZellixApp>();
     ZellixApp& app = *frame.app;
     app.screenshot_mode = true;
-    const SceneFunction scene = scene_named(request.scene);
+    const Scene scene = scene_named(request.scene);
     frame.theme = shot_theme_from_environment();
     if (request.text_scale) {
         frame.theme = frame.theme.with_text_scale(static_cast<double>(*request.text_scale));

@@ -182,7 +182,7 @@ void add_sheet(ZellixApp& app, automerge::Document& document)
 
 void open_tab_menu(ZellixApp& app, std::uint64_t index)
 {
-    app.open_menu = 0;
+    app.open_menu.reset();
     app.doc_settings_open = false;
     app.tab_rename.reset();
     app.tab_menu = TabMenuState{true, index};
@@ -291,7 +291,7 @@ sheet_neighbours(const ZellixApp& app, std::uint64_t position, std::optional<std
 
 void open_name_box(ZellixApp& app)
 {
-    app.open_menu = 0;
+    app.open_menu.reset();
     app.doc_settings_open = false;
     app.tab_menu.open = false;
     const CellAddress cell = active_cell(app.grid);

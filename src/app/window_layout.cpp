@@ -3,6 +3,7 @@
 // button, and the open menus and panels.
 
 #include "app/menu_commands.hpp"
+#include "app/menus/toolbar_menu.hpp"
 #include "app/zellix_app.hpp"
 
 #include "formula/unicode_text.hpp"
@@ -25,10 +26,14 @@ void layout_toolbar_buttons(ZellixApp& app)
     double x = bar.x0 + 10 * s;
     auto& buttons = app.toolbar_buttons;
     buttons.clear();
-    buttons.push_back(make_toolbar_button("File", x, 56 * s, gap, height, top, std::nullopt, 1));
-    buttons.push_back(make_toolbar_button("Format", x, 76 * s, gap, height, top, std::nullopt, 2));
+    const auto menu_button = [&](const ToolbarMenuTable& menu) {
+        buttons.push_back(make_toolbar_button(std::string(menu.button_label), x, menu.button_width * s, gap, height,
+                                              top, std::nullopt, menu.menu));
+    };
+    menu_button(file_menu());
+    menu_button(format_menu());
     if (bar.width() < 360 * s) {
-        buttons.push_back(make_toolbar_button("More", x, 64 * s, gap, height, top, std::nullopt, 3));
+        menu_button(more_menu());
     } else {
         buttons.push_back(make_toolbar_button("Σ Sum", x, 66 * s, gap, height, top, menu_command::AutoSum{}, std::nullopt));
         buttons.push_back(

@@ -144,8 +144,7 @@ public:
     std::optional<TabRename> tab_rename;
     std::optional<varo_ui::widget::TextInput> name_box;
     TabMenuState tab_menu;
-    // Open toolbar menu: 0 none, 1 File, 2 Format, 3 More.
-    std::uint8_t open_menu = 0;
+    std::optional<ToolbarMenu> open_menu;
     bool doc_settings_open = false;
     // Layout rectangles.
     varo_ui::Rect window_rect;

@@ -124,15 +124,15 @@ TEST(AccessTree, ToolbarButtonsNameTheirMenusAndCommands)
         std::string id;
     };
     const std::vector<Case> cases{
-        {{"File", {1, 2, 3, 4}, std::nullopt, 1}, "File menu", "zellix.toolbar.file"},
-        {{"Format", {}, std::nullopt, 2}, "Format menu", "zellix.toolbar.format"},
-        {{"More", {}, std::nullopt, 3}, "More sheet actions", "zellix.toolbar.more"},
+        {{"File", {1, 2, 3, 4}, std::nullopt, ToolbarMenu::file}, "File menu", "zellix.toolbar.file"},
+        {{"Format", {}, std::nullopt, ToolbarMenu::format}, "Format menu", "zellix.toolbar.format"},
+        {{"More", {}, std::nullopt, ToolbarMenu::more}, "More sheet actions", "zellix.toolbar.more"},
         {{"Doc settings", {}, menu_command::DocumentSettings{}, std::nullopt}, "Document settings",
          "zellix.toolbar.settings"},
         {{"Σ Sum", {}, menu_command::AutoSum{}, std::nullopt}, "AutoSum", "zellix.toolbar.autosum"},
         {{"New", {}, menu_command::NewSheet{}, std::nullopt}, std::nullopt, ""},
         {{"Formulas", {}, menu_command::ToggleFormulas{}, std::nullopt}, std::nullopt, ""},
-        {{"Odd", {}, std::nullopt, 7}, std::nullopt, ""},
+        {{"Odd", {}, std::nullopt, static_cast<ToolbarMenu>(7)}, std::nullopt, ""},
         {{"Plain", {}, std::nullopt, std::nullopt}, std::nullopt, ""},
     };
     for (const Case& c : cases) {

@@ -27,7 +27,7 @@ TEST(ZellixAppObject, StartsWithNothingRead)
     EXPECT_EQ(app.interchange_generation, 0u);
     EXPECT_EQ(app.locale, Locale{});
     EXPECT_EQ(app.doc_settings, (DocSettings{2, 255, 255}));
-    EXPECT_EQ(app.open_menu, 0);
+    EXPECT_EQ(app.open_menu, std::nullopt);
     EXPECT_EQ(app.ui_scale, 1.0);
     EXPECT_FALSE(app.evaluation);
     EXPECT_FALSE(app.refresh_heads);

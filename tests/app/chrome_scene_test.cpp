@@ -77,20 +77,20 @@ struct Scenario {
 const Scenario scenarios[] = {
     {"file_menu", 1280, 800,
      [](OpenWindow& o) {
-         o.app.open_menu = 1;
+         o.app.open_menu = ToolbarMenu::file;
          o.frame();
          o.app.pointer = rect_center(o.app.menu_items[2].rect);
      }},
     {"format_menu", 1280, 800,
      [](OpenWindow& o) {
-         o.app.open_menu = 2;
+         o.app.open_menu = ToolbarMenu::format;
          o.app.active_format = NumberFormat::currency(Currency::EUR);
          o.frame();
          o.app.pointer = varo_ui::Point{o.app.menu_items[4].rect.x0 + 20, o.app.menu_items[4].rect.y0 + 3};
      }},
     {"more_menu", 359, 600,
      [](OpenWindow& o) {
-         o.app.open_menu = 3;
+         o.app.open_menu = ToolbarMenu::more;
          o.app.grid.formula_view = true;
          o.app.pointer = {0, 0};
      }},
@@ -150,7 +150,7 @@ const Scenario scenarios[] = {
          o.app.active_sheet = 1;
          o.app.name_box = varo_ui::widget::TextInput::local().with_initial_value("C7").with_id("sheet_name_box");
          o.app.name_box->select_all();
-         o.app.open_menu = 0;
+         o.app.open_menu = std::nullopt;
      },
      true},
 };
@@ -242,7 +242,7 @@ std::optional<Color> fill_of(const Scene& scene, const Rect& rect)
 TEST(WindowDrawing, AnOpenMenusButtonIsAccentFilledWithAWhiteLabel)
 {
     OpenWindow o;
-    o.app.open_menu = 1;
+    o.app.open_menu = ToolbarMenu::file;
     const Scene scene = o.frame();
     const auto runs = runs_of(scene);
     ASSERT_NE(run_with(runs, "File ▾"), nullptr);

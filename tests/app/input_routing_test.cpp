@@ -130,7 +130,7 @@ TEST(InputRouting, EscapeClosesEveryOpenMenuAtOnceAndOtherwiseReachesTheEditor)
     begin_cell_edit(w.app.grid, std::string("kept"));
     for (int which = 0; which < 3; ++which) {
         SCOPED_TRACE(which);
-        w.app.open_menu = which == 0 ? 2 : 0;
+        w.app.open_menu = which == 0 ? std::optional(ToolbarMenu::format) : std::nullopt;
         w.app.doc_settings_open = which == 1;
         w.app.tab_menu.open = which == 2;
         if (which == 0) {
@@ -138,7 +138,7 @@ TEST(InputRouting, EscapeClosesEveryOpenMenuAtOnceAndOtherwiseReachesTheEditor)
             w.app.tab_menu.open = true;
         }
         EXPECT_TRUE(w.named(NamedKey::escape));
-        EXPECT_EQ(w.app.open_menu, 0);
+        EXPECT_EQ(w.app.open_menu, std::nullopt);
         EXPECT_FALSE(w.app.doc_settings_open);
         EXPECT_FALSE(w.app.tab_menu.open);
         EXPECT_TRUE(w.app.grid.editor.has_value());
@@ -296,10 +296,10 @@ TEST(InputRouting, APressInTheFormulaBarPutsTheCaretUnderThePointerAndADragSelec
 // Hit boxes as the chrome lays them out, for the routing alone.
 void lay_out_chrome(Window& w)
 {
-    w.app.toolbar_buttons = {{"File", {10, 6, 66, 38}, std::nullopt, 1},
+    w.app.toolbar_buttons = {{"File", {10, 6, 66, 38}, std::nullopt, ToolbarMenu::file},
                              {"Sum", {150, 6, 216, 38}, MenuCommand{menu_command::AutoSum{}}, std::nullopt}};
     w.app.menu_panel_rect = {10, 42, 206, 300};
-    w.app.menu_items = {{{16, 48, 200, 80}, MenuCommand{menu_command::AddSheetButton{}}}};
+    w.app.menu_items = {{{16, 48, 200, 80}, {MenuCommand{menu_command::AddSheetButton{}}, "New sheet"}}};
     w.app.tab_rects = {{{8, 764, 80, 798}, 0}, {{84, 764, 156, 798}, 1}};
     w.app.new_sheet_button_rect = {160, 764, 190, 798};
 }
@@ -311,19 +311,19 @@ TEST(InputRouting, AnOpenToolbarMenuTakesItsItemsAndLetsOtherPressesThrough)
     const varo_ui::Point d5 = cell_rect(w.app.grid, 3, 4).center();
 
     EXPECT_TRUE(w.press({20, 20}));
-    EXPECT_EQ(w.app.open_menu, 1);
-    w.app.menu_items = {{{16, 48, 200, 80}, MenuCommand{menu_command::AddSheetButton{}}}};
+    EXPECT_EQ(w.app.open_menu, ToolbarMenu::file);
+    w.app.menu_items = {{{16, 48, 200, 80}, {MenuCommand{menu_command::AddSheetButton{}}, "New sheet"}}};
     // The toolbar's background and the panel's margin keep the menu open;
     // the toolbar's background takes nothing, the margin's press goes on.
     EXPECT_FALSE(w.press({600, 20}));
-    EXPECT_EQ(w.app.open_menu, 1);
+    EXPECT_EQ(w.app.open_menu, ToolbarMenu::file);
     w.app.menu_panel_rect = {10, 42, 206, 300};
     w.click({12, 290});
-    EXPECT_EQ(w.app.open_menu, 1);
+    EXPECT_EQ(w.app.open_menu, ToolbarMenu::file);
     // An item closes the menu and runs.
-    w.app.menu_items = {{{16, 48, 200, 80}, MenuCommand{menu_command::AddSheetButton{}}}};
+    w.app.menu_items = {{{16, 48, 200, 80}, {MenuCommand{menu_command::AddSheetButton{}}, "New sheet"}}};
     EXPECT_TRUE(w.press({100, 60}));
-    EXPECT_EQ(w.app.open_menu, 0);
+    EXPECT_EQ(w.app.open_menu, std::nullopt);
     EXPECT_EQ(w.names(), (std::vector<std::string>{"Budget", "Sales", "Sheet3"}));
     // A toolbar button with a command runs it.
     select_cell(w.app.grid, 1, 7); // B8 of the new, empty sheet
@@ -331,16 +331,16 @@ TEST(InputRouting, AnOpenToolbarMenuTakesItsItemsAndLetsOtherPressesThrough)
     EXPECT_EQ(w.app.status_message, "No numeric run above");
 
     // A press elsewhere closes it and acts as usual.
-    w.app.open_menu = 1;
+    w.app.open_menu = ToolbarMenu::file;
     w.click(d5);
-    EXPECT_EQ(w.app.open_menu, 0);
+    EXPECT_EQ(w.app.open_menu, std::nullopt);
     EXPECT_EQ(active_cell(w.app.grid), (CellAddress{3, 4}));
 
     // The File button toggles its menu.
     w.click({20, 20});
-    EXPECT_EQ(w.app.open_menu, 1);
+    EXPECT_EQ(w.app.open_menu, ToolbarMenu::file);
     w.click({20, 20});
-    EXPECT_EQ(w.app.open_menu, 0);
+    EXPECT_EQ(w.app.open_menu, std::nullopt);
 }
 
 TEST(InputRouting, TabsTheirMenuAndTheAddButton)

@@ -144,9 +144,9 @@ TEST(RunMenuCommand, CommandsThatOpenSomethingWriteNothing)
 
     OpenWindow o;
     const Heads before = o.doc.heads();
-    o.app.open_menu = 3;
+    o.app.open_menu = ToolbarMenu::more;
     run_menu_command(o.app, o.doc, menu_command::DocumentSettings{});
-    EXPECT_EQ(o.app.open_menu, 0);
+    EXPECT_EQ(o.app.open_menu, std::nullopt);
     EXPECT_TRUE(o.app.doc_settings_open);
     EXPECT_EQ(o.app.doc_settings_items.size(), 10u + 5u + 3u);
 
@@ -268,18 +268,18 @@ TEST(ActivateControl, EveryControlIdDoesWhatItsControlDoes)
     app.doc_settings_open = true;
     app.tab_menu.open = true;
     EXPECT_TRUE(press("zellix.toolbar.file"));
-    EXPECT_EQ(app.open_menu, 1);
+    EXPECT_EQ(app.open_menu, ToolbarMenu::file);
     EXPECT_FALSE(app.doc_settings_open);
     EXPECT_FALSE(app.tab_menu.open);
     EXPECT_EQ(app.menu_items.size(), 7u);
     EXPECT_TRUE(press("zellix.toolbar.format", Kind::toggle));
-    EXPECT_EQ(app.open_menu, 2);
+    EXPECT_EQ(app.open_menu, ToolbarMenu::format);
     EXPECT_EQ(app.menu_items.size(), 9u);
     EXPECT_TRUE(press("zellix.toolbar.more"));
-    EXPECT_EQ(app.open_menu, 3);
+    EXPECT_EQ(app.open_menu, ToolbarMenu::more);
     EXPECT_EQ(app.menu_items.size(), 3u);
     EXPECT_TRUE(press("zellix.toolbar.more"));
-    EXPECT_EQ(app.open_menu, 0);
+    EXPECT_EQ(app.open_menu, std::nullopt);
     EXPECT_TRUE(app.menu_items.empty());
 
     EXPECT_TRUE(press("zellix.toolbar.settings"));

@@ -108,7 +108,7 @@ TEST(CommandPalette, OpeningClosesTheOtherPopUpsWithoutCommitting)
     w.app.name_box = varo_ui::widget::TextInput::local();
     w.app.name_box->set_text("Z99");
     w.app.tab_menu.open = true;
-    w.app.open_menu = 2;
+    w.app.open_menu = ToolbarMenu::format;
     w.app.doc_settings_open = true;
     const Heads before = w.doc.heads();
 
@@ -116,7 +116,7 @@ TEST(CommandPalette, OpeningClosesTheOtherPopUpsWithoutCommitting)
     EXPECT_FALSE(w.app.tab_rename);
     EXPECT_FALSE(w.app.name_box);
     EXPECT_FALSE(w.app.tab_menu.open);
-    EXPECT_EQ(w.app.open_menu, 0);
+    EXPECT_EQ(w.app.open_menu, std::nullopt);
     EXPECT_FALSE(w.app.doc_settings_open);
     EXPECT_EQ(w.doc.heads(), before);
     EXPECT_EQ(w.app.sheet_names[0], "Budget");

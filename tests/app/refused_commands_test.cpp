@@ -48,7 +48,7 @@ struct Observed {
     std::vector<std::string> sheet_names;
     std::vector<std::optional<std::uint32_t>> sheet_colors;
     bool tab_menu_open = false;
-    std::uint8_t open_menu = 0;
+    std::optional<ToolbarMenu> open_menu;
     std::size_t charts = 0;
     std::size_t comments = 0;
 

@@ -227,12 +227,12 @@ TEST(SheetTabs, TheMenuOpensAboveItsTabInsideTheWindow)
     w.app.window_rect = {0, 0, 300, 800};
     w.app.tab_rects = {{{8, 764, 80, 798}, 0}, {{250, 764, 296, 798}, 1}};
     w.app.new_sheet_button_rect = {40, 764, 70, 798};
-    w.app.open_menu = 2;
+    w.app.open_menu = ToolbarMenu::format;
     w.app.doc_settings_open = true;
 
     open_tab_menu(w.app, 0);
     EXPECT_TRUE(w.app.tab_menu.open);
-    EXPECT_EQ(w.app.open_menu, 0);
+    EXPECT_EQ(w.app.open_menu, std::nullopt);
     EXPECT_FALSE(w.app.doc_settings_open);
     EXPECT_EQ(tab_menu_panel(w.app), (varo_ui::Rect{8, 496, 196, 758}));
     ASSERT_EQ(w.app.tab_menu_items.size(), 6u);
@@ -297,11 +297,11 @@ TEST(SheetTabs, TheNameBoxOpensOnTheActiveCellSelected)
     Window w;
     select_cell(w.app.grid, 2, 6);
     w.app.tab_menu.open = true;
-    w.app.open_menu = 1;
+    w.app.open_menu = ToolbarMenu::file;
     open_name_box(w.app);
     ASSERT_TRUE(w.app.name_box.has_value());
     EXPECT_FALSE(w.app.tab_menu.open);
-    EXPECT_EQ(w.app.open_menu, 0);
+    EXPECT_EQ(w.app.open_menu, std::nullopt);
     EXPECT_EQ(w.app.name_box->id(), "sheet_name_box");
     EXPECT_EQ(w.app.name_box->text(), "C7");
     EXPECT_EQ(w.app.name_box->edit_core().range(), (varo_ui::text_edit::ByteRange{0, 2}));

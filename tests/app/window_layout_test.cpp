@@ -3,6 +3,7 @@
 // document-settings panel's normal and wide layouts.
 
 #include "app/menu_commands.hpp"
+#include "app/menus/toolbar_menu.hpp"
 #include "chrome_test_support.hpp"
 
 #include <gtest/gtest.h>
@@ -48,16 +49,16 @@ TEST(ApplyLayout, ANarrowToolbarFoldsSumAndSettingsIntoMore)
     OpenWindow o;
     o.frame(359, 600);
     EXPECT_EQ(button_labels(o.app), (std::vector<std::string>{"File", "Format", "More"}));
-    EXPECT_EQ(o.app.toolbar_buttons[2].menu, 3);
+    EXPECT_EQ(o.app.toolbar_buttons[2].menu, ToolbarMenu::more);
     EXPECT_EQ(o.app.toolbar_buttons[2].rect, (Rect{154, 6, 218, 38}));
 
     o.frame(360, 600);
     EXPECT_EQ(button_labels(o.app), (std::vector<std::string>{"File", "Format", "Σ Sum", "Doc settings"}));
     const std::vector<ToolbarButton>& buttons = o.app.toolbar_buttons;
     EXPECT_EQ(buttons[0].rect, (Rect{10, 6, 66, 38}));
-    EXPECT_EQ(buttons[0].menu, 1);
+    EXPECT_EQ(buttons[0].menu, ToolbarMenu::file);
     EXPECT_EQ(buttons[1].rect, (Rect{72, 6, 148, 38}));
-    EXPECT_EQ(buttons[1].menu, 2);
+    EXPECT_EQ(buttons[1].menu, ToolbarMenu::format);
     EXPECT_EQ(buttons[2].rect, (Rect{154, 6, 220, 38}));
     EXPECT_EQ(buttons[2].command, MenuCommand(menu_command::AutoSum{}));
     EXPECT_FALSE(buttons[2].menu);
@@ -103,15 +104,15 @@ TEST(LayoutMenus, MenusOpenUnderTheirButtonAndStayInsideTheWindow)
         const char* name;
         double width;
         float scale;
-        std::uint8_t menu;
+        ToolbarMenu menu;
         Rect panel;
     } cases[] = {
-        {"File at the left", 1280, 1, 1, {10, 42, 206, 42 + 12 + 34 * 7}},
-        {"Format", 1280, 1, 2, {72, 42, 232, 42 + 12 + 34 * 9}},
-        {"More pushed left", 300, 1, 3, {106, 42, 296, 42 + 12 + 34 * 3}},
-        {"File wider than the window", 180, 1, 1, {4, 42, 176, 42 + 12 + 34 * 7}},
-        {"More pushed left at scale 2", 600, 2, 3, {212, 80, 592, 80 + 24 + 68 * 3}},
-        {"no More button: anchored at the corner", 1280, 1, 3, {4, 4, 194, 4 + 12 + 34 * 3}},
+        {"File at the left", 1280, 1, ToolbarMenu::file, {10, 42, 206, 42 + 12 + 34 * 7}},
+        {"Format", 1280, 1, ToolbarMenu::format, {72, 42, 232, 42 + 12 + 34 * 9}},
+        {"More pushed left", 300, 1, ToolbarMenu::more, {106, 42, 296, 42 + 12 + 34 * 3}},
+        {"File wider than the window", 180, 1, ToolbarMenu::file, {4, 42, 176, 42 + 12 + 34 * 7}},
+        {"More pushed left at scale 2", 600, 2, ToolbarMenu::more, {212, 80, 592, 80 + 24 + 68 * 3}},
+        {"no More button: anchored at the corner", 1280, 1, ToolbarMenu::more, {4, 4, 194, 4 + 12 + 34 * 3}},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
@@ -135,28 +136,29 @@ TEST(LayoutMenus, EachMenuListsItsCommands)
     ASSERT_TRUE(doc_write_settings(tx, make_doc_settings(Currency::GBP, DateFormat::EU, std::nullopt)));
     tx.commit();
     refresh_after_change(o.app, o.doc);
-    const auto rows = [&](std::uint8_t menu) {
+    const auto rows = [&](std::optional<ToolbarMenu> menu) {
         o.app.open_menu = menu;
         layout_menus(o.app);
         std::vector<MenuCommand> commands;
         for (const MenuHit& hit : o.app.menu_items) {
-            commands.push_back(hit.command);
+            commands.push_back(hit.row.command);
         }
         return commands;
     };
     using namespace menu_command;
-    EXPECT_EQ(rows(1), (std::vector<MenuCommand>{NewSheet{}, ImportCsv{}, ExportCsv{}, ImportXlsx{}, ExportXlsx{},
+    EXPECT_EQ(rows(ToolbarMenu::file), (std::vector<MenuCommand>{NewSheet{}, ImportCsv{}, ExportCsv{}, ImportXlsx{}, ExportXlsx{},
                                                  ImportOds{}, ExportOds{}}));
     // Currency, date and time take the workbook's settings over the user's.
-    EXPECT_EQ(rows(2), (std::vector<MenuCommand>{
+    EXPECT_EQ(rows(ToolbarMenu::format), (std::vector<MenuCommand>{
                            ApplyFormat{NumberFormat::general()}, ApplyFormat{NumberFormat::number()},
                            ApplyFormat{NumberFormat::currency(Currency::GBP)}, ApplyFormat{NumberFormat::percent()},
                            ApplyFormat{NumberFormat::date(DateFormat::EU)}, ApplyFormat{NumberFormat::time(TimeFormat::H24)},
                            ApplyFormat{NumberFormat::boolean()}, ApplyFormat{NumberFormat::text()}, ClearFormat{}}));
-    EXPECT_EQ(rows(3), (std::vector<MenuCommand>{AutoSum{}, DocumentSettings{}, ToggleFormulas{}}));
-    EXPECT_EQ(menu_row_label(ToggleFormulas{}, false), "Show formulas");
-    EXPECT_EQ(menu_row_label(ToggleFormulas{}, true), "Hide formulas");
-    EXPECT_TRUE(rows(0).empty());
+    EXPECT_EQ(rows(ToolbarMenu::more), (std::vector<MenuCommand>{AutoSum{}, DocumentSettings{}, ToggleFormulas{}}));
+    const MenuRow& toggle_formulas = o.app.menu_items.back().row;
+    EXPECT_EQ(menu_row_label(toggle_formulas, false), "Show formulas");
+    EXPECT_EQ(menu_row_label(toggle_formulas, true), "Hide formulas");
+    EXPECT_TRUE(rows(std::nullopt).empty());
 }
 
 TEST(LayoutMenus, TheSettingsPanelWidensAboveScaleOnePointTwoFive)

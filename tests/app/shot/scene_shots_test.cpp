@@ -75,20 +75,20 @@ TEST_F(SceneShots, EachSceneLeavesItsState)
     using testing::StartsWith;
     const std::map<std::string, std::function<void(const ZellixApp&)>> checks{
         {"file", [](const ZellixApp& app) {
-             EXPECT_EQ(app.open_menu, 1);
+             EXPECT_EQ(app.open_menu, ToolbarMenu::file);
              EXPECT_EQ(app.menu_items.size(), 7u);
          }},
         {"format", [](const ZellixApp& app) {
-             EXPECT_EQ(app.open_menu, 2);
+             EXPECT_EQ(app.open_menu, ToolbarMenu::format);
              EXPECT_EQ(app.menu_items.size(), 9u);
          }},
         {"more", [](const ZellixApp& app) {
-             EXPECT_EQ(app.open_menu, 3);
+             EXPECT_EQ(app.open_menu, ToolbarMenu::more);
              EXPECT_EQ(app.menu_items.size(), 3u);
          }},
         {"docsettings", [](const ZellixApp& app) {
              EXPECT_TRUE(app.doc_settings_open);
-             EXPECT_EQ(app.open_menu, 0);
+             EXPECT_EQ(app.open_menu, std::nullopt);
              EXPECT_EQ(app.doc_settings_items.size(), 10u + 5 + 3);
          }},
         {"editing", [](const ZellixApp& app) {
@@ -279,7 +279,7 @@ TEST_F(SceneShots, NoSceneOrAnUnknownOneDrawsTheSampleWorkbookAsItOpens)
     EXPECT_FALSE(scene_dump("file") == sample);
     const ShotFrame plain = frame(std::nullopt);
     EXPECT_EQ(active_name(*plain.app), "E2");
-    EXPECT_EQ(plain.app->open_menu, 0);
+    EXPECT_EQ(plain.app->open_menu, std::nullopt);
     EXPECT_TRUE(plain.app->charts.empty());
     EXPECT_EQ(shown_at(*plain.app, "B10"), "OK");
 }
