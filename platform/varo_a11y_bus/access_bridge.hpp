@@ -15,8 +15,9 @@
 // Puts the application's accessibility tree on the desktop's accessibility
 // bus (AT-SPI2 over D-Bus), where screen readers read it: every node as an
 // accessible object with its role, name, description, states, position in
-// its set, rectangle and, for a node with a value, its value as read-only
-// text. The application publishes a fresh tree whenever it changes; the
+// its set, rectangle, and the interfaces its role calls for (its text, its
+// action, the grid as a table; see node_interfaces.hpp). The application
+// publishes a fresh tree whenever it changes; the
 // bridge answers the bus from the last one on its own thread and tells
 // listeners what changed (children added and removed, names,
 // descriptions, texts and values, the focus and the selection).

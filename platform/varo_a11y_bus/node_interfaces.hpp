@@ -12,18 +12,19 @@
 // cell met empty while the workbook opens still has its text once it shows
 // a value.
 //
-// | Role                                 | Interfaces                                  |
-// |--------------------------------------|---------------------------------------------|
-// | grid                                 | Text (its value), Table, Selection          |
-// | tab list                             | Selection                                   |
-// | cell of a grid row                   | Text, TableCell, Action "activate"          |
-// | cell of a grid's header row          | Text                                        |
-// | text input, search box (with an id)  | Text, EditableText, Action "activate"       |
-// | button, tab, menu item, link, list   | Action "press" (focusable, with an id);     |
-// |   item                               |   Text when it has a value                  |
-// | switch, check box, radio button      | Action "toggle" (focusable, with an id)     |
-// | label, status, heading, combo box    | Text                                        |
-// | any other node                       | Text when it has a value                    |
+// | Node                                         | Interfaces besides Accessible, Component      |
+// |----------------------------------------------|-----------------------------------------------|
+// | grid                                         | Text (its value), Table, Selection (cells)    |
+// | tab list                                     | Selection (tabs)                              |
+// | cell of a grid row below the header rows     | Text, TableCell, Action "activate"            |
+// | cell of a grid's header row                  | Text                                          |
+// | text input, search box                       | Text; with an id EditableText; focusable with |
+// |                                              |   an id Action "activate"                     |
+// | combo box                                    | Text; focusable with an id Action "activate"  |
+// | switch, check box, radio button              | focusable with an id: Action "toggle"         |
+// | label, status, heading, column/row header    | Text                                          |
+// | any other role (button, tab, menu item, ...) | focusable with an id: Action "press"          |
+// | any node with a value                        | Text                                          |
 //
 // Every node also offers Accessible and Component; the application object
 // offers Accessible and Application.
