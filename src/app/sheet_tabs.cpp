@@ -93,11 +93,10 @@ void begin_rename(ZellixApp& app, std::uint64_t index)
     app.tab_rename = TabRename{std::move(label), index, rect};
 }
 
+// A tab the document no longer holds (a peer removed its sheet) has no
+// identity: the document refuses it, and the refusal is shown.
 void duplicate_sheet(ZellixApp& app, automerge::Document& document, std::uint64_t index)
 {
-    if (index >= doc_sheet_count_existing(document)) {
-        return;
-    }
     if (!dispatch_or_report(app, document, make_duplicate_sheet_action(index, document_sheet_id(document, index)))) {
         return;
     }
