@@ -160,17 +160,50 @@ struct Successions {
     std::vector<std::uint8_t> stored;    // per follower: whether it is an op row
 
     bool empty() const { return pairs.empty(); }
-    std::optional<std::size_t> follower(std::uint64_t key) const
+    // Where `key` is among the followers. The search starts from `near`, the
+    // place last found, and doubles its steps outward: ops read in document
+    // order mostly follow one another, so the next place is close.
+    std::optional<std::size_t> follower(std::uint64_t key, std::size_t& near) const
     {
-        const auto it = std::lower_bound(followers.begin(), followers.end(), key);
+        const std::size_t n = followers.size();
+        std::size_t lo = 0;
+        std::size_t hi = n;
+        const std::size_t from = std::min(near, n);
+        if (from < n && followers[from] < key) {
+            lo = from + 1;
+            for (std::size_t step = 1;; step *= 2) {
+                const std::size_t probe = from + step;
+                if (probe >= n) {
+                    break;
+                }
+                if (followers[probe] >= key) {
+                    hi = probe;
+                    break;
+                }
+                lo = probe + 1;
+            }
+        } else {
+            hi = from;
+            for (std::size_t step = 1; step <= from; step *= 2) {
+                const std::size_t probe = from - step;
+                if (followers[probe] < key) {
+                    lo = probe + 1;
+                    break;
+                }
+                hi = probe;
+            }
+        }
+        const auto it = std::lower_bound(followers.begin() + static_cast<std::ptrdiff_t>(lo),
+                                         followers.begin() + static_cast<std::ptrdiff_t>(hi), key);
+        near = static_cast<std::size_t>(it - followers.begin());
         if (it == followers.end() || *it != key) {
             return std::nullopt;
         }
-        return static_cast<std::size_t>(it - followers.begin());
+        return near;
     }
-    bool is_delete(Id id) const
+    bool is_delete(Id id, std::size_t& near) const
     {
-        const auto i = follower(actor_counter_key(id));
+        const auto i = follower(actor_counter_key(id), near);
         return i && stored[*i] == 0;
     }
     // The pairs of the ops with this actor and counters first .. first +
@@ -252,8 +285,9 @@ Status count_ops(const OpSet& ops, const std::vector<RawColumn>& columns, std::s
     {
         OpColumnReader reader(columns, actors, op_field_id, rows, max_ops);
         OpRow row;
+        std::size_t near = 0;
         while (reader.next(row)) {
-            if (const auto i = successions.follower(actor_counter_key(row.id))) {
+            if (const auto i = successions.follower(actor_counter_key(row.id), near)) {
                 successions.stored[*i] = 1;
             }
         }
@@ -383,6 +417,7 @@ Status fill_table(const std::vector<RawColumn>& columns, std::span<const std::ui
     OpColumnReader reader(columns, actors, fields, rows, max_ops);
     OpRow row;
     TableFiller filler(table);
+    std::size_t near_delete = 0; // among the followers
     const auto shared_id = invalid("two ops share one op id");
     auto key_of = [&](const OpRow& r, Key::Kind kind) -> std::uint64_t {
         if (kind == Key::Kind::map) {
@@ -416,7 +451,7 @@ Status fill_table(const std::vector<RawColumn>& columns, std::span<const std::ui
             continue;
         }
         for (const Id& s : reader.successors()) {
-            if (!successions.is_delete(s)) {
+            if (!successions.is_delete(s, near_delete)) {
                 continue;
             }
             const std::uint64_t del = layout.position_of(s);
