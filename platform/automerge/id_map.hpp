@@ -175,8 +175,10 @@ public:
     template <typename KeyAt>
     void add_many(std::size_t count, std::uint32_t first, const KeyAt& key_at)
     {
+        // The low half of each hash, which a shard's slots use, and the
+        // value: the group a key is in names its shard.
         struct Pending {
-            std::uint64_t hash;
+            std::uint32_t hash;
             std::uint32_t value;
         };
         constexpr unsigned stretch_bits = 6;
@@ -193,20 +195,28 @@ public:
             const std::size_t slot = static_cast<std::uint32_t>(h) & (maps[s]->capacity() - 1);
             return (s << stretch_bits) | std::min<std::size_t>(slot >> shift[s], (std::size_t{1} << stretch_bits) - 1);
         };
-        std::vector<std::uint32_t> starts(groups + 1, 0);
+        std::vector<std::uint32_t> ends(groups, 0);
         for (std::size_t i = 0; i < count; ++i) {
-            ++starts[group_of(hash(key_at(i))) + 1];
+            const std::size_t g = group_of(hash(key_at(i)));
+            if (g + 1 < groups) {
+                ++ends[g + 1];
+            }
         }
-        for (std::size_t g = 0; g < groups; ++g) {
-            starts[g + 1] += starts[g];
+        for (std::size_t g = 1; g < groups; ++g) {
+            ends[g] += ends[g - 1];
         }
+        // Each group's start, moved on to its end as its keys are placed.
         auto pending = std::make_unique_for_overwrite<Pending[]>(count);
         for (std::size_t i = 0; i < count; ++i) {
             const std::uint64_t h = hash(key_at(i));
-            pending[starts[group_of(h)]++] = {h, first + static_cast<std::uint32_t>(i)};
+            pending[ends[group_of(h)]++] = {static_cast<std::uint32_t>(h), first + static_cast<std::uint32_t>(i)};
         }
-        for (std::size_t i = 0; i < count; ++i) {
-            maps[shard(pending[i].hash)]->add(pending[i].hash, pending[i].value);
+        std::size_t i = 0;
+        for (std::size_t g = 0; g < groups; ++g) {
+            IdMap& map = *maps[g >> stretch_bits];
+            for (; i < ends[g]; ++i) {
+                map.add(pending[i].hash, pending[i].value);
+            }
         }
     }
     void prefetch(std::uint64_t key) const
