@@ -1,5 +1,7 @@
 #include "automerge/types.hpp"
 
+#include "hex_digit/hex_digit.hpp"
+
 #include <charconv>
 #include <random>
 
@@ -17,20 +19,6 @@ void append_hex(std::string& out, std::span<const std::uint8_t> bytes)
     }
 }
 
-int hex_value(char c)
-{
-    if (c >= '0' && c <= '9') {
-        return c - '0';
-    }
-    if (c >= 'a' && c <= 'f') {
-        return c - 'a' + 10;
-    }
-    if (c >= 'A' && c <= 'F') {
-        return c - 'A' + 10;
-    }
-    return -1;
-}
-
 bool parse_hex(std::string_view hex, std::vector<std::uint8_t>& out)
 {
     if (hex.size() % 2 != 0) {
@@ -39,8 +27,8 @@ bool parse_hex(std::string_view hex, std::vector<std::uint8_t>& out)
     out.clear();
     out.reserve(hex.size() / 2);
     for (std::size_t i = 0; i < hex.size(); i += 2) {
-        const int hi = hex_value(hex[i]);
-        const int lo = hex_value(hex[i + 1]);
+        const int hi = hex_digit::value(hex[i]);
+        const int lo = hex_digit::value(hex[i + 1]);
         if (hi < 0 || lo < 0) {
             return false;
         }

@@ -1,5 +1,7 @@
 #include "spreadsheet_reader/xlsx_package.hpp"
 
+#include "hex_digit/hex_digit.hpp"
+
 #include <charconv>
 #include <unordered_map>
 
@@ -22,20 +24,6 @@ std::optional<std::uint32_t> parse_u32(std::string_view s)
         return std::nullopt;
     }
     return value;
-}
-
-int hex_value(char c)
-{
-    if (c >= '0' && c <= '9') {
-        return c - '0';
-    }
-    if (c >= 'a' && c <= 'f') {
-        return c - 'a' + 10;
-    }
-    if (c >= 'A' && c <= 'F') {
-        return c - 'A' + 10;
-    }
-    return -1;
 }
 
 void append_utf8(std::string& out, std::uint32_t cp)
@@ -254,8 +242,10 @@ std::string resolve_part_name(std::string_view source_part, std::string_view tar
 {
     std::string decoded;
     for (std::size_t i = 0; i < target.size(); ++i) {
-        if (target[i] == '%' && i + 2 < target.size() && hex_value(target[i + 1]) >= 0 && hex_value(target[i + 2]) >= 0) {
-            decoded.push_back(static_cast<char>(hex_value(target[i + 1]) * 16 + hex_value(target[i + 2])));
+        const int high = i + 2 < target.size() ? hex_digit::value(target[i + 1]) : -1;
+        const int low = i + 2 < target.size() ? hex_digit::value(target[i + 2]) : -1;
+        if (target[i] == '%' && high >= 0 && low >= 0) {
+            decoded.push_back(static_cast<char>(high * 16 + low));
             i += 2;
         } else {
             decoded.push_back(target[i] == '\\' ? '/' : target[i]);
@@ -308,7 +298,7 @@ std::string decode_ooxml_escapes(std::string_view text)
             std::uint32_t cp = 0;
             bool hex = true;
             for (std::size_t k = 2; k < 6; ++k) {
-                const int h = hex_value(text[i + k]);
+                const int h = hex_digit::value(text[i + k]);
                 hex = hex && h >= 0;
                 cp = cp * 16 + static_cast<std::uint32_t>(h < 0 ? 0 : h);
             }

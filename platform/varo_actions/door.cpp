@@ -1,5 +1,7 @@
 #include "varo_actions/door.hpp"
 
+#include "hex_digit/hex_digit.hpp"
+
 namespace varo_actions::door {
 namespace {
 
@@ -25,20 +27,6 @@ void append_escaped(std::string& out, std::string_view part)
     }
 }
 
-int hex_value(char c) noexcept
-{
-    if (c >= '0' && c <= '9') {
-        return c - '0';
-    }
-    if (c >= 'A' && c <= 'F') {
-        return c - 'A' + 10;
-    }
-    if (c >= 'a' && c <= 'f') {
-        return c - 'a' + 10;
-    }
-    return -1;
-}
-
 std::optional<std::string> unescape(std::string_view part)
 {
     std::string out;
@@ -49,8 +37,8 @@ std::optional<std::string> unescape(std::string_view part)
             if (i + 2 >= part.size()) {
                 return std::nullopt;
             }
-            const int high = hex_value(part[i + 1]);
-            const int low = hex_value(part[i + 2]);
+            const int high = hex_digit::value(part[i + 1]);
+            const int low = hex_digit::value(part[i + 2]);
             if (high < 0 || low < 0) {
                 return std::nullopt;
             }

@@ -2,6 +2,7 @@
 
 #include "actions/json_text_writer.hpp"
 #include "formula/unicode_text.hpp"
+#include "hex_digit/hex_digit.hpp"
 
 #include <string>
 #include <utility>
@@ -11,20 +12,6 @@ namespace zellix {
 namespace {
 
 bool is_digit(char c) noexcept { return c >= '0' && c <= '9'; }
-
-int hex_value(char c) noexcept
-{
-    if (c >= '0' && c <= '9') {
-        return c - '0';
-    }
-    if (c >= 'a' && c <= 'f') {
-        return c - 'a' + 10;
-    }
-    if (c >= 'A' && c <= 'F') {
-        return c - 'A' + 10;
-    }
-    return -1;
-}
 
 } // namespace
 
@@ -156,7 +143,7 @@ unsigned JsonTextReader::read_hex4()
         if (pos_ == text_.size()) {
             fail("unexpected end of input in a string escape");
         }
-        const int digit = hex_value(text_[pos_]);
+        const int digit = hex_digit::value(text_[pos_]);
         if (digit < 0) {
             fail("invalid hexadecimal digit in a \\u escape");
         }

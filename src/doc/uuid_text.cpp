@@ -1,19 +1,16 @@
 #include "doc/uuid_text.hpp"
 
+#include "hex_digit/hex_digit.hpp"
+
 #include <algorithm>
 #include <cstddef>
 
 namespace zellix {
 namespace {
 
-constexpr bool is_hex_digit(char c) noexcept
-{
-    return (c >= '0' && c <= '9') || (c >= 'a' && c <= 'f') || (c >= 'A' && c <= 'F');
-}
-
 bool is_plain(std::string_view text) noexcept
 {
-    return text.size() == 32 && std::all_of(text.begin(), text.end(), is_hex_digit);
+    return text.size() == 32 && std::all_of(text.begin(), text.end(), hex_digit::is_digit);
 }
 
 // Groups of 8, 4, 4, 4 and 12 digits joined by hyphens.
@@ -24,7 +21,7 @@ bool is_hyphenated(std::string_view text) noexcept
     }
     for (std::size_t i = 0; i < text.size(); ++i) {
         const bool hyphen_place = i == 8 || i == 13 || i == 18 || i == 23;
-        if (hyphen_place ? text[i] != '-' : !is_hex_digit(text[i])) {
+        if (hyphen_place ? text[i] != '-' : !hex_digit::is_digit(text[i])) {
             return false;
         }
     }
