@@ -6,7 +6,7 @@
 #include <string_view>
 #include <vector>
 
-#include "varo_actions/door.hpp"
+#include "varo_actions/action_address.hpp"
 #include "varo_actions/resource.hpp"
 #include "varo_search/search_catalog.hpp"
 #include "varo_search/search_result.hpp"
@@ -37,7 +37,7 @@ public:
     virtual QueryPage query_page(std::string_view query, const std::optional<QueryCursor>& after, std::size_t page_size) const = 0;
     // The resource a chosen result's action address stands for; none when
     // the address no longer matches anything.
-    virtual std::optional<varo_actions::resource::Resource> resolve_hit(const varo_actions::door::ActionAddress& address) const = 0;
+    virtual std::optional<varo_actions::resource::Resource> resolve_hit(const varo_actions::ActionAddress& address) const = 0;
 };
 
 } // namespace varo_ui::search::provider

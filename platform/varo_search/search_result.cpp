@@ -9,20 +9,20 @@ constexpr std::string_view action_prefix{"\x01" "action" "\x1F"};
 
 } // namespace
 
-std::string SearchResult::action_text(const varo_actions::door::ActionAddress& address)
+std::string SearchResult::action_text(const varo_actions::ActionAddress& address)
 {
     std::string text(action_prefix);
     text += address.encode();
     return text;
 }
 
-std::optional<varo_actions::door::ActionAddress> SearchResult::action_address() const
+std::optional<varo_actions::ActionAddress> SearchResult::action_address() const
 {
     const std::string_view text = action;
     if (!text.starts_with(action_prefix)) {
         return std::nullopt;
     }
-    return varo_actions::door::ActionAddress::decode(text.substr(action_prefix.size()));
+    return varo_actions::ActionAddress::decode(text.substr(action_prefix.size()));
 }
 
 } // namespace varo_ui::search::provider

@@ -3,7 +3,7 @@
 #include <optional>
 #include <string>
 
-#include "varo_actions/door.hpp"
+#include "varo_actions/action_address.hpp"
 
 namespace varo_ui::search::provider {
 
@@ -18,10 +18,10 @@ struct SearchResult {
 
     // The action text of an address: U+0001, "action", U+001F, then the
     // address's own encoding.
-    static std::string action_text(const varo_actions::door::ActionAddress& address);
+    static std::string action_text(const varo_actions::ActionAddress& address);
 
     // The address held by `action`; absent when it holds none.
-    std::optional<varo_actions::door::ActionAddress> action_address() const;
+    std::optional<varo_actions::ActionAddress> action_address() const;
 
     bool operator==(const SearchResult&) const = default;
 };

@@ -10,7 +10,7 @@
 //   "zellix.comment:{sheet_id}:{comment_id}"
 //   "zellix.cell:{sheet_id}:{col}:{row}"        0-based decimal numbers
 
-#include "varo_actions/door.hpp"
+#include "varo_actions/action_address.hpp"
 #include "varo_actions/resource.hpp"
 
 #include <cstdint>
@@ -21,7 +21,7 @@
 
 namespace zellix {
 
-using varo_actions::door::ActionAddress;
+using varo_actions::ActionAddress;
 using varo_actions::resource::ActionSpec;
 using varo_actions::resource::Resource;
 

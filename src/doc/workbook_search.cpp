@@ -294,13 +294,13 @@ QueryPage ZellixSearchProvider::query_page(std::string_view query, const std::op
 }
 
 std::optional<varo_actions::resource::Resource>
-ZellixSearchProvider::resolve_hit(const varo_actions::door::ActionAddress& address) const
+ZellixSearchProvider::resolve_hit(const varo_actions::ActionAddress& address) const
 {
     const std::optional<SearchHit> hit = find_search_hit(handles_, address.resource_id);
     if (!hit) {
         return std::nullopt;
     }
-    const varo_actions::door::ActionAddress open = open_cell_address(hit->sheet_id, hit->cell.col, hit->cell.row);
+    const varo_actions::ActionAddress open = open_cell_address(hit->sheet_id, hit->cell.col, hit->cell.row);
     if (open.resource_id != address.resource_id || open.verb != address.verb) {
         return std::nullopt;
     }

@@ -27,7 +27,7 @@
 
 #include "doc/sheet_snapshot.hpp"
 #include "formula/cell_map.hpp"
-#include "varo_actions/door.hpp"
+#include "varo_actions/action_address.hpp"
 #include "varo_actions/resource.hpp"
 #include "varo_search/search_catalog.hpp"
 #include "varo_search/search_provider.hpp"
@@ -154,7 +154,7 @@ public:
     // The cell resource of a cell result's "open" address while the cell is
     // listed; none for a sheet result, another verb or a cell gone since.
     std::optional<varo_actions::resource::Resource>
-    resolve_hit(const varo_actions::door::ActionAddress& address) const override;
+    resolve_hit(const varo_actions::ActionAddress& address) const override;
 
 private:
     SearchCatalogHandles handles_;

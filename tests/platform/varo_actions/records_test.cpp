@@ -1,8 +1,8 @@
 #include <string>
 
+#include "varo_actions/action_address.hpp"
 #include "varo_actions/action_error.hpp"
 #include "varo_actions/context.hpp"
-#include "varo_actions/door.hpp"
 #include "varo_actions/params.hpp"
 
 #include <gtest/gtest.h>
@@ -48,7 +48,7 @@ TEST(ActionArgs, TextIsAbsentOnlyWhenNotGiven)
 
 TEST(ActionAddress, EncodeRoundTripsAnyIdAndVerb)
 {
-    const door::ActionAddress cases[] = {
+    const ActionAddress cases[] = {
         {"zellix.cell:0b7e-4c:12:40", "open"},
         {"zellix.range:s:B2:D5", "insert-row"},
         {"id#with#hashes", "verb#x"},
@@ -57,20 +57,20 @@ TEST(ActionAddress, EncodeRoundTripsAnyIdAndVerb)
         {"Ünïcödé:€", "öffnen"},
         {"", ""},
     };
-    for (const door::ActionAddress& address : cases) {
+    for (const ActionAddress& address : cases) {
         const std::string encoded = address.encode();
         EXPECT_EQ(encoded.find_first_of(std::string("\n\x1F\x01\x7F", 4)), std::string::npos) << encoded;
-        EXPECT_EQ(door::ActionAddress::decode(encoded), address) << encoded;
+        EXPECT_EQ(ActionAddress::decode(encoded), address) << encoded;
     }
-    EXPECT_EQ((door::ActionAddress{"zellix.sheet:s", "open"}.encode()), "zellix.sheet:s#open");
+    EXPECT_EQ((ActionAddress{"zellix.sheet:s", "open"}.encode()), "zellix.sheet:s#open");
 }
 
 TEST(ActionAddress, DecodeRefusesTextEncodeNeverWrites)
 {
     for (const char* text : {"no-separator", "a#b#c", "a%2#b", "a%G1#b", "a#b%", "a\n#b"}) {
-        EXPECT_EQ(door::ActionAddress::decode(text), std::nullopt) << text;
+        EXPECT_EQ(ActionAddress::decode(text), std::nullopt) << text;
     }
-    EXPECT_EQ(door::ActionAddress::decode("a%3a#b"), (door::ActionAddress{"a:", "b"}));
+    EXPECT_EQ(ActionAddress::decode("a%3a#b"), (ActionAddress{"a:", "b"}));
 }
 
 TEST(ActionContext, EnrichedByFillsOnlyEmptyFields)

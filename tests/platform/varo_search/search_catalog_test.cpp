@@ -190,7 +190,7 @@ TEST(SearchCatalog, LimitsAndPages)
 
 TEST(SearchCatalog, ActionAddressesRoundTrip)
 {
-    const varo_actions::door::ActionAddress address{"zellix.cell:s1:1:2", "open"};
+    const varo_actions::ActionAddress address{"zellix.cell:s1:1:2", "open"};
     SearchResult result{"Sheet cells", "Budget!B3", "84", SearchResult::action_text(address)};
     EXPECT_TRUE(result.action.starts_with(std::string("\x01" "action" "\x1F")));
     EXPECT_EQ(result.action_address(), address);
@@ -288,7 +288,7 @@ public:
     {
         return catalog_.query_page(query, after, size);
     }
-    std::optional<varo_actions::resource::Resource> resolve_hit(const varo_actions::door::ActionAddress&) const override
+    std::optional<varo_actions::resource::Resource> resolve_hit(const varo_actions::ActionAddress&) const override
     {
         return std::nullopt;
     }

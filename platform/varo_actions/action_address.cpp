@@ -1,8 +1,8 @@
-#include "varo_actions/door.hpp"
+#include "varo_actions/action_address.hpp"
 
 #include "hex_digit/hex_digit.hpp"
 
-namespace varo_actions::door {
+namespace varo_actions {
 namespace {
 
 constexpr char separator = '#';
@@ -79,4 +79,4 @@ std::optional<ActionAddress> ActionAddress::decode(std::string_view text)
     return ActionAddress{std::move(*resource_id), std::move(*verb)};
 }
 
-} // namespace varo_actions::door
+} // namespace varo_actions

@@ -4,10 +4,10 @@
 #include <string>
 #include <string_view>
 
-namespace varo_actions::door {
+namespace varo_actions {
 
-// Points at one action of one resource, from outside the resource tree
-// (search results, automation).
+// An action address: points at one action of one resource, from outside the
+// resource tree (search results, automation), and encodes as one line of text.
 struct ActionAddress {
     std::string resource_id;
     std::string verb;
@@ -23,4 +23,4 @@ struct ActionAddress {
     bool operator==(const ActionAddress&) const = default;
 };
 
-} // namespace varo_actions::door
+} // namespace varo_actions
