@@ -6,7 +6,7 @@
 #include <cstdlib>
 #include <string_view>
 
-#include "formula/a1.hpp"
+#include "base/a1.hpp"
 #include "formula/parser.hpp"
 #include "formula/tokenizer.hpp"
 

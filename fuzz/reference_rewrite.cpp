@@ -10,7 +10,7 @@
 #include <string>
 #include <string_view>
 
-#include "formula/unicode_text.hpp"
+#include "base/unicode_text.hpp"
 #include "model/formula_references.hpp"
 #include "model/reference_rewrite.hpp"
 

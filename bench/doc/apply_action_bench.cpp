@@ -6,6 +6,7 @@
 
 #include "document_writes.hpp"
 
+#include "base/a1.hpp"
 #include "doc/apply_action.hpp"
 #include "doc/charts.hpp"
 #include "doc/comments.hpp"
@@ -13,7 +14,6 @@
 #include "doc/sheet_list.hpp"
 #include "doc/validate_action.hpp"
 #include "doc/workbook_schema.hpp"
-#include "formula/a1.hpp"
 
 #include <benchmark/benchmark.h>
 

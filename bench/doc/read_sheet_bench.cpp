@@ -4,10 +4,10 @@
 
 #include "document_writes.hpp"
 
+#include "base/a1.hpp"
 #include "doc/sheet_cells.hpp"
 #include "doc/sheet_list.hpp"
 #include "doc/workbook_schema.hpp"
-#include "formula/a1.hpp"
 
 #include <benchmark/benchmark.h>
 

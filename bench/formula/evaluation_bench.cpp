@@ -23,8 +23,8 @@
 #include <string>
 #include <vector>
 
+#include "base/unicode_text.hpp"
 #include "formula/evaluator.hpp"
-#include "formula/unicode_text.hpp"
 
 namespace zellix {
 namespace {

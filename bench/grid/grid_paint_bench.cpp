@@ -7,9 +7,9 @@
 
 #include "../doc/document_writes.hpp"
 #include "app/zellix_app.hpp"
+#include "base/a1.hpp"
 #include "doc/sheet_cells.hpp"
 #include "doc/sheet_list.hpp"
-#include "formula/a1.hpp"
 #include "grid/grid_paint.hpp"
 #include "grid/grid_selection.hpp"
 #include "varo_ui/frame.hpp"

@@ -9,7 +9,7 @@
 #include <unistd.h>
 #include <vector>
 
-#include "formula/a1.hpp"
+#include "base/a1.hpp"
 #include "interchange/export_table.hpp"
 #include "interchange/ods_export.hpp"
 #include "interchange/xlsx_export.hpp"

@@ -6,7 +6,7 @@
 #include <utility>
 #include <vector>
 
-#include "formula/a1.hpp"
+#include "base/a1.hpp"
 #include "model/format_index.hpp"
 #include "model/result_format.hpp"
 

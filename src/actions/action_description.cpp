@@ -1,6 +1,6 @@
 #include "actions/action_description.hpp"
 
-#include "formula/a1.hpp"
+#include "base/a1.hpp"
 
 #include <string>
 #include <variant>

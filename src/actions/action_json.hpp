@@ -2,7 +2,7 @@
 
 #include "actions/json_read_error.hpp"
 #include "actions/zellix_action.hpp"
-#include "formula/expected.hpp"
+#include "base/expected.hpp"
 
 #include <nlohmann/json.hpp>
 

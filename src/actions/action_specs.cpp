@@ -3,8 +3,8 @@
 #include "actions/action_builders.hpp"
 #include "actions/chart_argument.hpp"
 #include "actions/resource_ids.hpp"
-#include "formula/a1.hpp"
-#include "formula/unicode_text.hpp"
+#include "base/a1.hpp"
+#include "base/unicode_text.hpp"
 
 #include <algorithm>
 #include <array>

@@ -1,7 +1,7 @@
 #include "actions/chart_argument.hpp"
 
-#include "formula/a1.hpp"
-#include "formula/unicode_text.hpp"
+#include "base/a1.hpp"
+#include "base/unicode_text.hpp"
 
 #include <algorithm>
 #include <vector>

@@ -2,7 +2,7 @@
 
 #include "actions/action_specs.hpp"
 #include "actions/resource_ids.hpp"
-#include "formula/unicode_text.hpp"
+#include "base/unicode_text.hpp"
 
 #include <array>
 #include <string>

@@ -1,7 +1,7 @@
 #include "actions/json_text_reader.hpp"
 
 #include "actions/json_text_writer.hpp"
-#include "formula/unicode_text.hpp"
+#include "base/unicode_text.hpp"
 #include "hex_digit/hex_digit.hpp"
 
 #include <string>

@@ -1,6 +1,6 @@
 #include "actions/json_text_writer.hpp"
 
-#include "formula/unicode_text.hpp"
+#include "base/unicode_text.hpp"
 
 #include <charconv>
 

@@ -2,7 +2,7 @@
 
 #include "actions/json_read_error.hpp"
 #include "actions/locale.hpp"
-#include "formula/expected.hpp"
+#include "base/expected.hpp"
 
 #include <nlohmann/json.hpp>
 

@@ -2,7 +2,7 @@
 
 #include "actions/json_read_error.hpp"
 #include "actions/zellix_operation.hpp"
-#include "formula/expected.hpp"
+#include "base/expected.hpp"
 
 #include <string>
 #include <string_view>

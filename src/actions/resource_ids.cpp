@@ -1,7 +1,7 @@
 #include "actions/resource_ids.hpp"
 
 #include "actions/action_specs.hpp"
-#include "formula/a1.hpp"
+#include "base/a1.hpp"
 
 #include <charconv>
 #include <utility>

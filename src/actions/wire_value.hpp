@@ -2,7 +2,7 @@
 
 #include "actions/wire_names.hpp"
 #include "actions/wire_schema.hpp"
-#include "formula/unicode_text.hpp"
+#include "base/unicode_text.hpp"
 
 #include <nlohmann/json.hpp>
 

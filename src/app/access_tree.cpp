@@ -6,7 +6,7 @@
 
 #include "app/menus/toolbar_menu.hpp"
 #include "app/zellix_app.hpp"
-#include "formula/a1.hpp"
+#include "base/a1.hpp"
 #include "grid/cell_editor.hpp"
 #include "grid/grid_selection.hpp"
 #include "model/value_display.hpp"

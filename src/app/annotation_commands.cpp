@@ -3,7 +3,7 @@
 #include "actions/action_builders.hpp"
 #include "actions/resource_ids.hpp"
 #include "app/palette_commands.hpp"
-#include "formula/a1.hpp"
+#include "base/a1.hpp"
 #include "grid/grid_selection.hpp"
 #include "varo_ui/overloaded.hpp"
 

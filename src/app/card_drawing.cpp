@@ -9,8 +9,8 @@
 #include "app/card_drawing.hpp"
 
 #include "app/card_plot.hpp"
-#include "formula/a1.hpp"
-#include "formula/unicode_text.hpp"
+#include "base/a1.hpp"
+#include "base/unicode_text.hpp"
 
 #include <algorithm>
 #include <array>

@@ -1,9 +1,9 @@
 #include "app/cell_commands.hpp"
 
 #include "actions/action_builders.hpp"
+#include "base/checked_cast.hpp"
 #include "doc/action_limits.hpp"
 #include "doc/workbook_schema.hpp"
-#include "formula/checked_cast.hpp"
 #include "grid/cell_editor.hpp"
 #include "grid/grid_selection.hpp"
 #include "model/reference_rewrite.hpp"

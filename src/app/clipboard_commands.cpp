@@ -1,8 +1,8 @@
 #include "app/clipboard_commands.hpp"
 
 #include "actions/action_builders.hpp"
+#include "base/a1.hpp"
 #include "doc/workbook_schema.hpp"
-#include "formula/a1.hpp"
 #include "grid/grid_selection.hpp"
 #include "interchange/cell_clipboard.hpp"
 #include "model/currency.hpp"

@@ -2,9 +2,9 @@
 
 #include "actions/action_specs.hpp"
 #include "actions/resource_ids.hpp"
+#include "base/a1.hpp"
+#include "base/checked_cast.hpp"
 #include "doc/action_limits.hpp"
-#include "formula/a1.hpp"
-#include "formula/checked_cast.hpp"
 #include "formula/values.hpp"
 #include "grid/grid_selection.hpp"
 #include "model/reference_rewrite.hpp"

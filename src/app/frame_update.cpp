@@ -21,9 +21,9 @@
 #include "app/persistence_replies.hpp"
 #include "app/sheet_selection.hpp"
 #include "app/status_line.hpp"
+#include "base/a1.hpp"
 #include "doc/workbook_file.hpp"
 #include "doc/workbook_schema.hpp"
-#include "formula/a1.hpp"
 #include "grid/grid_selection.hpp"
 #include "threads/named_thread.hpp"
 

@@ -10,10 +10,10 @@
 #include "app/zellix_app.hpp"
 
 #include "actions/action_builders.hpp"
+#include "base/a1.hpp"
+#include "base/unicode_text.hpp"
 #include "doc/sheet_cells.hpp"
 #include "doc/workbook_schema.hpp"
-#include "formula/a1.hpp"
-#include "formula/unicode_text.hpp"
 #include "grid/cell_editor.hpp"
 #include "grid/grid_input.hpp"
 #include "grid/grid_selection.hpp"

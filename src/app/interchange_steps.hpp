@@ -5,7 +5,7 @@
 // operation run under the platform's lifecycle.
 
 #include "app/zellix_app.hpp"
-#include "formula/expected.hpp"
+#include "base/expected.hpp"
 
 #include <cstdint>
 #include <filesystem>

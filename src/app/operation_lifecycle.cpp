@@ -8,9 +8,9 @@
 #include "app/interchange_steps.hpp"
 #include "app/menu_commands.hpp"
 #include "app/palette_commands.hpp"
+#include "base/a1.hpp"
+#include "base/unicode_text.hpp"
 #include "doc/workbook_file.hpp"
-#include "formula/a1.hpp"
-#include "formula/unicode_text.hpp"
 #include "grid/grid_selection.hpp"
 #include "varo_ui/overloaded.hpp"
 

@@ -2,8 +2,8 @@
 
 #include "actions/command_context.hpp"
 #include "app/command_list.hpp"
+#include "base/a1.hpp"
 #include "doc/resource_tree.hpp"
-#include "formula/a1.hpp"
 
 #include <utility>
 #include <vector>

@@ -10,7 +10,7 @@
 #include "app/menu_commands.hpp"
 #include "app/sheet_selection.hpp"
 #include "app/sheet_tabs.hpp"
-#include "formula/unicode_text.hpp"
+#include "base/unicode_text.hpp"
 #include "grid/cell_editor.hpp"
 #include "grid/grid_input.hpp"
 

@@ -10,9 +10,9 @@
 #include "app/cell_commands.hpp"
 #include "app/window_drawing.hpp"
 #include "actions/action_builders.hpp"
+#include "base/a1.hpp"
+#include "base/unicode_text.hpp"
 #include "doc/workbook_schema.hpp"
-#include "formula/a1.hpp"
-#include "formula/unicode_text.hpp"
 #include "grid/cell_editor.hpp"
 #include "grid/grid_selection.hpp"
 

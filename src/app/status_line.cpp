@@ -1,6 +1,6 @@
 #include "app/status_line.hpp"
 
-#include "formula/unicode_text.hpp"
+#include "base/unicode_text.hpp"
 #include "grid/grid_selection.hpp"
 #include "model/value_display.hpp"
 

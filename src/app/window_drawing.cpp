@@ -12,7 +12,7 @@
 #include "app/sheet_tabs.hpp"
 #include "app/zellix_app.hpp"
 
-#include "formula/unicode_text.hpp"
+#include "base/unicode_text.hpp"
 #include "grid/cell_editor.hpp"
 #include "grid/grid_paint.hpp"
 #include "grid/grid_selection.hpp"

@@ -6,7 +6,7 @@
 #include "app/menus/toolbar_menu.hpp"
 #include "app/zellix_app.hpp"
 
-#include "formula/unicode_text.hpp"
+#include "base/unicode_text.hpp"
 
 #include <algorithm>
 

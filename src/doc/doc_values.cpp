@@ -1,6 +1,6 @@
 #include "doc/doc_values.hpp"
 
-#include "formula/checked_cast.hpp"
+#include "base/checked_cast.hpp"
 
 #include <limits>
 #include <type_traits>

@@ -2,9 +2,9 @@
 
 #include "actions/action_specs.hpp"
 #include "actions/resource_ids.hpp"
+#include "base/a1.hpp"
 #include "doc/doc_values.hpp"
 #include "doc/workbook_schema.hpp"
-#include "formula/a1.hpp"
 
 #include <utility>
 

@@ -1,8 +1,8 @@
 #include "doc/sheet_cells.hpp"
 
+#include "base/a1.hpp"
 #include "doc/doc_values.hpp"
 #include "doc/workbook_schema.hpp"
-#include "formula/a1.hpp"
 
 #include <algorithm>
 #include <array>

@@ -1,6 +1,6 @@
 #include "doc/workbook_file.hpp"
 
-#include "formula/unicode_text.hpp"
+#include "base/unicode_text.hpp"
 #include "user_folders/user_folders.hpp"
 
 #include <charconv>

@@ -1,7 +1,7 @@
 #include "doc/workbook_search.hpp"
 
 #include "actions/resource_ids.hpp"
-#include "formula/a1.hpp"
+#include "base/a1.hpp"
 
 #include <algorithm>
 #include <mutex>

@@ -3,8 +3,8 @@
 #include <algorithm>
 #include <cmath>
 
+#include "base/checked_cast.hpp"
 #include "fill/linear_series.hpp"
-#include "formula/checked_cast.hpp"
 #include "formula/date_serial.hpp"
 #include "formula/number_text.hpp"
 #include "model/saturating_arithmetic.hpp"

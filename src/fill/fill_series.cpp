@@ -3,13 +3,13 @@
 #include <algorithm>
 #include <optional>
 
+#include "base/checked_cast.hpp"
+#include "base/unicode_text.hpp"
 #include "fill/date_series.hpp"
 #include "fill/linear_series.hpp"
 #include "fill/name_series.hpp"
 #include "fill/numbered_text_series.hpp"
-#include "formula/checked_cast.hpp"
 #include "formula/number_text.hpp"
-#include "formula/unicode_text.hpp"
 #include "formula/values.hpp"
 #include "model/reference_rewrite.hpp"
 #include "model/saturating_arithmetic.hpp"

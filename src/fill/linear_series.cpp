@@ -4,7 +4,7 @@
 #include <cmath>
 #include <cstdint>
 
-#include "formula/checked_cast.hpp"
+#include "base/checked_cast.hpp"
 
 namespace zellix {
 

@@ -4,10 +4,10 @@
 #include <span>
 #include <vector>
 
+#include "base/expected.hpp"
 #include "formula/argument_values.hpp"
 #include "formula/cell_value.hpp"
 #include "formula/eval_context.hpp"
-#include "formula/expected.hpp"
 #include "formula/expr.hpp"
 
 namespace zellix {

@@ -1,6 +1,6 @@
 #include "formula/char_cursor.hpp"
 
-#include "formula/unicode_text.hpp"
+#include "base/unicode_text.hpp"
 
 namespace zellix {
 

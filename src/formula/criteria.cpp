@@ -5,9 +5,9 @@
 #include <string_view>
 #include <utility>
 
+#include "base/unicode_text.hpp"
 #include "formula/evaluator.hpp"
 #include "formula/number_text.hpp"
-#include "formula/unicode_text.hpp"
 #include "formula/values.hpp"
 
 namespace zellix {

@@ -6,10 +6,10 @@
 #include <string>
 #include <vector>
 
+#include "base/expected.hpp"
 #include "formula/argument_values.hpp"
 #include "formula/cell_value.hpp"
 #include "formula/eval_context.hpp"
-#include "formula/expected.hpp"
 #include "formula/expr.hpp"
 
 // The criterion language of SUMIF, COUNTIF, AVERAGEIF and their plural forms.

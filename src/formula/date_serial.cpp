@@ -4,7 +4,7 @@
 #include <chrono>
 #include <cmath>
 
-#include "formula/checked_cast.hpp"
+#include "base/checked_cast.hpp"
 #include "formula/clock.hpp"
 
 namespace zellix {

@@ -3,7 +3,7 @@
 #include <cmath>
 #include <limits>
 
-#include "formula/checked_cast.hpp"
+#include "base/checked_cast.hpp"
 #include "formula/date_serial.hpp"
 
 namespace zellix {

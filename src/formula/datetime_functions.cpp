@@ -2,8 +2,8 @@
 
 #include <cmath>
 
+#include "base/checked_cast.hpp"
 #include "formula/builtin_functions.hpp"
-#include "formula/checked_cast.hpp"
 #include "formula/date_serial.hpp"
 #include "formula/date_time_values.hpp"
 #include "formula/evaluator.hpp"

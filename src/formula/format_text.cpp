@@ -4,12 +4,12 @@
 #include <cstdint>
 #include <limits>
 
+#include "base/unicode_text.hpp"
 #include "formula/date_serial.hpp"
 #include "formula/date_text.hpp"
 #include "formula/date_time_values.hpp"
 #include "formula/fixed_point_text.hpp"
 #include "formula/number_text.hpp"
-#include "formula/unicode_text.hpp"
 
 namespace zellix {
 

@@ -8,9 +8,9 @@
 #include <unordered_map>
 #include <vector>
 
-#include "formula/a1.hpp"
+#include "base/a1.hpp"
+#include "base/expected.hpp"
 #include "formula/cell_value.hpp"
-#include "formula/expected.hpp"
 #include "formula/expr.hpp"
 
 namespace zellix {

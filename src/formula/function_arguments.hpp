@@ -5,9 +5,9 @@
 #include <span>
 #include <string>
 
+#include "base/expected.hpp"
 #include "formula/cell_value.hpp"
 #include "formula/eval_context.hpp"
-#include "formula/expected.hpp"
 #include "formula/expr.hpp"
 
 // Reading single arguments of a call the ways the math, text and date and

@@ -4,9 +4,9 @@
 #include <optional>
 #include <span>
 
+#include "base/expected.hpp"
 #include "formula/cell_value.hpp"
 #include "formula/eval_context.hpp"
-#include "formula/expected.hpp"
 #include "formula/expr.hpp"
 
 namespace zellix {

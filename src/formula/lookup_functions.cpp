@@ -2,9 +2,9 @@
 
 #include <cstdint>
 
+#include "base/checked_cast.hpp"
 #include "formula/argument_values.hpp"
 #include "formula/builtin_functions.hpp"
-#include "formula/checked_cast.hpp"
 #include "formula/evaluator.hpp"
 #include "formula/lookup_index.hpp"
 #include "formula/values.hpp"

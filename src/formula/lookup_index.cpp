@@ -6,9 +6,9 @@
 #include <string>
 #include <vector>
 
+#include "base/unicode_text.hpp"
 #include "formula/argument_values.hpp"
 #include "formula/evaluator.hpp"
-#include "formula/unicode_text.hpp"
 #include "formula/values.hpp"
 
 namespace zellix {

@@ -3,7 +3,7 @@
 #include <algorithm>
 #include <cmath>
 
-#include "formula/checked_cast.hpp"
+#include "base/checked_cast.hpp"
 
 namespace zellix {
 

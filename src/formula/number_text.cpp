@@ -7,7 +7,7 @@
 #include <limits>
 #include <system_error>
 
-#include "formula/unicode_text.hpp"
+#include "base/unicode_text.hpp"
 
 namespace zellix {
 

@@ -4,10 +4,10 @@
 #include <string>
 #include <utility>
 
-#include "formula/a1.hpp"
+#include "base/a1.hpp"
+#include "base/unicode_text.hpp"
 #include "formula/builtin_functions.hpp"
 #include "formula/tokenizer.hpp"
-#include "formula/unicode_text.hpp"
 
 namespace zellix {
 

@@ -5,8 +5,8 @@
 #include <string_view>
 #include <vector>
 
+#include "base/expected.hpp"
 #include "formula/cell_value.hpp"
-#include "formula/expected.hpp"
 #include "formula/expr.hpp"
 #include "formula/token.hpp"
 

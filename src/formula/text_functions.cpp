@@ -3,6 +3,7 @@
 #include <utility>
 #include <variant>
 
+#include "base/unicode_text.hpp"
 #include "formula/argument_values.hpp"
 #include "formula/builtin_functions.hpp"
 #include "formula/evaluator.hpp"
@@ -10,7 +11,6 @@
 #include "formula/function_arguments.hpp"
 #include "formula/text_limit.hpp"
 #include "formula/text_operations.hpp"
-#include "formula/unicode_text.hpp"
 #include "formula/values.hpp"
 
 namespace zellix {

@@ -4,9 +4,9 @@
 
 #include <algorithm>
 
-#include "formula/checked_cast.hpp"
+#include "base/checked_cast.hpp"
+#include "base/unicode_text.hpp"
 #include "formula/number_text.hpp"
-#include "formula/unicode_text.hpp"
 
 namespace zellix {
 

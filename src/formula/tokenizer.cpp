@@ -5,9 +5,9 @@
 #include <cstdint>
 #include <string>
 
+#include "base/unicode_text.hpp"
 #include "formula/char_cursor.hpp"
 #include "formula/number_text.hpp"
-#include "formula/unicode_text.hpp"
 
 namespace zellix {
 

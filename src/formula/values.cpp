@@ -4,8 +4,8 @@
 #include <cmath>
 #include <optional>
 
+#include "base/unicode_text.hpp"
 #include "formula/number_text.hpp"
-#include "formula/unicode_text.hpp"
 
 namespace zellix {
 

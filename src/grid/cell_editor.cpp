@@ -1,7 +1,7 @@
 #include "grid/cell_editor.hpp"
 
+#include "base/unicode_text.hpp"
 #include "doc/action_limits.hpp"
-#include "formula/unicode_text.hpp"
 #include "grid/grid_selection.hpp"
 
 #include <algorithm>

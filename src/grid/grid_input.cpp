@@ -1,8 +1,8 @@
 #include "grid/grid_input.hpp"
 
+#include "base/a1.hpp"
+#include "base/unicode_text.hpp"
 #include "doc/action_limits.hpp"
-#include "formula/a1.hpp"
-#include "formula/unicode_text.hpp"
 #include "grid/cell_editor.hpp"
 #include "grid/grid_selection.hpp"
 

@@ -1,6 +1,6 @@
 #include "grid/grid_paint.hpp"
 
-#include "formula/a1.hpp"
+#include "base/a1.hpp"
 #include "grid/cell_editor.hpp"
 #include "grid/fitted_widths.hpp"
 #include "grid/grid_input.hpp"

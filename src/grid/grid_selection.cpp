@@ -1,6 +1,6 @@
 #include "grid/grid_selection.hpp"
 
-#include "formula/a1.hpp"
+#include "base/a1.hpp"
 
 #include <algorithm>
 #include <limits>

@@ -10,9 +10,9 @@
 // column or the whole grid never turns into millions of entries.
 
 #include "actions/action_builders.hpp"
+#include "base/expected.hpp"
 #include "doc/action_limits.hpp"
 #include "formula/cell_value.hpp"
-#include "formula/expected.hpp"
 #include "model/currency.hpp"
 #include "model/number_format.hpp"
 

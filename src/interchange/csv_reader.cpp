@@ -1,6 +1,6 @@
 #include "interchange/csv_reader.hpp"
 
-#include "formula/a1.hpp"
+#include "base/a1.hpp"
 #include "interchange/used_extent.hpp"
 
 #include <algorithm>

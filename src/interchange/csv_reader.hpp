@@ -2,10 +2,10 @@
 // Reading comma-separated text: double quotes at a field's start quote,
 // commas separate fields, line feeds end rows.
 
+#include "base/expected.hpp"
 #include "doc/action_limits.hpp"
 #include "doc/sheet_cells.hpp"
 #include "formula/cell_map.hpp"
-#include "formula/expected.hpp"
 #include "interchange/sheet_table.hpp"
 
 #include <cstdint>

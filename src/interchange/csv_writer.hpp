@@ -2,7 +2,7 @@
 // Writing comma-separated text: fields joined by commas, a line feed after
 // every row, the last one included, and no byte-order mark.
 
-#include "formula/expected.hpp"
+#include "base/expected.hpp"
 #include "interchange/sheet_table.hpp"
 
 #include <cstdint>

@@ -1,8 +1,8 @@
 #include "interchange/export_table.hpp"
 
+#include "base/unicode_text.hpp"
 #include "formula/evaluator.hpp"
 #include "formula/number_text.hpp"
-#include "formula/unicode_text.hpp"
 #include "formula/values.hpp"
 #include "interchange/used_extent.hpp"
 #include "model/format_index.hpp"

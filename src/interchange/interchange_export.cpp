@@ -3,7 +3,7 @@
 // file flushed to disk. The application moves it onto the destination.
 
 #include "atomic_file/atomic_file.hpp"
-#include "formula/unicode_text.hpp"
+#include "base/unicode_text.hpp"
 #include "interchange/csv_writer.hpp"
 #include "interchange/export_table.hpp"
 #include "interchange/interchange_job.hpp"

@@ -2,8 +2,8 @@
 // one descriptor and checked on it, then parsed within the import's limits.
 
 #include "atomic_file/bounded_read.hpp"
+#include "base/unicode_text.hpp"
 #include "doc/workbook_file.hpp"
-#include "formula/unicode_text.hpp"
 #include "interchange/interchange_job.hpp"
 #include "interchange/spreadsheet_import.hpp"
 

@@ -5,8 +5,8 @@
 // value and never touches the document or the application; the application
 // starts jobs and takes their results (src/app/interchange_steps.cpp).
 
+#include "base/expected.hpp"
 #include "doc/sheet_cells.hpp"
-#include "formula/expected.hpp"
 #include "interchange/csv_reader.hpp"
 #include "interchange/sheet_table.hpp"
 #include "interchange/spreadsheet_format.hpp"

@@ -5,9 +5,9 @@
 #include <cmath>
 #include <optional>
 
+#include "base/unicode_text.hpp"
 #include "formula/date_serial.hpp"
 #include "formula/number_text.hpp"
-#include "formula/unicode_text.hpp"
 #include "interchange/ods_formula.hpp"
 #include "interchange/xml_text.hpp"
 #include "model/value_display.hpp"

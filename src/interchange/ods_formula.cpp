@@ -1,7 +1,7 @@
 #include "interchange/ods_formula.hpp"
 
-#include "formula/a1.hpp"
-#include "formula/unicode_text.hpp"
+#include "base/a1.hpp"
+#include "base/unicode_text.hpp"
 #include "model/formula_references.hpp"
 
 namespace zellix {

@@ -4,8 +4,8 @@
 #include <limits>
 
 #include "actions/fresh_uuid.hpp"
+#include "base/unicode_text.hpp"
 #include "formula/number_text.hpp"
-#include "formula/unicode_text.hpp"
 #include "interchange/imported_formula.hpp"
 #include "model/reference_rewrite.hpp"
 #include "spreadsheet_reader/spreadsheet_reader.hpp"

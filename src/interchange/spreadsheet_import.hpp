@@ -10,7 +10,7 @@
 
 #include "actions/action_builders.hpp"
 #include "actions/action_records.hpp"
-#include "formula/expected.hpp"
+#include "base/expected.hpp"
 #include "interchange/sheet_table.hpp"
 #include "spreadsheet_reader/cells.hpp"
 

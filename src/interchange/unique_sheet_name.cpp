@@ -5,7 +5,7 @@
 #include <charconv>
 #include <cstdint>
 
-#include "formula/unicode_text.hpp"
+#include "base/unicode_text.hpp"
 
 namespace zellix {
 

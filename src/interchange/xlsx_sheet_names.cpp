@@ -2,7 +2,7 @@
 
 #include <algorithm>
 
-#include "formula/unicode_text.hpp"
+#include "base/unicode_text.hpp"
 #include "interchange/unique_sheet_name.hpp"
 #include "interchange/xml_text.hpp"
 

@@ -10,10 +10,10 @@
 
 #include <xlsxwriter.h>
 
-#include "formula/a1.hpp"
+#include "base/a1.hpp"
+#include "base/unicode_text.hpp"
 #include "formula/date_serial.hpp"
 #include "formula/number_text.hpp"
-#include "formula/unicode_text.hpp"
 #include "interchange/standard_error_capture.hpp"
 #include "interchange/xlsx_number_format.hpp"
 #include "interchange/xml_text.hpp"

@@ -1,6 +1,6 @@
 #include "interchange/xml_text.hpp"
 
-#include "formula/unicode_text.hpp"
+#include "base/unicode_text.hpp"
 
 namespace zellix {
 

@@ -2,7 +2,7 @@
 
 #include <array>
 
-#include "formula/unicode_text.hpp"
+#include "base/unicode_text.hpp"
 
 namespace zellix {
 

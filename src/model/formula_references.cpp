@@ -4,8 +4,8 @@
 #include <optional>
 #include <unordered_map>
 
-#include "formula/a1.hpp"
-#include "formula/unicode_text.hpp"
+#include "base/a1.hpp"
+#include "base/unicode_text.hpp"
 #include "model/reference_scan.hpp"
 
 namespace zellix {

@@ -4,8 +4,8 @@
 #include <charconv>
 #include <optional>
 
-#include "formula/a1.hpp"
-#include "formula/checked_cast.hpp"
+#include "base/a1.hpp"
+#include "base/checked_cast.hpp"
 #include "model/reference_scan.hpp"
 #include "model/saturating_arithmetic.hpp"
 

@@ -7,8 +7,8 @@
 #include <cstdint>
 #include <vector>
 
+#include "base/unicode_text.hpp"
 #include "formula/number_text.hpp"
-#include "formula/unicode_text.hpp"
 #include "model/date_serial.hpp"
 
 namespace zellix {

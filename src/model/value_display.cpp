@@ -3,7 +3,7 @@
 #include <cmath>
 #include <cstdlib>
 
-#include "formula/checked_cast.hpp"
+#include "base/checked_cast.hpp"
 #include "formula/date_serial.hpp"
 #include "formula/date_text.hpp"
 #include "formula/number_text.hpp"

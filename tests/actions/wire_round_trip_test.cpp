@@ -4,7 +4,7 @@
 #include "actions/operation_json.hpp"
 #include "actions/wire_reader.hpp"
 #include "actions/wire_schema.hpp"
-#include "formula/unicode_text.hpp"
+#include "base/unicode_text.hpp"
 
 #include <nlohmann/json.hpp>
 

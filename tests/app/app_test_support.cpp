@@ -1,6 +1,6 @@
 #include "app_test_support.hpp"
 
-#include "formula/a1.hpp"
+#include "base/a1.hpp"
 #include "model/value_display.hpp"
 
 namespace zellix::app_test {

@@ -1,7 +1,7 @@
 #include "app/cell_commands.hpp"
+#include "base/a1.hpp"
 #include "doc/sheet_cells.hpp"
 #include "doc/workbook_schema.hpp"
-#include "formula/a1.hpp"
 #include "grid/grid_input.hpp"
 #include "grid/grid_selection.hpp"
 

@@ -5,10 +5,10 @@
 
 #include "app/zellix_app.hpp"
 #include "automerge/document.hpp"
+#include "base/a1.hpp"
 #include "doc/sheet_cells.hpp"
 #include "doc/sheet_list.hpp"
 #include "doc/workbook_schema.hpp"
-#include "formula/a1.hpp"
 #include "varo_ui/frame.hpp"
 #include "varo_ui/presence.hpp"
 #include "varo_ui/scene.hpp"

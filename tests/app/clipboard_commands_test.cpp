@@ -6,7 +6,7 @@
 
 #include "actions/action_builders.hpp"
 #include "app_test_support.hpp"
-#include "formula/a1.hpp"
+#include "base/a1.hpp"
 #include "varo_clipboard/clipboard.hpp"
 
 #include <gtest/gtest.h>

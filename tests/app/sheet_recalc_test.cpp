@@ -1,5 +1,5 @@
 #include "app/sheet_recalc.hpp"
-#include "formula/a1.hpp"
+#include "base/a1.hpp"
 #include "formula/evaluator.hpp"
 #include "model/format_index.hpp"
 #include "model/result_format.hpp"

@@ -8,11 +8,11 @@
 #include "apply_test_support.hpp"
 #include "doc_test_support.hpp"
 
+#include "base/a1.hpp"
 #include "doc/anchor_shift.hpp"
 #include "doc/charts.hpp"
 #include "doc/comments.hpp"
 #include "doc/structural_edit.hpp"
-#include "formula/a1.hpp"
 
 #include <gtest/gtest.h>
 

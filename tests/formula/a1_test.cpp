@@ -1,4 +1,4 @@
-#include "formula/a1.hpp"
+#include "base/a1.hpp"
 
 #include <cstdint>
 #include <limits>

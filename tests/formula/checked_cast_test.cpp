@@ -1,4 +1,4 @@
-#include "formula/checked_cast.hpp"
+#include "base/checked_cast.hpp"
 
 #include <cstdint>
 #include <limits>

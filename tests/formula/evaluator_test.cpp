@@ -8,7 +8,7 @@
 
 #include <gtest/gtest.h>
 
-#include "formula/a1.hpp"
+#include "base/a1.hpp"
 #include "formula/text_limit.hpp"
 #include "test_support.hpp"
 

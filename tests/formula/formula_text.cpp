@@ -3,7 +3,7 @@
 #include <array>
 #include <charconv>
 
-#include "formula/a1.hpp"
+#include "base/a1.hpp"
 #include "formula/values.hpp"
 
 namespace zellix::testing {

@@ -9,7 +9,7 @@
 #include <string_view>
 #include <vector>
 
-#include "formula/a1.hpp"
+#include "base/a1.hpp"
 #include "formula/cell_map.hpp"
 #include "formula/evaluator.hpp"
 #include "formula/text_limit.hpp"

@@ -5,7 +5,7 @@
 #include <stdexcept>
 #include <vector>
 
-#include "formula/a1.hpp"
+#include "base/a1.hpp"
 #include "formula/evaluator.hpp"
 #include "formula/values.hpp"
 

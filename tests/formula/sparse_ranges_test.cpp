@@ -13,7 +13,7 @@
 
 #include <gtest/gtest.h>
 
-#include "formula/a1.hpp"
+#include "base/a1.hpp"
 #include "formula/cell_index.hpp"
 #include "formula/criteria.hpp"
 #include "formula/evaluator.hpp"

@@ -1,4 +1,4 @@
-#include "formula/unicode_text.hpp"
+#include "base/unicode_text.hpp"
 
 #include <gtest/gtest.h>
 

@@ -3,7 +3,7 @@
 // moved) and from text (typed fields), and the bound on the cells of both.
 #include "interchange/cell_clipboard.hpp"
 
-#include "formula/a1.hpp"
+#include "base/a1.hpp"
 
 #include <gtest/gtest.h>
 

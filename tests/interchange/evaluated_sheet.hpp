@@ -5,7 +5,7 @@
 #include <string>
 #include <vector>
 
-#include "formula/a1.hpp"
+#include "base/a1.hpp"
 #include "interchange/export_table.hpp"
 
 namespace zellix::test {

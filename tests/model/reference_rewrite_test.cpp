@@ -6,7 +6,7 @@
 #include <limits>
 #include <string>
 
-#include "formula/a1.hpp"
+#include "base/a1.hpp"
 
 namespace zellix {
 namespace {

@@ -10,7 +10,7 @@
 #include <string>
 #include <vector>
 
-#include "formula/a1.hpp"
+#include "base/a1.hpp"
 #include "formula/cell_map.hpp"
 #include "formula/evaluator.hpp"
 #include "model/formula_references.hpp"

@@ -16,12 +16,12 @@
 
 #include "../../platform/varo_ui_launch/process.hpp"
 #include "automerge/document.hpp"
+#include "base/a1.hpp"
 #include "close_window.hpp"
 #include "screen_reader.hpp"
 #include "doc/sheet_cells.hpp"
 #include "doc/sheet_list.hpp"
 #include "doc/workbook_schema.hpp"
-#include "formula/a1.hpp"
 #include "test_support/accessibility_bus.hpp"
 #include "test_support/session_bus.hpp"
 

@@ -10,7 +10,7 @@
 #include "../../platform/varo_ui_render/image_compare.hpp"
 #include "app/access_tree.hpp"
 #include "app/status_line.hpp"
-#include "formula/a1.hpp"
+#include "base/a1.hpp"
 #include "grid/cell_editor.hpp"
 #include "grid/grid_selection.hpp"
 #include "model/value_display.hpp"

@@ -20,8 +20,8 @@
 #include <string>
 #include <vector>
 
-#include "formula/a1.hpp"
 #include "../evaluated_sheet.hpp"
+#include "base/a1.hpp"
 #include "interchange/ods_export.hpp"
 #include "interchange/xlsx_export.hpp"
 #include "interchange/xlsx_number_format.hpp"

@@ -1,10 +1,10 @@
-#include "formula/a1.hpp"
+#include "base/a1.hpp"
 
 #include <array>
 #include <charconv>
 #include <limits>
 
-#include "formula/unicode_text.hpp"
+#include "base/unicode_text.hpp"
 
 namespace zellix {
 

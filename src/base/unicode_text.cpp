@@ -1,4 +1,4 @@
-#include "formula/unicode_text.hpp"
+#include "base/unicode_text.hpp"
 
 #include <unicode/uchar.h>
 #include <unicode/unistr.h>
