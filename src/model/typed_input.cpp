@@ -8,8 +8,8 @@
 #include <vector>
 
 #include "base/unicode_text.hpp"
+#include "formula/date_serial.hpp"
 #include "formula/number_text.hpp"
-#include "model/date_serial.hpp"
 
 namespace zellix {
 

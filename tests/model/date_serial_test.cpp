@@ -1,4 +1,4 @@
-#include "model/date_serial.hpp"
+#include "formula/date_serial.hpp"
 
 #include <gtest/gtest.h>
 
@@ -6,7 +6,7 @@
 #include <cmath>
 #include <limits>
 
-#include "model/clock.hpp"
+#include "formula/clock.hpp"
 
 namespace zellix {
 namespace {

@@ -4,7 +4,7 @@
 
 #include <limits>
 
-#include "model/date_serial.hpp"
+#include "formula/date_serial.hpp"
 
 namespace zellix {
 namespace {
