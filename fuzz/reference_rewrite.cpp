@@ -11,8 +11,8 @@
 #include <string_view>
 
 #include "base/unicode_text.hpp"
-#include "model/formula_references.hpp"
-#include "model/reference_rewrite.hpp"
+#include "cell_text/formula_references.hpp"
+#include "cell_text/reference_rewrite.hpp"
 
 namespace {
 

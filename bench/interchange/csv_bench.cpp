@@ -6,10 +6,10 @@
 // - 65536 fields read and typed, as an import types each field;
 // - 100,000 evaluated cells written as CSV text.
 
+#include "cell_text/typed_input.hpp"
 #include "interchange/csv_reader.hpp"
 #include "interchange/csv_writer.hpp"
 #include "interchange/export_table.hpp"
-#include "model/typed_input.hpp"
 
 #include <benchmark/benchmark.h>
 

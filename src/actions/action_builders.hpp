@@ -6,7 +6,7 @@
 
 #include "actions/action_records.hpp"
 #include "actions/zellix_action.hpp"
-#include "model/number_format.hpp"
+#include "cell_text/number_format.hpp"
 
 #include <cstdint>
 #include <optional>

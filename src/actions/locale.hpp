@@ -1,7 +1,7 @@
 #pragma once
 
-#include "model/currency.hpp"
-#include "model/number_format.hpp"
+#include "cell_text/currency.hpp"
+#include "cell_text/number_format.hpp"
 
 #include <cstdint>
 #include <string_view>

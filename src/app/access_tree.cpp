@@ -7,9 +7,9 @@
 #include "app/menus/toolbar_menu.hpp"
 #include "app/zellix_app.hpp"
 #include "base/a1.hpp"
+#include "cell_text/value_display.hpp"
 #include "grid/cell_editor.hpp"
 #include "grid/grid_selection.hpp"
-#include "model/value_display.hpp"
 
 #include <algorithm>
 #include <string_view>

@@ -2,12 +2,12 @@
 
 #include "actions/action_builders.hpp"
 #include "base/checked_cast.hpp"
+#include "cell_text/reference_rewrite.hpp"
+#include "cell_text/typed_input.hpp"
 #include "doc/action_limits.hpp"
 #include "doc/workbook_schema.hpp"
 #include "grid/cell_editor.hpp"
 #include "grid/grid_selection.hpp"
-#include "model/reference_rewrite.hpp"
-#include "model/typed_input.hpp"
 
 #include <string>
 #include <utility>

@@ -2,10 +2,10 @@
 
 #include "actions/action_builders.hpp"
 #include "base/a1.hpp"
+#include "cell_text/currency.hpp"
 #include "doc/workbook_schema.hpp"
 #include "grid/grid_selection.hpp"
 #include "interchange/cell_clipboard.hpp"
-#include "model/currency.hpp"
 #include "varo_clipboard/clipboard.hpp"
 
 #include <algorithm>

@@ -4,10 +4,10 @@
 #include "actions/resource_ids.hpp"
 #include "base/a1.hpp"
 #include "base/checked_cast.hpp"
+#include "cell_text/reference_rewrite.hpp"
 #include "doc/action_limits.hpp"
 #include "formula/values.hpp"
 #include "grid/grid_selection.hpp"
-#include "model/reference_rewrite.hpp"
 
 #include <limits>
 #include <utility>

@@ -1,6 +1,6 @@
 #include "app/formula_dependents.hpp"
 
-#include "model/formula_references.hpp"
+#include "cell_text/formula_references.hpp"
 
 #include <algorithm>
 #include <numeric>

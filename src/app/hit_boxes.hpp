@@ -3,7 +3,7 @@
 // buttons, menu rows, document-settings chips, sheet tabs, the tab menu's
 // rows and swatches, and the buttons of the chart and comment cards.
 
-#include "model/number_format.hpp"
+#include "cell_text/number_format.hpp"
 #include "varo_ui/geometry.hpp"
 
 #include <cstdint>

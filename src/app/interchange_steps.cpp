@@ -2,13 +2,13 @@
 
 #include "actions/action_builders.hpp"
 #include "atomic_file/atomic_file.hpp"
+#include "cell_text/currency.hpp"
+#include "cell_text/typed_input.hpp"
 #include "doc/action_limits.hpp"
 #include "doc/workbook_file.hpp"
 #include "doc/workbook_schema.hpp"
 #include "interchange/export_snapshot.hpp"
 #include "interchange/spreadsheet_import.hpp"
-#include "model/currency.hpp"
-#include "model/typed_input.hpp"
 #include "threads/named_thread.hpp"
 
 #include <limits>

@@ -3,6 +3,7 @@
 #include "actions/action_builders.hpp"
 #include "actions/fresh_uuid.hpp"
 #include "app/sample_workbook.hpp"
+#include "cell_text/number_format.hpp"
 #include "doc/action_limits.hpp"
 #include "doc/sheet_cells.hpp"
 #include "doc/sheet_list.hpp"
@@ -10,7 +11,6 @@
 #include "doc/workbook_file.hpp"
 #include "doc/workbook_schema.hpp"
 #include "grid/grid_selection.hpp"
-#include "model/number_format.hpp"
 
 #include <chrono>
 #include <filesystem>

@@ -20,11 +20,11 @@
 #include "app/zellix_app.hpp"
 
 #include "automerge/changes_since.hpp"
+#include "cell_text/value_display.hpp"
 #include "doc/doc_values.hpp"
 #include "doc/sheet_cells.hpp"
 #include "doc/sheet_list.hpp"
 #include "doc/workbook_schema.hpp"
-#include "model/value_display.hpp"
 
 #include <algorithm>
 #include <unordered_map>

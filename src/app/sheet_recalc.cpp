@@ -1,8 +1,8 @@
 #include "app/sheet_recalc.hpp"
 
+#include "cell_text/result_format.hpp"
 #include "formula/evaluator.hpp"
 #include "formula/lookup_index.hpp"
-#include "model/result_format.hpp"
 
 #include <algorithm>
 #include <iterator>

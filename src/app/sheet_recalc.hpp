@@ -8,12 +8,12 @@
 // pass), the sheet is evaluated whole.
 
 #include "app/formula_dependents.hpp"
+#include "cell_text/format_index.hpp"
+#include "cell_text/number_format.hpp"
 #include "doc/sheet_cells.hpp"
 #include "formula/cell_map.hpp"
 #include "formula/eval_context.hpp"
 #include "formula/formula_templates.hpp"
-#include "model/format_index.hpp"
-#include "model/number_format.hpp"
 
 #include <memory>
 #include <span>

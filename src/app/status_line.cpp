@@ -1,8 +1,8 @@
 #include "app/status_line.hpp"
 
 #include "base/unicode_text.hpp"
+#include "cell_text/value_display.hpp"
 #include "grid/grid_selection.hpp"
-#include "model/value_display.hpp"
 
 namespace zellix {
 

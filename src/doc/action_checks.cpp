@@ -1,12 +1,12 @@
 #include "doc/action_checks.hpp"
 
 #include "base/unicode_text.hpp"
+#include "cell_text/number_format.hpp"
 #include "doc/action_limits.hpp"
 #include "doc/doc_values.hpp"
 #include "doc/sheet_cells.hpp"
 #include "doc/uuid_text.hpp"
 #include "doc/workbook_schema.hpp"
-#include "model/number_format.hpp"
 
 #include <algorithm>
 #include <vector>

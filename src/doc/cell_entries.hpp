@@ -3,8 +3,8 @@
 // a key holds with what it must hold before they write.
 
 #include "automerge/document.hpp"
+#include "cell_text/number_format.hpp"
 #include "formula/cell_map.hpp"
-#include "model/number_format.hpp"
 
 #include <cstdint>
 #include <string>

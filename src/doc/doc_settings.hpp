@@ -3,8 +3,8 @@
 // time format, each possibly unset (then the user's locale applies).
 
 #include "automerge/document.hpp"
-#include "model/currency.hpp"
-#include "model/number_format.hpp"
+#include "cell_text/currency.hpp"
+#include "cell_text/number_format.hpp"
 
 #include <cstdint>
 #include <optional>

@@ -3,9 +3,9 @@
 // user's locale, one by one.
 
 #include "actions/locale.hpp"
+#include "cell_text/currency.hpp"
+#include "cell_text/number_format.hpp"
 #include "doc/doc_settings.hpp"
-#include "model/currency.hpp"
-#include "model/number_format.hpp"
 
 namespace zellix {
 

@@ -3,8 +3,8 @@
 // holding "raw" (the stored input text) and "fmt" (the number-format text).
 
 #include "automerge/document.hpp"
+#include "cell_text/number_format.hpp"
 #include "formula/cell_map.hpp"
-#include "model/number_format.hpp"
 
 #include <cstdint>
 #include <optional>

@@ -1,9 +1,9 @@
 #include "doc/sheet_snapshot.hpp"
 
+#include "cell_text/format_index.hpp"
 #include "doc/sheet_cells.hpp"
 #include "doc/workbook_schema.hpp"
 #include "formula/evaluator.hpp"
-#include "model/format_index.hpp"
 
 namespace zellix {
 

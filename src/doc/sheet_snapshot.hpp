@@ -3,8 +3,8 @@
 // its identity, its name and every stored cell as the search shows it.
 
 #include "automerge/document.hpp"
+#include "cell_text/result_format.hpp"
 #include "formula/cell_map.hpp"
-#include "model/result_format.hpp"
 
 #include <algorithm>
 #include <cstddef>

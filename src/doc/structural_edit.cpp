@@ -1,12 +1,12 @@
 #include "doc/structural_edit.hpp"
 
+#include "cell_text/reference_rewrite.hpp"
 #include "doc/action_checks.hpp"
 #include "doc/anchor_shift.hpp"
 #include "doc/cell_entries.hpp"
 #include "doc/doc_values.hpp"
 #include "doc/sheet_cells.hpp"
 #include "doc/workbook_schema.hpp"
-#include "model/reference_rewrite.hpp"
 
 #include <algorithm>
 #include <limits>

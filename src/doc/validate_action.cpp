@@ -1,10 +1,10 @@
 #include "doc/validate_action.hpp"
 
+#include "base/a1.hpp"
+#include "cell_text/number_format.hpp"
 #include "doc/action_limits.hpp"
 #include "doc/sheet_cells.hpp"
 #include "doc/uuid_text.hpp"
-#include "formula/a1.hpp"
-#include "model/number_format.hpp"
 
 #include <algorithm>
 #include <limits>

@@ -1,5 +1,6 @@
 #include "doc/write_action.hpp"
 
+#include "cell_text/number_format.hpp"
 #include "doc/action_checks.hpp"
 #include "doc/charts.hpp"
 #include "doc/comments.hpp"
@@ -8,7 +9,6 @@
 #include "doc/sheet_list.hpp"
 #include "doc/structural_edit.hpp"
 #include "doc/workbook_schema.hpp"
-#include "model/number_format.hpp"
 
 #include <algorithm>
 #include <string>

@@ -4,10 +4,10 @@
 #include <cmath>
 
 #include "base/checked_cast.hpp"
+#include "cell_text/saturating_arithmetic.hpp"
 #include "fill/linear_series.hpp"
 #include "formula/date_serial.hpp"
 #include "formula/number_text.hpp"
-#include "model/saturating_arithmetic.hpp"
 
 namespace zellix {
 

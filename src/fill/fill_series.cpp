@@ -5,14 +5,14 @@
 
 #include "base/checked_cast.hpp"
 #include "base/unicode_text.hpp"
+#include "cell_text/reference_rewrite.hpp"
+#include "cell_text/saturating_arithmetic.hpp"
 #include "fill/date_series.hpp"
 #include "fill/linear_series.hpp"
 #include "fill/name_series.hpp"
 #include "fill/numbered_text_series.hpp"
 #include "formula/number_text.hpp"
 #include "formula/values.hpp"
-#include "model/reference_rewrite.hpp"
-#include "model/saturating_arithmetic.hpp"
 
 namespace zellix {
 

@@ -6,8 +6,8 @@
 #include <string>
 #include <vector>
 
+#include "cell_text/number_format.hpp"
 #include "formula/cell_value.hpp"
-#include "model/number_format.hpp"
 
 // Extending a run of cells by dragging the fill handle. For one column (or
 // row) of the selection, the source cells in order and the number of target

@@ -1,7 +1,7 @@
 #include "grid/fitted_widths.hpp"
 
+#include "cell_text/value_display.hpp"
 #include "grid/grid_view.hpp"
-#include "model/value_display.hpp"
 
 #include <algorithm>
 #include <string>

@@ -1,13 +1,13 @@
 #include "grid/grid_paint.hpp"
 
 #include "base/a1.hpp"
+#include "cell_text/formula_references.hpp"
+#include "cell_text/value_display.hpp"
 #include "grid/cell_editor.hpp"
 #include "grid/fitted_widths.hpp"
 #include "grid/grid_input.hpp"
 #include "grid/grid_selection.hpp"
 #include "grid/label_fit.hpp"
-#include "model/formula_references.hpp"
-#include "model/value_display.hpp"
 
 #include <algorithm>
 #include <array>

@@ -11,10 +11,10 @@
 // closes any open editor without committing it, scrolls the active cell
 // into sight and sets `needs_redraw`.
 
+#include "cell_text/number_format.hpp"
 #include "formula/cell_map.hpp"
 #include "formula/cell_value.hpp"
 #include "grid/grid_view.hpp"
-#include "model/number_format.hpp"
 
 #include <cstdint>
 #include <optional>

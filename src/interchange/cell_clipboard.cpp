@@ -1,8 +1,8 @@
 #include "interchange/cell_clipboard.hpp"
 
-#include "model/reference_rewrite.hpp"
-#include "model/typed_input.hpp"
-#include "model/value_display.hpp"
+#include "cell_text/reference_rewrite.hpp"
+#include "cell_text/typed_input.hpp"
+#include "cell_text/value_display.hpp"
 
 #include <algorithm>
 #include <limits>

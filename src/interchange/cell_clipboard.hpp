@@ -11,10 +11,10 @@
 
 #include "actions/action_builders.hpp"
 #include "base/expected.hpp"
+#include "cell_text/currency.hpp"
+#include "cell_text/number_format.hpp"
 #include "doc/action_limits.hpp"
 #include "formula/cell_value.hpp"
-#include "model/currency.hpp"
-#include "model/number_format.hpp"
 
 #include <cstdint>
 #include <functional>

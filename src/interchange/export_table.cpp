@@ -1,12 +1,12 @@
 #include "interchange/export_table.hpp"
 
 #include "base/unicode_text.hpp"
+#include "cell_text/format_index.hpp"
+#include "cell_text/result_format.hpp"
 #include "formula/evaluator.hpp"
 #include "formula/number_text.hpp"
 #include "formula/values.hpp"
 #include "interchange/used_extent.hpp"
-#include "model/format_index.hpp"
-#include "model/result_format.hpp"
 
 #include <string_view>
 #include <utility>

@@ -6,11 +6,11 @@
 #include <optional>
 
 #include "base/unicode_text.hpp"
+#include "cell_text/value_display.hpp"
 #include "formula/date_serial.hpp"
 #include "formula/number_text.hpp"
 #include "interchange/ods_formula.hpp"
 #include "interchange/xml_text.hpp"
-#include "model/value_display.hpp"
 
 namespace zellix {
 

@@ -3,7 +3,7 @@
 #include <string>
 #include <string_view>
 
-#include "model/number_format.hpp"
+#include "cell_text/number_format.hpp"
 
 // The fixed parts of an OpenDocument spreadsheet package and the markup of
 // its tables, written as text.

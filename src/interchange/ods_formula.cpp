@@ -2,7 +2,7 @@
 
 #include "base/a1.hpp"
 #include "base/unicode_text.hpp"
-#include "model/formula_references.hpp"
+#include "cell_text/formula_references.hpp"
 
 namespace zellix {
 

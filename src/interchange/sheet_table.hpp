@@ -20,7 +20,7 @@
 #include <string>
 #include <vector>
 
-#include "model/number_format.hpp"
+#include "cell_text/number_format.hpp"
 
 namespace zellix {
 

@@ -5,9 +5,9 @@
 
 #include "actions/fresh_uuid.hpp"
 #include "base/unicode_text.hpp"
+#include "cell_text/reference_rewrite.hpp"
 #include "formula/number_text.hpp"
 #include "interchange/imported_formula.hpp"
-#include "model/reference_rewrite.hpp"
 #include "spreadsheet_reader/spreadsheet_reader.hpp"
 
 namespace zellix {

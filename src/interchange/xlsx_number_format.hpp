@@ -3,7 +3,7 @@
 #include <optional>
 #include <string_view>
 
-#include "model/number_format.hpp"
+#include "cell_text/number_format.hpp"
 
 namespace zellix {
 

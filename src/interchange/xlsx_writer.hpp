@@ -7,8 +7,8 @@
 #include <string>
 #include <string_view>
 
+#include "cell_text/number_format.hpp"
 #include "interchange/xlsx_error_results.hpp"
-#include "model/number_format.hpp"
 
 struct lxw_workbook;
 struct lxw_worksheet;

@@ -1,7 +1,7 @@
 #include "app_test_support.hpp"
 
 #include "base/a1.hpp"
-#include "model/value_display.hpp"
+#include "cell_text/value_display.hpp"
 
 namespace zellix::app_test {
 

@@ -8,8 +8,8 @@
 #include "actions/action_builders.hpp"
 #include "app/sheet_selection.hpp"
 #include "app_test_support.hpp"
+#include "cell_text/number_format.hpp"
 #include "doc/workbook_schema.hpp"
-#include "model/number_format.hpp"
 
 #include <gtest/gtest.h>
 

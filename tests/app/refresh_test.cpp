@@ -5,6 +5,7 @@
 #include "app/sheet_selection.hpp"
 #include "app_test_support.hpp"
 #include "base/a1.hpp"
+#include "cell_text/value_display.hpp"
 #include "doc/charts.hpp"
 #include "doc/comments.hpp"
 #include "doc/doc_settings.hpp"
@@ -12,7 +13,6 @@
 #include "doc/workbook_schema.hpp"
 #include "grid/grid_selection.hpp"
 #include "interchange/spreadsheet_import.hpp"
-#include "model/value_display.hpp"
 
 #include <gtest/gtest.h>
 

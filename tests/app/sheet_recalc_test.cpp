@@ -1,8 +1,8 @@
 #include "app/sheet_recalc.hpp"
 #include "base/a1.hpp"
+#include "cell_text/format_index.hpp"
+#include "cell_text/result_format.hpp"
 #include "formula/evaluator.hpp"
-#include "model/format_index.hpp"
-#include "model/result_format.hpp"
 
 #include <gtest/gtest.h>
 

@@ -1,5 +1,5 @@
+#include "cell_text/value_display.hpp"
 #include "grid/fitted_widths.hpp"
-#include "model/value_display.hpp"
 #include "varo_ui_render/pango_text.hpp"
 
 #include <gtest/gtest.h>

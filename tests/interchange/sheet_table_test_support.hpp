@@ -2,8 +2,8 @@
 // Tables written out in full for tests of the readers and writers of
 // tables: small tables only, since these build the whole rectangle.
 
+#include "cell_text/number_format.hpp"
 #include "interchange/sheet_table.hpp"
-#include "model/number_format.hpp"
 
 #include <cstdint>
 #include <ostream>

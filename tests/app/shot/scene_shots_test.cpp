@@ -11,9 +11,9 @@
 #include "app/access_tree.hpp"
 #include "app/status_line.hpp"
 #include "base/a1.hpp"
+#include "cell_text/value_display.hpp"
 #include "grid/cell_editor.hpp"
 #include "grid/grid_selection.hpp"
-#include "model/value_display.hpp"
 #include "shot_test_support.hpp"
 
 #include <cairo.h>

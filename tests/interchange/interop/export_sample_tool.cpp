@@ -22,11 +22,11 @@
 
 #include "../evaluated_sheet.hpp"
 #include "base/a1.hpp"
+#include "cell_text/typed_input.hpp"
 #include "interchange/ods_export.hpp"
 #include "interchange/xlsx_export.hpp"
 #include "interchange/xlsx_number_format.hpp"
 #include "interchange/xlsx_sheet_names.hpp"
-#include "model/typed_input.hpp"
 
 namespace {
 
