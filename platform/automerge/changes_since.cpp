@@ -92,20 +92,22 @@ ObjId public_obj(const detail::Change& change, detail::Id id)
     return ObjId{id.counter, actor};
 }
 
-// Adds the ops of one decoded change to `out`.
+// Adds the ops of one decoded change to `out`. Writes into an object the
+// same change made are not listed: the object is new as a whole.
 void collect_ops(const detail::Change& change, ChangesSince& out, std::set<std::pair<ObjId, std::string>>& seen_keys,
                  std::set<ObjId>& seen_sequences)
 {
     for (std::size_t i = 0; i < change.ops.size(); ++i) {
         const detail::ChangeOp& op = change.ops[i];
+        const bool made_here = op.obj.counter != 0 && op.obj.actor == 0 && op.obj.counter >= change.start_op;
         ObjId obj = public_obj(change, op.obj);
         std::string key;
         if (op.key.kind == detail::Key::Kind::map) {
             key = op.key.map_key;
-            if (seen_keys.emplace(obj, key).second) {
+            if (!made_here && seen_keys.emplace(obj, key).second) {
                 out.keys.push_back({obj, key});
             }
-        } else if (seen_sequences.insert(obj).second) {
+        } else if (!made_here && seen_sequences.insert(obj).second) {
             out.sequences.push_back(obj);
         }
         if (detail::is_make(op.action)) {

@@ -39,9 +39,12 @@ struct ChangesSince {
     // ones, and their ops.
     std::size_t change_count = 0;
     std::uint64_t op_count = 0;
-    // Each key once, in the order the ops first wrote it.
+    // Each key once, in the order the ops first wrote it. Keys of an object
+    // made by the same change are left out: `created` names the object, and
+    // a reader takes it whole.
     std::vector<ChangedKey> keys;
-    // Each list or text once, in the order the ops first touched it.
+    // Each list or text once, in the order the ops first touched it; those
+    // made by the change that touched them are left out too.
     std::vector<ObjId> sequences;
     // In the order the ops made them, so a parent comes before its children.
     std::vector<CreatedObject> created;

@@ -48,10 +48,11 @@ TEST(ChangesSince, NamesTheKeysAndObjectsOfTheNewChangesOnly)
     ASSERT_TRUE(changes);
     EXPECT_EQ(changes->change_count, 2u);
     EXPECT_EQ(changes->op_count, 4u);
-    EXPECT_EQ(changes->keys.size(), 4u);
+    EXPECT_EQ(changes->keys.size(), 3u);
     EXPECT_TRUE(has_key(*changes, a1, "raw"));
     EXPECT_TRUE(has_key(*changes, cells, "1,0"));
-    EXPECT_TRUE(has_key(*changes, b1, "raw"));
+    // B1 was made by the change that wrote into it: named as made only.
+    EXPECT_FALSE(has_key(*changes, b1, "raw"));
     EXPECT_TRUE(has_key(*changes, cells, "0,0")); // the delete
     ASSERT_EQ(changes->created.size(), 1u);
     EXPECT_EQ(changes->created[0], (CreatedObject{b1, cells, "1,0", ObjType::map}));
