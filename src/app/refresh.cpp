@@ -41,6 +41,19 @@ namespace {
 // read again.
 constexpr std::uint64_t most_ops_followed = std::uint64_t{1} << 20;
 
+// Following changes costs about what decoding their ops does, reading the
+// sheets again about what their cells do: changes of many more ops than the
+// cached sheets hold cells (an import into a small workbook) are not
+// followed op by op.
+std::uint64_t ops_worth_following(const ZellixApp& app)
+{
+    std::uint64_t cells = 0;
+    for (const SheetSnapshot& snapshot : app.sheet_snapshots) {
+        cells += snapshot.cells.size();
+    }
+    return std::min(most_ops_followed, std::max<std::uint64_t>(std::uint64_t{1} << 14, 4 * cells));
+}
+
 CellContent read_cell_content(const automerge::Document& doc, const std::optional<ObjId>& cells_map, CellAddress cell,
                               std::uint8_t default_currency)
 {
@@ -283,7 +296,7 @@ void refresh_after_change(ZellixApp& app, automerge::Document& document)
     // transaction below opens.
     std::optional<automerge::ChangesSince> changes;
     if (heads_moved && app.refresh_heads && app.evaluation) {
-        changes = document.changes_since(*app.refresh_heads, most_ops_followed);
+        changes = document.changes_since(*app.refresh_heads, ops_worth_following(app));
     }
     auto opened = document.transaction();
     if (!opened) {
