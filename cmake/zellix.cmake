@@ -25,10 +25,22 @@ function(zellix_library target)
   endif()
 endfunction()
 
+# zellix_test_headers(<target>)
+# Lets a test or benchmark program include the helper headers of other test
+# and benchmark folders through one include root, as
+# "tests/<folder>/<file>.hpp" or "bench/<folder>/<file>.hpp".
+function(zellix_test_headers target)
+  set(root ${PROJECT_BINARY_DIR}/include_roots/tests_and_bench)
+  file(MAKE_DIRECTORY ${root})
+  file(CREATE_LINK ${PROJECT_SOURCE_DIR}/tests ${root}/tests SYMBOLIC)
+  file(CREATE_LINK ${PROJECT_SOURCE_DIR}/bench ${root}/bench SYMBOLIC)
+  target_include_directories(${target} PRIVATE ${root})
+endfunction()
+
 # zellix_folder_program(<name> <libs...>)
 # A program made of every .cpp file in the calling folder, linked with
-# <libs> and told where the sources are; none when the folder has no .cpp
-# file.
+# <libs>, told where the sources are and given the tests' include root;
+# none when the folder has no .cpp file.
 function(zellix_folder_program name)
   file(GLOB sources CONFIGURE_DEPENDS ${CMAKE_CURRENT_SOURCE_DIR}/*.cpp)
   if(NOT sources)
@@ -38,13 +50,15 @@ function(zellix_folder_program name)
   target_link_libraries(${name} PRIVATE ${ARGN})
   target_compile_definitions(${name} PRIVATE
     ZELLIX_SOURCE_DIR="${PROJECT_SOURCE_DIR}")
+  zellix_test_headers(${name})
 endfunction()
 
 # zellix_test(<name> LIBS <targets...>)
-# One test program made of every .cpp file in the calling folder.
+# One test program made of every .cpp file in the calling folder, with the
+# tests' shared support library (tests/test_support).
 function(zellix_test name)
   cmake_parse_arguments(ARG "" "" "LIBS" ${ARGN})
-  zellix_folder_program(${name} ${ARG_LIBS} GTest::gmock GTest::gtest_main)
+  zellix_folder_program(${name} ${ARG_LIBS} test_support GTest::gmock GTest::gtest_main)
   if(TARGET ${name})
     add_test(NAME ${name} COMMAND ${name})
     set_tests_properties(${name} PROPERTIES LABELS unit)

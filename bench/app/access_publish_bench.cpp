@@ -6,9 +6,9 @@
 // is announced, so the sheet's size does not enter. Process CPU time
 // counts every thread.
 
-#include "../doc/document_writes.hpp"
 #include "actions/fresh_uuid.hpp"
 #include "app/zellix_app.hpp"
+#include "bench/doc/document_writes.hpp"
 #include "doc/sheet_cells.hpp"
 #include "doc/sheet_list.hpp"
 #include "varo_a11y_bus/access_snapshot.hpp"

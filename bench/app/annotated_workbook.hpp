@@ -2,9 +2,9 @@
 // An open application over a workbook of 64 sheets of 64 cells each, with
 // 1,000 charts and 1,000 comment threads spread over the sheets.
 
-#include "../doc/document_writes.hpp"
 #include "actions/fresh_uuid.hpp"
 #include "app/zellix_app.hpp"
+#include "bench/doc/document_writes.hpp"
 #include "doc/charts.hpp"
 #include "doc/comments.hpp"
 #include "doc/sheet_cells.hpp"

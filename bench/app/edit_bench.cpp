@@ -7,8 +7,8 @@
 // anchors' next edit of that workload (hf-edits.tsv) or its own.
 
 #include "actions/action_builders.hpp"
-#include "../doc/document_writes.hpp"
 #include "app/zellix_app.hpp"
+#include "bench/doc/document_writes.hpp"
 #include "doc/sheet_cells.hpp"
 #include "doc/sheet_list.hpp"
 

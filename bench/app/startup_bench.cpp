@@ -3,8 +3,8 @@
 // mixed workload's first 100,000 cells), opens it, refreshes, and draws one
 // 1280x800 frame rasterized off screen.
 
-#include "../doc/document_writes.hpp"
 #include "app/zellix_app.hpp"
+#include "bench/doc/document_writes.hpp"
 #include "doc/sheet_cells.hpp"
 #include "doc/sheet_list.hpp"
 #include "doc/workbook_file.hpp"

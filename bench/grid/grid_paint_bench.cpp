@@ -5,9 +5,9 @@
 // formulas and pressing Enter: commit, dispatch, refresh, evaluation, then
 // the frame drawn and rasterized).
 
-#include "../doc/document_writes.hpp"
 #include "app/zellix_app.hpp"
 #include "base/a1.hpp"
+#include "bench/doc/document_writes.hpp"
 #include "doc/sheet_cells.hpp"
 #include "doc/sheet_list.hpp"
 #include "grid/grid_paint.hpp"

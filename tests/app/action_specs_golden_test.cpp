@@ -12,6 +12,7 @@
 #include "doc/sheet_cells.hpp"
 #include "doc/sheet_list.hpp"
 #include "grid/grid_selection.hpp"
+#include "test_support/golden.hpp"
 
 #include <gtest/gtest.h>
 
@@ -125,14 +126,7 @@ TEST(ActionSpecsGolden, EverySpecOfAFixedWorkbookBuildsWhatTheGoldenSays)
     for (const FlatAction& action : varo_actions::resource::flatten(collect_resources(app, doc))) {
         listing += describe(action);
     }
-    if (std::getenv("ZELLIX_UPDATE_GOLDENS") != nullptr) {
-        std::ofstream(golden_path, std::ios::binary) << listing;
-        GTEST_SKIP() << "golden written";
-    }
-    std::ifstream in(golden_path, std::ios::binary);
-    std::ostringstream golden;
-    golden << in.rdbuf();
-    EXPECT_EQ(listing, golden.str());
+    test_support::expect_golden(golden_path, listing);
 }
 
 } // namespace

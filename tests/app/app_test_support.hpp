@@ -2,13 +2,13 @@
 // Helpers for the application's tests: private data and configuration
 // folders, documents built in memory, and updates run until a condition.
 
-#include "../doc/doc_test_support.hpp"
-#include "../doc/persistence_test_support.hpp"
 #include "app/zellix_app.hpp"
 #include "automerge/document.hpp"
 #include "doc/sheet_cells.hpp"
 #include "doc/sheet_list.hpp"
 #include "doc/workbook_file.hpp"
+#include "tests/doc/doc_test_support.hpp"
+#include "tests/doc/persistence_test_support.hpp"
 
 #include <gtest/gtest.h>
 

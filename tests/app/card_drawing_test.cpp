@@ -6,6 +6,7 @@
 
 #include "app/card_drawing.hpp"
 #include "app/card_plot.hpp"
+#include "test_support/golden.hpp"
 #include "varo_ui_render/offscreen.hpp"
 #include "varo_ui_render/pango_text.hpp"
 
@@ -39,14 +40,6 @@ const varo_ui::theme::Theme& theme()
 {
     static const varo_ui::theme::Theme dark = varo_ui::theme::Theme::dark();
     return dark;
-}
-
-std::string read_file(const std::filesystem::path& path)
-{
-    std::ifstream in(path, std::ios::binary);
-    std::ostringstream text;
-    text << in.rdbuf();
-    return text.str();
 }
 
 // The application's caches as the cards read them, over a grid area.
@@ -183,7 +176,6 @@ const Scenario scenarios[] = {
 
 TEST(CardDrawing, SceneDumpsMatchTheirGoldens)
 {
-    const bool updating = std::getenv("ZELLIX_UPDATE_GOLDENS") != nullptr;
     for (const Scenario& scenario : scenarios) {
         SCOPED_TRACE(scenario.name);
         Cards cards;
@@ -192,10 +184,7 @@ TEST(CardDrawing, SceneDumpsMatchTheirGoldens)
         EXPECT_EQ(scene.open_layers(), 0u);
         const std::filesystem::path golden = golden_dir + "/" + scenario.name + ".txt";
         const std::string dump = varo_ui::scene::dump(scene);
-        if (updating) {
-            std::ofstream(golden, std::ios::binary) << dump;
-        }
-        EXPECT_EQ(dump, read_file(golden));
+        test_support::expect_golden(golden, dump);
         if (const char* shots = std::getenv("ZELLIX_CARD_SHOTS")) {
             Cards shown;
             scenario.set_up(shown);

@@ -15,6 +15,7 @@
 #include "grid/grid_paint.hpp"
 #include "grid/grid_selection.hpp"
 #include "grid/label_fit.hpp"
+#include "test_support/golden.hpp"
 #include "varo_ui_render/offscreen.hpp"
 #include "varo_ui_render/pango_text.hpp"
 
@@ -45,14 +46,6 @@ using varo_ui::scene::StrokeShape;
 using varo_ui::scene::TextRun;
 
 const std::string golden_dir = ZELLIX_SOURCE_DIR "/tests/app/golden/chrome";
-
-std::string read_file(const std::filesystem::path& path)
-{
-    std::ifstream in(path, std::ios::binary);
-    std::ostringstream text;
-    text << in.rdbuf();
-    return text.str();
-}
 
 // A window with nothing floating: no pill (the bubble never poked), a
 // general active cell.
@@ -165,7 +158,6 @@ Scene overlays_of(ZellixApp& app)
 
 TEST(ChromeScenes, DumpsMatchTheirGoldens)
 {
-    const bool updating = std::getenv("ZELLIX_UPDATE_GOLDENS") != nullptr;
     const char* shots = std::getenv("ZELLIX_CHROME_SHOTS");
     for (const Scenario& scenario : scenarios) {
         SCOPED_TRACE(scenario.name);
@@ -178,11 +170,7 @@ TEST(ChromeScenes, DumpsMatchTheirGoldens)
         EXPECT_EQ(scene.open_layers(), 0u);
         const std::filesystem::path golden = golden_dir + "/" + scenario.name + ".txt";
         const std::string dump = varo_ui::scene::dump(scene);
-        if (updating) {
-            std::filesystem::create_directories(golden_dir);
-            std::ofstream(golden, std::ios::binary) << dump;
-        }
-        EXPECT_EQ(dump, read_file(golden));
+        test_support::expect_golden(golden, dump);
         if (shots != nullptr) {
             Scene real;
             const varo_ui::text_render::TextRenderer pango = varo_ui::text_render::make_text_renderer();

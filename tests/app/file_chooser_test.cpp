@@ -17,8 +17,8 @@ namespace {
 using namespace app_test;
 using namespace std::chrono_literals;
 namespace op = varo_ui::operation;
-using platform_test_support::ChildProcess;
-using platform_test_support::PrivateSessionBus;
+using test_support::ChildProcess;
+using test_support::PrivateSessionBus;
 
 class FileChooser : public PrivateFolders {
 protected:

@@ -2,7 +2,6 @@
 // dispatches (the encoded action the dispatch kept) and leaves in the
 // workbook, AutoSum's runs, the settings chips, and every control id.
 
-#include "../doc/persistence_test_support.hpp"
 #include "actions/action_builders.hpp"
 #include "actions/action_encoding.hpp"
 #include "app/menu_commands.hpp"
@@ -10,6 +9,7 @@
 #include "doc/doc_settings.hpp"
 #include "grid/cell_editor.hpp"
 #include "grid/grid_selection.hpp"
+#include "tests/doc/persistence_test_support.hpp"
 
 #include <gtest/gtest.h>
 

@@ -7,7 +7,6 @@
 
 #include "event_window.hpp"
 
-#include "../doc/doc_test_support.hpp"
 #include "app/annotation_commands.hpp"
 #include "app/cell_commands.hpp"
 #include "app/clipboard_commands.hpp"
@@ -19,6 +18,7 @@
 #include "doc/sheet_list.hpp"
 #include "grid/cell_editor.hpp"
 #include "grid/grid_selection.hpp"
+#include "tests/doc/doc_test_support.hpp"
 #include "varo_clipboard/clipboard.hpp"
 
 #include <gtest/gtest.h>

@@ -5,6 +5,7 @@
 
 #include "automerge/document.hpp"
 #include "doc/persistence_workers.hpp"
+#include "test_support/scratch_folder.hpp"
 
 #include <gtest/gtest.h>
 
@@ -59,22 +60,23 @@ class DataFolder : public ::testing::Test {
 protected:
     void SetUp() override
     {
-        std::string pattern = (fs::temp_directory_path() / "zellix_persistence.XXXXXX").string();
-        ASSERT_NE(::mkdtemp(pattern.data()), nullptr);
-        root_ = pattern;
+        ASSERT_FALSE(scratch_.path().empty());
+        root_ = scratch_.path();
         xdg_.emplace("XDG_DATA_HOME", root_.string());
     }
     void TearDown() override
     {
         xdg_.reset();
         std::error_code ignored;
+        // Tests take the folder's permissions away; the scratch folder must
+        // be removable.
         fs::permissions(folder(), fs::perms::owner_all, fs::perm_options::add, ignored);
-        fs::remove_all(root_, ignored);
     }
 
     fs::path folder() const { return root_ / "varo" / "zellix"; }
     fs::path workbook() const { return folder() / "workbook.automerge"; }
 
+    test_support::ScratchFolder scratch_;
     fs::path root_;
     std::optional<ScopedEnv> xdg_;
 };

@@ -9,6 +9,7 @@
 #include "grid/grid_paint.hpp"
 #include "grid/grid_selection.hpp"
 #include "grid_test_support.hpp"
+#include "test_support/golden.hpp"
 #include "varo_ui_render/offscreen.hpp"
 #include "varo_ui_render/pango_text.hpp"
 
@@ -31,14 +32,6 @@ using varo_ui::scene::Scene;
 using varo_ui::scene::TextRun;
 
 const std::string golden_dir = ZELLIX_SOURCE_DIR "/tests/grid/golden";
-
-std::string read_file(const std::filesystem::path& path)
-{
-    std::ifstream in(path, std::ios::binary);
-    std::ostringstream text;
-    text << in.rdbuf();
-    return text.str();
-}
 
 const varo_ui::theme::Theme& theme()
 {
@@ -117,7 +110,6 @@ const Scenario scenarios[] = {
 
 TEST(GridPaint, SceneDumpsMatchTheirGoldens)
 {
-    const bool updating = std::getenv("ZELLIX_UPDATE_GOLDENS") != nullptr;
     for (const Scenario& scenario : scenarios) {
         SCOPED_TRACE(scenario.name);
         GridView view = view_of(520, 260);
@@ -126,10 +118,7 @@ TEST(GridPaint, SceneDumpsMatchTheirGoldens)
         EXPECT_EQ(scene.open_layers(), 0u);
         const std::filesystem::path golden = golden_dir + "/" + scenario.name + ".txt";
         const std::string dump = varo_ui::scene::dump(scene);
-        if (updating) {
-            std::ofstream(golden, std::ios::binary) << dump;
-        }
-        EXPECT_EQ(dump, read_file(golden));
+        test_support::expect_golden(golden, dump);
         if (const char* shots = std::getenv("ZELLIX_GRID_SHOTS")) {
             GridView shown = view_of(520, 260);
             scenario.set_up(shown);

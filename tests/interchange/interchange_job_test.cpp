@@ -6,6 +6,7 @@
 
 #include "actions/fresh_uuid.hpp"
 #include "interchange/spreadsheet_import.hpp"
+#include "test_support/scratch_folder.hpp"
 
 #include <gtest/gtest.h>
 
@@ -31,14 +32,8 @@ class Folder : public ::testing::Test {
 protected:
     void SetUp() override
     {
-        std::string pattern = (fs::temp_directory_path() / "zellix-interchange-XXXXXX").string();
-        ASSERT_NE(::mkdtemp(pattern.data()), nullptr);
-        root_ = pattern;
-    }
-    void TearDown() override
-    {
-        std::error_code ignored;
-        fs::remove_all(root_, ignored);
+        ASSERT_FALSE(scratch_.path().empty());
+        root_ = scratch_.path();
     }
 
     fs::path write(const std::string& name, const std::string& text) const
@@ -58,6 +53,7 @@ protected:
         return found;
     }
 
+    test_support::ScratchFolder scratch_;
     fs::path root_;
 };
 

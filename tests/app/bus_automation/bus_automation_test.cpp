@@ -5,14 +5,16 @@
 // name, the grid walked as a table, the name box typed into, a cell given
 // the focus, and a cell typed into from the keyboard is heard changing.
 
-#include "../../platform/varo_ui_launch/xvfb.hpp"
 #include "app/sample_workbook.hpp"
 #include "automerge/document.hpp"
 #include "bus_client.hpp"
 #include "doc/sheet_cells.hpp"
 #include "doc/workbook_schema.hpp"
 #include "test_support/accessibility_bus.hpp"
+#include "test_support/processes.hpp"
+#include "test_support/scratch_folder.hpp"
 #include "test_support/session_bus.hpp"
+#include "test_support/x_server.hpp"
 
 #include <gtest/gtest.h>
 
@@ -31,7 +33,7 @@ namespace {
 namespace fs = std::filesystem;
 using namespace std::chrono_literals;
 using bus_automation::Node;
-using launch_test::wait_until;
+using test_support::wait_until;
 
 // The sample workbook as the program saves a workbook.
 bool write_sample(const fs::path& path)
@@ -81,14 +83,14 @@ protected:
     void SetUp() override
     {
         for (const char* tool : {"Xvfb", "xdotool", "dbus-daemon"}) {
-            if (!launch_test::on_path(tool)) {
+            if (!test_support::on_path(tool)) {
                 GTEST_SKIP() << tool << " is not installed (scripts/setup installs it)";
             }
         }
         ASSERT_FALSE(scratch_.path().empty());
-        xvfb_ = std::make_unique<launch_test::Xvfb>();
-        ASSERT_FALSE(xvfb_->display().empty()) << "Xvfb did not start";
-        bus_ = platform_test_support::PrivateSessionBus::start();
+        xvfb_ = test_support::XServer::start();
+        ASSERT_TRUE(xvfb_) << "Xvfb did not start";
+        bus_ = test_support::PrivateSessionBus::start();
         ASSERT_TRUE(bus_) << "dbus-daemon did not start";
         const fs::path runtime = scratch_.path() / "runtime";
         fs::create_directory(runtime);
@@ -96,7 +98,7 @@ protected:
         ::setenv("XDG_RUNTIME_DIR", runtime.c_str(), 1);
         ::setenv("DBUS_SESSION_BUS_ADDRESS", bus_->address().c_str(), 1);
         ::unsetenv("AT_SPI_BUS_ADDRESS");
-        accessibility_ = platform_test_support::PrivateAccessibilityBus::start(bus_->address());
+        accessibility_ = test_support::PrivateAccessibilityBus::start(bus_->address());
         if (!accessibility_) {
             GTEST_SKIP() << "at-spi2-core is not installed or its bus did not start";
         }
@@ -112,11 +114,11 @@ protected:
     }
 
     fs::path workbook() const { return scratch_.path() / "data/varo/zellix/workbook.automerge"; }
-    std::string err() const { return launch_test::read_text(scratch_.path() / "zellix.err"); }
+    std::string err() const { return test_support::read_text(scratch_.path() / "zellix.err"); }
 
     void start()
     {
-        program_ = std::make_unique<launch_test::Started>(launch_test::spawn(
+        program_ = std::make_unique<test_support::Started>(test_support::spawn(
             {ZELLIX_PROGRAM}, env_, (scratch_.path() / "zellix.out").string(), (scratch_.path() / "zellix.err").string()));
         ASSERT_TRUE(program_->started());
     }
@@ -127,27 +129,27 @@ protected:
         std::string window;
         const bool shown = wait_until(
             [&] {
-                const launch_test::RunResult found = launch_test::run(
+                const test_support::RunResult found = test_support::run(
                     {"xdotool", "search", "--onlyvisible", "--name", "^Zellix$"}, env_, scratch_.path());
                 window = found.out.substr(0, found.out.find('\n'));
                 return !window.empty();
             },
             30s);
-        return shown && launch_test::run({"xdotool", "windowfocus", "--sync", window}, env_, scratch_.path()).status == 0;
+        return shown && test_support::run({"xdotool", "windowfocus", "--sync", window}, env_, scratch_.path()).status == 0;
     }
 
     void xdo(std::vector<std::string> args)
     {
         args.insert(args.begin(), "xdotool");
-        launch_test::run(args, env_, scratch_.path());
+        test_support::run(args, env_, scratch_.path());
     }
 
-    launch_test::ScratchFolder scratch_;
-    std::unique_ptr<launch_test::Xvfb> xvfb_;
-    std::optional<platform_test_support::PrivateSessionBus> bus_;
-    std::optional<platform_test_support::PrivateAccessibilityBus> accessibility_;
-    launch_test::Environment env_;
-    std::unique_ptr<launch_test::Started> program_;
+    test_support::ScratchFolder scratch_;
+    std::optional<test_support::XServer> xvfb_;
+    std::optional<test_support::PrivateSessionBus> bus_;
+    std::optional<test_support::PrivateAccessibilityBus> accessibility_;
+    test_support::Environment env_;
+    std::unique_ptr<test_support::Started> program_;
 };
 
 TEST_F(BusAutomation, TheWholeWindowIsReadAndDrivenThroughTheBus)

@@ -14,7 +14,6 @@
 // headers, 28-high column headers, 108 by 26 cells) and the 40-high tab
 // strip at the bottom.
 
-#include "../../platform/varo_ui_launch/process.hpp"
 #include "automerge/document.hpp"
 #include "base/a1.hpp"
 #include "close_window.hpp"
@@ -23,7 +22,10 @@
 #include "doc/sheet_list.hpp"
 #include "doc/workbook_schema.hpp"
 #include "test_support/accessibility_bus.hpp"
+#include "test_support/processes.hpp"
+#include "test_support/scratch_folder.hpp"
 #include "test_support/session_bus.hpp"
+#include "test_support/x_server.hpp"
 
 #include <gtest/gtest.h>
 #include <poll.h>
@@ -46,49 +48,14 @@ namespace {
 
 namespace fs = std::filesystem;
 using namespace std::chrono_literals;
-using launch_test::on_path;
-using launch_test::wait_until;
-using launch_test::Started;
-using launch_test::read_text;
+using test_support::on_path;
+using test_support::wait_until;
+using test_support::Started;
+using test_support::read_text;
 using end_to_end::close_window;
 using end_to_end::read_announced_window;
 
 const fs::path fixtures = fs::path(ZELLIX_SOURCE_DIR) / "tests/interchange/fixtures/import";
-
-// An X server with a screen large enough for the whole 1280x800 window.
-class LargeXvfb {
-public:
-    LargeXvfb()
-    {
-        int fds[2];
-        if (::pipe(fds) != 0) {
-            return;
-        }
-        const auto pid = launch_test::spawn({"Xvfb", "-displayfd", "3", "-screen", "0", "1280x1024x24", "-nolisten",
-                                             "tcp", "-noreset"},
-                                            {}, "/dev/null", "/dev/null", fds[1]);
-        ::close(fds[1]);
-        if (pid) {
-            server_ = std::make_unique<Started>(pid);
-            std::string number;
-            pollfd ready{fds[0], POLLIN, 0};
-            while (::poll(&ready, 1, 10'000) > 0) {
-                char c = 0;
-                if (::read(fds[0], &c, 1) != 1 || c == '\n') {
-                    break;
-                }
-                number += c;
-            }
-            display_ = number.empty() ? "" : ":" + number;
-        }
-        ::close(fds[0]);
-    }
-    const std::string& display() const { return display_; }
-
-private:
-    std::unique_ptr<Started> server_;
-    std::string display_;
-};
 
 // A sheet of the saved workbook: its name and raw texts by A1 name.
 struct SavedSheet {
@@ -151,9 +118,10 @@ protected:
             }
         }
         ASSERT_FALSE(scratch_.path().empty());
-        xvfb_ = std::make_unique<LargeXvfb>();
-        ASSERT_FALSE(xvfb_->display().empty()) << "Xvfb did not start";
-        bus_ = platform_test_support::PrivateSessionBus::start();
+        // A screen large enough for the whole 1280x800 window.
+        xvfb_ = test_support::XServer::start("1280x1024x24");
+        ASSERT_TRUE(xvfb_) << "Xvfb did not start";
+        bus_ = test_support::PrivateSessionBus::start();
         ASSERT_TRUE(bus_) << "dbus-daemon did not start";
         const fs::path home = scratch_.path() / "home";
         fs::create_directories(home);
@@ -165,7 +133,7 @@ protected:
         ::setenv("XDG_RUNTIME_DIR", runtime.c_str(), 1);
         ::setenv("DBUS_SESSION_BUS_ADDRESS", bus_->address().c_str(), 1);
         ::unsetenv("AT_SPI_BUS_ADDRESS");
-        accessibility_ = platform_test_support::PrivateAccessibilityBus::start(bus_->address());
+        accessibility_ = test_support::PrivateAccessibilityBus::start(bus_->address());
         env_.set = {{"DISPLAY", xvfb_->display()},
                     {"DBUS_SESSION_BUS_ADDRESS", bus_->address()},
                     {"HOME", home.string()},
@@ -175,7 +143,7 @@ protected:
                     {"FONTCONFIG_FILE", ZELLIX_SOURCE_DIR "/tests/platform/fonts/fonts.conf"}};
         env_.unset = {"WAYLAND_DISPLAY", "VARO_UI_SCALE", "VARO_DEVICE_SCALE", "GDK_SCALE", "AT_SPI_BUS_ADDRESS"};
         answer("cancel");
-        portal_ = std::make_unique<Started>(launch_test::spawn(
+        portal_ = std::make_unique<Started>(test_support::spawn(
             {FAKE_PORTAL_PROGRAM, "--answer-file", answer_path().string()}, env_,
             (scratch_.path() / "portal.out").string(), "/dev/null"));
         ASSERT_TRUE(portal_->started());
@@ -193,15 +161,15 @@ protected:
     // top-left corner and focused.
     std::unique_ptr<Started> start(const std::string& name)
     {
-        auto program = std::make_unique<Started>(launch_test::spawn(
+        auto program = std::make_unique<Started>(test_support::spawn(
             {ZELLIX_PROGRAM}, env_, (scratch_.path() / (name + ".out")).string(),
             (scratch_.path() / (name + ".err")).string()));
         EXPECT_TRUE(program->started());
         window_.clear();
         EXPECT_TRUE(wait_until(
             [&] {
-                const launch_test::RunResult found =
-                    launch_test::run({"xdotool", "search", "--onlyvisible", "--name", "^Zellix$"}, env_, scratch_.path());
+                const test_support::RunResult found =
+                    test_support::run({"xdotool", "search", "--onlyvisible", "--name", "^Zellix$"}, env_, scratch_.path());
                 window_ = found.out.substr(0, found.out.find('\n'));
                 return !window_.empty();
             },
@@ -215,7 +183,7 @@ protected:
     void xdo(std::vector<std::string> args)
     {
         args.insert(args.begin(), "xdotool");
-        launch_test::run(args, env_, scratch_.path());
+        test_support::run(args, env_, scratch_.path());
     }
 
     void click(int x, int y, const char* button = "1")
@@ -278,12 +246,12 @@ protected:
         return text.str();
     }
 
-    launch_test::ScratchFolder scratch_;
-    std::unique_ptr<LargeXvfb> xvfb_;
-    std::optional<platform_test_support::PrivateSessionBus> bus_;
-    std::optional<platform_test_support::PrivateAccessibilityBus> accessibility_;
+    test_support::ScratchFolder scratch_;
+    std::optional<test_support::XServer> xvfb_;
+    std::optional<test_support::PrivateSessionBus> bus_;
+    std::optional<test_support::PrivateAccessibilityBus> accessibility_;
     std::unique_ptr<Started> portal_;
-    launch_test::Environment env_;
+    test_support::Environment env_;
     std::string window_;
 };
 
@@ -297,10 +265,10 @@ std::vector<std::string> libreoffice_sheets(const fs::path& file, const fs::path
         "-env:UserInstallation=file://" + (scratch / "lo-profile").string(), "--convert-to",
         "csv:Text - txt - csv (StarCalc):44,34,76,1,,0,false,true,false,false,false,-1", "--outdir", out.string(),
         file.string()};
-    const launch_test::Environment env{{{"HOME", scratch.string()}}, {"DISPLAY"}};
-    const auto pid = launch_test::spawn(argv, env, (scratch / "lo.out").string(), (scratch / "lo.err").string());
+    const test_support::Environment env{{{"HOME", scratch.string()}}, {"DISPLAY"}};
+    const auto pid = test_support::spawn(argv, env, (scratch / "lo.out").string(), (scratch / "lo.err").string());
     EXPECT_TRUE(pid);
-    EXPECT_EQ(launch_test::wait_for(*pid, 150s), 0) << read_text(scratch / "lo.err");
+    EXPECT_EQ(test_support::wait_for(*pid, 150s), 0) << read_text(scratch / "lo.err");
     // "Writing sheet NAME -> PATH" per sheet.
     std::vector<std::string> sheets;
     std::istringstream lines(read_text(scratch / "lo.out"));

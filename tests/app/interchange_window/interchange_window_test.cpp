@@ -6,10 +6,12 @@
 // pasted and typed, and the workbook exported to each format and read back
 // by LibreOffice headless.
 
-#include "../../platform/varo_ui_launch/xvfb.hpp"
 #include "interchange/csv_reader.hpp"
 #include "interchange/spreadsheet_import.hpp"
+#include "test_support/processes.hpp"
+#include "test_support/scratch_folder.hpp"
 #include "test_support/session_bus.hpp"
+#include "test_support/x_server.hpp"
 
 #include <gtest/gtest.h>
 
@@ -28,10 +30,10 @@ namespace {
 
 namespace fs = std::filesystem;
 using namespace std::chrono_literals;
-using launch_test::on_path;
-using launch_test::wait_until;
-using launch_test::Started;
-using launch_test::read_text;
+using test_support::on_path;
+using test_support::wait_until;
+using test_support::Started;
+using test_support::read_text;
 
 const fs::path fixtures = fs::path(ZELLIX_SOURCE_DIR) / "tests/interchange/fixtures/import";
 
@@ -65,9 +67,9 @@ protected:
             }
         }
         ASSERT_FALSE(scratch_.path().empty());
-        xvfb_ = std::make_unique<launch_test::Xvfb>();
-        ASSERT_FALSE(xvfb_->display().empty()) << "Xvfb did not start";
-        bus_ = platform_test_support::PrivateSessionBus::start();
+        xvfb_ = test_support::XServer::start();
+        ASSERT_TRUE(xvfb_) << "Xvfb did not start";
+        bus_ = test_support::PrivateSessionBus::start();
         ASSERT_TRUE(bus_) << "dbus-daemon did not start";
         env_.set = {{"DISPLAY", xvfb_->display()},
                     {"DBUS_SESSION_BUS_ADDRESS", bus_->address()},
@@ -77,7 +79,7 @@ protected:
                     {"ZELLIX_DRIVER_LOG", log_path().string()}};
         env_.unset = {"WAYLAND_DISPLAY", "VARO_UI_SCALE", "VARO_DEVICE_SCALE", "GDK_SCALE"};
         answer("cancel");
-        portal_ = std::make_unique<Started>(launch_test::spawn(
+        portal_ = std::make_unique<Started>(test_support::spawn(
             {FAKE_PORTAL_PROGRAM, "--answer-file", answer_path().string(), "--log",
              (scratch_.path() / "portal.log").string()},
             env_, (scratch_.path() / "portal.out").string(), "/dev/null"));
@@ -119,7 +121,7 @@ protected:
     void xdo(std::vector<std::string> args)
     {
         args.insert(args.begin(), "xdotool");
-        launch_test::run(args, env_, scratch_.path());
+        test_support::run(args, env_, scratch_.path());
     }
 
     void keys(const std::string& sequence)
@@ -160,11 +162,11 @@ protected:
         for (const fs::path& input : inputs) {
             argv.push_back(input.string());
         }
-        launch_test::Environment env{{{"HOME", scratch_.path().string()}}, {"DISPLAY"}};
-        const auto pid = launch_test::spawn(argv, env, (scratch_.path() / "lo.out").string(),
+        test_support::Environment env{{{"HOME", scratch_.path().string()}}, {"DISPLAY"}};
+        const auto pid = test_support::spawn(argv, env, (scratch_.path() / "lo.out").string(),
                                             (scratch_.path() / "lo.err").string());
         EXPECT_TRUE(pid);
-        EXPECT_EQ(launch_test::wait_for(*pid, 150s), 0) << read_text(scratch_.path() / "lo.err");
+        EXPECT_EQ(test_support::wait_for(*pid, 150s), 0) << read_text(scratch_.path() / "lo.err");
         // "convert IN ... using filter", then "Writing sheet NAME -> PATH" per sheet.
         Converted converted;
         std::istringstream lines(read_text(scratch_.path() / "lo.out"));
@@ -183,11 +185,11 @@ protected:
         return converted;
     }
 
-    launch_test::ScratchFolder scratch_;
-    std::unique_ptr<launch_test::Xvfb> xvfb_;
-    std::optional<platform_test_support::PrivateSessionBus> bus_;
+    test_support::ScratchFolder scratch_;
+    std::optional<test_support::XServer> xvfb_;
+    std::optional<test_support::PrivateSessionBus> bus_;
     std::unique_ptr<Started> portal_;
-    launch_test::Environment env_;
+    test_support::Environment env_;
     std::string window_;
 };
 
@@ -210,12 +212,12 @@ TEST_F(InterchangeWindow, ImportsCopiesPastesAndExportsFromTheFileMenu)
     const std::string xlsx_cells = cells_with_text(kinds);
     const std::string ods_cells = cells_with_text(import_ods(fixtures / "cell_kinds.ods").value());
 
-    Started program(launch_test::spawn({ZELLIX_DRIVER}, env_, (scratch_.path() / "program.out").string(),
+    Started program(test_support::spawn({ZELLIX_DRIVER}, env_, (scratch_.path() / "program.out").string(),
                                        (scratch_.path() / "program.err").string()));
     ASSERT_TRUE(program.started());
     ASSERT_TRUE(wait_until(
         [&] {
-            const launch_test::RunResult found = launch_test::run(
+            const test_support::RunResult found = test_support::run(
                 {"xdotool", "search", "--onlyvisible", "--name", "^Zellix$"}, env_, scratch_.path());
             window_ = found.out.substr(0, found.out.find('\n'));
             return !window_.empty() && logged("active Sheet1");
@@ -234,7 +236,7 @@ TEST_F(InterchangeWindow, ImportsCopiesPastesAndExportsFromTheFileMenu)
 
     // Text another program put on the clipboard is pasted and typed.
     std::ofstream(file("clip.txt")) << "7\t8\n9\t=A8+B8";
-    Started xclip(launch_test::spawn({"xclip", "-quiet", "-selection", "clipboard", "-i", file("clip.txt").string()},
+    Started xclip(test_support::spawn({"xclip", "-quiet", "-selection", "clipboard", "-i", file("clip.txt").string()},
                                      env_, "/dev/null", "/dev/null"));
     ASSERT_TRUE(xclip.started());
     std::this_thread::sleep_for(300ms);

@@ -3,8 +3,10 @@
 // screens into a folder and says where they are; with a display (Xvfb) it
 // opens the program's window instead and draws nothing.
 
-#include "../../platform/varo_ui_launch/xvfb.hpp"
 #include "app/entry.hpp"
+#include "test_support/processes.hpp"
+#include "test_support/scratch_folder.hpp"
+#include "test_support/x_server.hpp"
 
 #include <gtest/gtest.h>
 
@@ -22,7 +24,7 @@ using namespace std::chrono_literals;
 
 const std::string launch_script = ZELLIX_SOURCE_DIR "/scripts/launch";
 
-launch_test::Environment private_environment(const fs::path& scratch)
+test_support::Environment private_environment(const fs::path& scratch)
 {
     return {{{"XDG_DATA_HOME", (scratch / "data").string()},
              {"XDG_CONFIG_HOME", (scratch / "config").string()},
@@ -33,10 +35,10 @@ launch_test::Environment private_environment(const fs::path& scratch)
 
 TEST(RunCommand, WithoutADisplayDrawsTheTwentyScreensAndSaysWhere)
 {
-    launch_test::ScratchFolder scratch;
+    test_support::ScratchFolder scratch;
     ASSERT_FALSE(scratch.path().empty());
-    const launch_test::RunResult run =
-        launch_test::run({"bash", launch_script, ZELLIX_PROGRAM}, private_environment(scratch.path()), scratch.path());
+    const test_support::RunResult run =
+        test_support::run({"bash", launch_script, ZELLIX_PROGRAM}, private_environment(scratch.path()), scratch.path());
     ASSERT_EQ(run.status, 0) << run.err;
     EXPECT_EQ(run.err, "");
     const fs::path screens = scratch.path() / "screens";
@@ -56,30 +58,30 @@ TEST(RunCommand, WithoutADisplayDrawsTheTwentyScreensAndSaysWhere)
 TEST(RunCommand, WithADisplayOpensTheWindow)
 {
     for (const char* tool : {"Xvfb", "xdotool"}) {
-        if (!launch_test::on_path(tool)) {
+        if (!test_support::on_path(tool)) {
             GTEST_SKIP() << tool << " is not installed (scripts/setup installs it)";
         }
     }
-    launch_test::ScratchFolder scratch;
-    launch_test::Xvfb xvfb;
-    ASSERT_FALSE(xvfb.display().empty()) << "Xvfb did not start";
-    launch_test::Environment env = private_environment(scratch.path());
-    env.set["DISPLAY"] = xvfb.display();
+    test_support::ScratchFolder scratch;
+    std::optional<test_support::XServer> xvfb = test_support::XServer::start();
+    ASSERT_TRUE(xvfb) << "Xvfb did not start";
+    test_support::Environment env = private_environment(scratch.path());
+    env.set["DISPLAY"] = xvfb->display();
     std::erase(env.unset, "DISPLAY");
-    const auto pid = launch_test::spawn({"bash", launch_script, ZELLIX_PROGRAM}, env,
+    const auto pid = test_support::spawn({"bash", launch_script, ZELLIX_PROGRAM}, env,
                                         (scratch.path() / "out").string(), (scratch.path() / "err").string());
     ASSERT_TRUE(pid);
     bool shown = false;
     for (int i = 0; i < 300 && !shown; ++i) {
         std::this_thread::sleep_for(100ms);
-        shown = !launch_test::run({"xdotool", "search", "--onlyvisible", "--name", "^Zellix$"}, env, scratch.path())
+        shown = !test_support::run({"xdotool", "search", "--onlyvisible", "--name", "^Zellix$"}, env, scratch.path())
                      .out.empty();
     }
-    EXPECT_TRUE(shown) << launch_test::read_text(scratch.path() / "err");
+    EXPECT_TRUE(shown) << test_support::read_text(scratch.path() / "err");
     ::kill(*pid, SIGTERM);
-    EXPECT_EQ(launch_test::wait_for(*pid, 10s), 0);
-    EXPECT_EQ(launch_test::read_text(scratch.path() / "out"), "");
-    EXPECT_EQ(launch_test::read_text(scratch.path() / "err"), "");
+    EXPECT_EQ(test_support::wait_for(*pid, 10s), 0);
+    EXPECT_EQ(test_support::read_text(scratch.path() / "out"), "");
+    EXPECT_EQ(test_support::read_text(scratch.path() / "err"), "");
     EXPECT_FALSE(fs::exists(scratch.path() / "screens"));
 }
 

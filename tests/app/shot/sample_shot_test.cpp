@@ -3,8 +3,10 @@
 // picture is the same on every machine). Set ZELLIX_UPDATE_GOLDENS=1 to
 // write the golden from the current output.
 
-#include "../../platform/varo_ui_render/image_compare.hpp"
 #include "app/entry.hpp"
+#include "test_support/golden.hpp"
+#include "test_support/processes.hpp"
+#include "tests/platform/varo_ui_render/image_compare.hpp"
 
 #include <cairo.h>
 #include <gtest/gtest.h>
@@ -32,9 +34,7 @@ TEST(SampleShot, PixelsMatchTheGoldenWithinTolerance)
     request.output = out;
     request.size = varo_ui::shot::PixelSize{1280, 800};
     ASSERT_TRUE(std::holds_alternative<varo_ui::shot::Written>(render_shot(request)));
-    if (std::getenv("ZELLIX_UPDATE_GOLDENS") != nullptr) {
-        fs::copy_file(out, golden, fs::copy_options::overwrite_existing);
-    }
+    test_support::update_golden(golden, test_support::read_text(out));
     cairo_surface_t* drawn = cairo_image_surface_create_from_png(out.c_str());
     cairo_surface_t* expected = cairo_image_surface_create_from_png(golden.c_str());
     ASSERT_EQ(cairo_surface_status(drawn), CAIRO_STATUS_SUCCESS);

@@ -7,7 +7,6 @@
 // ZELLIX_UPDATE_GOLDENS=1 writes every golden from the current output
 // (scripts/update-shot-goldens does it from a fresh build).
 
-#include "../../platform/varo_ui_render/image_compare.hpp"
 #include "app/access_tree.hpp"
 #include "app/status_line.hpp"
 #include "base/a1.hpp"
@@ -15,6 +14,9 @@
 #include "grid/cell_editor.hpp"
 #include "grid/grid_selection.hpp"
 #include "shot_test_support.hpp"
+#include "test_support/golden.hpp"
+#include "test_support/processes.hpp"
+#include "tests/platform/varo_ui_render/image_compare.hpp"
 
 #include <cairo.h>
 #include <gmock/gmock.h>
@@ -38,6 +40,7 @@ namespace {
 
 using namespace shot_test;
 using varo_ui::shot::ShotRequest;
+using test_support::read_text;
 namespace fs = std::filesystem;
 
 class SceneShots : public ShotTest {};
@@ -192,10 +195,7 @@ TEST_F(SceneShots, EachSceneLeavesItsState)
 void expect_matches_golden(const fs::path& drawn, const std::string& name)
 {
     const fs::path golden = goldens / "scenes" / (name + ".png");
-    if (updating_goldens()) {
-        fs::create_directories(golden.parent_path());
-        fs::copy_file(drawn, golden, fs::copy_options::overwrite_existing);
-    }
+    test_support::update_golden(golden, read_text(drawn));
     cairo_surface_t* picture = cairo_image_surface_create_from_png(drawn.c_str());
     cairo_surface_t* expected = cairo_image_surface_create_from_png(golden.c_str());
     const bool loaded = cairo_surface_status(picture) == CAIRO_STATUS_SUCCESS
@@ -239,12 +239,6 @@ TEST_F(SceneShots, ThreeScenesMatchTheirGoldensInTheLightAndHighContrastThemes)
     }
 }
 
-std::string read_text(const fs::path& path)
-{
-    std::ifstream in(path, std::ios::binary);
-    return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
-}
-
 // The drawing of a scene as text, with fixed-width text.
 std::string scene_dump(const std::optional<std::string>& scene)
 {
@@ -260,10 +254,7 @@ TEST_F(SceneShots, EveryScenesDrawingMatchesItsGoldenDump)
         SCOPED_TRACE(name);
         const std::string dump = scene_dump(name);
         const fs::path golden = goldens / "dumps" / (name + ".txt");
-        if (updating_goldens()) {
-            fs::create_directories(golden.parent_path());
-            std::ofstream(golden, std::ios::binary) << dump;
-        }
+        test_support::update_golden(golden, dump);
         ASSERT_TRUE(fs::exists(golden)) << golden;
         EXPECT_TRUE(dump == read_text(golden)) << "the drawing of " << name << " differs from " << golden;
     }

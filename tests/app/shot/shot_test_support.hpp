@@ -3,9 +3,10 @@
 // screenshot variables set; frames and rendered shots of scenes; scoped
 // environment variables.
 
-#include "../../doc/persistence_test_support.hpp"
 #include "app/entry.hpp"
 #include "app/screenshot_mode.hpp"
+#include "test_support/scratch_folder.hpp"
+#include "tests/doc/persistence_test_support.hpp"
 
 #include <gtest/gtest.h>
 #include <stdlib.h>
@@ -24,8 +25,6 @@ using varo_ui::shot::ShotRequest;
 
 inline const fs::path goldens = ZELLIX_SOURCE_DIR "/tests/app/shot/golden";
 
-inline bool updating_goldens() { return std::getenv("ZELLIX_UPDATE_GOLDENS") != nullptr; }
-
 using persistence_test::ScopedEnv;
 
 class ShotTest : public ::testing::Test {
@@ -35,13 +34,8 @@ protected:
         ::setenv("FONTCONFIG_FILE", ZELLIX_SOURCE_DIR "/tests/platform/fonts/fonts.conf", 1);
         ::unsetenv("VARO_SHOTS_THEME");
         ::unsetenv("VARO_SHOTS_REDUCE_MOTION");
-        folder_ = fs::temp_directory_path() / ("zellix-scene-shots-" + std::to_string(::getpid()));
-        fs::create_directories(folder_);
-    }
-    void TearDown() override
-    {
-        std::error_code ignored;
-        fs::remove_all(folder_, ignored);
+        ASSERT_FALSE(scratch_.path().empty());
+        folder_ = scratch_.path();
     }
 
     ShotFrame frame(const std::optional<std::string>& scene) const
@@ -62,6 +56,7 @@ protected:
         return *request.output;
     }
 
+    test_support::ScratchFolder scratch_;
     fs::path folder_;
 };
 

@@ -4,17 +4,21 @@
 // a cell that is then typed into. Screenshots of each step are kept in the
 // build folder (shots/); after a restart the workbook file holds it all.
 
-#include "../../platform/varo_ui_launch/xvfb.hpp"
 #include "automerge/document.hpp"
 #include "doc/sheet_cells.hpp"
 #include "doc/sheet_list.hpp"
 #include "doc/workbook_schema.hpp"
+#include "test_support/processes.hpp"
+#include "test_support/scratch_folder.hpp"
+#include "test_support/x_server.hpp"
+#include "test_support/xwd_image.hpp"
 
 #include <cairo.h>
 #include <gtest/gtest.h>
 
 #include <chrono>
 #include <filesystem>
+#include <fstream>
 #include <functional>
 #include <iterator>
 #include <optional>
@@ -27,12 +31,12 @@ namespace {
 
 namespace fs = std::filesystem;
 using namespace std::chrono_literals;
-using launch_test::on_path;
-using launch_test::wait_until;
-using launch_test::read_text;
+using test_support::on_path;
+using test_support::wait_until;
+using test_support::read_text;
 
 // Writes the image as a PNG file.
-bool write_png(const launch_test::XwdImage& image, const fs::path& path)
+bool write_png(const test_support::XwdImage& image, const fs::path& path)
 {
     cairo_surface_t* surface = cairo_image_surface_create(CAIRO_FORMAT_RGB24, static_cast<int>(image.width),
                                                           static_cast<int>(image.height));
@@ -72,8 +76,8 @@ protected:
                 GTEST_SKIP() << tool << " is not installed (scripts/setup installs it)";
             }
         }
-        xvfb_ = std::make_unique<launch_test::Xvfb>();
-        ASSERT_FALSE(xvfb_->display().empty()) << "Xvfb did not start";
+        xvfb_ = test_support::XServer::start();
+        ASSERT_TRUE(xvfb_) << "Xvfb did not start";
         ASSERT_FALSE(scratch_.path().empty());
         env_.set = {{"DISPLAY", xvfb_->display()},
                     {"XDG_DATA_HOME", (scratch_.path() / "data").string()},
@@ -85,15 +89,15 @@ protected:
     }
     void TearDown() override { stop(SIGKILL); }
 
-    launch_test::RunResult xdo(std::vector<std::string> args)
+    test_support::RunResult xdo(std::vector<std::string> args)
     {
         args.insert(args.begin(), "xdotool");
-        return launch_test::run(args, env_, scratch_.path());
+        return test_support::run(args, env_, scratch_.path());
     }
 
     std::string window_id()
     {
-        const launch_test::RunResult found = xdo({"search", "--onlyvisible", "--name", "^Zellix$"});
+        const test_support::RunResult found = xdo({"search", "--onlyvisible", "--name", "^Zellix$"});
         return found.out.substr(0, found.out.find('\n'));
     }
 
@@ -102,7 +106,7 @@ protected:
     std::string start(const std::string& name)
     {
         name_ = name;
-        pid_ = launch_test::spawn({ZELLIX_PROGRAM}, env_, (scratch_.path() / (name + ".out")).string(),
+        pid_ = test_support::spawn({ZELLIX_PROGRAM}, env_, (scratch_.path() / (name + ".out")).string(),
                                   (scratch_.path() / (name + ".err")).string())
                    .value_or(-1);
         std::string window;
@@ -124,7 +128,7 @@ protected:
             return -1;
         }
         ::kill(pid_, signal);
-        const int status = launch_test::wait_for(pid_, 10s);
+        const int status = test_support::wait_for(pid_, 10s);
         pid_ = -1;
         return status;
     }
@@ -144,10 +148,10 @@ protected:
     {
         std::this_thread::sleep_for(400ms); // the frame after the last event
         const fs::path dump = scratch_.path() / (name + ".xwd");
-        ASSERT_EQ(launch_test::run({"xwd", "-silent", "-id", window, "-out", dump.string()}, env_, scratch_.path())
+        ASSERT_EQ(test_support::run({"xwd", "-silent", "-id", window, "-out", dump.string()}, env_, scratch_.path())
                       .status,
                   0);
-        const std::optional<launch_test::XwdImage> image = launch_test::read_xwd(read_text(dump));
+        const std::optional<test_support::XwdImage> image = test_support::read_xwd(read_text(dump));
         ASSERT_TRUE(image.has_value()) << name;
         EXPECT_TRUE(write_png(*image, fs::path(SHOTS_FOLDER) / (name + ".png"))) << name;
     }
@@ -191,9 +195,9 @@ protected:
         return sheets && *sheets == expected;
     }
 
-    launch_test::ScratchFolder scratch_;
-    std::unique_ptr<launch_test::Xvfb> xvfb_;
-    launch_test::Environment env_;
+    test_support::ScratchFolder scratch_;
+    std::optional<test_support::XServer> xvfb_;
+    test_support::Environment env_;
     pid_t pid_ = -1;
     std::string name_;
 };

@@ -3,11 +3,14 @@
 // configuration folders: the program started and ended with the test, its
 // window found and pressed with xdotool, its saved workbook read back.
 
-#include "../../platform/varo_ui_launch/xvfb.hpp"
 #include "automerge/document.hpp"
 #include "doc/sheet_cells.hpp"
 #include "doc/sheet_list.hpp"
 #include "doc/workbook_schema.hpp"
+#include "test_support/processes.hpp"
+#include "test_support/scratch_folder.hpp"
+#include "test_support/x_server.hpp"
+#include "test_support/xwd_image.hpp"
 
 #include <gtest/gtest.h>
 
@@ -27,10 +30,10 @@ namespace zellix::window_test {
 
 namespace fs = std::filesystem;
 using namespace std::chrono_literals;
-using launch_test::Environment;
-using launch_test::on_path;
-using launch_test::wait_until;
-using launch_test::read_text;
+using test_support::Environment;
+using test_support::on_path;
+using test_support::wait_until;
+using test_support::read_text;
 
 inline std::vector<std::uint8_t> read_bytes(const fs::path& path)
 {
@@ -42,7 +45,7 @@ inline std::vector<std::uint8_t> read_bytes(const fs::path& path)
 class Program {
 public:
     Program(const std::string& path, const Environment& env, const fs::path& out, const fs::path& err)
-        : pid_(launch_test::spawn({path}, env, out.string(), err.string()).value_or(-1))
+        : pid_(test_support::spawn({path}, env, out.string(), err.string()).value_or(-1))
     {
     }
     ~Program() { end(SIGKILL); }
@@ -58,7 +61,7 @@ public:
             return -1;
         }
         ::kill(pid_, signal);
-        const int status = launch_test::wait_for(pid_, 10s);
+        const int status = test_support::wait_for(pid_, 10s);
         pid_ = -1;
         return status;
     }
@@ -76,8 +79,8 @@ protected:
                 GTEST_SKIP() << tool << " is not installed (scripts/setup installs it)";
             }
         }
-        xvfb_ = std::make_unique<launch_test::Xvfb>();
-        ASSERT_FALSE(xvfb_->display().empty()) << "Xvfb did not start";
+        xvfb_ = test_support::XServer::start();
+        ASSERT_TRUE(xvfb_) << "Xvfb did not start";
         ASSERT_FALSE(scratch_.path().empty());
         env_.set = {{"DISPLAY", xvfb_->display()},
                     {"XDG_DATA_HOME", (scratch_.path() / "data").string()},
@@ -93,26 +96,26 @@ protected:
     // The program's window id on the display; empty until it shows.
     std::string window_id()
     {
-        const launch_test::RunResult found =
-            launch_test::run({"xdotool", "search", "--onlyvisible", "--name", "^Zellix$"}, env_, scratch_.path());
+        const test_support::RunResult found =
+            test_support::run({"xdotool", "search", "--onlyvisible", "--name", "^Zellix$"}, env_, scratch_.path());
         return found.out.substr(0, found.out.find('\n'));
     }
 
-    launch_test::RunResult xdo(std::vector<std::string> args)
+    test_support::RunResult xdo(std::vector<std::string> args)
     {
         args.insert(args.begin(), "xdotool");
-        return launch_test::run(args, env_, scratch_.path());
+        return test_support::run(args, env_, scratch_.path());
     }
 
-    std::optional<launch_test::XwdImage> window_pixels(const std::string& window, const std::string& name)
+    std::optional<test_support::XwdImage> window_pixels(const std::string& window, const std::string& name)
     {
         const fs::path dump = scratch_.path() / (name + ".xwd");
-        const launch_test::RunResult xwd =
-            launch_test::run({"xwd", "-silent", "-id", window, "-out", dump.string()}, env_, scratch_.path());
+        const test_support::RunResult xwd =
+            test_support::run({"xwd", "-silent", "-id", window, "-out", dump.string()}, env_, scratch_.path());
         if (xwd.status != 0) {
             return std::nullopt;
         }
-        return launch_test::read_xwd(read_text(dump));
+        return test_support::read_xwd(read_text(dump));
     }
 
     fs::path workbook() const { return scratch_.path() / "data" / "varo" / "zellix" / "workbook.automerge"; }
@@ -130,8 +133,8 @@ protected:
     // Whether the program's window shows on the display.
     bool window_shown()
     {
-        const launch_test::RunResult found =
-            launch_test::run({"xdotool", "search", "--onlyvisible", "--name", "^Zellix$"}, env_, scratch_.path());
+        const test_support::RunResult found =
+            test_support::run({"xdotool", "search", "--onlyvisible", "--name", "^Zellix$"}, env_, scratch_.path());
         return !found.out.empty();
     }
 
@@ -147,8 +150,8 @@ protected:
         return found;
     }
 
-    launch_test::ScratchFolder scratch_;
-    std::unique_ptr<launch_test::Xvfb> xvfb_;
+    test_support::ScratchFolder scratch_;
+    std::optional<test_support::XServer> xvfb_;
     Environment env_;
 };
 

@@ -153,7 +153,7 @@ TEST_F(AppWindow, AKillDuringSavesLosesNoCompletedSave)
 // clearly from the cell's empty left part. The window's grid starts 84
 // units down (toolbar and formula bar) with 56-unit row headers, 108-unit
 // columns and 26-unit rows below a 28-unit column header.
-int drawn_pixels_in_cell(const launch_test::XwdImage& image, std::uint32_t row)
+int drawn_pixels_in_cell(const test_support::XwdImage& image, std::uint32_t row)
 {
     const std::uint32_t top = 84 + 28 + 26 * row;
     const auto background = image.at(70, top + 13);
@@ -189,7 +189,7 @@ TEST_F(AppWindow, TypedValueAndFormulaShowAndAreSavedAcrossARestart)
         return sheet && sheet->raw.find({0, 0}) != nullptr && sheet->raw.find({0, 1}) != nullptr;
     };
     const auto expect_cells_drawn = [&](const std::string& window, const std::string& name) {
-        std::optional<launch_test::XwdImage> image;
+        std::optional<test_support::XwdImage> image;
         // Let the frame after the last change land.
         ASSERT_TRUE(wait_until(
             [&] {

@@ -3,8 +3,8 @@
 // sheet's "open" shows that sheet. What each command did is read back from
 // the workbook the program saves.
 
-#include "../../doc/doc_test_support.hpp"
 #include "app_window.hpp"
+#include "tests/doc/doc_test_support.hpp"
 
 namespace zellix {
 namespace {

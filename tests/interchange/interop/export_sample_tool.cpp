@@ -20,13 +20,13 @@
 #include <string>
 #include <vector>
 
-#include "../evaluated_sheet.hpp"
 #include "base/a1.hpp"
 #include "cell_text/typed_input.hpp"
 #include "interchange/ods_export.hpp"
 #include "interchange/xlsx_export.hpp"
 #include "interchange/xlsx_number_format.hpp"
 #include "interchange/xlsx_sheet_names.hpp"
+#include "tests/interchange/evaluated_sheet.hpp"
 
 namespace {
 

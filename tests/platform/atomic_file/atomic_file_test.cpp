@@ -1,4 +1,5 @@
 #include "atomic_file/atomic_file.hpp"
+#include "test_support/scratch_folder.hpp"
 
 #include <sys/resource.h>
 #include <sys/stat.h>
@@ -23,11 +24,9 @@ class AtomicFile : public ::testing::Test {
 protected:
     void SetUp() override
     {
-        std::string pattern = (fs::temp_directory_path() / "atomic_file_test.XXXXXX").string();
-        ASSERT_NE(::mkdtemp(pattern.data()), nullptr);
-        root_ = pattern;
+        ASSERT_FALSE(scratch_.path().empty());
+        root_ = scratch_.path();
     }
-    void TearDown() override { fs::remove_all(root_); }
 
     static std::string read(const fs::path& path)
     {
@@ -44,6 +43,7 @@ protected:
         return names;
     }
 
+    test_support::ScratchFolder scratch_;
     fs::path root_;
 };
 

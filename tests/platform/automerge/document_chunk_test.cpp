@@ -1,6 +1,6 @@
 #include "automerge/document.hpp"
-#include "../../interop/typed_dump.hpp"
 #include "test_support.hpp"
+#include "tests/interop/typed_dump.hpp"
 
 #include <gtest/gtest.h>
 

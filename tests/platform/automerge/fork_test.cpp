@@ -1,7 +1,7 @@
 // Forks share their state in pieces until one side writes: every kind of
 // write on either side must leave the other exactly as it was.
 #include "automerge/document.hpp"
-#include "../../interop/typed_dump.hpp"
+#include "tests/interop/typed_dump.hpp"
 
 #include <gtest/gtest.h>
 

@@ -6,6 +6,7 @@
 #include "automerge/change.hpp"
 #include "automerge/chunk.hpp"
 #include "automerge/document.hpp"
+#include "test_support/scratch_folder.hpp"
 
 #include <gtest/gtest.h>
 #include <zlib.h>
@@ -161,11 +162,9 @@ class MemoryLimit : public ::testing::Test {
 protected:
     void SetUp() override
     {
-        char pattern[] = "/tmp/automerge_memory_limit.XXXXXX";
-        ASSERT_NE(::mkdtemp(pattern), nullptr);
-        folder_ = pattern;
+        ASSERT_FALSE(scratch_.path().empty());
+        folder_ = scratch_.path();
     }
-    void TearDown() override { std::filesystem::remove_all(folder_); }
 
     std::filesystem::path write(const std::string& name, const ByteBuf& bytes)
     {
@@ -175,6 +174,7 @@ protected:
         return path;
     }
 
+    test_support::ScratchFolder scratch_;
     std::filesystem::path folder_;
 };
 

@@ -1,4 +1,5 @@
 #include "settings_store/settings_store.hpp"
+#include "test_support/scratch_folder.hpp"
 
 #include <cstdlib>
 #include <filesystem>
@@ -78,11 +79,9 @@ class SettingsFile : public ::testing::Test {
 protected:
     void SetUp() override
     {
-        std::string pattern = (fs::temp_directory_path() / "settings_test.XXXXXX").string();
-        ASSERT_NE(::mkdtemp(pattern.data()), nullptr);
-        root_ = pattern;
+        ASSERT_FALSE(scratch_.path().empty());
+        root_ = scratch_.path();
     }
-    void TearDown() override { fs::remove_all(root_); }
 
     fs::path write(const std::string& text)
     {
@@ -91,6 +90,7 @@ protected:
         return path;
     }
 
+    test_support::ScratchFolder scratch_;
     fs::path root_;
 };
 

@@ -20,15 +20,16 @@
 #include "grid_tree.hpp"
 #include "test_support/accessibility_bus.hpp"
 #include "test_support/child_process.hpp"
+#include "test_support/scratch_folder.hpp"
 #include "test_support/session_bus.hpp"
 
 namespace varo_ui::a11y::bus {
 namespace {
 
 using namespace std::chrono_literals;
-using platform_test_support::PrivateAccessibilityBus;
-using platform_test_support::PrivateSessionBus;
-using platform_test_support::TempDir;
+using test_support::PrivateAccessibilityBus;
+using test_support::PrivateSessionBus;
+using test_support::ScratchFolder;
 
 // A private session bus in a private runtime folder, so nothing of the
 // user's desktop (nor another test's accessibility bus) is reached.
@@ -102,7 +103,7 @@ protected:
         return found;
     }
 
-    TempDir runtime_;
+    ScratchFolder runtime_;
     std::optional<PrivateSessionBus> bus_;
     std::optional<PrivateAccessibilityBus> accessibility_;
 };

@@ -11,14 +11,15 @@
 #include <gtest/gtest.h>
 
 #include "test_support/child_process.hpp"
+#include "test_support/processes.hpp"
 #include "test_support/x_server.hpp"
 
 namespace varo_ui::text_selection {
 namespace {
 
 using namespace std::chrono_literals;
-using platform_test_support::ChildProcess;
-using platform_test_support::PrivateXServer;
+using test_support::ChildProcess;
+using test_support::XServer;
 
 TEST(Clipboard, WithoutVideoTheStoreIsInsideTheProcess)
 {
@@ -40,10 +41,10 @@ class DesktopClipboardTest : public ::testing::Test {
 protected:
     void SetUp() override
     {
-        if (!platform_test_support::on_path("xclip")) {
+        if (!test_support::on_path("xclip")) {
             GTEST_SKIP() << "xclip is not installed";
         }
-        server_ = PrivateXServer::start();
+        server_ = XServer::start();
         if (!server_) {
             GTEST_SKIP() << "Xvfb is not installed";
         }
@@ -76,7 +77,7 @@ protected:
         return xclip->read_all(10s, [] { SDL_PumpEvents(); });
     }
 
-    std::optional<PrivateXServer> server_;
+    std::optional<XServer> server_;
     SDL_Window* window_ = nullptr;
 };
 

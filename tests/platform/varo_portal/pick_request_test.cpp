@@ -11,15 +11,16 @@
 #include <gtest/gtest.h>
 
 #include "test_support/child_process.hpp"
+#include "test_support/scratch_folder.hpp"
 #include "test_support/session_bus.hpp"
 
 namespace varo_ui::portal {
 namespace {
 
 using namespace std::chrono_literals;
-using platform_test_support::ChildProcess;
-using platform_test_support::PrivateSessionBus;
-using platform_test_support::TempDir;
+using test_support::ChildProcess;
+using test_support::PrivateSessionBus;
+using test_support::ScratchFolder;
 using platform_threads::ReceiveState;
 
 // A private session bus with the fake portal on it, told what to answer
@@ -63,7 +64,7 @@ protected:
     std::filesystem::path answer_file() const { return folder_.path() / "answer"; }
     std::filesystem::path log_file() const { return folder_.path() / "log"; }
 
-    TempDir folder_;
+    ScratchFolder folder_;
     std::optional<PrivateSessionBus> bus_;
     std::optional<ChildProcess> portal_;
 };

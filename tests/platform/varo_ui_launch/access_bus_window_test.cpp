@@ -10,14 +10,18 @@
 #include <thread>
 
 #include "test_support/accessibility_bus.hpp"
+#include "test_support/processes.hpp"
+#include "test_support/scratch_folder.hpp"
 #include "test_support/session_bus.hpp"
+#include "test_support/x_server.hpp"
 #include "ui_probe/pinned_fonts.hpp"
-#include "xvfb.hpp"
 
 #include <gtest/gtest.h>
 
 namespace launch_test {
 namespace {
+
+using namespace test_support;
 
 using namespace std::chrono_literals;
 
@@ -68,20 +72,20 @@ TEST(WindowOnTheAccessibilityBus, ScreenReadersFindTheWindowsTree)
     for (const char* name : {"DISPLAY", "WAYLAND_DISPLAY", "AT_SPI_BUS_ADDRESS"}) {
         unsetenv(name);
     }
-    std::optional<platform_test_support::PrivateSessionBus> bus = platform_test_support::PrivateSessionBus::start();
+    std::optional<test_support::PrivateSessionBus> bus = test_support::PrivateSessionBus::start();
     if (!bus) {
         GTEST_SKIP() << "dbus-daemon is not installed";
     }
     setenv("DBUS_SESSION_BUS_ADDRESS", bus->address().c_str(), 1);
-    std::optional<platform_test_support::PrivateAccessibilityBus> accessibility =
-        platform_test_support::PrivateAccessibilityBus::start(bus->address());
+    std::optional<test_support::PrivateAccessibilityBus> accessibility =
+        test_support::PrivateAccessibilityBus::start(bus->address());
     if (!accessibility) {
         GTEST_SKIP() << "at-spi2-core is not installed or its bus did not start";
     }
-    Xvfb xvfb;
-    ASSERT_FALSE(xvfb.display().empty()) << "Xvfb did not start";
+    std::optional<XServer> xvfb = XServer::start();
+    ASSERT_TRUE(xvfb) << "Xvfb did not start";
     Environment probe_env;
-    probe_env.set["DISPLAY"] = xvfb.display();
+    probe_env.set["DISPLAY"] = xvfb->display();
     probe_env.set["FONTCONFIG_FILE"] = ui_probe::pinned_fonts_file(ZELLIX_SOURCE_DIR);
     probe_env.unset = {"VARO_UI_SCALE", "VARO_DEVICE_SCALE", "GDK_SCALE"};
     const auto probe = spawn({PROBE_WINDOW_PATH}, probe_env, "/dev/null", (scratch.path() / "probe.err").string());

@@ -1,14 +1,18 @@
 #include <cairo.h>
 
+#include <fstream>
 #include <string>
 
-#include "process.hpp"
+#include "test_support/processes.hpp"
+#include "test_support/scratch_folder.hpp"
 #include "ui_probe/pinned_fonts.hpp"
 
 #include <gtest/gtest.h>
 
 namespace launch_test {
 namespace {
+
+using namespace test_support;
 
 Environment headless()
 {

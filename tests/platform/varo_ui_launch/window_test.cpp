@@ -4,18 +4,23 @@
 #include <thread>
 #include <vector>
 
+#include "test_support/processes.hpp"
+#include "test_support/scratch_folder.hpp"
+#include "test_support/x_server.hpp"
+#include "test_support/xwd_image.hpp"
 #include "ui_probe/pinned_fonts.hpp"
 #include "ui_probe/probe_app.hpp"
 #include "varo_ui/frame.hpp"
 #include "varo_ui/theme.hpp"
 #include "varo_ui_render/offscreen.hpp"
 #include "varo_ui_render/pango_text.hpp"
-#include "xvfb.hpp"
 
 #include <gtest/gtest.h>
 
 namespace launch_test {
 namespace {
+
+using namespace test_support;
 
 using namespace std::chrono_literals;
 
@@ -46,8 +51,8 @@ protected:
                 GTEST_SKIP() << tool << " is not installed (scripts/setup installs it)";
             }
         }
-        xvfb_ = std::make_unique<Xvfb>();
-        ASSERT_FALSE(xvfb_->display().empty()) << "Xvfb did not start";
+        xvfb_ = XServer::start();
+        ASSERT_TRUE(xvfb_) << "Xvfb did not start";
         env_.set["DISPLAY"] = xvfb_->display();
         env_.set["FONTCONFIG_FILE"] = ui_probe::pinned_fonts_file(ZELLIX_SOURCE_DIR);
         env_.unset = {"WAYLAND_DISPLAY", "VARO_UI_SCALE", "VARO_DEVICE_SCALE", "GDK_SCALE",
@@ -87,7 +92,7 @@ protected:
     std::string log() const { return read_text(scratch_.path() / "events.log"); }
 
     ScratchFolder scratch_;
-    std::unique_ptr<Xvfb> xvfb_;
+    std::optional<XServer> xvfb_;
     Environment env_;
     pid_t probe_ = -1;
     std::string window_;

@@ -7,6 +7,7 @@
 #include <string>
 
 #include "image_compare.hpp"
+#include "test_support/golden.hpp"
 #include "ui_probe/pinned_fonts.hpp"
 #include "ui_probe/probe_app.hpp"
 #include "varo_ui/frame.hpp"
@@ -21,22 +22,6 @@ namespace {
 using namespace varo_ui;
 
 const std::string golden_dir = ZELLIX_SOURCE_DIR "/tests/platform/varo_ui_render/golden";
-
-// Set ZELLIX_UPDATE_GOLDENS=1 to write the goldens from the current output.
-bool updating() { return std::getenv("ZELLIX_UPDATE_GOLDENS") != nullptr; }
-
-std::string read_file(const std::filesystem::path& path)
-{
-    std::ifstream in(path, std::ios::binary);
-    std::ostringstream text;
-    text << in.rdbuf();
-    return text.str();
-}
-
-void write_file(const std::filesystem::path& path, const std::string& bytes)
-{
-    std::ofstream(path, std::ios::binary) << bytes;
-}
 
 scene::Scene probe_scene(const theme::Theme& theme, Size size)
 {
@@ -57,10 +42,7 @@ TEST_F(ProbeGolden, SceneDumpMatchesTheGoldenText)
 {
     const std::string dump = scene::dump(probe_scene(theme::Theme::dark(), {640, 400}));
     const std::filesystem::path golden = golden_dir + "/probe_scene.txt";
-    if (updating()) {
-        write_file(golden, dump);
-    }
-    EXPECT_EQ(dump, read_file(golden));
+    test_support::expect_golden(golden, dump);
 }
 
 TEST_F(ProbeGolden, PixelsMatchTheGoldenImageWithinTolerance)
@@ -84,9 +66,7 @@ TEST_F(ProbeGolden, PixelsMatchTheGoldenImageWithinTolerance)
         const std::vector<std::uint8_t> png = renderer.encode_png();
         ASSERT_FALSE(png.empty());
         const std::filesystem::path golden = golden_dir + "/" + c.name;
-        if (updating()) {
-            write_file(golden, std::string(png.begin(), png.end()));
-        }
+        test_support::update_golden(golden, std::string(png.begin(), png.end()));
         cairo_surface_t* expected = cairo_image_surface_create_from_png(golden.c_str());
         ASSERT_EQ(cairo_surface_status(expected), CAIRO_STATUS_SUCCESS) << golden;
         const ui_render_test::ImageDiff diff = ui_render_test::compare_surfaces(renderer.surface(), expected, 24);

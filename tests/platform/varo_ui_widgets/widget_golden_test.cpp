@@ -10,6 +10,7 @@
 #include <sstream>
 #include <string>
 
+#include "test_support/golden.hpp"
 #include "ui_probe/pinned_fonts.hpp"
 #include "varo_ui_render/offscreen.hpp"
 #include "varo_ui_render/pango_text.hpp"
@@ -28,14 +29,6 @@ using namespace widget_test;
 namespace palette = command_palette;
 
 const std::string golden_dir = ZELLIX_SOURCE_DIR "/tests/platform/varo_ui_widgets/golden";
-
-std::string read_file(const std::filesystem::path& path)
-{
-    std::ifstream in(path, std::ios::binary);
-    std::ostringstream text;
-    text << in.rdbuf();
-    return text.str();
-}
 
 struct Shot {
     const char* name;
@@ -182,7 +175,6 @@ const Shot shots[] = {
 
 TEST(WidgetGolden, SceneDumpsMatchTheirGoldens)
 {
-    const bool updating = std::getenv("ZELLIX_UPDATE_GOLDENS") != nullptr;
     const theme::Theme theme = theme::Theme::dark();
     const text_render::TextRenderer fixed = text_render::TextRenderer::fixed_width();
     for (const Shot& shot : shots) {
@@ -192,10 +184,7 @@ TEST(WidgetGolden, SceneDumpsMatchTheirGoldens)
         EXPECT_EQ(scene.open_layers(), 0u);
         const std::filesystem::path golden = golden_dir + "/" + shot.name + ".txt";
         const std::string dump = scene::dump(scene);
-        if (updating) {
-            std::ofstream(golden, std::ios::binary) << dump;
-        }
-        EXPECT_EQ(dump, read_file(golden));
+        test_support::expect_golden(golden, dump);
     }
 
     const char* shots_dir = std::getenv("ZELLIX_WIDGET_SHOTS");

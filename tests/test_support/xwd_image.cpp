@@ -1,79 +1,8 @@
-#pragma once
+#include "test_support/xwd_image.hpp"
 
-#include <poll.h>
+namespace test_support {
 
-#include <array>
-#include <cstdint>
-#include <optional>
-#include <string>
-#include <vector>
-
-#include "process.hpp"
-
-namespace launch_test {
-
-// An Xvfb server on a free display number, stopped at the end.
-class Xvfb {
-public:
-    Xvfb()
-    {
-        int pipe_fds[2];
-        if (::pipe(pipe_fds) != 0) {
-            return;
-        }
-        const auto pid = spawn({"Xvfb", "-displayfd", "3", "-screen", "0", "800x600x24", "-nolisten", "tcp",
-                                "-noreset"},
-                               {}, "/dev/null", "/dev/null", pipe_fds[1]);
-        ::close(pipe_fds[1]);
-        if (!pid) {
-            ::close(pipe_fds[0]);
-            return;
-        }
-        pid_ = *pid;
-        // Xvfb writes its display number once it accepts clients.
-        std::string number;
-        pollfd ready{pipe_fds[0], POLLIN, 0};
-        while (::poll(&ready, 1, 10'000) > 0) {
-            char c = 0;
-            if (::read(pipe_fds[0], &c, 1) != 1 || c == '\n') {
-                break;
-            }
-            number += c;
-        }
-        ::close(pipe_fds[0]);
-        if (!number.empty()) {
-            display_ = ":" + number;
-        }
-    }
-    ~Xvfb()
-    {
-        if (pid_ > 0) {
-            ::kill(pid_, SIGTERM);
-            wait_for(pid_, std::chrono::seconds(5));
-        }
-    }
-    Xvfb(const Xvfb&) = delete;
-    Xvfb& operator=(const Xvfb&) = delete;
-
-    // ":N", or empty when the server did not start.
-    const std::string& display() const { return display_; }
-
-private:
-    pid_t pid_ = -1;
-    std::string display_;
-};
-
-// An image read from xwd's output: 8-bit red, green and blue per pixel.
-struct XwdImage {
-    std::uint32_t width = 0;
-    std::uint32_t height = 0;
-    std::vector<std::array<std::uint8_t, 3>> pixels;
-
-    const std::array<std::uint8_t, 3>& at(std::uint32_t x, std::uint32_t y) const { return pixels[y * width + x]; }
-};
-
-// Reads a 24- or 32-bit ZPixmap dump; none for anything else.
-inline std::optional<XwdImage> read_xwd(const std::string& bytes)
+std::optional<XwdImage> read_xwd(const std::string& bytes)
 {
     const auto card32 = [&](std::size_t index) -> std::uint32_t {
         const std::size_t at = index * 4;
@@ -129,4 +58,4 @@ inline std::optional<XwdImage> read_xwd(const std::string& bytes)
     return image;
 }
 
-} // namespace launch_test
+} // namespace test_support

@@ -1,16 +1,18 @@
 #include "test_support/session_bus.hpp"
 
+#include "test_support/processes.hpp"
+
 #include <fstream>
 #include <memory>
 
-namespace platform_test_support {
+namespace test_support {
 
 std::optional<PrivateSessionBus> PrivateSessionBus::start()
 {
     if (!on_path("dbus-daemon")) {
         return std::nullopt;
     }
-    auto folder = std::make_unique<TempDir>();
+    auto folder = std::make_unique<ScratchFolder>();
     const std::filesystem::path config = folder->path() / "bus.conf";
     std::ofstream(config) << "<!DOCTYPE busconfig PUBLIC \"-//freedesktop//DTD D-Bus Bus Configuration 1.0//EN\"\n"
                              " \"http://www.freedesktop.org/standards/dbus/1.0/busconfig.dtd\">\n"
@@ -39,4 +41,4 @@ std::optional<PrivateSessionBus> PrivateSessionBus::start()
     return PrivateSessionBus(std::move(folder), std::move(*daemon), std::move(*address));
 }
 
-} // namespace platform_test_support
+} // namespace test_support

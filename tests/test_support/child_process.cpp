@@ -14,7 +14,7 @@
 
 extern char** environ;
 
-namespace platform_test_support {
+namespace test_support {
 
 std::optional<ChildProcess> ChildProcess::start(const std::vector<std::string>& argv, bool quiet)
 {
@@ -148,39 +148,4 @@ void ChildProcess::stop()
     }
 }
 
-bool on_path(const std::string& program)
-{
-    const char* path = std::getenv("PATH");
-    if (path == nullptr) {
-        return false;
-    }
-    std::string folders = path;
-    std::size_t start = 0;
-    while (start <= folders.size()) {
-        const std::size_t end = std::min(folders.find(':', start), folders.size());
-        const std::string candidate = folders.substr(start, end - start) + "/" + program;
-        if (access(candidate.c_str(), X_OK) == 0) {
-            return true;
-        }
-        start = end + 1;
-    }
-    return false;
-}
-
-TempDir::TempDir()
-{
-    std::string pattern = (std::filesystem::temp_directory_path() / "zellix-test-XXXXXX").string();
-    if (mkdtemp(pattern.data()) != nullptr) {
-        path_ = pattern;
-    }
-}
-
-TempDir::~TempDir()
-{
-    std::error_code ignored;
-    if (!path_.empty()) {
-        std::filesystem::remove_all(path_, ignored);
-    }
-}
-
-} // namespace platform_test_support
+} // namespace test_support

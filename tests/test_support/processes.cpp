@@ -1,4 +1,4 @@
-#pragma once
+#include "test_support/processes.hpp"
 
 #include <fcntl.h>
 #include <signal.h>
@@ -6,30 +6,16 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
-#include <chrono>
-#include <cstring>
-#include <filesystem>
+#include <cstdlib>
 #include <fstream>
-#include <functional>
-#include <map>
-#include <optional>
 #include <sstream>
-#include <string>
 #include <thread>
-#include <vector>
 
 extern char** environ;
 
-// Starting and waiting for the test's peer programs (Xvfb, xdotool, xwd,
-// the probe program).
-namespace launch_test {
+namespace test_support {
 
-struct Environment {
-    std::map<std::string, std::string> set;
-    std::vector<std::string> unset;
-};
-
-inline std::vector<std::string> environment_with(const Environment& changes)
+std::vector<std::string> environment_with(const Environment& changes)
 {
     std::vector<std::string> out;
     for (char** entry = environ; *entry != nullptr; ++entry) {
@@ -49,11 +35,8 @@ inline std::vector<std::string> environment_with(const Environment& changes)
     return out;
 }
 
-// Starts a program found on PATH; its standard output and error go to the
-// given files (or /dev/null), and `extra_fd`, when set, becomes its fd 3.
-inline std::optional<pid_t> spawn(const std::vector<std::string>& argv, const Environment& changes,
-                                  const std::string& out_path = "/dev/null", const std::string& err_path = "/dev/null",
-                                  int extra_fd = -1)
+std::optional<pid_t> spawn(const std::vector<std::string>& argv, const Environment& changes,
+                           const std::string& out_path, const std::string& err_path, int extra_fd)
 {
     posix_spawn_file_actions_t actions;
     posix_spawn_file_actions_init(&actions);
@@ -83,9 +66,7 @@ inline std::optional<pid_t> spawn(const std::vector<std::string>& argv, const En
     return pid;
 }
 
-// The exit status, or -1 when the process was killed or the wait timed out
-// (the process is then killed).
-inline int wait_for(pid_t pid, std::chrono::milliseconds limit = std::chrono::seconds(20))
+int wait_for(pid_t pid, std::chrono::milliseconds limit)
 {
     const auto deadline = std::chrono::steady_clock::now() + limit;
     while (true) {
@@ -106,7 +87,7 @@ inline int wait_for(pid_t pid, std::chrono::milliseconds limit = std::chrono::se
     }
 }
 
-inline std::string read_text(const std::filesystem::path& path)
+std::string read_text(const std::filesystem::path& path)
 {
     std::ifstream in(path, std::ios::binary);
     std::ostringstream text;
@@ -114,14 +95,7 @@ inline std::string read_text(const std::filesystem::path& path)
     return text.str();
 }
 
-struct RunResult {
-    int status = -1;
-    std::string out;
-    std::string err;
-};
-
-// Runs a program to its end in `folder`'s scratch files.
-inline RunResult run(const std::vector<std::string>& argv, const Environment& changes, const std::filesystem::path& folder)
+RunResult run(const std::vector<std::string>& argv, const Environment& changes, const std::filesystem::path& folder)
 {
     const std::string out_path = (folder / "run.out").string();
     const std::string err_path = (folder / "run.err").string();
@@ -136,7 +110,7 @@ inline RunResult run(const std::vector<std::string>& argv, const Environment& ch
     return result;
 }
 
-inline bool on_path(const std::string& program)
+bool on_path(const std::string& program)
 {
     const char* path = std::getenv("PATH");
     std::stringstream folders(path != nullptr ? path : "");
@@ -149,29 +123,7 @@ inline bool on_path(const std::string& program)
     return false;
 }
 
-// A fresh folder under the system's temporary folder, removed at the end.
-class ScratchFolder {
-public:
-    ScratchFolder()
-    {
-        std::string pattern = (std::filesystem::temp_directory_path() / "varo-ui-launch-XXXXXX").string();
-        if (::mkdtemp(pattern.data()) != nullptr) {
-            path_ = pattern;
-        }
-    }
-    ~ScratchFolder()
-    {
-        std::error_code ignored;
-        std::filesystem::remove_all(path_, ignored);
-    }
-    const std::filesystem::path& path() const { return path_; }
-
-private:
-    std::filesystem::path path_;
-};
-
-// Asks `done` every 20 ms until it holds or `limit` has passed; its last answer.
-inline bool wait_until(const std::function<bool()>& done, std::chrono::milliseconds limit)
+bool wait_until(const std::function<bool()>& done, std::chrono::milliseconds limit)
 {
     const auto deadline = std::chrono::steady_clock::now() + limit;
     while (std::chrono::steady_clock::now() < deadline) {
@@ -183,37 +135,28 @@ inline bool wait_until(const std::function<bool()>& done, std::chrono::milliseco
     return done();
 }
 
-// A program the test started, ended with the test (SIGTERM, then reaped).
-class Started {
-public:
-    explicit Started(std::optional<pid_t> pid) : pid_(pid.value_or(-1)) {}
-    ~Started()
-    {
-        if (pid_ > 0) {
-            ::kill(pid_, SIGTERM);
-            wait_for(pid_, std::chrono::seconds(10));
-        }
-    }
-    Started(const Started&) = delete;
-    Started& operator=(const Started&) = delete;
-    bool started() const { return pid_ > 0; }
-    // Waits for the program to end by itself: its exit status, -1 when it
-    // had to be killed.
-    int wait(std::chrono::milliseconds limit)
-    {
-        const int status = wait_for(pid_, limit);
-        pid_ = -1;
-        return status;
-    }
-    // Ends the program now: its exit status.
-    int end()
-    {
+Started::~Started()
+{
+    if (pid_ > 0) {
         ::kill(pid_, SIGTERM);
-        return wait(std::chrono::seconds(10));
+        wait_for(pid_, std::chrono::seconds(10));
     }
+}
 
-private:
-    pid_t pid_;
-};
+int Started::wait(std::chrono::milliseconds limit)
+{
+    const int status = wait_for(pid_, limit);
+    pid_ = -1;
+    return status;
+}
 
-} // namespace launch_test
+int Started::end()
+{
+    if (pid_ <= 0) {
+        return -1;
+    }
+    ::kill(pid_, SIGTERM);
+    return wait(std::chrono::seconds(10));
+}
+
+} // namespace test_support

@@ -1,7 +1,6 @@
 #pragma once
 
 #include <chrono>
-#include <filesystem>
 #include <functional>
 #include <optional>
 #include <string>
@@ -11,7 +10,7 @@
 // A program a test starts as its peer (a private D-Bus daemon, an X server,
 // a fake portal): its standard output comes back through a pipe, and the
 // process is ended and reaped when the handle goes.
-namespace platform_test_support {
+namespace test_support {
 
 class ChildProcess {
 public:
@@ -46,21 +45,4 @@ private:
     std::string buffered_;
 };
 
-// Whether a program of that name is on PATH.
-bool on_path(const std::string& program);
-
-// A fresh folder under the system's temporary folder, removed with the
-// handle.
-class TempDir {
-public:
-    TempDir();
-    TempDir(const TempDir&) = delete;
-    TempDir& operator=(const TempDir&) = delete;
-    ~TempDir();
-    const std::filesystem::path& path() const noexcept { return path_; }
-
-private:
-    std::filesystem::path path_;
-};
-
-} // namespace platform_test_support
+} // namespace test_support

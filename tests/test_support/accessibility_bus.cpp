@@ -6,7 +6,7 @@
 #include <filesystem>
 #include <thread>
 
-namespace platform_test_support {
+namespace test_support {
 namespace {
 
 constexpr const char* bus_launcher = "/usr/libexec/at-spi-bus-launcher";
@@ -54,4 +54,4 @@ std::optional<PrivateAccessibilityBus> PrivateAccessibilityBus::start(const std:
     return PrivateAccessibilityBus(std::move(*launcher));
 }
 
-} // namespace platform_test_support
+} // namespace test_support

@@ -5,7 +5,7 @@
 
 #include "test_support/child_process.hpp"
 
-namespace platform_test_support {
+namespace test_support {
 
 // The desktop's accessibility service (at-spi-bus-launcher) on a session
 // bus: it starts the accessibility bus and, on demand, its registry. It
@@ -24,4 +24,4 @@ private:
     ChildProcess launcher_;
 };
 
-} // namespace platform_test_support
+} // namespace test_support

@@ -5,8 +5,9 @@
 #include <string>
 
 #include "test_support/child_process.hpp"
+#include "test_support/scratch_folder.hpp"
 
-namespace platform_test_support {
+namespace test_support {
 
 // A private D-Bus session bus for one test: its own daemon on a socket in a
 // temporary folder, with no activatable services, so nothing of the user's
@@ -19,14 +20,14 @@ public:
     const std::string& address() const noexcept { return address_; }
 
 private:
-    PrivateSessionBus(std::unique_ptr<TempDir> folder, ChildProcess daemon, std::string address)
+    PrivateSessionBus(std::unique_ptr<ScratchFolder> folder, ChildProcess daemon, std::string address)
         : folder_(std::move(folder)), daemon_(std::move(daemon)), address_(std::move(address))
     {
     }
 
-    std::unique_ptr<TempDir> folder_;
+    std::unique_ptr<ScratchFolder> folder_;
     ChildProcess daemon_;
     std::string address_;
 };
 
-} // namespace platform_test_support
+} // namespace test_support
