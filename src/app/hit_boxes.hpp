@@ -91,11 +91,14 @@ struct MenuHit {
     MenuRow row;
 };
 
-// A chip of the document-settings panel: kind 0 currency, 1 date format,
-// 2 time format, and the value it sets (the unset value included).
+// The workbook-wide settings of the document-settings panel, one row each.
+enum class DocSetting : std::uint8_t { currency, date_format, time_format };
+
+// A chip of the document-settings panel: the setting it sets and the value
+// it sets it to (the unset value included).
 struct SettingHit {
     varo_ui::Rect rect;
-    std::uint8_t kind = 0;
+    DocSetting setting = DocSetting::currency;
     std::uint8_t value = 0;
 };
 
@@ -104,12 +107,22 @@ struct SheetTabRect {
     std::uint64_t index = 0;
 };
 
-// A row or swatch of the sheet-tab menu: 0 clear the tab colour, 1 set it
-// (value = colour index 0 to 5), 2 rename, 3 duplicate, 4 insert a sheet
-// after, 5 move left, 6 move right, 7 delete.
+// The commands of the sheet-tab menu's rows and colour swatches.
+enum class TabCommand : std::uint8_t {
+    clear_colour,
+    set_colour, // value: colour index 0 to 5
+    rename,
+    duplicate,
+    insert_after,
+    move_left,
+    move_right,
+    remove,
+};
+
+// A row or swatch of the sheet-tab menu, and the value its command takes.
 struct TabMenuHit {
     varo_ui::Rect rect;
-    std::uint32_t command = 0;
+    TabCommand command = TabCommand::clear_colour;
     std::uint32_t value = 0;
 };
 

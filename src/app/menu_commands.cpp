@@ -173,14 +173,16 @@ void toggle_formula_view(ZellixApp& app)
 void press_setting_chip(ZellixApp& app, automerge::Document& document, const SettingHit& hit)
 {
     DocSettings settings = app.doc_settings;
-    constexpr std::uint8_t currency_chip = 0;
-    constexpr std::uint8_t date_format_chip = 1;
-    if (hit.kind == currency_chip) {
+    switch (hit.setting) {
+    case DocSetting::currency:
         settings.currency = hit.value;
-    } else if (hit.kind == date_format_chip) {
+        break;
+    case DocSetting::date_format:
         settings.date_format = hit.value;
-    } else {
+        break;
+    case DocSetting::time_format:
         settings.time_format = hit.value;
+        break;
     }
     const ZellixAction action{ZellixAction::SetDocSettings{settings_currency(settings), settings_date_format(settings),
                                                            settings_time_format(settings)}};
@@ -218,34 +220,36 @@ std::uint8_t menu_command_tag(const MenuCommand& command)
 std::string setting_chip_label(const SettingHit& chip)
 {
     static constexpr std::string_view date_styles[] = {"ISO", "US", "EU", "Long"};
-    switch (chip.kind) {
-    case 0:
+    switch (chip.setting) {
+    case DocSetting::currency:
         if (const std::optional<Currency> currency = currency_from_index(chip.value)) {
             return std::string(currency_code(*currency));
         }
         return "Default";
-    case 1:
+    case DocSetting::date_format:
         return chip.value < std::size(date_styles) ? std::string(date_styles[chip.value]) : "Default";
-    default:
-        if (chip.value == time_format_unset) {
-            return "Default";
-        }
-        return chip.value % 2 == 1 ? "12-hour" : "24-hour";
+    case DocSetting::time_format:
+        break;
     }
+    if (chip.value == time_format_unset) {
+        return "Default";
+    }
+    return chip.value % 2 == 1 ? "12-hour" : "24-hour";
 }
 
 bool setting_chip_selected(const SettingHit& chip, const DocSettings& settings)
 {
-    switch (chip.kind) {
-    case 0:
+    switch (chip.setting) {
+    case DocSetting::currency:
         return settings_currency(settings) == currency_from_index(chip.value);
-    case 1:
+    case DocSetting::date_format:
         return settings_date_format(settings)
             == (chip.value < date_format_count ? std::optional(static_cast<DateFormat>(chip.value)) : std::nullopt);
-    default:
-        return settings_time_format(settings)
-            == (chip.value < time_format_count ? std::optional(static_cast<TimeFormat>(chip.value)) : std::nullopt);
+    case DocSetting::time_format:
+        break;
     }
+    return settings_time_format(settings)
+        == (chip.value < time_format_count ? std::optional(static_cast<TimeFormat>(chip.value)) : std::nullopt);
 }
 
 } // namespace zellix

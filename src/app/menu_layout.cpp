@@ -35,14 +35,14 @@ struct ChipFlow {
         y = top;
         bottom = top + height;
     }
-    void chip(std::uint8_t kind, std::uint8_t value, double width)
+    void chip(DocSetting setting, std::uint8_t value, double width)
     {
         if (x > left && x + width > right) {
             x = left;
             y += height + gap;
             bottom = y + height;
         }
-        app.doc_settings_items.push_back({{x, y, x + width, y + height}, kind, value});
+        app.doc_settings_items.push_back({{x, y, x + width, y + height}, setting, value});
         x += width + gap;
     }
 };
@@ -69,25 +69,25 @@ void layout_settings_panel(ZellixApp& app)
 
     flow.start_row(panel.y0 + (wide ? 76 : 64));
     app.doc_settings_row_y[0] = flow.y;
-    flow.chip(0, currency_unset, unset_width);
+    flow.chip(DocSetting::currency, currency_unset, unset_width);
     for (std::uint8_t currency = 0; currency < 9; ++currency) {
-        flow.chip(0, currency, wide ? 58 : 48);
+        flow.chip(DocSetting::currency, currency, wide ? 58 : 48);
     }
 
     flow.start_row(flow.bottom + 18);
     app.doc_settings_row_y[1] = flow.y;
-    flow.chip(1, date_format_unset, unset_width);
+    flow.chip(DocSetting::date_format, date_format_unset, unset_width);
     static constexpr std::string_view date_styles[] = {"ISO", "US", "EU", "Long"};
     for (std::uint8_t style = 0; style < std::size(date_styles); ++style) {
         const double normal = word_chip_width(date_styles[style]);
-        flow.chip(1, style, wide ? (style == 3 ? 80 : 62) : normal);
+        flow.chip(DocSetting::date_format, style, wide ? (style == 3 ? 80 : 62) : normal);
     }
 
     flow.start_row(flow.bottom + 18);
     app.doc_settings_row_y[2] = flow.y;
-    flow.chip(2, time_format_unset, unset_width);
-    flow.chip(2, 0, wide ? 102 : word_chip_width("24-hour"));
-    flow.chip(2, 1, wide ? 102 : word_chip_width("12-hour"));
+    flow.chip(DocSetting::time_format, time_format_unset, unset_width);
+    flow.chip(DocSetting::time_format, 0, wide ? 102 : word_chip_width("24-hour"));
+    flow.chip(DocSetting::time_format, 1, wide ? 102 : word_chip_width("12-hour"));
 }
 
 } // namespace

@@ -2,6 +2,7 @@
 
 #include "app/chrome_painter.hpp"
 #include "app/menu_commands.hpp"
+#include "app/menus/tab_menu.hpp"
 #include "app/menus/toolbar_menu.hpp"
 #include "app/sheet_tabs.hpp"
 #include "app/status_line.hpp"
@@ -141,14 +142,13 @@ void draw_tab_menu(const ChromePainter& p, const ZellixApp& app)
     const auto& colors = p.theme.colors;
     const double radius = p.theme.radius.corner;
     draw_menu_panel(p, *panel, 70);
-    static constexpr std::string_view labels[] = {"Rename", "Duplicate", "Insert sheet", "Move left", "Move right",
-                                                  "Delete"};
-    for (const TabMenuHit& row : app.tab_menu_items) {
-        if (row.rect.contains(app.pointer)) {
-            p.fill_rounded(row.rect, radius, colors.accent.with_alpha_factor(0.22f));
+    for (const TabMenuHit& hit : app.tab_menu_items) {
+        if (hit.rect.contains(app.pointer)) {
+            p.fill_rounded(hit.rect, radius, colors.accent.with_alpha_factor(0.22f));
         }
-        const std::string_view label = row.command >= 2 && row.command <= 7 ? labels[row.command - 2] : "";
-        p.label_in(label, row.rect.x0 + 10, row.rect, p.theme.text.small, row.command == 7 ? colors.error : colors.text);
+        const TabMenuRow* row = tab_menu_row(hit.command);
+        p.label_in(row != nullptr ? row->label : "", hit.rect.x0 + 10, hit.rect, p.theme.text.small,
+                   row != nullptr && row->destructive ? colors.error : colors.text);
     }
     if (app.tab_menu_swatches.empty()) {
         return;
@@ -162,14 +162,14 @@ void draw_tab_menu(const ChromePainter& p, const ZellixApp& app)
     }
     for (const TabMenuHit& swatch : app.tab_menu_swatches) {
         const Rect& r = swatch.rect;
-        if (swatch.command == 1) {
+        if (swatch.command == TabCommand::set_colour) {
             p.fill_rounded(r, radius, sheet_tab_color(swatch.value));
         } else {
             p.fill_rounded(r, radius, colors.canvas);
             p.stroke_rounded(r, radius, 1, colors.border);
             p.line({r.x0 + 3, r.y1 - 3}, {r.x1 - 3, r.y0 + 3}, 1, colors.muted_text);
         }
-        if (swatch.command == 1 && current == sheet_tab_color(swatch.value)) {
+        if (swatch.command == TabCommand::set_colour && current == sheet_tab_color(swatch.value)) {
             p.stroke_rounded(r, radius, 2, Color::white());
         } else if (r.contains(app.pointer)) {
             p.stroke_rounded(r, radius, 2, colors.accent);

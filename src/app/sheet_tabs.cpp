@@ -8,6 +8,7 @@
 #include "app/sheet_tabs.hpp"
 
 #include "app/cell_commands.hpp"
+#include "app/menus/tab_menu.hpp"
 #include "app/window_drawing.hpp"
 #include "actions/action_builders.hpp"
 #include "base/a1.hpp"
@@ -39,9 +40,6 @@ constexpr std::uint32_t tab_colour_count = 6;
 // The rename box reaches this far right of the tab's left edge.
 constexpr double rename_width = 150;
 
-// The command rows from top to bottom.
-constexpr std::uint32_t row_commands[] = {tab_command::rename,     tab_command::duplicate,  tab_command::insert_after,
-                                          tab_command::move_left, tab_command::move_right, tab_command::remove};
 
 std::string sheet_name(const ZellixApp& app, std::uint64_t index)
 {
@@ -209,8 +207,8 @@ void layout_tab_menu(ZellixApp& app)
     const double left = panel.x0 + menu_padding;
     const double right = panel.x1 - menu_padding;
     double y = panel.y0 + menu_padding;
-    for (const std::uint32_t command : row_commands) {
-        app.tab_menu_items.push_back(TabMenuHit{{left, y, right, y + menu_row_height}, command, 0});
+    for (const TabMenuRow& row : tab_menu_rows) {
+        app.tab_menu_items.push_back(TabMenuHit{{left, y, right, y + menu_row_height}, row.command, 0});
         y += menu_row_pitch;
     }
     // 20 below the last row's bottom edge.
@@ -218,51 +216,49 @@ void layout_tab_menu(ZellixApp& app)
     for (std::uint32_t k = 0; k <= tab_colour_count; ++k) {
         const double x = left + swatch_pitch * k;
         const varo_ui::Rect rect{x, y, x + swatch_size, y + swatch_size};
-        app.tab_menu_swatches.push_back(k == 0 ? TabMenuHit{rect, tab_command::clear_colour, 0}
-                                               : TabMenuHit{rect, tab_command::set_colour, k - 1});
+        app.tab_menu_swatches.push_back(k == 0 ? TabMenuHit{rect, TabCommand::clear_colour, 0}
+                                               : TabMenuHit{rect, TabCommand::set_colour, k - 1});
     }
 }
 
-void sheet_tab_command(ZellixApp& app, automerge::Document& document, std::uint64_t index, std::uint32_t command,
+void sheet_tab_command(ZellixApp& app, automerge::Document& document, std::uint64_t index, TabCommand command,
                        std::uint32_t value)
 {
-    const bool changes_sheets = command == tab_command::duplicate || command == tab_command::insert_after
-        || command == tab_command::move_left || command == tab_command::move_right || command == tab_command::remove;
+    const bool changes_sheets = command == TabCommand::duplicate || command == TabCommand::insert_after
+        || command == TabCommand::move_left || command == TabCommand::move_right || command == TabCommand::remove;
     if (changes_sheets && !commit_open_editor(app, document)) {
         app.redraw = true;
         return;
     }
     const std::uint64_t count = doc_sheet_count_existing(document);
     switch (command) {
-    case tab_command::clear_colour:
+    case TabCommand::clear_colour:
         set_tab_colour(app, document, index, std::nullopt);
         break;
-    case tab_command::set_colour:
+    case TabCommand::set_colour:
         set_tab_colour(app, document, index, value);
         break;
-    case tab_command::rename:
+    case TabCommand::rename:
         begin_rename(app, index);
         break;
-    case tab_command::duplicate:
+    case TabCommand::duplicate:
         duplicate_sheet(app, document, index);
         break;
-    case tab_command::insert_after:
+    case TabCommand::insert_after:
         insert_sheet_after(app, document, index);
         break;
-    case tab_command::move_left:
+    case TabCommand::move_left:
         if (index > 0) {
             move_sheet(app, document, index, index - 1);
         }
         break;
-    case tab_command::move_right:
+    case TabCommand::move_right:
         if (index < count && index + 1 < count) {
             move_sheet(app, document, index, index + 1);
         }
         break;
-    case tab_command::remove:
+    case TabCommand::remove:
         delete_sheet(app, document, index);
-        break;
-    default:
         break;
     }
     app.redraw = true;

@@ -11,18 +11,6 @@
 
 namespace zellix {
 
-// The commands of the tab menu's rows and swatches (TabMenuHit::command).
-namespace tab_command {
-inline constexpr std::uint32_t clear_colour = 0;
-inline constexpr std::uint32_t set_colour = 1; // value: colour index 0 to 5
-inline constexpr std::uint32_t rename = 2;
-inline constexpr std::uint32_t duplicate = 3;
-inline constexpr std::uint32_t insert_after = 4;
-inline constexpr std::uint32_t move_left = 5;
-inline constexpr std::uint32_t move_right = 6;
-inline constexpr std::uint32_t remove = 7;
-} // namespace tab_command
-
 // The widget ids of the rename label and the name box.
 inline constexpr std::string_view tab_rename_id = "sheet_tab_rename";
 inline constexpr std::string_view name_box_id = "sheet_name_box";
@@ -37,7 +25,7 @@ void layout_tab_menu(ZellixApp& app);
 // the menu is closed.
 std::optional<varo_ui::Rect> tab_menu_panel(const ZellixApp& app);
 // One command of the tab menu (see TabMenuHit) for sheet `index`.
-void sheet_tab_command(ZellixApp& app, automerge::Document& document, std::uint64_t index, std::uint32_t command,
+void sheet_tab_command(ZellixApp& app, automerge::Document& document, std::uint64_t index, TabCommand command,
                        std::uint32_t value);
 // The identities a sheet placed at `position` lands between (before, after),
 // leaving out sheet `leave_out`.

@@ -62,10 +62,10 @@ std::vector<EndingStep> ending_steps()
          [](Window& w) { run_menu_command(w.app, w.doc, menu_command::ApplyFormat{NumberFormat::percent()}); }},
         {"the + button", [](Window& w) { w.click(w.app.new_sheet_button_rect.center()); }},
         {"new sheet from the menu", [](Window& w) { run_menu_command(w.app, w.doc, menu_command::NewSheet{}); }},
-        {"duplicate", [](Window& w) { sheet_tab_command(w.app, w.doc, 0, tab_command::duplicate, 0); }},
-        {"insert sheet", [](Window& w) { sheet_tab_command(w.app, w.doc, 0, tab_command::insert_after, 0); }},
-        {"delete another sheet", [](Window& w) { sheet_tab_command(w.app, w.doc, 1, tab_command::remove, 0); }},
-        {"move", [](Window& w) { sheet_tab_command(w.app, w.doc, 0, tab_command::move_right, 0); }},
+        {"duplicate", [](Window& w) { sheet_tab_command(w.app, w.doc, 0, TabCommand::duplicate, 0); }},
+        {"insert sheet", [](Window& w) { sheet_tab_command(w.app, w.doc, 0, TabCommand::insert_after, 0); }},
+        {"delete another sheet", [](Window& w) { sheet_tab_command(w.app, w.doc, 1, TabCommand::remove, 0); }},
+        {"move", [](Window& w) { sheet_tab_command(w.app, w.doc, 0, TabCommand::move_right, 0); }},
     };
 }
 
@@ -142,7 +142,7 @@ TEST(EndingTheEditor, SheetCommandsRunOnceTheEditorIsCommitted)
 
     select_cell(w.app.grid, 0, 0);
     w.type("y");
-    sheet_tab_command(w.app, w.doc, 2, tab_command::duplicate, 0);
+    sheet_tab_command(w.app, w.doc, 2, TabCommand::duplicate, 0);
     EXPECT_EQ(w.names(), (Names{"Budget", "Sales", "Sheet3", "Sheet3 copy"}));
     EXPECT_EQ(w.stored(0, 0, 3), "y"); // the copy carries what was typed
 }

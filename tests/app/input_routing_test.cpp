@@ -401,8 +401,9 @@ TEST(InputRouting, SettingsChipsWriteTheDocumentAndThePanelClosesOnPressesOutsid
     Window w;
     w.app.doc_settings_open = true;
     w.app.doc_settings_panel_rect = {400, 200, 800, 500};
-    w.app.doc_settings_items = {{{516, 264, 564, 296}, 0, 1}, {{516, 340, 564, 372}, 1, 3},
-                                {{516, 400, 564, 432}, 2, 1}};
+    w.app.doc_settings_items = {{{516, 264, 564, 296}, DocSetting::currency, 1},
+                                {{516, 340, 564, 372}, DocSetting::date_format, 3},
+                                {{516, 400, 564, 432}, DocSetting::time_format, 1}};
     for (const varo_ui::Point at : {varo_ui::Point{520, 270}, varo_ui::Point{520, 350}, varo_ui::Point{520, 410}}) {
         EXPECT_TRUE(w.press(at));
     }

@@ -206,13 +206,13 @@ TEST(PressSettingChip, DispatchesTheThreeSettingsAndKeepsThePanelOpen)
 {
     OpenWindow o;
     run_menu_command(o.app, o.doc, menu_command::DocumentSettings{});
-    const auto chip = [&](std::uint8_t kind, std::uint8_t value) {
+    const auto chip = [&](DocSetting setting, std::uint8_t value) {
         for (const SettingHit& hit : o.app.doc_settings_items) {
-            if (hit.kind == kind && hit.value == value) {
+            if (hit.setting == setting && hit.value == value) {
                 return hit;
             }
         }
-        ADD_FAILURE() << "no chip " << int(kind) << " " << int(value);
+        ADD_FAILURE() << "no chip " << int(setting) << " " << int(value);
         return SettingHit{};
     };
     const auto stored = [&] {
@@ -222,18 +222,18 @@ TEST(PressSettingChip, DispatchesTheThreeSettingsAndKeepsThePanelOpen)
         return settings;
     };
 
-    press_setting_chip(o.app, o.doc, chip(0, 1));
+    press_setting_chip(o.app, o.doc, chip(DocSetting::currency, 1));
     EXPECT_EQ(last_action(o), encode_zellix_action(ZellixAction{ZellixAction::SetDocSettings{Currency::EUR, {}, {}}}));
-    press_setting_chip(o.app, o.doc, chip(2, 1));
-    press_setting_chip(o.app, o.doc, chip(1, 3));
+    press_setting_chip(o.app, o.doc, chip(DocSetting::time_format, 1));
+    press_setting_chip(o.app, o.doc, chip(DocSetting::date_format, 3));
     EXPECT_EQ(last_action(o), encode_zellix_action(ZellixAction{
                                   ZellixAction::SetDocSettings{Currency::EUR, DateFormat::Long, TimeFormat::H12}}));
     EXPECT_EQ(stored(), make_doc_settings(Currency::EUR, DateFormat::Long, TimeFormat::H12));
     EXPECT_EQ(o.app.doc_settings, stored());
     EXPECT_EQ(effective_currency(o.app), static_cast<std::uint8_t>(Currency::EUR));
 
-    press_setting_chip(o.app, o.doc, chip(0, currency_unset));
-    press_setting_chip(o.app, o.doc, chip(2, time_format_unset));
+    press_setting_chip(o.app, o.doc, chip(DocSetting::currency, currency_unset));
+    press_setting_chip(o.app, o.doc, chip(DocSetting::time_format, time_format_unset));
     EXPECT_EQ(stored(), make_doc_settings(std::nullopt, DateFormat::Long, std::nullopt));
     EXPECT_EQ(o.app.doc_settings, stored());
     EXPECT_TRUE(o.app.doc_settings_open);
@@ -248,7 +248,7 @@ TEST(PressSettingChip, ARefusedDispatchLeavesTheCachedSettingsAsTheyWere)
         // The document is busy: the dispatch cannot open its transaction.
         auto held = o.doc.transaction();
         ASSERT_TRUE(held);
-        press_setting_chip(o.app, o.doc, SettingHit{{}, 0, 2});
+        press_setting_chip(o.app, o.doc, SettingHit{{}, DocSetting::currency, 2});
         EXPECT_EQ(o.app.doc_settings, before);
     }
     refresh_after_change(o.app, o.doc);

@@ -56,7 +56,7 @@ TEST(SheetTabs, DeletingKeepsTheActiveSheetWhereTheUserExpectsIt)
         SCOPED_TRACE(c.deleted);
         Window w;
         three_sheets_second_active(w);
-        sheet_tab_command(w.app, w.doc, c.deleted, tab_command::remove, 0);
+        sheet_tab_command(w.app, w.doc, c.deleted, TabCommand::remove, 0);
         EXPECT_EQ(w.names(), c.left);
         EXPECT_EQ(w.app.active_sheet, c.active);
         EXPECT_EQ(w.app.status_message, "Deleted sheet");
@@ -66,11 +66,11 @@ TEST(SheetTabs, DeletingKeepsTheActiveSheetWhereTheUserExpectsIt)
 TEST(SheetTabs, TheLastSheetIsNeverDeleted)
 {
     Window w;
-    sheet_tab_command(w.app, w.doc, 1, tab_command::remove, 0);
+    sheet_tab_command(w.app, w.doc, 1, TabCommand::remove, 0);
     ASSERT_EQ(w.names(), (Names{"Budget"}));
     const auto heads = w.doc.heads();
     w.app.redraw = false;
-    sheet_tab_command(w.app, w.doc, 0, tab_command::remove, 0);
+    sheet_tab_command(w.app, w.doc, 0, TabCommand::remove, 0);
     EXPECT_EQ(w.names(), (Names{"Budget"}));
     EXPECT_EQ(w.doc.heads(), heads);
     EXPECT_EQ(w.app.status_message, "A workbook keeps at least one sheet");
@@ -85,31 +85,31 @@ TEST(SheetTabs, MovesInsertsAndDuplicatesPlaceTheSheetAndActivateIt)
     // Past either end: no action, no message.
     w.app.status_message = "Ready";
     const auto heads = w.doc.heads();
-    sheet_tab_command(w.app, w.doc, 0, tab_command::move_left, 0);
-    sheet_tab_command(w.app, w.doc, 2, tab_command::move_right, 0);
-    sheet_tab_command(w.app, w.doc, 7, tab_command::move_right, 0);
+    sheet_tab_command(w.app, w.doc, 0, TabCommand::move_left, 0);
+    sheet_tab_command(w.app, w.doc, 2, TabCommand::move_right, 0);
+    sheet_tab_command(w.app, w.doc, 7, TabCommand::move_right, 0);
     EXPECT_EQ(w.doc.heads(), heads);
     EXPECT_EQ(w.app.status_message, "Ready");
 
-    sheet_tab_command(w.app, w.doc, 0, tab_command::move_right, 0);
+    sheet_tab_command(w.app, w.doc, 0, TabCommand::move_right, 0);
     EXPECT_EQ(w.names(), (Names{"Sales", "Budget", "Sheet3"}));
     EXPECT_EQ(w.app.active_sheet, 1u);
     EXPECT_EQ(w.app.status_message, "Moved sheet right");
-    sheet_tab_command(w.app, w.doc, 2, tab_command::move_left, 0);
+    sheet_tab_command(w.app, w.doc, 2, TabCommand::move_left, 0);
     EXPECT_EQ(w.names(), (Names{"Sales", "Sheet3", "Budget"}));
     EXPECT_EQ(w.app.active_sheet, 1u);
     EXPECT_EQ(w.app.status_message, "Moved sheet left");
 
     // Inserting from the last tab appends "Sheet{n+1}".
-    sheet_tab_command(w.app, w.doc, 2, tab_command::insert_after, 0);
+    sheet_tab_command(w.app, w.doc, 2, TabCommand::insert_after, 0);
     EXPECT_EQ(w.names(), (Names{"Sales", "Sheet3", "Budget", "Sheet4"}));
     EXPECT_EQ(w.app.active_sheet, 3u);
     EXPECT_EQ(w.app.status_message, "Inserted sheet");
-    sheet_tab_command(w.app, w.doc, 0, tab_command::insert_after, 0);
+    sheet_tab_command(w.app, w.doc, 0, TabCommand::insert_after, 0);
     EXPECT_EQ(w.names(), (Names{"Sales", "Sheet5", "Sheet3", "Budget", "Sheet4"}));
     EXPECT_EQ(w.app.active_sheet, 1u);
 
-    sheet_tab_command(w.app, w.doc, 3, tab_command::duplicate, 0);
+    sheet_tab_command(w.app, w.doc, 3, TabCommand::duplicate, 0);
     EXPECT_EQ(w.names(), (Names{"Sales", "Sheet5", "Sheet3", "Budget", "Budget copy", "Sheet4"}));
     EXPECT_NE(w.stored(1, 2, 3), "");
     EXPECT_EQ(w.stored(1, 2, 4), w.stored(1, 2, 3));
@@ -122,7 +122,7 @@ TEST(SheetTabs, MovingAnotherSheetCommitsTheEditorToTheSheetItWasOpenedOn)
     Window w;
     three_sheets_second_active(w);
     begin_cell_edit(w.app.grid, std::string("typed on Sales"));
-    sheet_tab_command(w.app, w.doc, 2, tab_command::move_left, 0); // Sheet3 becomes active
+    sheet_tab_command(w.app, w.doc, 2, TabCommand::move_left, 0); // Sheet3 becomes active
     EXPECT_EQ(w.app.active_sheet, 1u);
     EXPECT_FALSE(w.app.grid.editor.has_value());
     EXPECT_EQ(w.names(), (Names{"Budget", "Sheet3", "Sales"}));
@@ -132,7 +132,7 @@ TEST(SheetTabs, MovingAnotherSheetCommitsTheEditorToTheSheetItWasOpenedOn)
     // Moving the active sheet itself keeps its editor: it stays on that sheet.
     select_cell(w.app.grid, 0, 0);
     begin_cell_edit(w.app.grid, std::string("42"));
-    sheet_tab_command(w.app, w.doc, 1, tab_command::move_right, 0);
+    sheet_tab_command(w.app, w.doc, 1, TabCommand::move_right, 0);
     EXPECT_EQ(w.app.active_sheet, 2u);
     w.named(NamedKey::enter);
     EXPECT_EQ(w.names()[2], "Sheet3");
@@ -142,15 +142,15 @@ TEST(SheetTabs, MovingAnotherSheetCommitsTheEditorToTheSheetItWasOpenedOn)
 TEST(SheetTabs, TabColoursAreSetAndClearedAndARefusedOneSaysWhy)
 {
     Window w;
-    sheet_tab_command(w.app, w.doc, 1, tab_command::set_colour, 4);
+    sheet_tab_command(w.app, w.doc, 1, TabCommand::set_colour, 4);
     EXPECT_EQ(w.app.sheet_colors, (std::vector<std::optional<std::uint32_t>>{std::nullopt, 4u}));
     EXPECT_EQ(w.app.status_message, "Set tab colour");
-    sheet_tab_command(w.app, w.doc, 1, tab_command::clear_colour, 0);
+    sheet_tab_command(w.app, w.doc, 1, TabCommand::clear_colour, 0);
     EXPECT_EQ(w.app.sheet_colors, (std::vector<std::optional<std::uint32_t>>{std::nullopt, std::nullopt}));
     EXPECT_EQ(w.app.status_message, "Cleared tab colour");
 
     const auto heads = w.doc.heads();
-    sheet_tab_command(w.app, w.doc, 0, tab_command::set_colour, 9); // no such colour: refused
+    sheet_tab_command(w.app, w.doc, 0, TabCommand::set_colour, 9); // no such colour: refused
     EXPECT_EQ(w.doc.heads(), heads);
     EXPECT_EQ(w.app.status_message, "sheet color is invalid");
 }
@@ -160,7 +160,7 @@ TEST(SheetTabs, RenameEditsTheTabInPlaceAndCommitsOnEnter)
     Window w;
     w.app.tab_rects = {{{8, 764, 80, 798}, 0}, {{1000, 764, 1270, 798}, 1}};
     w.app.tab_menu = {true, 0};
-    sheet_tab_command(w.app, w.doc, 0, tab_command::rename, 0);
+    sheet_tab_command(w.app, w.doc, 0, TabCommand::rename, 0);
     ASSERT_TRUE(w.app.tab_rename.has_value());
     EXPECT_FALSE(w.app.tab_menu.open);
     EXPECT_EQ(w.app.tab_rename->label.id(), "sheet_tab_rename");
@@ -176,13 +176,13 @@ TEST(SheetTabs, RenameEditsTheTabInPlaceAndCommitsOnEnter)
     EXPECT_EQ(w.names(), (Names{"Plan", "Sales"}));
     EXPECT_EQ(w.app.status_message, "Renamed sheet to Plan");
 
-    sheet_tab_command(w.app, w.doc, 1, tab_command::rename, 0);
+    sheet_tab_command(w.app, w.doc, 1, TabCommand::rename, 0);
     EXPECT_EQ(w.app.tab_rename->rect, (varo_ui::Rect{1000, 764, 1270, 798}));
     w.app.window_rect = {0, 0, 1100, 800};
-    sheet_tab_command(w.app, w.doc, 1, tab_command::rename, 0);
+    sheet_tab_command(w.app, w.doc, 1, TabCommand::rename, 0);
     EXPECT_EQ(w.app.tab_rename->rect.x1, 1270); // never narrower than the tab
     w.app.tab_rects[1].rect = {1000, 764, 1040, 798};
-    sheet_tab_command(w.app, w.doc, 1, tab_command::rename, 0);
+    sheet_tab_command(w.app, w.doc, 1, TabCommand::rename, 0);
     EXPECT_EQ(w.app.tab_rename->rect.x1, 1092);
 }
 
@@ -193,13 +193,13 @@ TEST(SheetTabs, RenameThatChangesNothingOrIsRefused)
     w.app.status_message = "Ready";
     // Cancelled, empty and unchanged names dispatch nothing.
     for (const std::string typed : {"", "   ", "Sales"}) {
-        sheet_tab_command(w.app, w.doc, 1, tab_command::rename, 0);
+        sheet_tab_command(w.app, w.doc, 1, TabCommand::rename, 0);
         w.named(NamedKey::backspace);
         w.type(typed);
         w.named(NamedKey::enter);
         EXPECT_FALSE(w.app.tab_rename.has_value());
     }
-    sheet_tab_command(w.app, w.doc, 1, tab_command::rename, 0);
+    sheet_tab_command(w.app, w.doc, 1, TabCommand::rename, 0);
     w.type("Other");
     w.named(NamedKey::escape);
     EXPECT_FALSE(w.app.tab_rename.has_value());
@@ -207,7 +207,7 @@ TEST(SheetTabs, RenameThatChangesNothingOrIsRefused)
     EXPECT_EQ(w.app.status_message, "Ready");
 
     // The document refuses a name over 100 characters, and says why.
-    sheet_tab_command(w.app, w.doc, 1, tab_command::rename, 0);
+    sheet_tab_command(w.app, w.doc, 1, TabCommand::rename, 0);
     const std::string long_name(101, 'n');
     w.type(long_name);
     w.named(NamedKey::enter);
@@ -215,7 +215,7 @@ TEST(SheetTabs, RenameThatChangesNothingOrIsRefused)
     EXPECT_EQ(w.app.status_message, "sheet name is empty, too long, or contains control characters");
 
     // Two sheets may share a name.
-    sheet_tab_command(w.app, w.doc, 1, tab_command::rename, 0);
+    sheet_tab_command(w.app, w.doc, 1, TabCommand::rename, 0);
     w.type("Budget");
     w.named(NamedKey::enter);
     EXPECT_EQ(w.names(), (Names{"Budget", "Budget"}));
@@ -236,16 +236,17 @@ TEST(SheetTabs, TheMenuOpensAboveItsTabInsideTheWindow)
     EXPECT_FALSE(w.app.doc_settings_open);
     EXPECT_EQ(tab_menu_panel(w.app), (varo_ui::Rect{8, 496, 196, 758}));
     ASSERT_EQ(w.app.tab_menu_items.size(), 6u);
-    const std::uint32_t order[] = {2, 3, 4, 5, 6, 7};
+    const TabCommand order[] = {TabCommand::rename,    TabCommand::duplicate,  TabCommand::insert_after,
+                                TabCommand::move_left, TabCommand::move_right, TabCommand::remove};
     for (std::size_t i = 0; i < 6; ++i) {
         EXPECT_EQ(w.app.tab_menu_items[i].command, order[i]);
         EXPECT_EQ(w.app.tab_menu_items[i].rect, (varo_ui::Rect{14, 502 + 34.0 * i, 190, 534 + 34.0 * i}));
     }
     ASSERT_EQ(w.app.tab_menu_swatches.size(), 7u);
     EXPECT_EQ(w.app.tab_menu_swatches[0].rect, (varo_ui::Rect{14, 724, 34, 744}));
-    EXPECT_EQ(w.app.tab_menu_swatches[0].command, 0u);
+    EXPECT_EQ(w.app.tab_menu_swatches[0].command, TabCommand::clear_colour);
     EXPECT_EQ(w.app.tab_menu_swatches[6].rect, (varo_ui::Rect{170, 724, 190, 744}));
-    EXPECT_EQ(w.app.tab_menu_swatches[6].command, 1u);
+    EXPECT_EQ(w.app.tab_menu_swatches[6].command, TabCommand::set_colour);
     EXPECT_EQ(w.app.tab_menu_swatches[6].value, 5u);
 
     // Near the right edge: pushed left to end 8 inside; in a window too

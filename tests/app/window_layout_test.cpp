@@ -177,14 +177,17 @@ TEST(LayoutMenus, TheSettingsPanelWidensAboveScaleOnePointTwoFive)
         EXPECT_EQ(chips[1].rect, (Rect{d.x0 + 196, d.y0 + 64, d.x0 + 244, d.y0 + 96}));
         EXPECT_EQ(chips[4].rect.x1, d.x0 + 406);
         EXPECT_EQ(chips[5].rect, (Rect{d.x0 + 116, d.y0 + 102, d.x0 + 164, d.y0 + 134}));
-        EXPECT_EQ((std::pair{chips[5].kind, chips[5].value}), (std::pair<std::uint8_t, std::uint8_t>{0, 4}));
+        EXPECT_EQ((std::pair{chips[5].setting, chips[5].value}),
+                  (std::pair<DocSetting, std::uint8_t>{DocSetting::currency, 4}));
         // Dates 18 below the currencies' last line: Default, ISO, US, EU at 48, Long at 56.
         EXPECT_EQ(o.app.doc_settings_row_y, (std::array<double, 3>{d.y0 + 64, d.y0 + 152, d.y0 + 202}));
         EXPECT_EQ(chips[10].rect, (Rect{d.x0 + 116, d.y0 + 152, d.x0 + 190, d.y0 + 184}));
-        EXPECT_EQ((std::pair{chips[10].kind, chips[10].value}), (std::pair<std::uint8_t, std::uint8_t>{1, 255}));
+        EXPECT_EQ((std::pair{chips[10].setting, chips[10].value}),
+                  (std::pair<DocSetting, std::uint8_t>{DocSetting::date_format, 255}));
         EXPECT_EQ(chips[14].rect, (Rect{d.x0 + 358, d.y0 + 152, d.x0 + 414, d.y0 + 184}));
         EXPECT_EQ(chips[15].rect, (Rect{d.x0 + 116, d.y0 + 202, d.x0 + 190, d.y0 + 234}));
-        EXPECT_EQ((std::pair{chips[15].kind, chips[15].value}), (std::pair<std::uint8_t, std::uint8_t>{2, 2}));
+        EXPECT_EQ((std::pair{chips[15].setting, chips[15].value}),
+                  (std::pair<DocSetting, std::uint8_t>{DocSetting::time_format, 2}));
         EXPECT_EQ(chips[16].rect, (Rect{d.x0 + 196, d.y0 + 202, d.x0 + 276, d.y0 + 234}));
         EXPECT_EQ(chips[17].rect, (Rect{d.x0 + 282, d.y0 + 202, d.x0 + 362, d.y0 + 234}));
     }
