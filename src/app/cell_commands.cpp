@@ -1,9 +1,9 @@
 #include "app/cell_commands.hpp"
 
 #include "actions/action_builders.hpp"
+#include "actions/typed_write.hpp"
 #include "base/checked_cast.hpp"
 #include "cell_text/reference_rewrite.hpp"
-#include "cell_text/typed_input.hpp"
 #include "doc/action_limits.hpp"
 #include "doc/workbook_schema.hpp"
 #include "grid/cell_editor.hpp"
@@ -50,20 +50,11 @@ bool commit_cell_writes(ZellixApp& app, automerge::Document& document, const std
     if (pending.empty()) {
         return true;
     }
-    const Currency currency = currency_from_index(effective_currency(app)).value_or(Currency::USD);
+    const Currency currency = effective_currency(app.locale, app.doc_settings);
     std::vector<CellEdit> edits;
     edits.reserve(pending.size());
     for (const PendingCellEdit& edit : pending) {
-        if (edit.raw.empty()) {
-            edits.push_back({std::string(), edit.col, edit.row, std::nullopt});
-            continue;
-        }
-        ParsedInput parsed = parse_cell_input(edit.raw, currency);
-        std::optional<NumberFormat> format;
-        if (parsed.format.kind != NumberFormatKind::General && !parsed.format.is_none()) {
-            format = parsed.format;
-        }
-        edits.push_back({std::move(parsed.raw), edit.col, edit.row, format});
+        edits.push_back(typed_cell_write(WriteOrigin::Edit, edit.raw, edit.col, edit.row, currency));
     }
     return dispatch_cell_edits(app, document, std::move(edits));
 }

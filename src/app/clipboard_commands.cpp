@@ -86,7 +86,7 @@ void paste_clipboard(ZellixApp& app, automerge::Document& document)
             app.clipboard.reset();
         }
     } else {
-        const Currency currency = currency_from_index(effective_currency(app)).value_or(Currency{});
+        const Currency currency = effective_currency(app.locale, app.doc_settings);
         auto plan = plan_text_paste(*system_text, target.c0, target.r0, currency);
         if (!plan) {
             app.status_message = plan.error();

@@ -165,7 +165,7 @@ CommandContext build_action_specs(const ZellixApp& app)
                            .destructive());
 
     const std::vector<CellAddress> cells = format_cells(view);
-    const NumberFormat currency = NumberFormat::currency(currency_from_index(effective_currency(app)).value_or(Currency{}));
+    const NumberFormat currency = NumberFormat::currency(effective_currency(app.locale, app.doc_settings));
     commands.push_back(spec_for_action("format-currency", "Format as currency",
                                        make_set_formats_action(s, id, fill_format_targets(cells, currency))));
     commands.push_back(spec_for_action("format-percent", "Format as percent",

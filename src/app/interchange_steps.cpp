@@ -1,9 +1,9 @@
 #include "app/interchange_steps.hpp"
 
 #include "actions/action_builders.hpp"
+#include "actions/typed_write.hpp"
 #include "atomic_file/atomic_file.hpp"
 #include "cell_text/currency.hpp"
-#include "cell_text/typed_input.hpp"
 #include "doc/action_limits.hpp"
 #include "doc/workbook_file.hpp"
 #include "doc/workbook_schema.hpp"
@@ -102,7 +102,8 @@ std::optional<std::string> start_interchange_job(ZellixApp& app, automerge::Docu
             return std::string("the workbook is busy; try again");
         }
         automerge::Transaction tx = std::move(*opened);
-        snapshot = export_snapshot(tx, format, app.active_sheet, effective_currency(app));
+        snapshot = export_snapshot(tx, format, app.active_sheet,
+                                       static_cast<std::uint8_t>(effective_currency(app.locale, app.doc_settings)));
         tx.commit();
     }
 
@@ -186,7 +187,7 @@ void poll_interchange(ZellixApp& app, automerge::Document& document)
 Expected<std::uint64_t, std::string> apply_imported_workbook(ZellixApp& app, automerge::Document& document,
                                                              const std::vector<SheetTable>& tables)
 {
-    const Currency currency = currency_from_index(effective_currency(app)).value_or(Currency{});
+    const Currency currency = effective_currency(app.locale, app.doc_settings);
     std::uint64_t total = 0;
     std::vector<std::pair<std::string, std::vector<CellEdit>>> typed;
     typed.reserve(tables.size());
@@ -197,18 +198,12 @@ Expected<std::uint64_t, std::string> apply_imported_workbook(ZellixApp& app, aut
             if (!cell.text) {
                 continue;
             }
-            CellEdit write;
-            write.col = entry.col;
-            write.row = entry.row;
-            write.raw = cell.formula ? *cell.formula : *cell.text;
-            if (cell.format != NumberFormat::general()) {
-                write.format = cell.format;
-            } else {
-                // Only the format is taken: the cell keeps the text as it came.
-                const NumberFormat inferred = parse_cell_input(*cell.text, currency).format;
-                if (inferred != NumberFormat::general()) {
-                    write.format = inferred;
-                }
+            // The file's own format wins over the one read from the text.
+            CellEdit write = cell.format != NumberFormat::general()
+                ? CellEdit{*cell.text, entry.col, entry.row, cell.format}
+                : typed_cell_write(WriteOrigin::Import, *cell.text, entry.col, entry.row, currency);
+            if (cell.formula) {
+                write.raw = *cell.formula;
             }
             writes.push_back(std::move(write));
         }

@@ -41,7 +41,7 @@ void open_without_saved_workbook(ZellixApp& app, automerge::Document& document)
 std::optional<std::string> import_saved_sheets(ZellixApp& app, automerge::Document& document,
                                                const automerge::Document& loaded)
 {
-    const std::uint8_t currency = effective_currency(app);
+    const auto currency = static_cast<std::uint8_t>(effective_currency(app.locale, app.doc_settings));
     const std::uint64_t count = doc_sheet_count_existing(loaded);
     std::vector<ImportedSheet> sheets;
     std::uint64_t total = 0;

@@ -167,7 +167,7 @@ void read_workbook(ZellixApp& app, automerge::Transaction& tx, const std::option
     app.sheet_colors = doc_sheet_colors(tx);
     app.doc_settings = doc_read_settings(tx);
     app.sheet_count = doc_sheet_count(tx);
-    const std::uint8_t currency = effective_currency(app);
+    const auto currency = static_cast<std::uint8_t>(effective_currency(app.locale, app.doc_settings));
     const bool same_currency = currency == app.refresh_currency;
     app.refresh_currency = currency;
 
@@ -254,11 +254,6 @@ void keep_slots(ZellixApp& app, std::vector<SheetSlot>& slots)
 
 EffectiveConventions effective_locale(const ZellixApp& app) { return merge_locale(app.locale, app.doc_settings); }
 
-std::uint8_t effective_currency(const ZellixApp& app)
-{
-    return static_cast<std::uint8_t>(effective_locale(app).currency);
-}
-
 NumberFormat active_cell_format(const ZellixApp& app)
 {
     if (!app.evaluation || !app.evaluation->display_formats) {
@@ -319,7 +314,7 @@ void refresh_after_change(ZellixApp& app, automerge::Document& document)
 
     // 5. The active sheet: patched when the evaluation holds it and the
     // changes are known, else read and evaluated whole.
-    const std::uint8_t currency = effective_currency(app);
+    const auto currency = static_cast<std::uint8_t>(effective_currency(app.locale, app.doc_settings));
     const std::optional<ObjId> active_map =
         moved_slots ? (app.active_sheet < slots.size() ? slots[app.active_sheet].objects.sheet_map : std::nullopt)
                     : (app.active_sheet < app.sheet_objects.size() ? app.sheet_objects[app.active_sheet].sheet_map

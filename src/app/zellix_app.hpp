@@ -258,9 +258,6 @@ std::string sheet_id_at(const ZellixApp& app, std::uint64_t index);
 
 // The workbook's settings laid over the user's locale, one by one.
 EffectiveConventions effective_locale(const ZellixApp& app);
-// Its currency: the default currency of typed input, paste, import, the
-// Format menu and the search snapshots.
-std::uint8_t effective_currency(const ZellixApp& app);
 // The display format of the grid's active cell in the evaluation; the none
 // kind without one.
 NumberFormat active_cell_format(const ZellixApp& app);

@@ -11,4 +11,9 @@ EffectiveConventions merge_locale(const Locale& locale, const DocSettings& setti
     };
 }
 
+Currency effective_currency(const Locale& locale, const DocSettings& settings) noexcept
+{
+    return merge_locale(locale, settings).currency;
+}
+
 } // namespace zellix

@@ -21,4 +21,8 @@ struct EffectiveConventions {
 // unless that is unset, else the user's.
 EffectiveConventions merge_locale(const Locale& locale, const DocSettings& settings) noexcept;
 
+// The currency in force: the default currency of typed input, paste, import,
+// the Format menu and the search snapshots.
+Currency effective_currency(const Locale& locale, const DocSettings& settings) noexcept;
+
 } // namespace zellix

@@ -1,7 +1,7 @@
 #include "interchange/cell_clipboard.hpp"
 
+#include "actions/typed_write.hpp"
 #include "cell_text/reference_rewrite.hpp"
-#include "cell_text/typed_input.hpp"
 #include "cell_text/value_display.hpp"
 
 #include <algorithm>
@@ -166,12 +166,7 @@ Expected<PastePlan, std::string> plan_text_paste(std::string_view text, std::uin
             const std::size_t field_end = line.find('\t');
             const std::string_view field = line.substr(0, field_end);
             const std::uint32_t at_col = add_saturating(col, field_index);
-            if (field.empty()) {
-                plan.writes.push_back(CellEdit{std::string(), at_col, at_row, NumberFormat::general()});
-            } else {
-                ParsedInput parsed = parse_cell_input(field, currency);
-                plan.writes.push_back(CellEdit{std::move(parsed.raw), at_col, at_row, parsed.format});
-            }
+            plan.writes.push_back(typed_cell_write(WriteOrigin::Paste, field, at_col, at_row, currency));
             plan.last_col = at_col;
             if (field_end == std::string_view::npos) {
                 break;

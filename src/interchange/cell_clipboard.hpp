@@ -85,8 +85,8 @@ struct PastePlan {
 Expected<PastePlan, std::string> plan_clipboard_paste(const CellClipboard& clipboard, ClipboardArea target);
 
 // A paste of text at a cell: carriage returns dropped, one final line feed
-// dropped, lines down and tab-separated fields across; a field is typed
-// (parse_cell_input with the currency), an empty field clears its cell.
+// dropped, lines down and tab-separated fields across; each field is
+// written as pasted text (typed_cell_write with the currency).
 // "Clipboard is empty" for a text with nothing left; the refusal of more
 // than clipboard_cell_limit fields.
 Expected<PastePlan, std::string> plan_text_paste(std::string_view text, std::uint32_t col, std::uint32_t row,

@@ -408,7 +408,7 @@ TEST(InputRouting, SettingsChipsWriteTheDocumentAndThePanelClosesOnPressesOutsid
         EXPECT_TRUE(w.press(at));
     }
     EXPECT_EQ(w.app.doc_settings, (DocSettings{1, 3, 1}));
-    EXPECT_EQ(effective_currency(w.app), 1);
+    EXPECT_EQ(effective_currency(w.app.locale, w.app.doc_settings), Currency::EUR);
     EXPECT_TRUE(w.app.doc_settings_open);
     // Back to unset.
     w.app.doc_settings_items[0].value = 255;

@@ -230,7 +230,7 @@ TEST(PressSettingChip, DispatchesTheThreeSettingsAndKeepsThePanelOpen)
                                   ZellixAction::SetDocSettings{Currency::EUR, DateFormat::Long, TimeFormat::H12}}));
     EXPECT_EQ(stored(), make_doc_settings(Currency::EUR, DateFormat::Long, TimeFormat::H12));
     EXPECT_EQ(o.app.doc_settings, stored());
-    EXPECT_EQ(effective_currency(o.app), static_cast<std::uint8_t>(Currency::EUR));
+    EXPECT_EQ(effective_currency(o.app.locale, o.app.doc_settings), Currency::EUR);
 
     press_setting_chip(o.app, o.doc, chip(DocSetting::currency, currency_unset));
     press_setting_chip(o.app, o.doc, chip(DocSetting::time_format, time_format_unset));
@@ -253,7 +253,7 @@ TEST(PressSettingChip, ARefusedDispatchLeavesTheCachedSettingsAsTheyWere)
     }
     refresh_after_change(o.app, o.doc);
     EXPECT_EQ(o.app.doc_settings, before);
-    EXPECT_EQ(effective_currency(o.app), static_cast<std::uint8_t>(Currency::USD));
+    EXPECT_EQ(effective_currency(o.app.locale, o.app.doc_settings), Currency::USD);
 }
 
 TEST(ActivateControl, EveryControlIdDoesWhatItsControlDoes)
