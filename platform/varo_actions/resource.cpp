@@ -85,9 +85,9 @@ Resource Resource::with_action(ActionSpec spec) &&
     return std::move(with_action(std::move(spec)));
 }
 
-std::vector<FlatAction> flatten(const std::vector<Resource>& resources)
+std::vector<ActionRef> flatten_refs(const std::vector<Resource>& resources)
 {
-    std::vector<FlatAction> flat;
+    std::vector<ActionRef> flat;
     // Depth-first without recursion: the stack holds resources still to
     // visit, the next one on top.
     std::vector<const Resource*> pending;
@@ -98,11 +98,23 @@ std::vector<FlatAction> flatten(const std::vector<Resource>& resources)
         const Resource* resource = pending.back();
         pending.pop_back();
         for (const ActionSpec& spec : resource->actions) {
-            flat.push_back(FlatAction{resource->id, resource->kind, resource->label, spec.verb, spec});
+            flat.push_back(ActionRef{resource, &spec});
         }
         for (auto it = resource->children.rbegin(); it != resource->children.rend(); ++it) {
             pending.push_back(&*it);
         }
+    }
+    return flat;
+}
+
+std::vector<FlatAction> flatten(const std::vector<Resource>& resources)
+{
+    const std::vector<ActionRef> refs = flatten_refs(resources);
+    std::vector<FlatAction> flat;
+    flat.reserve(refs.size());
+    for (const ActionRef& ref : refs) {
+        const Resource& resource = *ref.resource;
+        flat.push_back(FlatAction{resource.id, resource.kind, resource.label, ref.spec->verb, *ref.spec});
     }
     return flat;
 }

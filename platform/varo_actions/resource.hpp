@@ -95,9 +95,18 @@ struct FlatAction {
     ActionSpec spec;
 };
 
+// One spec of the tree and the resource it belongs to, pointing into the
+// tree (valid while the tree is neither changed nor destroyed).
+struct ActionRef {
+    const Resource* resource = nullptr;
+    const ActionSpec* spec = nullptr;
+};
+
 // Every spec of the trees, one entry each: a resource's own actions come
 // before those of its children, children in order, trees in order.
 std::vector<FlatAction> flatten(const std::vector<Resource>& resources);
+// The same order as flatten, without copying a spec.
+std::vector<ActionRef> flatten_refs(const std::vector<Resource>& resources);
 
 // The input of a spec that takes the argument `name`: the argument is
 // required unless `handler` also succeeds when it is absent.

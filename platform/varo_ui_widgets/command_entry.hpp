@@ -36,6 +36,9 @@ struct CommandEntry {
     // and an argument input when the action takes one (the input's label
     // and prompt become the field's label and hint; it starts empty).
     static CommandEntry from_flat_action(const varo_actions::resource::FlatAction& action);
+    // The same entry for a spec of a resource, read in place.
+    static CommandEntry from_action(const varo_actions::resource::Resource& resource,
+                                    const varo_actions::resource::ActionSpec& spec);
 
     bool operator==(const CommandEntry&) const = default;
 };

@@ -43,6 +43,13 @@ void CommandPalette::push(CommandEntry entry)
     }
 }
 
+void CommandPalette::reserve(std::size_t count)
+{
+    entries_.reserve(count);
+    keys_.reserve(count);
+    rows_.reserve(count);
+}
+
 void CommandPalette::open()
 {
     open_ = true;

@@ -37,6 +37,8 @@ public:
     void clear();
     // Adds an entry at the end of the list.
     void push(CommandEntry entry);
+    // Room for `count` entries in all, before pushing them.
+    void reserve(std::size_t count);
     const std::vector<CommandEntry>& entries() const noexcept { return entries_; }
 
     // ------------------------------------------------------------ opening and closing

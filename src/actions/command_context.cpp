@@ -63,7 +63,9 @@ std::string sheet_label(std::string_view name, std::size_t position)
     return "Sheet" + std::to_string(static_cast<unsigned long long>(position) + 1);
 }
 
-bool command_order_key(const FlatAction& action) noexcept { return action.verb != "go-to-cell"; }
+bool command_order_key(const FlatAction& action) noexcept { return command_order_key(action.verb); }
+
+bool command_order_key(std::string_view verb) noexcept { return verb != "go-to-cell"; }
 
 const FlatAction* find_edit_flat_action(const std::vector<FlatAction>& actions, std::string_view resource_id) noexcept
 {

@@ -52,6 +52,7 @@ std::string sheet_label(std::string_view name, std::size_t position);
 // False for "go-to-cell", true for every other action: a stable sort on
 // this key lists "go-to-cell" first.
 bool command_order_key(const FlatAction& action) noexcept;
+bool command_order_key(std::string_view verb) noexcept;
 
 // The first flattened action of the resource whose verb is "edit".
 const FlatAction* find_edit_flat_action(const std::vector<FlatAction>& actions, std::string_view resource_id) noexcept;

@@ -50,16 +50,20 @@ void open_command_palette(ZellixApp& app, automerge::Document& document)
     const std::string active_cell = format_a1(selection.active_col, selection.active_row);
 
     app.palette.clear();
-    const std::vector<FlatAction> actions = flattened_actions(app, document);
+    // The entries are read off the tree in place: no action is copied.
+    const std::vector<varo_actions::resource::Resource> tree = build_resource_tree(build_action_specs(app), document);
+    const std::vector<varo_actions::resource::ActionRef> actions = varo_actions::resource::flatten_refs(tree);
+    app.palette.reserve(actions.size());
     // Every go-to-cell first, then the rest, each in the tree's order (a
     // stable partition, without moving the actions).
     for (const bool go_to_cell : {true, false}) {
-        for (const FlatAction& action : actions) {
+        for (const varo_actions::resource::ActionRef& action : actions) {
+            const std::string& verb = action.spec->verb;
             // "commands" is the action that opens this palette.
-            if (!command_order_key(action) != go_to_cell || action.verb == "commands") {
+            if (!command_order_key(verb) != go_to_cell || verb == "commands") {
                 continue;
             }
-            CommandEntry entry = CommandEntry::from_flat_action(action);
+            CommandEntry entry = CommandEntry::from_action(*action.resource, *action.spec);
             if (go_to_cell) {
                 entry = command_entry_with_argument_value(std::move(entry), active_cell);
             }

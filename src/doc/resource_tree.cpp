@@ -81,20 +81,23 @@ SheetAnnotations read_sheet_annotations(const automerge::Document& doc, const st
 Resource chart_resource(std::uint64_t sheet, std::string_view sheet_id, const Chart& chart)
 {
     const std::string kind_name(chart_kind_name(chart.kind));
-    return Resource(chart_resource_id(sheet_id, chart.id), std::string(resource_kinds::chart), chart.title)
-        .with_action(operation_action_spec("open", "Open chart range", operation_kinds::other,
+    Resource resource(chart_resource_id(sheet_id, chart.id), std::string(resource_kinds::chart), chart.title);
+    resource.actions.reserve(3);
+    resource.with_action(operation_action_spec("open", "Open chart range", operation_kinds::other,
                                            reveal_cell(sheet_id, chart.c0, chart.r0)))
         .with_action(edit_chart_spec(sheet, std::string(sheet_id), chart.id,
                                      chart_prompt_value(chart.title, kind_name, chart.c0, chart.r0, chart.c1, chart.r1)))
         .with_action(delete_action_spec("delete", "Delete chart",
                                         ZellixAction::DeleteChart{sheet, std::string(sheet_id), chart.id}));
+    return resource;
 }
 
 Resource comment_resource(std::uint64_t sheet, std::string_view sheet_id, const CommentThread& thread)
 {
-    return Resource(comment_resource_id(sheet_id, thread.id), std::string(resource_kinds::comment),
-                    format_a1(thread.c0, thread.r0))
-        .with_action(operation_action_spec("open", "Open comment anchor", operation_kinds::other,
+    Resource resource(comment_resource_id(sheet_id, thread.id), std::string(resource_kinds::comment),
+                      format_a1(thread.c0, thread.r0));
+    resource.actions.reserve(5);
+    resource.with_action(operation_action_spec("open", "Open comment anchor", operation_kinds::other,
                                            reveal_cell(sheet_id, thread.c0, thread.r0)))
         .with_action(edit_comment_spec(sheet, std::string(sheet_id), thread.id))
         .with_action(reply_comment_spec(sheet, std::string(sheet_id), thread.id))
@@ -103,6 +106,7 @@ Resource comment_resource(std::uint64_t sheet, std::string_view sheet_id, const 
             ZellixAction::SetCommentResolved{sheet, std::string(sheet_id), thread.id, !thread.resolved}))
         .with_action(delete_action_spec("delete", "Delete comment",
                                         ZellixAction::DeleteComment{sheet, std::string(sheet_id), thread.id}));
+    return resource;
 }
 
 Resource range_resource(const ActiveSheetPart& active)
@@ -119,6 +123,8 @@ Resource sheet_resource(const CommandContext& context, std::size_t position, con
     const std::uint64_t sheet = position;
     Resource resource(sheet_resource_id(entry.sheet_id), std::string(resource_kinds::sheet),
                       sheet_label(entry.name, position));
+    resource.actions.reserve(5);
+    resource.children.reserve(1 + annotations.charts.size() + annotations.comments.size());
     resource.with_action(operation_action_spec("open", "Open sheet", operation_kinds::other,
                                                ZellixOperation::RevealSheet{entry.sheet_id}));
     if (context.active && context.active->sheet_id == entry.sheet_id) {
