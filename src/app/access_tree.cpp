@@ -4,6 +4,7 @@
 
 #include "app/access_tree.hpp"
 
+#include "app/control_ids.hpp"
 #include "app/menus/toolbar_menu.hpp"
 #include "app/zellix_app.hpp"
 #include "base/a1.hpp"
@@ -47,11 +48,11 @@ std::optional<ToolbarItemText> toolbar_item_text(const ToolbarButton& button)
     }
     if (std::holds_alternative<menu_command::DocumentSettings>(*button.command)) {
         return ToolbarItemText{"Document settings", "Set workbook-wide currency, date, and time conventions",
-                               "zellix.toolbar.settings"};
+                               control_ids::document_settings};
     }
     if (std::holds_alternative<menu_command::AutoSum>(*button.command)) {
         return ToolbarItemText{"AutoSum", "Insert a sum for the numeric run above the active cell",
-                               "zellix.toolbar.autosum"};
+                               control_ids::autosum};
     }
     return std::nullopt;
 }
@@ -92,16 +93,16 @@ AccessNode actions_group(const ZellixApp& app)
     children.push_back(AccessNode(Role::button)
                            .with_label(app.grid.formula_view ? "Show calculated results" : "Show formulas")
                            .with_description("Toggle calculated values and raw formulas; shortcut Control+Shift+F")
-                           .with_automation_id("zellix.toolbar.formula-view")
+                           .with_automation_id(std::string(control_ids::formula_view))
                            .with_bounds(formula_view_button_rect(app))
                            .focusable());
     children.push_back(text_box("Name box", "Go to a cell or range; shortcut Control+G", selection_label(app.grid),
-                                "zellix.name-box", app.name_box_rect, app.name_box.has_value()));
+                                std::string(control_ids::name_box), app.name_box_rect, app.name_box.has_value()));
     children.push_back(text_box("Formula bar", "Edit the active cell's value or formula", formula_bar_text(app.grid),
-                                "zellix.formula-bar", app.formula_bar_rect, app.grid.editor.has_value()));
+                                std::string(control_ids::formula_bar), app.formula_bar_rect, app.grid.editor.has_value()));
     children.push_back(AccessNode(Role::button)
                            .with_label("Add sheet")
-                           .with_automation_id("zellix.new-sheet")
+                           .with_automation_id(std::string(control_ids::new_sheet))
                            .with_bounds(app.new_sheet_button_rect)
                            .focusable());
     return AccessNode(Role::toolbar).with_label("Spreadsheet actions").with_children(std::move(children));
@@ -122,7 +123,7 @@ AccessNode sheets_group(const ZellixApp& app)
         }
         tabs.push_back(AccessNode(Role::tab)
                            .with_label(app.sheet_names[i])
-                           .with_automation_id("zellix.tab:" + sheet_id_at(app, i))
+                           .with_automation_id(std::string(control_ids::tab_prefix) + sheet_id_at(app, i))
                            .with_bounds(bounds)
                            .with_position(i + 1, count)
                            .selected(i == app.active_sheet)
@@ -241,7 +242,7 @@ AccessNode card_button(std::string label, const std::string& id_prefix, std::str
 
 AccessNode chart_node(const Chart& chart)
 {
-    const std::string id = "zellix.annotation:chart:" + chart.id;
+    const std::string id = std::string(control_ids::annotation_prefix) + "chart:" + chart.id;
     const std::string corners = format_a1(chart.c0, chart.r0) + ":" + format_a1(chart.c1, chart.r1);
     std::vector<AccessNode> buttons;
     buttons.push_back(card_button("Open chart range", id, "open"));
@@ -258,7 +259,7 @@ AccessNode chart_node(const Chart& chart)
 
 AccessNode comment_node(const CommentThread& thread)
 {
-    const std::string id = "zellix.annotation:comment:" + thread.id;
+    const std::string id = std::string(control_ids::annotation_prefix) + "comment:" + thread.id;
     std::vector<AccessNode> buttons;
     buttons.push_back(card_button("Reply to comment", id, "reply"));
     buttons.push_back(card_button("Edit comment", id, "edit").with_value(thread.body));

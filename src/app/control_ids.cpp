@@ -3,6 +3,7 @@
 // buttons of the chart and comment cards.
 
 #include "app/annotation_commands.hpp"
+#include "app/control_ids.hpp"
 #include "app/menu_commands.hpp"
 #include "app/menus/toolbar_menu.hpp"
 #include "app/sheet_selection.hpp"
@@ -21,8 +22,8 @@ namespace {
 
 using varo_ui::app::ActivationKind;
 
-constexpr std::string_view tab_prefix = "zellix.tab:";
-constexpr std::string_view annotation_prefix = "zellix.annotation:";
+using control_ids::annotation_prefix;
+using control_ids::tab_prefix;
 
 // The three ":"-separated parts of an annotation id's rest; none for fewer or more.
 std::optional<std::array<std::string_view, 3>> three_parts(std::string_view rest)
@@ -121,18 +122,18 @@ bool ZellixApp::activate_control(automerge::Document& document, std::string_view
     status_message_held = false;
     if (const std::optional<ToolbarMenu> menu = menu_with_control_id(control_id)) {
         toggle_toolbar_menu(*this, *menu);
-    } else if (control_id == "zellix.toolbar.autosum") {
+    } else if (control_id == control_ids::autosum) {
         run_menu_command(*this, document, menu_command::AutoSum{});
-    } else if (control_id == "zellix.toolbar.settings") {
+    } else if (control_id == control_ids::document_settings) {
         run_menu_command(*this, document, menu_command::DocumentSettings{});
-    } else if (control_id == "zellix.toolbar.formula-view") {
+    } else if (control_id == control_ids::formula_view) {
         toggle_formula_view(*this);
-    } else if (control_id == "zellix.name-box") {
+    } else if (control_id == control_ids::name_box) {
         open_name_box(*this);
-    } else if (control_id == "zellix.formula-bar") {
+    } else if (control_id == control_ids::formula_bar) {
         begin_edit_if_closed(grid);
         redraw = true;
-    } else if (control_id == "zellix.new-sheet") {
+    } else if (control_id == control_ids::new_sheet) {
         add_sheet(*this, document);
     } else if (control_id.starts_with(tab_prefix)) {
         const std::string_view sheet_id = control_id.substr(tab_prefix.size());
