@@ -5,6 +5,7 @@
 namespace varo_ui::app {
 
 void Application::poll(automerge::Document&) {}
+void Application::before_exit(automerge::Document&) {}
 
 layout::NodeId Application::build_view_tree(layout::LayoutTree& tree, ViewState& state)
 {

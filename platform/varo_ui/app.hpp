@@ -100,6 +100,10 @@ public:
     // The per-frame update, called before every frame and on every idle
     // wake-up.
     virtual void poll(automerge::Document& document);
+    // Called once when the window closes, after the last update and before
+    // the application is destroyed: the place to write what must outlive
+    // the process. The default does nothing.
+    virtual void before_exit(automerge::Document& document);
     // Adds the application's nodes to the tree and returns its root; the
     // default adds one leaf filling its parent and registers it.
     virtual layout::NodeId build_view_tree(layout::LayoutTree& tree, ViewState& state);

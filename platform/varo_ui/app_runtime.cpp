@@ -150,6 +150,13 @@ void App::update()
     poll_operations();
 }
 
+void App::close()
+{
+    if (application_) {
+        application_->before_exit(state_.document);
+    }
+}
+
 bool App::frame_wanted() const
 {
     if (full_redraw_) {

@@ -80,6 +80,8 @@ public:
     // operations after the first one, and a poll of every running
     // lifecycle operation.
     void update();
+    // The window is closing: the application's last step before it goes.
+    void close();
     // Whether a frame should be drawn now.
     bool frame_wanted() const;
     // Whether the application animates (frames at a short interval).

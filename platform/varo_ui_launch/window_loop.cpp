@@ -336,6 +336,8 @@ WindowResult run_window(LaunchConfig config)
     access_bridge.reset();
     SDL_StopTextInput();
     SDL_DestroyWindow(window);
+    // The window is gone at once; what is left to save is written after.
+    app.close();
     SDL_Quit();
     return {};
 }

@@ -93,6 +93,9 @@ public:
 
     // ------------------------------------------------ the platform's interface
     void poll(automerge::Document& document) override;
+    // Waits for the running save, then saves the changes it does not hold
+    // (the open cell editor's text included); a failure goes to stderr.
+    void before_exit(automerge::Document& document) override;
     varo_ui::layout::NodeId build_view_tree(varo_ui::layout::LayoutTree& tree,
                                             varo_ui::app::ViewState& state) override;
     void apply_layout(const varo_ui::layout::Layout& layout, varo_ui::Point origin) override;

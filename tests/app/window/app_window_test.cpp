@@ -2,7 +2,8 @@
 // configuration folders: it creates and saves its workbook, opens it again
 // without writing it, and after being killed in the middle of saving a
 // stream of edits it opens a workbook holding every edit whose save had
-// completed. Its first window fits a small screen, and a FIFO where its
+// completed, and keeps what was typed right before its window closed. Its
+// first window fits a small screen, and a FIFO where its
 // workbook should be is kept aside without blocking the opening.
 
 #include "app_window.hpp"
@@ -230,6 +231,34 @@ TEST_F(AppWindow, TypedValueAndFormulaShowAndAreSavedAcrossARestart)
         expect_cells_drawn(window, "reopened");
         EXPECT_EQ(program->end(SIGTERM), 0);
     }
+}
+
+TEST_F(AppWindow, TextTypedRightBeforeClosingIsSaved)
+{
+    {
+        auto program = start(ZELLIX_PROGRAM, "closing");
+        std::string window;
+        ASSERT_TRUE(wait_until([&] { return !(window = window_id()).empty(); }, 30s)) << err("closing");
+        ASSERT_TRUE(wait_until([&] { return fs::exists(workbook()); }, 30s)); // the workbook is open
+        xdo({"windowmove", "--sync", window, "0", "0"});
+        xdo({"windowfocus", "--sync", window});
+        // One value entered, the next still in the cell editor when the
+        // window closes (SIGTERM ends the loop as the window's close does).
+        xdo({"type", "--delay", "40", "41"});
+        xdo({"key", "Return"});
+        xdo({"type", "--delay", "40", "closing"});
+        EXPECT_EQ(program->end(SIGTERM), 0);
+        EXPECT_EQ(err("closing"), "");
+    }
+    const auto saved = load(workbook());
+    ASSERT_TRUE(saved);
+    const auto sheet = doc_existing_sheet_map(*saved, 0);
+    ASSERT_TRUE(sheet);
+    const SheetContents contents = read_sheet_contents(*saved, *sheet, 0);
+    ASSERT_NE(contents.raw.find({0, 0}), nullptr);
+    EXPECT_EQ(*contents.raw.find({0, 0}), "41");
+    ASSERT_NE(contents.raw.find({0, 1}), nullptr);
+    EXPECT_EQ(*contents.raw.find({0, 1}), "closing");
 }
 
 } // namespace
