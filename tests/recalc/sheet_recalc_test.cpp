@@ -1,4 +1,4 @@
-#include "app/sheet_recalc.hpp"
+#include "recalc/sheet_recalc.hpp"
 #include "base/a1.hpp"
 #include "cell_text/format_index.hpp"
 #include "cell_text/result_format.hpp"

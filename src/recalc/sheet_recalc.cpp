@@ -1,4 +1,4 @@
-#include "app/sheet_recalc.hpp"
+#include "recalc/sheet_recalc.hpp"
 
 #include "cell_text/result_format.hpp"
 #include "formula/evaluator.hpp"

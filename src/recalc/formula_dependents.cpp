@@ -1,4 +1,4 @@
-#include "app/formula_dependents.hpp"
+#include "recalc/formula_dependents.hpp"
 
 #include "cell_text/formula_references.hpp"
 

@@ -1,4 +1,4 @@
-#include "app/workbook_objects.hpp"
+#include "recalc/workbook_objects.hpp"
 
 #include "doc/doc_values.hpp"
 #include "doc/sheet_cells.hpp"

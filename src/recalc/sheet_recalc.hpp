@@ -7,7 +7,7 @@
 // many, or a cycle is involved (whose values depend on the order of a whole
 // pass), the sheet is evaluated whole.
 
-#include "app/formula_dependents.hpp"
+#include "recalc/formula_dependents.hpp"
 #include "cell_text/format_index.hpp"
 #include "cell_text/number_format.hpp"
 #include "doc/sheet_cells.hpp"
