@@ -210,6 +210,37 @@ EncodedChange encode_change(const Change& change)
     return encode_change(header, views);
 }
 
+bool document_rebuilds(const Change& change, const ChangeHash& hash)
+{
+    const auto& others = change.other_actors;
+    for (std::size_t i = 0; i < others.size(); ++i) {
+        if (others[i] == change.actor || (i > 0 && !(others[i - 1] < others[i]))) {
+            return false;
+        }
+    }
+    std::vector<bool> used(1 + others.size(), false);
+    auto use = [&](const Id& id) {
+        if (id.actor < used.size()) {
+            used[id.actor] = true;
+        }
+    };
+    for (const auto& op : change.ops) {
+        if (op.obj.counter != 0) {
+            use(op.obj);
+        }
+        if (op.key.kind == Key::Kind::elem) {
+            use(op.key.elem);
+        }
+        for (const Id& p : op.pred) {
+            use(p);
+        }
+    }
+    if (std::find(used.begin() + 1, used.end(), false) != used.end()) {
+        return false;
+    }
+    return encode_change(change).hash == hash;
+}
+
 EncodedChange encode_change(const ChangeHeader& header, std::span<const OpView> ops)
 {
     return assemble_change(header, encode_change_columns(ops.size(), [&](std::size_t i) -> const OpView& { return ops[i]; }));

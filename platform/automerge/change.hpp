@@ -80,6 +80,12 @@ struct EncodedChange {
 EncodedChange encode_change(const ChangeHeader& header, std::span<const OpView> ops);
 EncodedChange encode_change(const Change& change);
 
+// Whether a document chunk can give back this change's exact bytes: it
+// rebuilds a change with only the other actors its ops refer to, sorted by
+// bytes, and columns as the encoder writes them. A peer may send changes
+// otherwise encoded; their hash covers those bytes all the same.
+bool document_rebuilds(const Change& change, const ChangeHash& hash);
+
 // Decodes a change chunk's (uncompressed) body. `ops_budget` is lowered by
 // the number of ops read and bounds them.
 Result<Change> decode_change_body(ByteSpan body, std::uint64_t& ops_budget);

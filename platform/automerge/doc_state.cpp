@@ -75,7 +75,7 @@ void DocState::record(ChangeRecord rec)
 }
 
 void DocState::record(const Change& change, const ChangeHash& hash, std::shared_ptr<const ByteBuf> chunk,
-                      std::uint32_t author)
+                      std::uint32_t author, bool saved_whole)
 {
     ChangeRecord rec;
     rec.hash = hash;
@@ -86,6 +86,7 @@ void DocState::record(const Change& change, const ChangeHash& hash, std::shared_
     rec.time = change.time;
     rec.message = change.message;
     rec.extra = change.extra;
+    rec.saved_whole = saved_whole;
     rec.chunk = std::move(chunk);
     rec.deps.reserve(change.deps.size());
     for (const auto& d : change.deps) {
@@ -111,6 +112,8 @@ Status DocState::apply_ready(Change& change, const ChangeHash& hash, std::shared
     if (change.seq != known + 1) {
         return Error{ErrorCode::parse, "changes out of order for actor " + change.actor.to_hex()};
     }
+    // Asked before the ops' actor indexes are mapped to the op set's.
+    const bool saved_whole = !document_rebuilds(change, hash);
     auto remap = [&](Id& id) { id.actor = map[id.actor]; };
     for (auto& op : change.ops) {
         if (op.obj.counter != 0) {
@@ -138,7 +141,7 @@ Status DocState::apply_ready(Change& change, const ChangeHash& hash, std::shared
                 return st;
             }
         }
-        record(change, hash, std::move(chunk), author);
+        record(change, hash, std::move(chunk), author, saved_whole);
     } catch (const std::bad_alloc&) {
         take_back();
         return Error{ErrorCode::out_of_memory, "out of memory while applying a change"};

@@ -71,6 +71,9 @@ struct ChangeRecord {
     std::shared_ptr<const ByteBuf> chunk;
     std::shared_ptr<const ChangeSource> source;
     std::uint32_t source_index = 0;
+    // Set when a document chunk could not rebuild this change's bytes (see
+    // document_rebuilds), so that a save keeps its chunk as it came.
+    bool saved_whole = false;
 
     std::uint64_t max_op() const { return start_op + op_count - 1; }
 };
@@ -107,9 +110,10 @@ struct DocState {
     // Applies a decoded change (or queues it while deps are missing), then
     // every queued change that became ready.
     Status apply_change(Change change, const ChangeHash& hash, std::shared_ptr<const ByteBuf> chunk);
-    // Records a change whose ops are already in the op set.
+    // Records a change whose ops are already in the op set; `saved_whole`
+    // as in ChangeRecord.
     void record(const Change& change, const ChangeHash& hash, std::shared_ptr<const ByteBuf> chunk,
-                std::uint32_t author);
+                std::uint32_t author, bool saved_whole);
     // The same for a record made already. Should an allocation fail, the
     // state is left as it was.
     void record(ChangeRecord rec);

@@ -490,22 +490,12 @@ namespace automerge {
 
 std::vector<std::uint8_t> Document::save() const
 {
-    auto state = committed_state();
-    auto out = detail::save_document_chunk(*state, true);
-    for (const auto& q : state->queue) {
-        detail::put_bytes(out, *q.chunk);
-    }
-    return out;
+    return detail::save_state(*committed_state(), true);
 }
 
 std::vector<std::uint8_t> Document::save_nocompress() const
 {
-    auto state = committed_state();
-    auto out = detail::save_document_chunk(*state, false);
-    for (const auto& q : state->queue) {
-        detail::put_bytes(out, *q.chunk);
-    }
-    return out;
+    return detail::save_state(*committed_state(), false);
 }
 
 } // namespace automerge

@@ -13,4 +13,9 @@ Status load_document_chunk(DocState& state, ByteSpan body, std::uint64_t& ops_bu
 // Writes the state as one document chunk (with its header).
 ByteBuf save_document_chunk(const DocState& state, bool deflate);
 
+// Writes the whole state: one document chunk, unless a change came in bytes
+// that a document chunk cannot give back (its hash would change); then every
+// change as its own chunk, in application order. The queued changes follow.
+ByteBuf save_state(const DocState& state, bool deflate);
+
 } // namespace automerge::detail

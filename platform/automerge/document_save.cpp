@@ -6,6 +6,7 @@
 #include "automerge/chunk.hpp"
 #include "automerge/document_chunk.hpp"
 #include <algorithm>
+#include <new>
 
 namespace automerge::detail {
 
@@ -66,6 +67,30 @@ ByteBuf save_document_chunk(const DocState& s, bool deflate)
     }
     const auto hash = sha256_chunk(ChunkType::document, body);
     return write_chunk(ChunkType::document, body, hash);
+}
+
+ByteBuf save_state(const DocState& s, bool deflate)
+{
+    ByteBuf out;
+    bool whole = false;
+    for (const auto& c : s.changes) {
+        whole = whole || c.saved_whole;
+    }
+    if (whole) {
+        for (const auto& c : s.changes) {
+            const auto chunk = chunk_of(c);
+            if (!chunk) {
+                throw std::bad_alloc();
+            }
+            put_bytes(out, *chunk);
+        }
+    } else {
+        out = save_document_chunk(s, deflate);
+    }
+    for (const auto& q : s.queue) {
+        put_bytes(out, *q.chunk);
+    }
+    return out;
 }
 
 } // namespace automerge::detail
