@@ -26,6 +26,7 @@ void bench_close(benchmark::State& state)
         return;
     }
     const bool close_step = state.range(0) != 0;
+    std::size_t cells = 0;
     for (auto _ : state) {
         state.PauseTiming();
         auto app = std::make_unique<ZellixApp>();
@@ -35,6 +36,7 @@ void bench_close(benchmark::State& state)
             std::this_thread::sleep_for(std::chrono::milliseconds(1));
         }
         app->poll(*live);
+        cells = app->grid.values ? app->grid.values->size() : 0;
         state.ResumeTiming();
         if (close_step) {
             app->before_exit(*live);
@@ -42,6 +44,7 @@ void bench_close(benchmark::State& state)
         app.reset();
         live.reset();
     }
+    state.counters["cells"] = static_cast<double>(cells);
 }
 
 } // namespace
