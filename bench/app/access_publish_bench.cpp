@@ -42,7 +42,7 @@ std::unique_ptr<OpenSheet> hundred_thousand_cells()
         }
     }
     tx.commit();
-    open->app->workbook_open = true;
+    open->app->persistence.workbook_open = true;
     refresh_after_change(*open->app, open->doc);
     const varo_ui::theme::Theme theme = varo_ui::theme::Theme::dark();
     const varo_ui::text_render::TextRenderer text = varo_ui::text_render::TextRenderer::fixed_width();

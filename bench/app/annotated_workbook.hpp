@@ -35,7 +35,7 @@ inline std::unique_ptr<AnnotatedWorkbook> annotated_workbook()
         bench::written(doc_put_comment(tx, n % 64, CommentThread{fresh_uuid(), "Ann", "Note " + std::to_string(n), 1, 1, 1, 1, false, {}}));
     }
     tx.commit();
-    open->app->workbook_open = true;
+    open->app->persistence.workbook_open = true;
     refresh_after_change(*open->app, open->doc);
     return open;
 }

@@ -31,7 +31,7 @@ void bench_close(benchmark::State& state)
         state.PauseTiming();
         auto app = std::make_unique<ZellixApp>();
         auto live = std::make_unique<automerge::Document>();
-        while (!app->workbook_open) {
+        while (!app->persistence.workbook_open) {
             app->poll(*live);
             std::this_thread::sleep_for(std::chrono::milliseconds(1));
         }

@@ -96,7 +96,7 @@ std::unique_ptr<OpenWorkbook> open_workbook(const std::vector<Cell>& cells, int 
         }
         tx.commit();
     }
-    open->app->workbook_open = true;
+    open->app->persistence.workbook_open = true;
     refresh_after_change(*open->app, open->doc);
     return open;
 }

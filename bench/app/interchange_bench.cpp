@@ -56,7 +56,7 @@ std::unique_ptr<OpenWorkbook> open_workbook(const Cells& cells)
         (void)set_cell_raw_in(tx, map, col, row, raw);
     });
     tx.commit();
-    open->app->workbook_open = true;
+    open->app->persistence.workbook_open = true;
     refresh_after_change(*open->app, open->doc);
     return open;
 }
@@ -142,8 +142,8 @@ void BM_ImportAtTheCellLimit(benchmark::State& state)
         }
         finish(*open);
         state.PauseTiming();
-        if (!open->app->status_message.starts_with("Imported 65536 cells")) {
-            state.SkipWithError(open->app->status_message.c_str());
+        if (!open->app->persistence.status_message.starts_with("Imported 65536 cells")) {
+            state.SkipWithError(open->app->persistence.status_message.c_str());
             break;
         }
         imported = open->app->grid.raw_inputs->size();
@@ -180,8 +180,8 @@ void BM_Export100000Cells(benchmark::State& state)
             break;
         }
         finish(*open);
-        if (!open->app->status_message.starts_with("Exported")) {
-            state.SkipWithError(open->app->status_message.c_str());
+        if (!open->app->persistence.status_message.starts_with("Exported")) {
+            state.SkipWithError(open->app->persistence.status_message.c_str());
             break;
         }
     }

@@ -55,7 +55,7 @@ inline bool prepare_saved_workbook_file(const std::string& prefix)
     // The structure the first refresh puts in place, so that opening the
     // file writes nothing.
     ZellixApp app;
-    app.workbook_open = true;
+    app.persistence.workbook_open = true;
     refresh_after_change(app, doc);
     const std::filesystem::path path = *workbook_store_path();
     std::filesystem::create_directories(path.parent_path());

@@ -34,7 +34,7 @@ void bench_startup(benchmark::State& state)
     for (auto _ : state) {
         ZellixApp app;
         automerge::Document live;
-        while (!app.workbook_open) {
+        while (!app.persistence.workbook_open) {
             app.poll(live);
             std::this_thread::sleep_for(std::chrono::milliseconds(1));
         }

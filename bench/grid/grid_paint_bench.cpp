@@ -50,7 +50,7 @@ struct Open {
             }
         }
         tx.commit();
-        app->workbook_open = true;
+        app->persistence.workbook_open = true;
         refresh_after_change(*app, doc);
         frame(); // lays the window out and fits the columns once
     }

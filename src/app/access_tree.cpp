@@ -217,7 +217,7 @@ AccessNode grid_node(const ZellixApp& app)
                                .with_children(std::move(cells)));
     }
 
-    const bool opening = !app.screenshot_mode && app.load_started && !app.workbook_open;
+    const bool opening = !app.persistence.screenshot_mode && app.load_started && !app.persistence.workbook_open;
     const std::string name = app.active_sheet < app.sheet_names.size() ? app.sheet_names[app.active_sheet]
                                                                         : std::string("Worksheet");
     return AccessNode(Role::grid)

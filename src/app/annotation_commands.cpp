@@ -40,53 +40,53 @@ void handle_annotation_action(ZellixApp& app, automerge::Document& document, Ann
         varo_ui::Overloaded{
             [&](annotation_action::Open& open) {
                 select_cell(app.grid, open.col, open.row);
-                app.status_message = "Opened " + format_a1(open.col, open.row);
+                app.persistence.status_message = "Opened " + format_a1(open.col, open.row);
             },
             [&](annotation_action::EditChart& edit) {
                 const Chart* chart = find_by_id(app.charts, edit.chart_id);
                 if (chart == nullptr) {
-                    app.status_message = "Chart no longer exists";
+                    app.persistence.status_message = "Chart no longer exists";
                     return;
                 }
                 const bool opened =
                     open_action_argument(app, document, chart_resource_id(sheet_id, chart->id), chart_edit_text(*chart));
-                app.status_message = opened ? "Edit chart: title | type | source range" : "Chart editor is no longer available";
+                app.persistence.status_message = opened ? "Edit chart: title | type | source range" : "Chart editor is no longer available";
             },
             [&](annotation_action::DeleteChart& remove) {
                 if (dispatch_or_report(app, document,
                                        ZellixAction::DeleteChart{sheet, sheet_id, std::move(remove.chart_id)})) {
-                    app.status_message = "Deleted chart";
+                    app.persistence.status_message = "Deleted chart";
                 }
             },
             [&](annotation_action::ReplyComment& reply) {
                 if (dispatch_or_report(app, document,
                                        make_reply_comment_action(sheet, sheet_id, std::move(reply.comment_id), "You",
                                                                  "Thanks \xe2\x80\x94 noted."))) {
-                    app.status_message = "Replied to comment";
+                    app.persistence.status_message = "Replied to comment";
                 }
             },
             [&](annotation_action::EditComment& edit) {
                 const CommentThread* thread = find_by_id(app.comments, edit.comment_id);
                 if (thread == nullptr) {
-                    app.status_message = "Comment no longer exists";
+                    app.persistence.status_message = "Comment no longer exists";
                     return;
                 }
                 const bool opened =
                     open_action_argument(app, document, comment_resource_id(sheet_id, thread->id), thread->body);
-                app.status_message = opened ? "Editing comment" : "Comment editor is no longer available";
+                app.persistence.status_message = opened ? "Editing comment" : "Comment editor is no longer available";
             },
             [&](annotation_action::SetResolved& resolve) {
                 const bool resolved = resolve.resolved;
                 if (dispatch_or_report(
                         app, document,
                         ZellixAction::SetCommentResolved{sheet, sheet_id, std::move(resolve.comment_id), resolved})) {
-                    app.status_message = resolved ? "Resolved comment" : "Reopened comment";
+                    app.persistence.status_message = resolved ? "Resolved comment" : "Reopened comment";
                 }
             },
             [&](annotation_action::DeleteComment& remove) {
                 if (dispatch_or_report(app, document,
                                        ZellixAction::DeleteComment{sheet, sheet_id, std::move(remove.comment_id)})) {
-                    app.status_message = "Deleted comment";
+                    app.persistence.status_message = "Deleted comment";
                 }
             },
         },

@@ -24,7 +24,7 @@ bool dispatch_or_report(ZellixApp& app, automerge::Document& document, ZellixAct
     if (outcome.ok()) {
         return true;
     }
-    app.status_message = outcome.error().display_text();
+    app.persistence.status_message = outcome.error().display_text();
     app.redraw = true;
     return false;
 }

@@ -35,7 +35,7 @@ bool refused_as_too_large(ZellixApp& app, std::uint64_t cells, std::string_view 
     if (cells <= action_limits::cells_per_action) {
         return false;
     }
-    app.status_message = std::string(what) + " too large: " + std::to_string(cells)
+    app.persistence.status_message = std::string(what) + " too large: " + std::to_string(cells)
         + " cells (one edit holds at most " + std::to_string(action_limits::cells_per_action) + ")";
     app.redraw = true;
     return true;
@@ -141,7 +141,7 @@ void fill_selection(ZellixApp& app, automerge::Document& document)
         return;
     }
     select_range(app.grid, source.c0, source.r0, target.c1, target.r1);
-    app.status_message = "Filled " + selection_label(app.grid);
+    app.persistence.status_message = "Filled " + selection_label(app.grid);
     app.redraw = true;
 }
 
@@ -152,7 +152,7 @@ void fill_from_edge(ZellixApp& app, automerge::Document& document, bool down)
 {
     const CellRange bounds = selection_bounds(app.grid);
     if (down ? bounds.r1 <= bounds.r0 : bounds.c1 <= bounds.c0) {
-        app.status_message = down ? "Select two or more rows to fill down" : "Select two or more columns to fill right";
+        app.persistence.status_message = down ? "Select two or more rows to fill down" : "Select two or more columns to fill right";
         app.redraw = true;
         return;
     }
@@ -186,7 +186,7 @@ void fill_from_edge(ZellixApp& app, automerge::Document& document, bool down)
     if (!dispatch_cell_edits(app, document, std::move(edits))) {
         return;
     }
-    app.status_message = (down ? "Filled down " : "Filled right ") + selection_label(app.grid);
+    app.persistence.status_message = (down ? "Filled down " : "Filled right ") + selection_label(app.grid);
     app.redraw = true;
 }
 
@@ -199,7 +199,7 @@ void fill_right(ZellixApp& app, automerge::Document& document) { fill_from_edge(
 void take_grid_status_note(ZellixApp& app)
 {
     if (std::optional<std::string> note = std::exchange(app.grid.status_note, std::nullopt)) {
-        app.status_message = std::move(*note);
+        app.persistence.status_message = std::move(*note);
         app.redraw = true;
     }
 }

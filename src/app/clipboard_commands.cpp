@@ -48,14 +48,14 @@ void copy_selection(ZellixApp& app, bool cut)
         },
         cut);
     if (!copied) {
-        app.status_message = copied.error();
+        app.persistence.status_message = copied.error();
         app.redraw = true;
         return;
     }
     varo_ui::text_selection::clipboard_copy(copied->text);
     app.clipboard = std::move(*copied);
     const char* verb = cut ? "Cut" : "Copied";
-    app.status_message = app.grid.saved_ranges.empty()
+    app.persistence.status_message = app.grid.saved_ranges.empty()
                              ? std::string(verb) + " " + selection_label(app.grid)
                              : std::string(verb) + " bounding range " + format_a1(area.c0, area.r0);
     app.redraw = true;
@@ -67,13 +67,13 @@ void paste_clipboard(ZellixApp& app, automerge::Document& document)
     const std::optional<std::string> system_text = varo_ui::text_selection::clipboard_paste();
     const bool internal = app.clipboard && (!system_text || *system_text == app.clipboard->text);
     if (!internal && !system_text) {
-        app.status_message = "Clipboard is empty";
+        app.persistence.status_message = "Clipboard is empty";
         return;
     }
     if (internal) {
         auto plan = plan_clipboard_paste(*app.clipboard, target);
         if (!plan) {
-            app.status_message = plan.error();
+            app.persistence.status_message = plan.error();
             return;
         }
         if (plan->writes.empty()) {
@@ -89,7 +89,7 @@ void paste_clipboard(ZellixApp& app, automerge::Document& document)
         const Currency currency = effective_currency(app.locale, app.doc_settings);
         auto plan = plan_text_paste(*system_text, target.c0, target.r0, currency);
         if (!plan) {
-            app.status_message = plan.error();
+            app.persistence.status_message = plan.error();
             return;
         }
         if (!dispatch_paste(app, document, std::move(*plan), target)) {
@@ -97,7 +97,7 @@ void paste_clipboard(ZellixApp& app, automerge::Document& document)
         }
     }
     refresh_after_change(app, document);
-    app.status_message = "Pasted into " + selection_label(app.grid);
+    app.persistence.status_message = "Pasted into " + selection_label(app.grid);
     app.redraw = true;
 }
 

@@ -119,7 +119,7 @@ bool ZellixApp::activate_control(automerge::Document& document, std::string_view
     if (kind != ActivationKind::invoke && kind != ActivationKind::toggle) {
         return false;
     }
-    status_message_held = false;
+    persistence.status_message_held = false;
     if (const std::optional<ToolbarMenu> menu = menu_with_control_id(control_id)) {
         toggle_toolbar_menu(*this, *menu);
     } else if (control_id == control_ids::autosum) {

@@ -54,7 +54,7 @@ void start_export_picker(ZellixApp& app, SpreadsheetFormat format)
                                               .filter(file_filter_for_format(format))
                                               .send();
     app.pending_pick = PendingPick{PickKind::Export, format, std::nullopt, std::move(reply)};
-    app.status_message = "Choose where to save…";
+    app.persistence.status_message = "Choose where to save…";
 }
 
 void start_import_picker(ZellixApp& app, SpreadsheetFormat format)
@@ -68,7 +68,7 @@ void start_import_picker(ZellixApp& app, SpreadsheetFormat format)
                                               .all_files()
                                               .send();
     app.pending_pick = PendingPick{PickKind::Import, format, std::nullopt, std::move(reply)};
-    app.status_message = "Choose a ." + std::string(spreadsheet_format_extension(format)) + " file to import…";
+    app.persistence.status_message = "Choose a ." + std::string(spreadsheet_format_extension(format)) + " file to import…";
 }
 
 void poll_file_chooser(ZellixApp& app, automerge::Document& document)
@@ -85,8 +85,8 @@ void poll_file_chooser(ZellixApp& app, automerge::Document& document)
         return;
     case platform_threads::ReceiveState::disconnected:
         app.pending_pick.reset();
-        app.status_message = "File chooser disconnected before returning a selection";
-        end_operation(app, origin, Failed{"zellix.portal_disconnected", app.status_message});
+        app.persistence.status_message = "File chooser disconnected before returning a selection";
+        end_operation(app, origin, Failed{"zellix.portal_disconnected", app.persistence.status_message});
         return;
     case platform_threads::ReceiveState::value:
         break;
@@ -99,7 +99,7 @@ void poll_file_chooser(ZellixApp& app, automerge::Document& document)
                            kind == PickKind::Export ? InterchangeDirection::Export : InterchangeDirection::Import;
                        if (auto failure =
                                start_interchange_job(app, document, direction, format, picked.path, origin)) {
-                           app.status_message = "Spreadsheet operation failed: " + *failure;
+                           app.persistence.status_message = "Spreadsheet operation failed: " + *failure;
                            if (origin && app.lifecycle_operation == origin) {
                                finish_file_operation(app, *failure);
                            }
@@ -109,7 +109,7 @@ void poll_file_chooser(ZellixApp& app, automerge::Document& document)
                        end_operation(app, origin, Cancelled{"spreadsheet file selection was cancelled"});
                    },
                    [&](varo_ui::portal::PickFailed& failed) {
-                       app.status_message = "File chooser unavailable: " + failed.message;
+                       app.persistence.status_message = "File chooser unavailable: " + failed.message;
                        end_operation(app, origin, Failed{"zellix.portal_failed", failed.message});
                    },
                },

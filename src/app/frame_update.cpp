@@ -38,9 +38,9 @@ namespace {
 void fail_load_start(ZellixApp& app, automerge::Document& document, const std::string& text)
 {
     // A workbook file there was never read: keep it out of the next save's way.
-    app.status_message = "Could not start workbook load: " + text + keep_saved_workbook_aside(app);
-    app.status_message_held = true;
-    app.last_persistence_failure = persistence_now();
+    app.persistence.status_message = "Could not start workbook load: " + text + keep_saved_workbook_aside(app);
+    app.persistence.status_message_held = true;
+    app.persistence.last_persistence_failure = persistence_now();
     finish_document_open(app, document, std::nullopt);
 }
 
@@ -48,12 +48,12 @@ void fail_load_start(ZellixApp& app, automerge::Document& document, const std::s
 
 void start_workbook_load(ZellixApp& app, automerge::Document& document)
 {
-    if (app.screenshot_mode) {
+    if (app.persistence.screenshot_mode) {
         finish_document_open(app, document, std::nullopt);
         return;
     }
     Heads heads = document.heads();
-    if (app.persistence_generation == std::numeric_limits<std::uint64_t>::max()) {
+    if (app.persistence.persistence_generation == std::numeric_limits<std::uint64_t>::max()) {
         fail_load_start(app, document, "workbook persistence generation is exhausted; restart Zellix");
         return;
     }
@@ -62,7 +62,7 @@ void start_workbook_load(ZellixApp& app, automerge::Document& document)
         fail_load_start(app, document, "no per-user data directory is available");
         return;
     }
-    const std::uint64_t generation = app.persistence_generation + 1;
+    const std::uint64_t generation = app.persistence.persistence_generation + 1;
     auto [sender, receiver] = platform_threads::channel<PersistenceResult>();
     auto started = platform_threads::spawn_named(
         "zellix-persistence-load", [sender = std::move(sender), path = std::move(*path), generation]() mutable {
@@ -72,12 +72,12 @@ void start_workbook_load(ZellixApp& app, automerge::Document& document)
         fail_load_start(app, document, "could not start workbook load worker: " + started.error().message);
         return;
     }
-    app.persistence_thread.hold(std::move(started.thread()));
-    app.persistence_generation = generation;
-    app.persistence_receiver.emplace(std::move(receiver));
-    app.persistence_job = PersistenceJob::load(generation);
+    app.persistence.persistence_thread.hold(std::move(started.thread()));
+    app.persistence.persistence_generation = generation;
+    app.persistence.persistence_receiver.emplace(std::move(receiver));
+    app.persistence.persistence_job = PersistenceJob::load(generation);
     app.load_heads = std::move(heads);
-    app.status_message = "Loading workbook…";
+    app.persistence.status_message = "Loading workbook…";
 }
 
 void take_pending_reveal(ZellixApp& app, automerge::Document& document)
@@ -88,7 +88,7 @@ void take_pending_reveal(ZellixApp& app, automerge::Document& document)
     }
     const std::optional<std::uint64_t> index = doc_find_sheet_by_id(document, reveal->sheet_id);
     if (!index) {
-        app.status_message = "That sheet no longer exists";
+        app.persistence.status_message = "That sheet no longer exists";
         return;
     }
     if (!select_sheet(app, document, *index)) {
@@ -97,7 +97,7 @@ void take_pending_reveal(ZellixApp& app, automerge::Document& document)
     const CellAddress cell = reveal->cell.value_or(CellAddress{0, 0});
     select_cell(app.grid, cell.col, cell.row);
     const std::string name = *index < app.sheet_names.size() ? app.sheet_names[*index] : std::string();
-    app.status_message = "Went to " + name + "!" + format_a1(cell.col, cell.row);
+    app.persistence.status_message = "Went to " + name + "!" + format_a1(cell.col, cell.row);
 }
 
 void update_status_line(ZellixApp& app)
@@ -114,14 +114,14 @@ void update_status_line(ZellixApp& app)
 
 void ZellixApp::poll(automerge::Document& document)
 {
-    if (!workbook_open) {
+    if (!persistence.workbook_open) {
         locale = load_locale_setting();
         if (!load_started) {
             load_started = true;
             start_workbook_load(*this, document);
         }
         poll_persistence(*this, document);
-        if (!workbook_open) {
+        if (!persistence.workbook_open) {
             return;
         }
     }
@@ -133,7 +133,7 @@ void ZellixApp::poll(automerge::Document& document)
     poll_persistence(*this, document);
     refresh_after_change(*this, document);
     update_status_line(*this);
-    start_workbook_save(*this, document);
+    start_workbook_save(persistence, document);
 }
 
 } // namespace zellix

@@ -66,7 +66,7 @@ void go_to_reference(ZellixApp& app, std::string_view submitted)
     const std::optional<A1Address> second =
         colon == std::string_view::npos ? first : grid_cell(typed.substr(colon + 1));
     if (!first || !second) {
-        app.status_message = "Invalid cell reference: " + std::string(typed);
+        app.persistence.status_message = "Invalid cell reference: " + std::string(typed);
         return;
     }
     if (*first == *second) {
@@ -74,7 +74,7 @@ void go_to_reference(ZellixApp& app, std::string_view submitted)
     } else {
         select_range(app.grid, first->col, first->row, second->col, second->row);
     }
-    app.status_message = "Went to " + selection_label(app.grid);
+    app.persistence.status_message = "Went to " + selection_label(app.grid);
 }
 
 // The rename label takes every event while it is open; a committed new name
@@ -106,7 +106,7 @@ void rename_label_event(ZellixApp& app, automerge::Document& document, const var
         return;
     }
     refresh_after_change(app, document);
-    app.status_message = "Renamed sheet to " + name;
+    app.persistence.status_message = "Renamed sheet to " + name;
 }
 
 // The name box takes every event while it is open, but a press outside it
@@ -181,7 +181,7 @@ bool ZellixApp::handle_event(automerge::Document& document, const varo_ui::event
 {
     const double scale = safe_scale(window_scale);
     if (user_action(event)) {
-        status_message_held = false;
+        persistence.status_message_held = false;
     }
     // Presses carry their own position too: it is the one they act at.
     if (const auto* move = std::get_if<varo_ui::events::PointerMove>(&event)) {

@@ -47,11 +47,11 @@ void stage(ZellixApp& app, InterchangeResult result)
     if (auto* imported = std::get_if<ImportedTables>(&*result.outcome)) {
         staged.state = StagedState::ImportReady;
         staged.payload = std::move(imported->tables);
-        app.status_message = "Spreadsheet import is ready to apply";
+        app.persistence.status_message = "Spreadsheet import is ready to apply";
     } else {
         staged.state = StagedState::ExportReady;
         staged.payload = std::move(std::get<ExportedFile>(*result.outcome));
-        app.status_message = "Spreadsheet export is ready to save";
+        app.persistence.status_message = "Spreadsheet export is ready to save";
     }
     // A result staged before and never committed goes, its file with it.
     app.staged_interchange = std::move(staged);
@@ -60,25 +60,25 @@ void stage(ZellixApp& app, InterchangeResult result)
 void apply_at_once(ZellixApp& app, automerge::Document& document, InterchangeResult result)
 {
     if (!result.outcome) {
-        app.status_message = "Spreadsheet operation failed: " + result.outcome.error();
+        app.persistence.status_message = "Spreadsheet operation failed: " + result.outcome.error();
         return;
     }
     if (auto* imported = std::get_if<ImportedTables>(&*result.outcome)) {
         auto applied = apply_imported_workbook(app, document, imported->tables);
         if (!applied) {
-            app.status_message = "Spreadsheet operation failed: " + applied.error();
+            app.persistence.status_message = "Spreadsheet operation failed: " + applied.error();
             return;
         }
-        app.status_message = "Imported " + std::to_string(*applied) + " cells from ." + extension(result.format) + " "
+        app.persistence.status_message = "Imported " + std::to_string(*applied) + " cells from ." + extension(result.format) + " "
             + path_display_name(result.path);
         return;
     }
     const fs::path temporary = std::get<ExportedFile>(*result.outcome).release();
     if (auto failure = finish_export(temporary, result.path)) {
-        app.status_message = "Spreadsheet operation failed: " + *failure;
+        app.persistence.status_message = "Spreadsheet operation failed: " + *failure;
         return;
     }
-    app.status_message = "Exported ." + extension(result.format) + " to " + path_display_name(result.path);
+    app.persistence.status_message = "Exported ." + extension(result.format) + " to " + path_display_name(result.path);
 }
 
 } // namespace
@@ -118,7 +118,7 @@ std::optional<std::string> start_interchange_job(ZellixApp& app, automerge::Docu
     app.interchange_receiver.emplace(std::move(receiver));
     app.running_interchange = generation;
     app.running_interchange_origin = std::move(origin);
-    app.status_message = (direction == InterchangeDirection::Import ? "Importing ." : "Exporting .") + extension(format)
+    app.persistence.status_message = (direction == InterchangeDirection::Import ? "Importing ." : "Exporting .") + extension(format)
         + "…";
     return std::nullopt;
 }
@@ -139,10 +139,10 @@ void poll_interchange(ZellixApp& app, automerge::Document& document)
             app.cancelled_interchange.reset();
         }
         app.running_interchange.reset();
-        app.status_message = "Spreadsheet worker disconnected";
+        app.persistence.status_message = "Spreadsheet worker disconnected";
         // Only the operation that started the job ends with it.
         if (origin && app.lifecycle_operation == origin) {
-            finish_file_operation(app, app.status_message);
+            finish_file_operation(app, app.persistence.status_message);
         }
         return;
     }
@@ -176,9 +176,9 @@ void poll_interchange(ZellixApp& app, automerge::Document& document)
         return;
     }
     if (!result.outcome) {
-        app.status_message =
+        app.persistence.status_message =
             "Spreadsheet ." + extension(result.format) + " operation failed: " + result.outcome.error();
-        finish_file_operation(app, app.status_message);
+        finish_file_operation(app, app.persistence.status_message);
         return;
     }
     stage(app, std::move(result));

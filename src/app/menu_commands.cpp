@@ -40,7 +40,7 @@ std::optional<std::vector<CellAddress>> format_targets(ZellixApp& app)
 {
     std::optional<std::vector<CellAddress>> cells = selected_cells(app.grid, action_limits::cells_per_action);
     if (!cells) {
-        app.status_message = "Selection too large to format: " + std::to_string(selected_cell_count(app.grid))
+        app.persistence.status_message = "Selection too large to format: " + std::to_string(selected_cell_count(app.grid))
             + " cells (one edit holds at most " + std::to_string(action_limits::cells_per_action) + ")";
     }
     return cells;
@@ -76,14 +76,14 @@ void apply_format(ZellixApp& app, automerge::Document& document, NumberFormat fo
         return;
     }
     if (write_formats(app, document, format)) {
-        app.status_message = "Applied " + number_format_display_name(format) + " to " + selection_label(app.grid);
+        app.persistence.status_message = "Applied " + number_format_display_name(format) + " to " + selection_label(app.grid);
     }
 }
 
 void clear_format(ZellixApp& app, automerge::Document& document)
 {
     if (write_formats(app, document, NumberFormat::general())) {
-        app.status_message = "Cleared format on " + selection_label(app.grid);
+        app.persistence.status_message = "Cleared format on " + selection_label(app.grid);
     }
 }
 
@@ -112,12 +112,12 @@ void auto_sum(ZellixApp& app, automerge::Document& document)
 {
     const CellAddress cell = active_cell(app.grid);
     if (cell.row == 0) {
-        app.status_message = "Nothing above to sum";
+        app.persistence.status_message = "Nothing above to sum";
         return;
     }
     const std::uint32_t run = numeric_run_above(app, document, cell.col, cell.row);
     if (run == 0) {
-        app.status_message = "No numeric run above";
+        app.persistence.status_message = "No numeric run above";
         return;
     }
     const std::string formula =
@@ -129,7 +129,7 @@ void auto_sum(ZellixApp& app, automerge::Document& document)
         return;
     }
     refresh_after_change(app, document);
-    app.status_message = "Inserted " + formula;
+    app.persistence.status_message = "Inserted " + formula;
 }
 
 void open_document_settings(ZellixApp& app)
@@ -167,7 +167,7 @@ void toggle_formula_view(ZellixApp& app)
     app.grid.layout_dirty = true;
     app.grid.needs_redraw = true;
     app.redraw = true;
-    app.status_message = app.grid.formula_view ? "Showing formulas" : "Showing results";
+    app.persistence.status_message = app.grid.formula_view ? "Showing formulas" : "Showing results";
 }
 
 void press_setting_chip(ZellixApp& app, automerge::Document& document, const SettingHit& hit)

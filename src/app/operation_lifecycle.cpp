@@ -115,11 +115,11 @@ void go_to_cell(ZellixApp& app, std::string_view reference)
     const std::optional<A1Address> address = parse_a1(first);
     // An address past the sheet's grid names no cell either.
     if (!address || address->col >= grid_column_count || address->row >= grid_row_count) {
-        app.status_message = "'" + std::string(trimmed) + "' is not a valid cell reference";
+        app.persistence.status_message = "'" + std::string(trimmed) + "' is not a valid cell reference";
         return;
     }
     select_cell(app.grid, address->col, address->row);
-    app.status_message = "Jumped to " + ascii_upper(first);
+    app.persistence.status_message = "Jumped to " + ascii_upper(first);
 }
 
 const SheetSnapshot* snapshot_of(const ZellixApp& app, std::string_view sheet_id)
@@ -203,12 +203,12 @@ std::optional<std::string> commit_staged(ZellixApp& app, automerge::Document& do
     if (auto* exported = std::get_if<ExportedFile>(&staged.payload)) {
         failure = finish_export(exported->release(), staged.path);
         if (!failure) {
-            app.status_message = "Exported ." + extension(staged.format) + " to " + path_display_name(staged.path);
+            app.persistence.status_message = "Exported ." + extension(staged.format) + " to " + path_display_name(staged.path);
         }
     } else if (auto* tables = std::get_if<std::vector<SheetTable>>(&staged.payload)) {
         auto applied = apply_imported_workbook(app, document, *tables);
         if (applied) {
-            app.status_message = "Imported " + std::to_string(*applied) + " cells from ." + extension(staged.format)
+            app.persistence.status_message = "Imported " + std::to_string(*applied) + " cells from ." + extension(staged.format)
                 + " " + path_display_name(staged.path);
         } else {
             failure = applied.error();
@@ -217,7 +217,7 @@ std::optional<std::string> commit_staged(ZellixApp& app, automerge::Document& do
         failure = "nothing was staged to commit";
     }
     if (failure) {
-        app.status_message = "Spreadsheet operation failed: " + *failure;
+        app.persistence.status_message = "Spreadsheet operation failed: " + *failure;
     }
     return failure;
 }
@@ -297,7 +297,7 @@ std::optional<op::OperationOutcome> ZellixApp::poll_operation(op::OperationId id
             cancelled_interchange = running_interchange;
         }
         lifecycle_operation.reset();
-        status_message = "Spreadsheet operation cancelled";
+        persistence.status_message = "Spreadsheet operation cancelled";
         operation_outcome =
             op::OperationOutcome{id, op::Cancelled{"spreadsheet operation cancelled before it changed data or files"}};
     }
@@ -323,8 +323,8 @@ void start_queued_file_request(ZellixApp& app, automerge::Document& document)
     app.lifecycle_operation = request->id;
     if (auto failure = start_interchange_job(app, document, file->direction, file->format,
                                              file->path.value_or(std::string()), request->id)) {
-        app.status_message = "Spreadsheet operation failed: " + *failure;
-        finish_file_operation(app, app.status_message);
+        app.persistence.status_message = "Spreadsheet operation failed: " + *failure;
+        finish_file_operation(app, app.persistence.status_message);
     }
 }
 

@@ -25,7 +25,7 @@ Color black(std::uint8_t alpha) { return Color::from_rgba8(0, 0, 0, alpha); }
 
 void draw_loading_overlay(const ChromePainter& p, const ZellixApp& app)
 {
-    if (!app.loading_shown && (app.screenshot_mode || !app.load_started || app.workbook_open)) {
+    if (!app.loading_shown && (app.persistence.screenshot_mode || !app.load_started || app.persistence.workbook_open)) {
         return;
     }
     const Rect& g = app.grid_area_rect;

@@ -22,13 +22,13 @@ namespace zellix {
 
 namespace {
 
-void stamp_failure(ZellixApp& app) { app.last_persistence_failure = persistence_now(); }
+void stamp_failure(ZellixApp& app) { app.persistence.last_persistence_failure = persistence_now(); }
 
 // Protects the file when the workbook opens without it.
 void open_without_saved_workbook(ZellixApp& app, automerge::Document& document)
 {
-    app.status_message += keep_saved_workbook_aside(app);
-    app.status_message_held = true;
+    app.persistence.status_message += keep_saved_workbook_aside(app);
+    app.persistence.status_message_held = true;
     finish_document_open(app, document, std::nullopt);
 }
 
@@ -77,9 +77,9 @@ void handle_load(ZellixApp& app, automerge::Document& document, WorkbookLoadOutc
     }
     if (auto* failed = std::get_if<WorkbookLoadFailed>(&outcome)) {
         // The load worker kept the file aside already, and says where.
-        app.status_message = "Could not load saved workbook: " + failed->text;
-        app.status_message_held = true;
-        app.unreadable_workbook_in_place = app.unreadable_workbook_in_place || failed->unreadable_workbook_in_place;
+        app.persistence.status_message = "Could not load saved workbook: " + failed->text;
+        app.persistence.status_message_held = true;
+        app.persistence.unreadable_workbook_in_place = app.persistence.unreadable_workbook_in_place || failed->unreadable_workbook_in_place;
         stamp_failure(app);
         finish_document_open(app, document, std::nullopt);
         return;
@@ -101,14 +101,14 @@ void handle_load(ZellixApp& app, automerge::Document& document, WorkbookLoadOutc
             finish_document_open(app, document, loaded.heads);
             return;
         }
-        app.status_message = "Saved workbook could not be merged: " + merged.error().message;
+        app.persistence.status_message = "Saved workbook could not be merged: " + merged.error().message;
         stamp_failure(app);
         open_without_saved_workbook(app, document);
         return;
     }
     if (const auto failure = import_saved_sheets(app, document, loaded.document)) {
-        app.status_message = "Could not import saved workbook: " + *failure + keep_saved_workbook_aside(app);
-        app.status_message_held = true;
+        app.persistence.status_message = "Could not import saved workbook: " + *failure + keep_saved_workbook_aside(app);
+        app.persistence.status_message_held = true;
         stamp_failure(app);
     }
     app.load_heads = document.heads();
@@ -118,15 +118,15 @@ void handle_load(ZellixApp& app, automerge::Document& document, WorkbookLoadOutc
 void handle_save(ZellixApp& app, const WorkbookSaveReply& reply)
 {
     if (std::holds_alternative<WorkbookSaved>(reply.outcome)) {
-        const bool had_failed = app.last_persistence_failure.has_value();
-        app.last_persistence_failure.reset();
-        app.saved_heads = reply.heads;
-        if (had_failed && !app.status_message_held) {
-            app.status_message = "Workbook saved";
+        const bool had_failed = app.persistence.last_persistence_failure.has_value();
+        app.persistence.last_persistence_failure.reset();
+        app.persistence.saved_heads = reply.heads;
+        if (had_failed && !app.persistence.status_message_held) {
+            app.persistence.status_message = "Workbook saved";
         }
         return;
     }
-    app.status_message =
+    app.persistence.status_message =
         "Could not save workbook: " + std::get<WorkbookSaveFailed>(reply.outcome).text + "; changes will be retried";
     stamp_failure(app);
 }
@@ -145,37 +145,37 @@ std::string keep_saved_workbook_aside(ZellixApp& app)
     }
     const KeptUnreadableWorkbook kept = keep_unreadable_workbook(*path, std::chrono::system_clock::now());
     if (kept.left_in_place) {
-        app.unreadable_workbook_in_place = true;
+        app.persistence.unreadable_workbook_in_place = true;
     }
     return kept_workbook_note(kept);
 }
 
 void poll_persistence(ZellixApp& app, automerge::Document& document)
 {
-    if (!app.persistence_receiver) {
+    if (!app.persistence.persistence_receiver) {
         return;
     }
-    platform_threads::Received<PersistenceResult> received = app.persistence_receiver->try_receive();
+    platform_threads::Received<PersistenceResult> received = app.persistence.persistence_receiver->try_receive();
     switch (received.state) {
     case platform_threads::ReceiveState::empty:
         return;
     case platform_threads::ReceiveState::disconnected: {
-        app.persistence_receiver.reset();
-        const PersistenceJobKind kind = app.persistence_job.kind;
-        app.persistence_job = PersistenceJob::none();
+        app.persistence.persistence_receiver.reset();
+        const PersistenceJobKind kind = app.persistence.persistence_job.kind;
+        app.persistence.persistence_job = PersistenceJob::none();
         stamp_failure(app);
         switch (kind) {
         case PersistenceJobKind::none:
-            app.status_message = "Workbook persistence worker disconnected";
+            app.persistence.status_message = "Workbook persistence worker disconnected";
             break;
         case PersistenceJobKind::load:
-            app.status_message = "Workbook load worker disconnected; opening a new workbook";
+            app.persistence.status_message = "Workbook load worker disconnected; opening a new workbook";
             break;
         case PersistenceJobKind::save:
-            app.status_message = "Workbook save worker disconnected; changes will be retried";
+            app.persistence.status_message = "Workbook save worker disconnected; changes will be retried";
             break;
         }
-        if (!app.workbook_open) {
+        if (!app.persistence.workbook_open) {
             open_without_saved_workbook(app, document);
         }
         return;
@@ -183,22 +183,22 @@ void poll_persistence(ZellixApp& app, automerge::Document& document)
     case platform_threads::ReceiveState::value:
         break;
     }
-    app.persistence_receiver.reset();
-    if (app.persistence_job.kind == PersistenceJobKind::none) {
+    app.persistence.persistence_receiver.reset();
+    if (app.persistence.persistence_job.kind == PersistenceJobKind::none) {
         return;
     }
     PersistenceResult& result = *received.value;
     const std::uint64_t generation = std::visit([](const auto& reply) { return reply.generation; }, result);
-    if (generation != app.persistence_job.generation) {
-        app.persistence_job = PersistenceJob::none();
+    if (generation != app.persistence.persistence_job.generation) {
+        app.persistence.persistence_job = PersistenceJob::none();
         stamp_failure(app);
-        app.status_message = "Discarded a stale workbook persistence result; changes will be retried";
-        if (!app.workbook_open) {
+        app.persistence.status_message = "Discarded a stale workbook persistence result; changes will be retried";
+        if (!app.persistence.workbook_open) {
             open_without_saved_workbook(app, document);
         }
         return;
     }
-    const PersistenceJob job = std::exchange(app.persistence_job, PersistenceJob::none());
+    const PersistenceJob job = std::exchange(app.persistence.persistence_job, PersistenceJob::none());
     if (auto* load = std::get_if<WorkbookLoadReply>(&result); load != nullptr && job.kind == PersistenceJobKind::load) {
         handle_load(app, document, std::move(load->outcome));
         return;
@@ -208,7 +208,7 @@ void poll_persistence(ZellixApp& app, automerge::Document& document)
         handle_save(app, *save);
         return;
     }
-    app.status_message = "Discarded a stale workbook persistence result";
+    app.persistence.status_message = "Discarded a stale workbook persistence result";
 }
 
 void finish_document_open(ZellixApp& app, automerge::Document& document, const std::optional<Heads>& loaded_heads)
@@ -217,7 +217,7 @@ void finish_document_open(ZellixApp& app, automerge::Document& document, const s
         automerge::Transaction tx = std::move(*opened);
         automerge::Status created;
         if (doc_is_empty(tx)) {
-            if (app.screenshot_mode) {
+            if (app.persistence.screenshot_mode) {
                 created = write_sample_workbook(tx);
                 app.active_sheet = 0;
                 select_cell(app.grid, 4, 1); // E2
@@ -237,7 +237,7 @@ void finish_document_open(ZellixApp& app, automerge::Document& document, const s
         } else {
             // A half-written new workbook is taken back whole.
             tx.rollback();
-            app.status_message = "Could not create the new workbook: " + created.error().message;
+            app.persistence.status_message = "Could not create the new workbook: " + created.error().message;
         }
     }
     // The saved baseline: what was loaded, unchanged, needs no save.
@@ -245,8 +245,8 @@ void finish_document_open(ZellixApp& app, automerge::Document& document, const s
     const std::optional<Heads> at_load_start = std::exchange(app.load_heads, std::nullopt);
     const bool nothing_before_load = !at_load_start || at_load_start->empty();
     const bool loaded_as_is = !loaded_heads || *loaded_heads == current;
-    app.saved_heads = nothing_before_load && loaded_as_is ? current : Heads{};
-    app.workbook_open = true;
+    app.persistence.saved_heads = nothing_before_load && loaded_as_is ? current : Heads{};
+    app.persistence.workbook_open = true;
 }
 
 ImportedSheet saved_sheet_for_import(const automerge::Document& loaded, std::uint64_t index,

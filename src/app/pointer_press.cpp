@@ -117,7 +117,7 @@ bool fx_press(ZellixApp& app)
         editor_insert_text(app.grid, "=");
     }
     set_editor_caret(app.grid, text::scalar_count(formula_bar_text(app.grid)), false);
-    app.status_message = "Editing formula";
+    app.persistence.status_message = "Editing formula";
     app.redraw = true;
     return true;
 }

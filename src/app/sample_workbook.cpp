@@ -157,7 +157,7 @@ void add_sample_annotations(ZellixApp& app, automerge::Document& document)
     // before anything draws.
     refresh_after_change(app, document);
     if (added) {
-        app.status_message = "2 charts and 1 resolved comment thread added";
+        app.persistence.status_message = "2 charts and 1 resolved comment thread added";
     }
     show_status_pill(app);
 }

@@ -15,24 +15,24 @@ void ZellixApp::before_exit(automerge::Document& document)
 {
     // Before the workbook opens nothing can have been typed into it; the
     // load under way is joined when the application goes.
-    if (!workbook_open || screenshot_mode) {
+    if (!persistence.workbook_open || persistence.screenshot_mode) {
         return;
     }
     // Text typed into the cell editor is kept as if the user had pressed
     // Enter; a refused commit leaves the document as it was.
     (void)commit_open_editor(*this, document);
-    persistence_thread.join();
+    persistence.persistence_thread.join();
     poll_persistence(*this, document);
-    if (unreadable_workbook_in_place || document.heads() == saved_heads) {
+    if (persistence.unreadable_workbook_in_place || document.heads() == persistence.saved_heads) {
         return;
     }
     // The last chance to save: no back-off after an earlier failure.
-    last_persistence_failure.reset();
-    start_workbook_save(*this, document);
-    persistence_thread.join();
+    persistence.last_persistence_failure.reset();
+    start_workbook_save(persistence, document);
+    persistence.persistence_thread.join();
     poll_persistence(*this, document);
-    if (document.heads() != saved_heads) {
-        std::fprintf(stderr, "zellix: the last changes were not saved before closing: %s\n", status_message.c_str());
+    if (document.heads() != persistence.saved_heads) {
+        std::fprintf(stderr, "zellix: the last changes were not saved before closing: %s\n", persistence.status_message.c_str());
     }
 }
 

@@ -58,7 +58,7 @@ void open_toolbar_menu(ZellixApp& app, ToolbarMenu menu)
 
 void status_in_pill(ZellixApp& app, std::string message)
 {
-    app.status_message = std::move(message);
+    app.persistence.status_message = std::move(message);
     show_status_pill(app);
 }
 
@@ -246,7 +246,7 @@ ShotFrame compose_shot(const varo_ui::shot::ShotRequest& request, const varo_ui:
 
     frame.app = std::make_unique<ZellixApp>();
     ZellixApp& app = *frame.app;
-    app.screenshot_mode = true;
+    app.persistence.screenshot_mode = true;
     const Scene scene = scene_named(request.scene);
     frame.theme = shot_theme_from_environment();
     if (request.text_scale) {

@@ -20,7 +20,7 @@ bool select_sheet(ZellixApp& app, automerge::Document& document, std::uint64_t i
     // keeps are never replaced here.
     select_cell(app.grid, 0, 0);
     refresh_after_change(app, document);
-    app.status_message = "Sheet: " + (index < app.sheet_names.size() ? app.sheet_names[index] : std::string());
+    app.persistence.status_message = "Sheet: " + (index < app.sheet_names.size() ? app.sheet_names[index] : std::string());
     return true;
 }
 

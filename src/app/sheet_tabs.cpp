@@ -75,7 +75,7 @@ void set_tab_colour(ZellixApp& app, automerge::Document& document, std::uint64_t
         return;
     }
     refresh_after_change(app, document);
-    app.status_message = colour ? "Set tab colour" : "Cleared tab colour";
+    app.persistence.status_message = colour ? "Set tab colour" : "Cleared tab colour";
 }
 
 void begin_rename(ZellixApp& app, std::uint64_t index)
@@ -99,7 +99,7 @@ void duplicate_sheet(ZellixApp& app, automerge::Document& document, std::uint64_
         return;
     }
     show_new_active_sheet(app, document, index + 1);
-    app.status_message = "Duplicated sheet";
+    app.persistence.status_message = "Duplicated sheet";
 }
 
 void insert_sheet_after(ZellixApp& app, automerge::Document& document, std::uint64_t index)
@@ -113,7 +113,7 @@ void insert_sheet_after(ZellixApp& app, automerge::Document& document, std::uint
         return;
     }
     show_new_active_sheet(app, document, at);
-    app.status_message = "Inserted sheet";
+    app.persistence.status_message = "Inserted sheet";
 }
 
 // Moves sheet `index` one place left (`to` = index - 1) or right.
@@ -128,14 +128,14 @@ void move_sheet(ZellixApp& app, automerge::Document& document, std::uint64_t ind
     // The moved sheet becomes active (the editor was committed before).
     app.active_sheet = to;
     refresh_after_change(app, document);
-    app.status_message = to < index ? "Moved sheet left" : "Moved sheet right";
+    app.persistence.status_message = to < index ? "Moved sheet left" : "Moved sheet right";
 }
 
 void delete_sheet(ZellixApp& app, automerge::Document& document, std::uint64_t index)
 {
     const std::uint64_t count = doc_sheet_count_existing(document);
     if (count < 2) {
-        app.status_message = "A workbook keeps at least one sheet";
+        app.persistence.status_message = "A workbook keeps at least one sheet";
         return;
     }
     if (!dispatch_or_report(app, document, ZellixAction::DeleteSheet{index, document_sheet_id(document, index)})) {
@@ -147,7 +147,7 @@ void delete_sheet(ZellixApp& app, automerge::Document& document, std::uint64_t i
         active -= 1;
     }
     show_new_active_sheet(app, document, remaining == 0 ? 0 : std::min(active, remaining - 1));
-    app.status_message = "Deleted sheet";
+    app.persistence.status_message = "Deleted sheet";
 }
 
 // The open menu's panel above its tab (the "+" button when the tab is not
@@ -174,7 +174,7 @@ void add_sheet(ZellixApp& app, automerge::Document& document)
         return;
     }
     show_new_active_sheet(app, document, count);
-    app.status_message = "Added sheet";
+    app.persistence.status_message = "Added sheet";
 }
 
 void open_tab_menu(ZellixApp& app, std::uint64_t index)

@@ -51,7 +51,7 @@ std::optional<std::string> selection_summary(const ZellixApp& app, NumberFormat 
 std::optional<std::string> status_line_text(const ZellixApp& app, NumberFormat active_format)
 {
     const std::optional<std::string> summary = selection_summary(app, active_format);
-    const std::string message(text::trim_white_space(app.status_message));
+    const std::string message(text::trim_white_space(app.persistence.status_message));
     if (message.empty() || message == "Ready") {
         if (summary) {
             return summary;

@@ -5,9 +5,9 @@
 // status text, the search catalog and the state of the background jobs.
 // The platform makes every call on its own thread, one at a time.
 //
-// The fields of the workbook's persistence (receiver, job, generation,
-// saved heads, failure time, open flags, status message) come from
-// PersistenceState, so the save check serves the application directly.
+// The workbook's persistence (receiver, job, generation, saved heads,
+// failure time, open flags, status message) is its own part, `persistence`,
+// which the save check takes by itself.
 
 #include "actions/locale.hpp"
 #include "actions/zellix_action.hpp"
@@ -84,7 +84,7 @@ struct PendingFileRequest {
     ZellixOperation operation;
 };
 
-class ZellixApp : public varo_ui::app::Application, public PersistenceState {
+class ZellixApp : public varo_ui::app::Application {
 public:
     // Builds the application as it starts: nothing read, no thread started,
     // status "Ready".
@@ -139,6 +139,12 @@ public:
                                                          const varo_actions::action::EncodedAction& encoded) override;
     std::optional<varo_ui::operation::OperationOutcome> poll_operation(varo_ui::operation::OperationId id,
                                                                        bool cancel) override;
+
+    // ------------------------------------------------ persistence
+    // The load and save of the workbook and the status message. Declared
+    // first, so its worker is joined after everything else has gone, as a
+    // save under way completes before the process ends.
+    PersistenceState persistence;
 
     // ------------------------------------------------ view and widgets
     GridView grid;
@@ -197,14 +203,13 @@ public:
     NumberFormat active_format = NumberFormat::general();
 
     // ------------------------------------------------ status
-    // (status_message comes from PersistenceState.)
+    // (status_message is the persistence part's.)
     std::string status_line;
     varo_ui::status_bubble::StatusBubble status_bubble{varo_ui::status_bubble::default_hold};
     bool pill_shown = false;
     bool loading_shown = false;
 
-    // ------------------------------------------------ persistence
-    // (the rest comes from PersistenceState.)
+    // ------------------------------------------------ loading
     std::optional<Heads> load_heads;
     bool load_started = false;
 
@@ -244,8 +249,8 @@ public:
     // ------------------------------------------------ worker threads
     // The import or export worker, joined before the next starts and when
     // the application goes (declared last, so joined first: nothing it
-    // reports to is gone before it ends). The load or save worker is
-    // PersistenceState's, joined after it.
+    // reports to is gone before it ends). The load or save worker is the
+    // persistence part's, joined after it.
     platform_threads::JoiningThread interchange_thread;
 };
 

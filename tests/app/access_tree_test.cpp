@@ -34,7 +34,7 @@ struct Window {
 
     explicit Window(bool laid_out = true)
     {
-        app.screenshot_mode = true;
+        app.persistence.screenshot_mode = true;
         app.poll(doc);
         if (laid_out) {
             frame();
@@ -425,7 +425,7 @@ TEST(AccessTree, TheGridIsBusyWhileTheWorkbookOpensOrLoadingShows)
     opening.load_started = true;
     EXPECT_TRUE(grid(opening.build_access_tree()).flags.busy);
     EXPECT_EQ(grid(opening.build_access_tree()).label, "Worksheet");
-    opening.screenshot_mode = true;
+    opening.persistence.screenshot_mode = true;
     EXPECT_FALSE(grid(opening.build_access_tree()).flags.busy);
 }
 

@@ -118,7 +118,7 @@ TEST(ActionSpecsGolden, EverySpecOfAFixedWorkbookBuildsWhatTheGoldenSays)
         written(doc_put_comment(tx, 0, CommentThread{"thread-1", "Ann", "Check", 2, 0, 2, 0, true, {}}));
         written(doc_put_comment(tx, 1, CommentThread{"thread-2", "Bo", "Open", 0, 0, 0, 0, false, {}}));
     });
-    app.workbook_open = true;
+    app.persistence.workbook_open = true;
     refresh_after_change(app, doc);
     select_range(app.grid, 1, 1, 2, 2); // B2:C3, AutoSum at C3 over C1:C2
 

@@ -50,7 +50,7 @@ struct Running {
     Running()
     {
         auto made = std::make_unique<ZellixApp>();
-        made->screenshot_mode = true;
+        made->persistence.screenshot_mode = true;
         app = made.get();
         running.install(std::move(made));
         register_app_actions(running);
@@ -132,7 +132,7 @@ TEST(SampleAnnotations, TheCardsShowBeforeAnyOtherUpdate)
     EXPECT_TRUE(has_text(cards, "Ilvo \xc2\xb7 B2:E2 \xc2\xb7 Resolved"));
     EXPECT_TRUE(has_text(cards, "1 reply \xc2\xb7 Reopen"));
     EXPECT_EQ(r.app->card_hits.size(), 3u + 3u + 5u);
-    EXPECT_EQ(r.app->status_message, "2 charts and 1 resolved comment thread added");
+    EXPECT_EQ(r.app->persistence.status_message, "2 charts and 1 resolved comment thread added");
     if (const char* shots = std::getenv("ZELLIX_CARD_SHOTS")) {
         // The window with its cards in the platform's fonts, to look at.
         const varo_ui::text_render::TextRenderer fonts = varo_ui::text_render::make_text_renderer();
@@ -224,7 +224,7 @@ TEST(CardButtons, EachButtonDoesWhatItSays)
              ASSERT_EQ(hits.size(), 5u);
              EXPECT_EQ(hits[4].action, AnnotationAction(act::SetResolved{id, true}));
              r.press(hits[4].action);
-             EXPECT_EQ(r.app->status_message, "Resolved comment");
+             EXPECT_EQ(r.app->persistence.status_message, "Resolved comment");
              EXPECT_TRUE(r.app->comments.at(0).resolved);
          }},
     };
@@ -239,7 +239,7 @@ TEST(CardButtons, EachButtonDoesWhatItSays)
         ASSERT_EQ(hits[c.button].action, c.action(id));
         r.app->redraw = false;
         r.press(hits[c.button].action);
-        EXPECT_EQ(r.app->status_message, c.status);
+        EXPECT_EQ(r.app->persistence.status_message, c.status);
         EXPECT_TRUE(r.app->redraw);
         c.check(r, id);
     }
@@ -280,7 +280,7 @@ TEST(CardButtons, EditsOfWhatIsGoneOpenNothing)
                           Case{act::EditComment{"no-such-thread"}, "Comment no longer exists"}}) {
         SCOPED_TRACE(c.status);
         r.press(c.action);
-        EXPECT_EQ(r.app->status_message, c.status);
+        EXPECT_EQ(r.app->persistence.status_message, c.status);
         EXPECT_FALSE(r.app->palette.is_open());
     }
     // Still in the caches, but a peer removed them from the document: the
@@ -293,11 +293,11 @@ TEST(CardButtons, EditsOfWhatIsGoneOpenNothing)
     };
     removed_by_peer([&](automerge::Transaction& tx) { return doc_delete_chart(tx, 0, chart_id); });
     r.press(act::EditChart{chart_id});
-    EXPECT_EQ(r.app->status_message, "Chart editor is no longer available");
+    EXPECT_EQ(r.app->persistence.status_message, "Chart editor is no longer available");
     EXPECT_EQ(r.app->charts.size(), 1u);
     removed_by_peer([&](automerge::Transaction& tx) { return doc_delete_comment(tx, 0, comment_id); });
     r.press(act::EditComment{comment_id});
-    EXPECT_EQ(r.app->status_message, "Comment editor is no longer available");
+    EXPECT_EQ(r.app->persistence.status_message, "Comment editor is no longer available");
     EXPECT_TRUE(r.app->comments.empty());
     EXPECT_FALSE(r.app->palette.is_open());
 }

@@ -20,10 +20,10 @@ TEST(ZellixAppObject, StartsWithNothingRead)
     EXPECT_FALSE(app.active_sheet_resource());
     EXPECT_EQ(app.operation_kinds(), std::vector<std::string>{"zellix.operation"});
     EXPECT_EQ(app.all_operation_kinds(), std::set<std::string>{"zellix.operation"});
-    EXPECT_EQ(app.status_message, "Ready");
-    EXPECT_FALSE(app.workbook_open);
+    EXPECT_EQ(app.persistence.status_message, "Ready");
+    EXPECT_FALSE(app.persistence.workbook_open);
     EXPECT_FALSE(app.load_started);
-    EXPECT_EQ(app.persistence_generation, 0u);
+    EXPECT_EQ(app.persistence.persistence_generation, 0u);
     EXPECT_EQ(app.interchange_generation, 0u);
     EXPECT_EQ(app.locale, Locale{});
     EXPECT_EQ(app.doc_settings, (DocSettings{2, 255, 255}));
@@ -57,10 +57,10 @@ TEST(ZellixAppObject, AnimatesOnlyWhileTheBubbleDoesAndNeverUnderReducedMotion)
 TEST(ZellixAppObject, DispatchReportsOnceAndNamesTheActiveSheet)
 {
     ZellixApp app;
-    app.screenshot_mode = true;
+    app.persistence.screenshot_mode = true;
     automerge::Document doc;
     app.poll(doc);
-    ASSERT_TRUE(app.workbook_open);
+    ASSERT_TRUE(app.persistence.workbook_open);
     EXPECT_EQ(app.active_sheet_resource(), varo_ui::value::Value::text("Budget"));
     EXPECT_FALSE(app.take_dispatch_report());
     const auto before = doc.heads();

@@ -98,7 +98,7 @@ inline bool poll_until(ZellixApp& app, automerge::Document& doc, const std::func
 inline bool poll_until_settled(ZellixApp& app, automerge::Document& doc)
 {
     return poll_until(app, doc, [&] {
-        return app.workbook_open && !app.persistence_receiver && app.persistence_job.kind == PersistenceJobKind::none;
+        return app.persistence.workbook_open && !app.persistence.persistence_receiver && app.persistence.persistence_job.kind == PersistenceJobKind::none;
     });
 }
 

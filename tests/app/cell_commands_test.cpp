@@ -21,7 +21,7 @@ struct Open {
 
     Open()
     {
-        app.screenshot_mode = true;
+        app.persistence.screenshot_mode = true;
         app.poll(doc);
         app.poll(doc);
     }
@@ -123,7 +123,7 @@ TEST(FillCommands, FillDownMovesReferencesAndCarriesTheTopFormat)
     EXPECT_EQ(o.raw("K3"), "");
     EXPECT_EQ(o.raw("L4"), "0.07");
     EXPECT_EQ(o.format("L4"), NumberFormat::percent());
-    EXPECT_EQ(o.app.status_message, "Filled down J1:L4");
+    EXPECT_EQ(o.app.persistence.status_message, "Filled down J1:L4");
     EXPECT_EQ(o.app.grid.current_range, (SelectionRange{9, 0, 11, 3}));
 
     o.type({{"J10", "a"}, {"J11", "b"}});
@@ -131,7 +131,7 @@ TEST(FillCommands, FillDownMovesReferencesAndCarriesTheTopFormat)
     fill_right(o.app, o.doc);
     EXPECT_EQ(o.raw("K10"), "a");
     EXPECT_EQ(o.raw("K11"), "b");
-    EXPECT_EQ(o.app.status_message, "Filled right J10:K11");
+    EXPECT_EQ(o.app.persistence.status_message, "Filled right J10:K11");
 }
 
 TEST(FillCommands, OneRowOrColumnOrTooManyCellsWriteNothing)
@@ -140,13 +140,13 @@ TEST(FillCommands, OneRowOrColumnOrTooManyCellsWriteNothing)
     const auto before = o.doc.heads();
     select_range(o.app.grid, 9, 0, 12, 0);
     fill_down(o.app, o.doc);
-    EXPECT_EQ(o.app.status_message, "Select two or more rows to fill down");
+    EXPECT_EQ(o.app.persistence.status_message, "Select two or more rows to fill down");
     select_range(o.app.grid, 9, 0, 9, 5);
     fill_right(o.app, o.doc);
-    EXPECT_EQ(o.app.status_message, "Select two or more columns to fill right");
+    EXPECT_EQ(o.app.persistence.status_message, "Select two or more columns to fill right");
     select_range(o.app.grid, 9, 0, 9, 40000); // a column far beyond one action
     fill_down(o.app, o.doc);
-    EXPECT_EQ(o.app.status_message, "Fill down too large: 40000 cells (one edit holds at most 16384)");
+    EXPECT_EQ(o.app.persistence.status_message, "Fill down too large: 40000 cells (one edit holds at most 16384)");
     EXPECT_EQ(o.doc.heads(), before);
 }
 
@@ -185,7 +185,7 @@ TEST(FillCommands, FillHandleExtendsSeriesDownAndRight)
             for (std::size_t i = 0; i < s.filled.size(); ++i) {
                 EXPECT_EQ(o.raw(cell(n + i)), s.filled[i]) << i;
             }
-            EXPECT_EQ(o.app.status_message, "Filled J1:" + cell(n + s.filled.size() - 1));
+            EXPECT_EQ(o.app.persistence.status_message, "Filled J1:" + cell(n + s.filled.size() - 1));
             EXPECT_FALSE(o.app.grid.pending_fill.has_value());
         }
     }

@@ -53,7 +53,7 @@ void calm(OpenWindow& o)
 {
     o.app.status_bubble = varo_ui::status_bubble::StatusBubble{};
     o.app.pill_shown = false;
-    o.app.status_message = "Ready";
+    o.app.persistence.status_message = "Ready";
     o.app.active_format = NumberFormat::general();
 }
 
@@ -439,16 +439,16 @@ TEST(Overlays, LoadingOverlayPillAndPalettePlacement)
     EXPECT_TRUE(has_text(overlays_of(o.app), "Opening workbook…"));
     o.app.loading_shown = false;
     // Outside screenshot mode the overlay shows while the load runs.
-    o.app.screenshot_mode = false;
-    o.app.workbook_open = false;
+    o.app.persistence.screenshot_mode = false;
+    o.app.persistence.workbook_open = false;
     EXPECT_TRUE(has_text(overlays_of(o.app), "Opening workbook…"));
-    o.app.workbook_open = true;
-    o.app.screenshot_mode = true;
+    o.app.persistence.workbook_open = true;
+    o.app.persistence.screenshot_mode = true;
 
     // An empty status line shows no pill, even forced.
     show_status_pill(o.app);
     EXPECT_TRUE(overlays_of(o.app).empty());
-    o.app.status_message = "Saved";
+    o.app.persistence.status_message = "Saved";
     EXPECT_FALSE(overlays_of(o.app).empty());
     // Under reduced motion the pill shows fully or not at all.
     o.app.pill_shown = false;

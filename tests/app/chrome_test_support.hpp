@@ -43,7 +43,7 @@ struct OpenWindow {
 
     OpenWindow()
     {
-        app.screenshot_mode = true;
+        app.persistence.screenshot_mode = true;
         app.poll(doc);
         app.poll(doc);
         frame();

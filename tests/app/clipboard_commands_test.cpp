@@ -62,12 +62,12 @@ TEST_F(Clipboard, CopiedFormulasPasteWithMovedReferencesAndFormats)
 {
     select(0, 0, 1, 1);
     copy_selection(app_, false);
-    EXPECT_EQ(app_.status_message, "Copied A1:B2");
+    EXPECT_EQ(app_.persistence.status_message, "Copied A1:B2");
     EXPECT_EQ(clip::clipboard_paste(), "2\t20\n50.00%\t250.00%");
 
     select(3, 4, 3, 4);
     paste_clipboard(app_, doc_);
-    EXPECT_EQ(app_.status_message, "Pasted into D5:E6");
+    EXPECT_EQ(app_.persistence.status_message, "Pasted into D5:E6");
     EXPECT_EQ(raw("E5"), "=D5*10");
     EXPECT_EQ(raw("E6"), "=SUM(D5:D6)");
     EXPECT_EQ(shown(app_, "D6"), "50.00%");
@@ -86,7 +86,7 @@ TEST_F(Clipboard, TextFromAnotherProgramIsTypedAndTheCopyStays)
     clip::clipboard_copy("7\t$3.50\r\n\tx\n");
     select(2, 2, 2, 2);
     paste_clipboard(app_, doc_);
-    EXPECT_EQ(app_.status_message, "Pasted into C3:D4");
+    EXPECT_EQ(app_.persistence.status_message, "Pasted into C3:D4");
     EXPECT_EQ(raw("C3"), "7");
     EXPECT_EQ(shown(app_, "D3"), "$3.50");
     EXPECT_EQ(raw("D4"), "x");
@@ -97,7 +97,7 @@ TEST_F(Clipboard, CutMovesTheCellsOnce)
 {
     select(0, 0, 1, 0);
     copy_selection(app_, true);
-    EXPECT_EQ(app_.status_message, "Cut A1:B1");
+    EXPECT_EQ(app_.persistence.status_message, "Cut A1:B1");
     EXPECT_EQ(raw("A1"), "2"); // nothing moves before the paste
     select(1, 3, 1, 3);
     paste_clipboard(app_, doc_);
@@ -115,21 +115,21 @@ TEST_F(Clipboard, HugeSelectionsAreRefusedWithAStatus)
     const Heads before = doc_.heads();
     select(0, 0, 0, 1048575);
     copy_selection(app_, false);
-    EXPECT_EQ(app_.status_message, "Too many cells to copy: 1048576, at most 16384");
+    EXPECT_EQ(app_.persistence.status_message, "Too many cells to copy: 1048576, at most 16384");
     EXPECT_EQ(app_.clipboard->text, "2"); // the earlier copy stays
     paste_clipboard(app_, doc_);
-    EXPECT_EQ(app_.status_message, "Too many cells to paste: 1048576, at most 16384");
+    EXPECT_EQ(app_.persistence.status_message, "Too many cells to paste: 1048576, at most 16384");
     EXPECT_EQ(doc_.heads(), before);
 }
 
 TEST_F(Clipboard, NothingToPasteAndSeveralRanges)
 {
     paste_clipboard(app_, doc_);
-    EXPECT_EQ(app_.status_message, "Clipboard is empty");
+    EXPECT_EQ(app_.persistence.status_message, "Clipboard is empty");
     app_.grid.saved_ranges = {SelectionRange::cell(3, 3)};
     app_.grid.current_range = SelectionRange::cell(1, 1);
     copy_selection(app_, false);
-    EXPECT_EQ(app_.status_message, "Copied bounding range B2");
+    EXPECT_EQ(app_.persistence.status_message, "Copied bounding range B2");
     EXPECT_EQ(app_.clipboard->rows.size(), 3u);
 }
 
@@ -137,12 +137,12 @@ TEST_F(Clipboard, ShortcutsCopyCutAndPaste)
 {
     select(1, 0, 1, 0);
     EXPECT_TRUE(key("c"));
-    EXPECT_EQ(app_.status_message, "Copied B1");
+    EXPECT_EQ(app_.persistence.status_message, "Copied B1");
     select(1, 5, 1, 5);
     EXPECT_TRUE(key("V"));
     EXPECT_EQ(raw("B6"), "=A6*10");
     EXPECT_TRUE(key("x"));
-    EXPECT_EQ(app_.status_message, "Cut B6");
+    EXPECT_EQ(app_.persistence.status_message, "Cut B6");
     // A plain v is typed into the cell; with the editor open the shortcut
     // pastes the clipboard's text into it, and the cut waits.
     key("v", false);

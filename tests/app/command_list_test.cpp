@@ -39,7 +39,7 @@ struct OneSheet {
                 written(set_cell_by_a1(tx, 0, a1, raw));
             }
         });
-        app.workbook_open = true;
+        app.persistence.workbook_open = true;
         refresh_after_change(app, doc);
     }
 

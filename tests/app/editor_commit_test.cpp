@@ -100,7 +100,7 @@ TEST(EndingTheEditor, ATextTooLongForACellStaysInTheEditorWhateverEndsIt)
         EXPECT_EQ(w.app.grid.editor->text.size(), 40000u);
         EXPECT_EQ(w.app.grid.editor->col, 1u);
         EXPECT_EQ(w.app.grid.editor->row, 1u);
-        EXPECT_EQ(w.app.status_message, too_long_message);
+        EXPECT_EQ(w.app.persistence.status_message, too_long_message);
         EXPECT_EQ(w.doc.heads(), heads);
         EXPECT_EQ(w.app.active_sheet, 0u);
         EXPECT_EQ(w.app.grid.current_range, range);
@@ -125,7 +125,7 @@ TEST(EndingTheEditor, TheTypedTextIsWrittenToItsSheetBeforeTheStepRuns)
         step.run(w);
 
         EXPECT_EQ(stored_on(w, "Budget", 1, 1), "typed");
-        EXPECT_NE(w.app.status_message, too_long_message);
+        EXPECT_NE(w.app.persistence.status_message, too_long_message);
     }
 }
 
@@ -138,7 +138,7 @@ TEST(EndingTheEditor, SheetCommandsRunOnceTheEditorIsCommitted)
     EXPECT_EQ(w.names(), (Names{"Budget", "Sales", "Sheet3"}));
     EXPECT_EQ(w.app.active_sheet, 2u);
     EXPECT_FALSE(w.app.grid.editor.has_value());
-    EXPECT_EQ(w.app.status_message, "Added sheet");
+    EXPECT_EQ(w.app.persistence.status_message, "Added sheet");
 
     select_cell(w.app.grid, 0, 0);
     w.type("y");

@@ -26,7 +26,7 @@ struct EventWindow {
 
     explicit EventWindow(varo_ui::Size window = {1280, 800}) : size(window)
     {
-        app.screenshot_mode = true;
+        app.persistence.screenshot_mode = true;
         app.poll(doc);
         app.poll(doc);
         frame();

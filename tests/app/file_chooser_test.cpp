@@ -76,14 +76,14 @@ TEST_F(FileChooser, ExportSuggestsTheSheetsNameAndAChosenPathRunsTheJob)
     const fs::path destination = root_ / "chosen.ods";
     answer("path " + destination.string());
     ASSERT_TRUE(run_file_menu_command(app_, menu_command::ExportOds{}));
-    EXPECT_EQ(app_.status_message, "Choose where to save…");
+    EXPECT_EQ(app_.persistence.status_message, "Choose where to save…");
     // A second request while this one is open changes nothing.
     ASSERT_TRUE(run_file_menu_command(app_, menu_command::ImportCsv{}));
     EXPECT_EQ(app_.pending_pick->kind, PickKind::Export);
-    EXPECT_EQ(app_.status_message, "Choose where to save…");
+    EXPECT_EQ(app_.persistence.status_message, "Choose where to save…");
     ASSERT_TRUE(replied());
     ASSERT_TRUE(poll_until(app_, doc_, [&] { return !app_.running_interchange; }));
-    EXPECT_EQ(app_.status_message, "Exported .ods to chosen.ods");
+    EXPECT_EQ(app_.persistence.status_message, "Exported .ods to chosen.ods");
     EXPECT_TRUE(fs::exists(destination));
     EXPECT_NE(log().find("SaveFile title=Export spreadsheet|accept_label=Export"), std::string::npos) << log();
     EXPECT_NE(log().find("current_name=Budget/2024.ods"), std::string::npos) << log();
@@ -98,10 +98,10 @@ TEST_F(FileChooser, ImportOffersAllFilesAndImportsTheChosenFile)
     std::ofstream(source) << "name,age\nAda,36\n";
     answer("path " + source.string());
     run_file_menu_command(app_, menu_command::ImportCsv{});
-    EXPECT_EQ(app_.status_message, "Choose a .csv file to import…");
+    EXPECT_EQ(app_.persistence.status_message, "Choose a .csv file to import…");
     ASSERT_TRUE(replied());
     ASSERT_TRUE(poll_until(app_, doc_, [&] { return !app_.running_interchange; }));
-    EXPECT_EQ(app_.status_message, "Imported 4 cells from .csv people.csv");
+    EXPECT_EQ(app_.persistence.status_message, "Imported 4 cells from .csv people.csv");
     EXPECT_EQ(app_.sheet_names.back(), "people");
     EXPECT_NE(log().find("OpenFile title=Import spreadsheet|accept_label=Import|filters=CSV:*.csv;All files:*"),
               std::string::npos)
@@ -113,9 +113,9 @@ TEST_F(FileChooser, CancelAndFailureReplies)
     // A cancelled menu chooser: the status keeps its text, nothing starts.
     answer("cancel");
     start_import_picker(app_, SpreadsheetFormat::Xlsx);
-    app_.status_message = "before";
+    app_.persistence.status_message = "before";
     ASSERT_TRUE(replied());
-    EXPECT_EQ(app_.status_message, "before");
+    EXPECT_EQ(app_.persistence.status_message, "before");
     EXPECT_FALSE(app_.running_interchange);
     EXPECT_EQ(app_.interchange_generation, 0u);
 
@@ -135,12 +135,12 @@ TEST_F(FileChooser, CancelAndFailureReplies)
     app_.lifecycle_operation = operation;
     app_.pending_pick->origin = operation;
     ASSERT_TRUE(replied());
-    EXPECT_TRUE(app_.status_message.starts_with("File chooser unavailable: ")) << app_.status_message;
+    EXPECT_TRUE(app_.persistence.status_message.starts_with("File chooser unavailable: ")) << app_.persistence.status_message;
     ASSERT_TRUE(app_.operation_outcome);
     const auto* failed = std::get_if<op::Failed>(&app_.operation_outcome->result);
     ASSERT_NE(failed, nullptr);
     EXPECT_EQ(failed->id, "zellix.portal_failed");
-    EXPECT_EQ("File chooser unavailable: " + failed->message, app_.status_message);
+    EXPECT_EQ("File chooser unavailable: " + failed->message, app_.persistence.status_message);
 }
 
 TEST_F(FileChooser, AChosenPathThatCannotStartEndsTheOperation)
@@ -152,7 +152,7 @@ TEST_F(FileChooser, AChosenPathThatCannotStartEndsTheOperation)
     app_.pending_pick->origin = operation;
     app_.running_interchange = 99; // another job still runs
     ASSERT_TRUE(replied());
-    EXPECT_EQ(app_.status_message, "Spreadsheet operation failed: a spreadsheet import or export is already in progress");
+    EXPECT_EQ(app_.persistence.status_message, "Spreadsheet operation failed: a spreadsheet import or export is already in progress");
     EXPECT_EQ(app_.operation_outcome,
               (op::OperationOutcome{operation,
                                     op::Failed{"zellix.io_failed", "a spreadsheet import or export is already in progress"}}));

@@ -30,14 +30,14 @@ TEST_F(FrameUpdate, RequestsQueuedWhileLoadingRunAfterTheOpen)
     automerge::Document live;
     auto [sender, receiver] = platform_threads::channel<PersistenceResult>();
     app.load_started = true;
-    app.persistence_generation = 1;
-    app.persistence_job = PersistenceJob::load(1);
-    app.persistence_receiver.emplace(std::move(receiver));
+    app.persistence.persistence_generation = 1;
+    app.persistence.persistence_job = PersistenceJob::load(1);
+    app.persistence.persistence_receiver.emplace(std::move(receiver));
     app.pending_reveal = PendingReveal{"sheet-b", CellAddress{2, 4}};
 
     write_settings(R"({"locale": {"currency": "EUR", "date_format": "US", "time_format": "H12", "measurement": "Imperial"}})");
     app.poll(live);
-    EXPECT_FALSE(app.workbook_open);
+    EXPECT_FALSE(app.persistence.workbook_open);
     EXPECT_TRUE(app.pending_reveal);
     EXPECT_TRUE(app.sheet_names.empty());
     EXPECT_EQ(app.status_line, "");
@@ -53,11 +53,11 @@ TEST_F(FrameUpdate, RequestsQueuedWhileLoadingRunAfterTheOpen)
     Heads heads = saved.heads();
     ASSERT_TRUE(sender.send(WorkbookLoadReply{1, WorkbookLoaded{std::move(saved), std::move(heads)}}));
     app.poll(live);
-    EXPECT_TRUE(app.workbook_open);
+    EXPECT_TRUE(app.persistence.workbook_open);
     EXPECT_FALSE(app.pending_reveal);
     EXPECT_EQ(app.active_sheet, 1u);
     EXPECT_EQ(app.grid.current_range, SelectionRange::cell(2, 4));
-    EXPECT_EQ(app.status_message, "Went to Second!C5");
+    EXPECT_EQ(app.persistence.status_message, "Went to Second!C5");
     EXPECT_EQ(app.status_line, "Went to Second!C5");
     EXPECT_EQ(shown(app, "C5"), "42");
 
@@ -69,7 +69,7 @@ TEST_F(FrameUpdate, RequestsQueuedWhileLoadingRunAfterTheOpen)
     // A reveal of a sheet that is gone says so and changes nothing else.
     app.pending_reveal = PendingReveal{"gone", std::nullopt};
     app.poll(live);
-    EXPECT_EQ(app.status_message, "That sheet no longer exists");
+    EXPECT_EQ(app.persistence.status_message, "That sheet no longer exists");
     EXPECT_EQ(app.active_sheet, 1u);
 }
 
@@ -99,7 +99,7 @@ TEST_F(FrameUpdate, StatusLinePokesTheBubbleOnceWhenItChanges)
     using varo_ui::status_bubble::Clock;
     ZellixApp app;
     const auto long_ago = Clock::now() - std::chrono::seconds(60);
-    app.status_message = "Copied A1";
+    app.persistence.status_message = "Copied A1";
     update_status_line(app);
     EXPECT_EQ(app.status_line, "Copied A1");
     EXPECT_TRUE(app.status_bubble.is_visible(Clock::now()));
@@ -109,7 +109,7 @@ TEST_F(FrameUpdate, StatusLinePokesTheBubbleOnceWhenItChanges)
     EXPECT_FALSE(app.status_bubble.is_visible(Clock::now()));
 
     // An empty line replaces the stored one without a poke.
-    app.status_message = "Ready";
+    app.persistence.status_message = "Ready";
     app.evaluation = SheetEvaluation{{}, std::make_shared<SheetFormats>(SheetFormats::from_entries({{{0, 0}, NumberFormat::general()}})),
                                      std::make_shared<SheetValues>()};
     update_status_line(app);
@@ -119,7 +119,7 @@ TEST_F(FrameUpdate, StatusLinePokesTheBubbleOnceWhenItChanges)
     // "Ready" names the active cell's format; a cell without one is general.
     EXPECT_EQ(status_line_text(app, NumberFormat::none()), "General");
     EXPECT_EQ(status_line_text(app, NumberFormat::percent()), "Percent");
-    app.status_message = "  Saved  ";
+    app.persistence.status_message = "  Saved  ";
     EXPECT_EQ(status_line_text(app, NumberFormat::percent()), "Saved");
 }
 
@@ -127,10 +127,10 @@ TEST_F(FrameUpdate, StatusLinePokesTheBubbleOnceWhenItChanges)
 TEST_F(FrameUpdate, SampleWorkbookValues)
 {
     ZellixApp app;
-    app.screenshot_mode = true;
+    app.persistence.screenshot_mode = true;
     automerge::Document doc;
     app.poll(doc);
-    ASSERT_TRUE(app.workbook_open);
+    ASSERT_TRUE(app.persistence.workbook_open);
     EXPECT_EQ(app.sheet_names, (std::vector<std::string>{"Budget", "Sales"}));
     EXPECT_EQ(app.active_sheet, 0u);
     EXPECT_EQ(app.grid.current_range, SelectionRange::cell(4, 1));
@@ -148,7 +148,7 @@ TEST_F(FrameUpdate, SampleWorkbookValues)
     EXPECT_EQ(app.grid.raw_inputs->find({4, 1})->c_str(), std::string("=SUM(B2:D2)"));
     EXPECT_EQ(active_cell_format(app), NumberFormat::currency(Currency::USD));
     // Nothing of the screenshot mode is ever saved.
-    EXPECT_EQ(app.persistence_job.kind, PersistenceJobKind::none);
+    EXPECT_EQ(app.persistence.persistence_job.kind, PersistenceJobKind::none);
     EXPECT_FALSE(std::filesystem::exists(workbook_path()));
 
     app.active_sheet = 1;

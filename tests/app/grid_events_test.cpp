@@ -37,13 +37,13 @@ TEST(GridEvents, TypingAndEnterCommitAndShowTheValueInTheSameEvent)
     select_range(w.app.grid, 9, 0, 9, 3);
     EXPECT_TRUE(w.key(Key::character("d"), {}, Modifiers{.control = true}));
     EXPECT_EQ(w.stored(9, 3), "12");
-    EXPECT_EQ(w.app.status_message, "Filled down J1:J4");
+    EXPECT_EQ(w.app.persistence.status_message, "Filled down J1:J4");
 
     // A whole column's clearing is refused with a status text.
     select_range(w.app.grid, 9, 0, 9, 30000);
     w.key(Key::named(NamedKey::backspace));
     EXPECT_EQ(w.stored(9, 0), "12");
-    EXPECT_EQ(w.app.status_message, "Selection too large to clear: 30001 cells (one edit holds at most 16384)");
+    EXPECT_EQ(w.app.persistence.status_message, "Selection too large to clear: 30001 cells (one edit holds at most 16384)");
 }
 
 TEST(GridEvents, DoubleClickOpensTheEditorAndTheFormulaBarEditsIt)
@@ -66,7 +66,7 @@ TEST(GridEvents, DoubleClickOpensTheEditorAndTheFormulaBarEditsIt)
     select_cell(w.app.grid, 9, 5);
     w.click(w.app.fx_box_rect.center());
     EXPECT_EQ(formula_bar_text(w.app.grid), "=");
-    EXPECT_EQ(w.app.status_message, "Editing formula");
+    EXPECT_EQ(w.app.persistence.status_message, "Editing formula");
 }
 
 } // namespace

@@ -40,7 +40,7 @@ TEST(InputRouting, EveryShortcutWithControlOrSuper)
         {"copy", "c", false, false,
          [](Window& w) {
              ASSERT_TRUE(w.app.clipboard.has_value());
-             EXPECT_EQ(w.app.status_message.rfind("Copied", 0), 0u) << w.app.status_message;
+             EXPECT_EQ(w.app.persistence.status_message.rfind("Copied", 0), 0u) << w.app.persistence.status_message;
          }},
         {"copy, upper case", "C", false, false, [](Window& w) { EXPECT_TRUE(w.app.clipboard.has_value()); }},
         {"cut", "x", false, false, [](Window& w) { EXPECT_TRUE(w.app.clipboard.has_value()); }},
@@ -61,7 +61,7 @@ TEST(InputRouting, EveryShortcutWithControlOrSuper)
         {"formula view", "F", true, false,
          [](Window& w) {
              EXPECT_TRUE(w.app.grid.formula_view);
-             EXPECT_EQ(w.app.status_message, "Showing formulas");
+             EXPECT_EQ(w.app.persistence.status_message, "Showing formulas");
          }},
         {"F without Shift falls through", "f", false, false,
          [](Window& w) { EXPECT_FALSE(w.app.grid.formula_view); }, false},
@@ -175,13 +175,13 @@ TEST(InputRouting, TheNameBoxGoesToACellOrARange)
         SCOPED_TRACE(c.typed);
         Window w;
         select_cell(w.app.grid, 6, 6);
-        w.app.status_message = "Ready";
+        w.app.persistence.status_message = "Ready";
         ASSERT_TRUE(w.key(Key::character("g"), {}, Modifiers{.control = true}));
         w.app.name_box->set_text(c.typed);
         EXPECT_TRUE(w.named(NamedKey::enter));
         EXPECT_FALSE(w.app.name_box.has_value());
         EXPECT_EQ(w.app.grid.current_range, c.selected.value_or(SelectionRange{6, 6, 6, 6}));
-        EXPECT_EQ(w.app.status_message, c.status);
+        EXPECT_EQ(w.app.persistence.status_message, c.status);
     }
 }
 
@@ -328,7 +328,7 @@ TEST(InputRouting, AnOpenToolbarMenuTakesItsItemsAndLetsOtherPressesThrough)
     // A toolbar button with a command runs it.
     select_cell(w.app.grid, 1, 7); // B8 of the new, empty sheet
     EXPECT_TRUE(w.press({160, 20}));
-    EXPECT_EQ(w.app.status_message, "No numeric run above");
+    EXPECT_EQ(w.app.persistence.status_message, "No numeric run above");
 
     // A press elsewhere closes it and acts as usual.
     w.app.open_menu = ToolbarMenu::file;
@@ -393,7 +393,7 @@ TEST(InputRouting, TabsTheirMenuAndTheAddButton)
     EXPECT_EQ(w.app.active_sheet, 2u);
     EXPECT_TRUE(w.press({100, 780}));
     EXPECT_EQ(w.app.active_sheet, 1u);
-    EXPECT_EQ(w.app.status_message, "Sheet: Sales");
+    EXPECT_EQ(w.app.persistence.status_message, "Sheet: Sales");
 }
 
 TEST(InputRouting, SettingsChipsWriteTheDocumentAndThePanelClosesOnPressesOutside)

@@ -89,10 +89,10 @@ TEST_F(Interchange, MenuImportOfCsvTypesCellsAndShowsTheNewSheet)
     const fs::path path = write("budget.csv", "Item,Cost\nTea,$5\nShare,12%\n");
     EXPECT_EQ(start_interchange_job(app_, doc_, InterchangeDirection::Import, SpreadsheetFormat::Csv, path, {}),
               std::nullopt);
-    EXPECT_EQ(app_.status_message, "Importing .csv…");
+    EXPECT_EQ(app_.persistence.status_message, "Importing .csv…");
     EXPECT_EQ(app_.running_interchange, 1u);
     finish_job();
-    EXPECT_EQ(app_.status_message, "Imported 6 cells from .csv budget.csv");
+    EXPECT_EQ(app_.persistence.status_message, "Imported 6 cells from .csv budget.csv");
     EXPECT_EQ(app_.sheet_names, (std::vector<std::string>{"Sheet1", "budget"}));
     EXPECT_EQ(app_.active_sheet, 1u);
     // The text stays as it came; only its format is inferred.
@@ -110,7 +110,7 @@ TEST_F(Interchange, ImportOfAWorkbookMakesItsLastSheetActive)
         ASSERT_EQ(start_interchange_job(app_, doc_, InterchangeDirection::Import, format, fixtures / file, {}),
                   std::nullopt);
         finish_job();
-        EXPECT_TRUE(app_.status_message.starts_with("Imported ")) << app_.status_message;
+        EXPECT_TRUE(app_.persistence.status_message.starts_with("Imported ")) << app_.persistence.status_message;
         ASSERT_EQ(app_.active_sheet + 1, app_.sheet_names.size());
         ASSERT_EQ(app_.sheet_names[app_.active_sheet - 1], "Kinds");
         // A formula keeps its text; its value is computed here.
@@ -127,9 +127,9 @@ TEST_F(Interchange, MenuExportWritesTheDestinationAndLeavesNoTemporaryFile)
     const fs::path destination = write("out.csv", "old\n");
     ASSERT_EQ(start_interchange_job(app_, doc_, InterchangeDirection::Export, SpreadsheetFormat::Csv, destination, {}),
               std::nullopt);
-    EXPECT_EQ(app_.status_message, "Exporting .csv…");
+    EXPECT_EQ(app_.persistence.status_message, "Exporting .csv…");
     finish_job();
-    EXPECT_EQ(app_.status_message, "Exported .csv to out.csv");
+    EXPECT_EQ(app_.persistence.status_message, "Exported .csv to out.csv");
     EXPECT_EQ(persistence_test::read_file(destination), "5,10\n");
     EXPECT_TRUE(temporaries().empty());
 }
@@ -151,7 +151,7 @@ TEST_F(Interchange, OneJobAtATimeAndFailuresReported)
                                     files_ / "missing.csv", {}),
               std::nullopt);
     finish_job();
-    EXPECT_EQ(app_.status_message, "Spreadsheet operation failed: cannot inspect missing.csv: No such file or directory");
+    EXPECT_EQ(app_.persistence.status_message, "Spreadsheet operation failed: cannot inspect missing.csv: No such file or directory");
 
     app_.interchange_generation = std::numeric_limits<std::uint64_t>::max();
     EXPECT_EQ(start_interchange_job(app_, doc_, InterchangeDirection::Import, SpreadsheetFormat::Csv, path, {}),
@@ -178,7 +178,7 @@ TEST_F(Interchange, StaleCancelledAndOrphanedResultsAreDroppedWithTheirFiles)
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
-        app_.status_message = "unchanged";
+        app_.persistence.status_message = "unchanged";
         app_.cancelled_interchange = c.cancelled;
         app_.lifecycle_operation = c.lifecycle;
         InterchangeSender sender = fake_job(c.running, c.origin);
@@ -190,7 +190,7 @@ TEST_F(Interchange, StaleCancelledAndOrphanedResultsAreDroppedWithTheirFiles)
         EXPECT_FALSE(app_.cancelled_interchange);
         EXPECT_TRUE(temporaries().empty());
         EXPECT_FALSE(fs::exists(destination));
-        EXPECT_EQ(app_.status_message, "unchanged");
+        EXPECT_EQ(app_.persistence.status_message, "unchanged");
         EXPECT_EQ(app_.staged_interchange.state, StagedState::None);
         EXPECT_FALSE(app_.operation_outcome);
         EXPECT_EQ(app_.lifecycle_operation, c.lifecycle);
@@ -205,7 +205,7 @@ TEST_F(Interchange, AMenuJobIsAppliedAtOnceEvenWhileAnOperationRuns)
     InterchangeSender sender = fake_job(3);
     ASSERT_TRUE(sender.send(export_result(3, destination)));
     app_.poll(doc_);
-    EXPECT_EQ(app_.status_message, "Exported .csv to out.csv");
+    EXPECT_EQ(app_.persistence.status_message, "Exported .csv to out.csv");
     EXPECT_EQ(persistence_test::read_file(destination), "x\n");
     EXPECT_EQ(app_.staged_interchange.state, StagedState::None);
     EXPECT_EQ(app_.lifecycle_operation, operation);
@@ -220,7 +220,7 @@ TEST_F(Interchange, AnOperationsJobIsStagedForItsCommitOrEndsItOnFailure)
     InterchangeSender sender = fake_job(3, operation);
     ASSERT_TRUE(sender.send(export_result(3, destination)));
     app_.poll(doc_);
-    EXPECT_EQ(app_.status_message, "Spreadsheet export is ready to save");
+    EXPECT_EQ(app_.persistence.status_message, "Spreadsheet export is ready to save");
     EXPECT_EQ(app_.staged_interchange.state, StagedState::ExportReady);
     EXPECT_EQ(app_.staged_interchange.generation, 3u);
     EXPECT_EQ(app_.staged_interchange.path, destination);
@@ -238,7 +238,7 @@ TEST_F(Interchange, AnOperationsJobIsStagedForItsCommitOrEndsItOnFailure)
     ASSERT_TRUE(failing.send(std::move(failure)));
     app_.commit_request = operation;
     app_.poll(doc_);
-    EXPECT_EQ(app_.status_message, "Spreadsheet .ods operation failed: disk full");
+    EXPECT_EQ(app_.persistence.status_message, "Spreadsheet .ods operation failed: disk full");
     EXPECT_FALSE(app_.lifecycle_operation);
     EXPECT_FALSE(app_.commit_request);
     EXPECT_EQ(app_.operation_outcome,
@@ -251,7 +251,7 @@ TEST_F(Interchange, AWorkerGoneWithoutAnswerIsReported)
     app_.lifecycle_operation = operation;
     { InterchangeSender dropped = fake_job(2, operation); }
     app_.poll(doc_);
-    EXPECT_EQ(app_.status_message, "Spreadsheet worker disconnected");
+    EXPECT_EQ(app_.persistence.status_message, "Spreadsheet worker disconnected");
     EXPECT_FALSE(app_.running_interchange);
     EXPECT_EQ(app_.operation_outcome,
               (op::OperationOutcome{operation, op::Failed{"zellix.io_failed", "Spreadsheet worker disconnected"}}));

@@ -57,7 +57,7 @@ TEST(RunMenuCommand, FormatCommandsWriteTheSelectionAndSaySo)
             targets.push_back({parse_a1(a1)->col, parse_a1(a1)->row, c.stored});
         }
         EXPECT_EQ(last_action(o), encode_zellix_action(make_set_formats_action(0, budget_id(o), targets)));
-        EXPECT_EQ(o.app.status_message, c.status);
+        EXPECT_EQ(o.app.persistence.status_message, c.status);
         EXPECT_TRUE(o.app.redraw);
         // The caches follow at once.
         EXPECT_EQ(cell_format_at(o.app.grid, 9, 0), c.stored);
@@ -93,7 +93,7 @@ TEST(RunMenuCommand, AFormatOverMoreCellsThanOneEditHoldsWritesNothing)
     select_range(o.app.grid, 0, 0, 200, 200);
     run_menu_command(o.app, o.doc, menu_command::ClearFormat{});
     EXPECT_EQ(o.doc.heads(), before);
-    EXPECT_EQ(o.app.status_message, "Selection too large to format: 40401 cells (one edit holds at most 16384)");
+    EXPECT_EQ(o.app.persistence.status_message, "Selection too large to format: 40401 cells (one edit holds at most 16384)");
 }
 
 TEST(RunMenuCommand, NewSheetFromTheMenuAndThePlusButtonAppendsASheet)
@@ -103,7 +103,7 @@ TEST(RunMenuCommand, NewSheetFromTheMenuAndThePlusButtonAppendsASheet)
     run_menu_command(o.app, o.doc, menu_command::AddSheetButton{});
     EXPECT_EQ(o.app.sheet_names, (std::vector<std::string>{"Budget", "Sales", "Sheet3", "Sheet4"}));
     EXPECT_EQ(o.app.active_sheet, 3u);
-    EXPECT_EQ(o.app.status_message, "Added sheet");
+    EXPECT_EQ(o.app.persistence.status_message, "Added sheet");
     const std::optional<EncodedAction> added = last_action(o);
     ASSERT_TRUE(added);
     const std::string_view json = payload_text(*added);
@@ -153,10 +153,10 @@ TEST(RunMenuCommand, CommandsThatOpenSomethingWriteNothing)
     run_menu_command(o.app, o.doc, menu_command::ToggleFormulas{});
     EXPECT_TRUE(o.app.grid.formula_view);
     EXPECT_TRUE(o.app.grid.needs_redraw);
-    EXPECT_EQ(o.app.status_message, "Showing formulas");
+    EXPECT_EQ(o.app.persistence.status_message, "Showing formulas");
     toggle_formula_view(o.app);
     EXPECT_FALSE(o.app.grid.formula_view);
-    EXPECT_EQ(o.app.status_message, "Showing results");
+    EXPECT_EQ(o.app.persistence.status_message, "Showing results");
     EXPECT_EQ(o.doc.heads(), before);
 }
 
@@ -191,7 +191,7 @@ TEST(RunMenuCommand, AutoSumSumsTheRunOfNumbersAndFormulasAbove)
         select_cell(o.app.grid, active->col, active->row);
         const Heads before = o.doc.heads();
         run_menu_command(o.app, o.doc, menu_command::AutoSum{});
-        EXPECT_EQ(o.app.status_message, c.status);
+        EXPECT_EQ(o.app.persistence.status_message, c.status);
         if (*c.formula == '\0') {
             EXPECT_EQ(o.doc.heads(), before);
             continue;
@@ -305,7 +305,7 @@ TEST(ActivateControl, EveryControlIdDoesWhatItsControlDoes)
     const std::string sales = *doc_sheet_resource_id(o.doc, 1);
     EXPECT_TRUE(press("zellix.tab:" + sales));
     EXPECT_EQ(app.active_sheet, 1u);
-    EXPECT_EQ(app.status_message, "Sheet: Sales");
+    EXPECT_EQ(app.persistence.status_message, "Sheet: Sales");
     EXPECT_FALSE(press("zellix.tab:no-such-sheet"));
     EXPECT_EQ(app.active_sheet, 1u);
 

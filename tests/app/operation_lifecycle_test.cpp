@@ -147,7 +147,7 @@ TEST_F(Lifecycle, ApplyOperationOverEveryVariant)
         app_.pending_pick.reset();
         app_.pending_reveal.reset();
         app_.palette.close();
-        app_.status_message = "before";
+        app_.persistence.status_message = "before";
         const bool file = std::visit(
             [](const auto& o) { return requires { o.path; }; }, c.operation.value);
         const op::ApplyResult result = app_.apply_operation(
@@ -155,7 +155,7 @@ TEST_F(Lifecycle, ApplyOperationOverEveryVariant)
         EXPECT_EQ(result, c.expected);
         EXPECT_EQ(app_.pending_pick ? std::optional(app_.pending_pick->kind) : std::nullopt, c.chooser);
         if (!c.status.empty()) {
-            EXPECT_EQ(app_.status_message, c.status);
+            EXPECT_EQ(app_.persistence.status_message, c.status);
         }
         // Nothing applied at once runs under the lifecycle.
         EXPECT_FALSE(app_.lifecycle_operation);
@@ -282,13 +282,13 @@ TEST_F(Lifecycle, ImportAndExportThroughTheEntriesWithRealFiles)
 
     const fs::path csv = write("people.csv", "name,age\nAda,36\n");
     EXPECT_EQ(run(O::ImportCsv{csv.string()}), succeeded(1));
-    EXPECT_EQ(app_.status_message, "Imported 4 cells from .csv people.csv");
+    EXPECT_EQ(app_.persistence.status_message, "Imported 4 cells from .csv people.csv");
     EXPECT_EQ(app_.sheet_names.back(), "people");
     EXPECT_EQ(run(O::ImportXlsx{(fixtures / "cell_kinds.xlsx").string()}), succeeded(2));
-    EXPECT_TRUE(app_.status_message.starts_with("Imported ")) << app_.status_message;
-    EXPECT_TRUE(app_.status_message.ends_with(" cells from .xlsx cell_kinds.xlsx")) << app_.status_message;
+    EXPECT_TRUE(app_.persistence.status_message.starts_with("Imported ")) << app_.persistence.status_message;
+    EXPECT_TRUE(app_.persistence.status_message.ends_with(" cells from .xlsx cell_kinds.xlsx")) << app_.persistence.status_message;
     EXPECT_EQ(run(O::ImportOds{(fixtures / "cell_kinds.ods").string()}), succeeded(3));
-    EXPECT_TRUE(app_.status_message.ends_with(" cells from .ods cell_kinds.ods")) << app_.status_message;
+    EXPECT_TRUE(app_.persistence.status_message.ends_with(" cells from .ods cell_kinds.ods")) << app_.persistence.status_message;
     EXPECT_EQ(std::count(app_.sheet_names.begin(), app_.sheet_names.end(), "Kinds"), 2);
 
     // The exports, read back by the importer.
@@ -303,7 +303,7 @@ TEST_F(Lifecycle, ImportAndExportThroughTheEntriesWithRealFiles)
         SCOPED_TRACE(extension);
         const std::uint64_t n = next;
         EXPECT_EQ(run(operation), succeeded(n));
-        EXPECT_EQ(app_.status_message, "Exported ." + extension + " to out." + extension);
+        EXPECT_EQ(app_.persistence.status_message, "Exported ." + extension + " to out." + extension);
         const auto tables = import_workbook(files_ / ("out." + extension), format);
         ASSERT_TRUE(tables) << tables.error();
         ASSERT_FALSE(tables->empty());
@@ -321,7 +321,7 @@ TEST_F(Lifecycle, FailuresEndWithTheirIdsAndLeaveTheDestination)
     ASSERT_EQ(start(missing, O::ImportXlsx{(files_ / "missing.xlsx").string()}), op::StartResult{op::Running{}});
     EXPECT_EQ(failure_id(run_to_outcome(missing)), "zellix.io_failed");
     EXPECT_EQ(app_.sheet_names.size(), 1u);
-    EXPECT_TRUE(app_.status_message.starts_with("Spreadsheet .xlsx operation failed: ")) << app_.status_message;
+    EXPECT_TRUE(app_.persistence.status_message.starts_with("Spreadsheet .xlsx operation failed: ")) << app_.persistence.status_message;
 
     // An export whose destination cannot be replaced (a folder holding a
     // file): it fails at the commit, the folder keeps its file and no
@@ -333,7 +333,7 @@ TEST_F(Lifecycle, FailuresEndWithTheirIdsAndLeaveTheDestination)
     ASSERT_EQ(start(taken, O::ExportCsv{destination.string()}), op::StartResult{op::Running{}});
     const auto outcome = run_to_outcome(taken);
     EXPECT_EQ(failure_id(outcome), "zellix.io_failed");
-    EXPECT_TRUE(app_.status_message.starts_with("Spreadsheet operation failed: ")) << app_.status_message;
+    EXPECT_TRUE(app_.persistence.status_message.starts_with("Spreadsheet operation failed: ")) << app_.persistence.status_message;
     EXPECT_EQ(persistence_test::read_file(destination / "keep"), "kept");
     EXPECT_TRUE(temporaries().empty());
 
@@ -342,10 +342,10 @@ TEST_F(Lifecycle, FailuresEndWithTheirIdsAndLeaveTheDestination)
     app_.interchange_generation = std::numeric_limits<std::uint64_t>::max();
     ASSERT_EQ(start(exhausted, O::ImportCsv{(files_ / "a.csv").string()}), op::StartResult{op::Running{}});
     app_.poll(doc_);
-    EXPECT_EQ(app_.status_message,
+    EXPECT_EQ(app_.persistence.status_message,
               "Spreadsheet operation failed: spreadsheet operation generation is exhausted; restart Zellix");
     EXPECT_EQ(app_.poll_operation(exhausted, false),
-              (op::OperationOutcome{exhausted, op::Failed{"zellix.io_failed", app_.status_message}}));
+              (op::OperationOutcome{exhausted, op::Failed{"zellix.io_failed", app_.persistence.status_message}}));
 }
 
 // The lifecycle's states with a job whose result the test sends.
@@ -410,7 +410,7 @@ TEST_F(LifecycleStates, PendingRunningStagedAndCommitted)
     ASSERT_TRUE(sender.send(exported(destination)));
     app_.poll(doc_);
     EXPECT_EQ(app_.staged_interchange.state, StagedState::ExportReady);
-    EXPECT_EQ(app_.status_message, "Spreadsheet export is ready to save");
+    EXPECT_EQ(app_.persistence.status_message, "Spreadsheet export is ready to save");
     EXPECT_EQ(persistence_test::read_file(destination), "old\n");
     // Polling for another operation changes nothing; nor does its cancel.
     EXPECT_EQ(app_.poll_operation(op::OperationId{20, 9}, true), std::nullopt);
@@ -420,7 +420,7 @@ TEST_F(LifecycleStates, PendingRunningStagedAndCommitted)
     EXPECT_EQ(app_.poll_operation(id, false), std::nullopt);
     app_.poll(doc_);
     EXPECT_EQ(persistence_test::read_file(destination), "new\n");
-    EXPECT_EQ(app_.status_message, "Exported .csv to out.csv");
+    EXPECT_EQ(app_.persistence.status_message, "Exported .csv to out.csv");
     // Committed: the outcome is handed over once.
     EXPECT_EQ(app_.poll_operation(id, false), (op::OperationOutcome{id, op::Succeeded{}}));
     EXPECT_EQ(app_.poll_operation(id, false), std::nullopt);
@@ -458,7 +458,7 @@ TEST_F(LifecycleStates, CancelledWhileQueuedRunningOrStaged)
     InterchangeSender sender = running(busy, destination);
     const std::uint64_t generation = *app_.running_interchange;
     EXPECT_EQ(app_.poll_operation(busy, true), (op::OperationOutcome{busy, op::Cancelled{cancelled_text}}));
-    EXPECT_EQ(app_.status_message, "Spreadsheet operation cancelled");
+    EXPECT_EQ(app_.persistence.status_message, "Spreadsheet operation cancelled");
     EXPECT_EQ(app_.cancelled_interchange, generation);
     EXPECT_FALSE(app_.lifecycle_operation);
     // Until the job answers, nothing else starts.
@@ -525,7 +525,7 @@ TEST_F(LifecycleStates, MenuWorkNeitherEndsNorServesALifecycleOperation)
     ASSERT_TRUE(sender.send(exported(destination)));
     app_.poll(doc_);
     EXPECT_EQ(persistence_test::read_file(destination), "new\n");
-    EXPECT_EQ(app_.status_message, "Exported .csv to out.csv");
+    EXPECT_EQ(app_.persistence.status_message, "Exported .csv to out.csv");
 
     // A menu chooser that fails while an operation runs leaves it running.
     const op::OperationId other{24, 2};

@@ -46,7 +46,7 @@ struct Workbook {
             written(doc_put_chart(tx, 0, Chart{chart, "Spend", ChartKind::Column, 0, 0, 1, 2}));
             written(doc_put_comment(tx, 0, CommentThread{thread, "Ann", "Check", 1, 2, 1, 2, false, {}}));
         });
-        app.workbook_open = true;
+        app.persistence.workbook_open = true;
         refresh_after_change(app, doc);
     }
 
@@ -172,7 +172,7 @@ protected:
         running_.install(new_app());
         register_app_actions(running_);
         app_ = static_cast<ZellixApp*>(running_.application());
-        ASSERT_TRUE(poll_until([&] { return app_->workbook_open; }));
+        ASSERT_TRUE(poll_until([&] { return app_->persistence.workbook_open; }));
     }
 
     bool poll_until(const std::function<bool()>& done)
@@ -239,7 +239,7 @@ TEST_F(PaletteRequests, ChosenActionsAndOperationsReachTheirEntries)
     choose("zellix.workbook", "go-to-cell", "b12");
     EXPECT_EQ(last_outcome().kind, varo_ui::app::RequestOutcome::Kind::applied) << last_outcome().message;
     EXPECT_EQ(app_->grid.current_range, SelectionRange::cell(1, 11));
-    EXPECT_EQ(app_->status_message, "Jumped to B12");
+    EXPECT_EQ(app_->persistence.status_message, "Jumped to B12");
     const std::string second = sheet_id_at(*app_, 1);
     choose("zellix.sheet:" + second, "open");
     EXPECT_EQ(last_outcome().kind, varo_ui::app::RequestOutcome::Kind::applied) << last_outcome().message;

@@ -24,9 +24,9 @@ struct Worker {
     {
         auto [send, receive] = channel<PersistenceResult>();
         sender.emplace(std::move(send));
-        app.persistence_receiver.emplace(std::move(receive));
-        app.persistence_generation = job.generation;
-        app.persistence_job = std::move(job);
+        app.persistence.persistence_receiver.emplace(std::move(receive));
+        app.persistence.persistence_generation = job.generation;
+        app.persistence.persistence_job = std::move(job);
     }
 };
 
@@ -86,19 +86,19 @@ TEST_F(PersistenceReplies, FailureTable)
         SCOPED_TRACE(row.name);
         ZellixApp app;
         automerge::Document doc;
-        app.workbook_open = row.open_before;
-        app.status_message = "before";
+        app.persistence.workbook_open = row.open_before;
+        app.persistence.status_message = "before";
         Worker worker;
         worker.attach(app, row.job);
         poll_persistence(app, doc);
-        EXPECT_EQ(app.status_message, "before"); // nothing yet
+        EXPECT_EQ(app.persistence.status_message, "before"); // nothing yet
         row.deliver(worker);
         poll_persistence(app, doc);
-        EXPECT_EQ(app.status_message, row.status);
-        EXPECT_EQ(app.last_persistence_failure.has_value(), row.stamp);
-        EXPECT_EQ(app.workbook_open, row.open_after);
-        EXPECT_FALSE(app.persistence_receiver);
-        EXPECT_EQ(app.persistence_job.kind, PersistenceJobKind::none);
+        EXPECT_EQ(app.persistence.status_message, row.status);
+        EXPECT_EQ(app.persistence.last_persistence_failure.has_value(), row.stamp);
+        EXPECT_EQ(app.persistence.workbook_open, row.open_after);
+        EXPECT_FALSE(app.persistence.persistence_receiver);
+        EXPECT_EQ(app.persistence.persistence_job.kind, PersistenceJobKind::none);
         if (!row.open_before && row.open_after) {
             EXPECT_EQ(doc_sheet_count_existing(doc), 1u); // a new "Sheet1"
         }
@@ -117,19 +117,19 @@ TEST_F(PersistenceReplies, SavesClearTheStampAndSayWhenTheyRecovered)
                                 Before{true, true, "Typing"}}) {
         ZellixApp app;
         automerge::Document doc;
-        app.workbook_open = true;
-        app.status_message = "Typing";
-        app.status_message_held = before.held;
+        app.persistence.workbook_open = true;
+        app.persistence.status_message = "Typing";
+        app.persistence.status_message_held = before.held;
         if (before.failed) {
-            app.last_persistence_failure = persistence_now();
+            app.persistence.last_persistence_failure = persistence_now();
         }
         Worker worker;
         worker.attach(app, PersistenceJob::save(5, saved));
         (void)worker.sender->send(WorkbookSaveReply{saved, 5, WorkbookSaved{}});
         poll_persistence(app, doc);
-        EXPECT_EQ(app.saved_heads, saved);
-        EXPECT_FALSE(app.last_persistence_failure);
-        EXPECT_EQ(app.status_message, before.status);
+        EXPECT_EQ(app.persistence.saved_heads, saved);
+        EXPECT_FALSE(app.persistence.last_persistence_failure);
+        EXPECT_EQ(app.persistence.status_message, before.status);
     }
 }
 
@@ -141,9 +141,9 @@ TEST_F(PersistenceReplies, AReplyWithoutAJobIsDroppedSilently)
     worker.attach(app, PersistenceJob::none());
     (void)worker.sender->send(WorkbookLoadReply{0, NoSavedWorkbook{}});
     poll_persistence(app, doc);
-    EXPECT_EQ(app.status_message, "Ready");
-    EXPECT_FALSE(app.workbook_open);
-    EXPECT_FALSE(app.persistence_receiver);
+    EXPECT_EQ(app.persistence.status_message, "Ready");
+    EXPECT_FALSE(app.persistence.workbook_open);
+    EXPECT_FALSE(app.persistence.persistence_receiver);
 }
 
 // A file the load worker could neither read nor move stops every save.
@@ -157,12 +157,12 @@ TEST_F(PersistenceReplies, AnUnreadableFileLeftInPlaceStopsSaving)
     (void)worker.sender->send(WorkbookLoadReply{
         1, WorkbookLoadFailed{"could not read saved workbook: x; the file could not be moved aside", true}});
     app.poll(doc);
-    EXPECT_TRUE(app.workbook_open);
-    EXPECT_TRUE(app.unreadable_workbook_in_place);
+    EXPECT_TRUE(app.persistence.workbook_open);
+    EXPECT_TRUE(app.persistence.unreadable_workbook_in_place);
     for (int i = 0; i < 5; ++i) {
         app.poll(doc);
     }
-    EXPECT_EQ(app.persistence_job.kind, PersistenceJobKind::none);
+    EXPECT_EQ(app.persistence.persistence_job.kind, PersistenceJobKind::none);
     EXPECT_FALSE(std::filesystem::exists(workbook_path()));
 }
 
@@ -182,13 +182,13 @@ TEST_F(PersistenceReplies, AWorkbookThatCouldNotBeImportedIsKeptByteForByte)
     automerge::Document live;
     edit(live, [](automerge::Transaction& tx) { written(doc_append_sheet_named(tx, "Theirs")); });
     ZellixApp app;
-    ASSERT_TRUE(poll_until(app, live, [&] { return app.workbook_open; }));
-    EXPECT_EQ(app.status_message.rfind("Could not import saved workbook: imported sheet name is empty, too long, "
+    ASSERT_TRUE(poll_until(app, live, [&] { return app.persistence.workbook_open; }));
+    EXPECT_EQ(app.persistence.status_message.rfind("Could not import saved workbook: imported sheet name is empty, too long, "
                                        "or contains control characters; the file was kept as workbook.automerge."
                                        "unreadable-",
                                        0),
               0u)
-        << app.status_message;
+        << app.persistence.status_message;
     const auto kept = files_starting(workbook_folder(), "workbook.automerge.unreadable-");
     ASSERT_EQ(kept.size(), 1u);
     EXPECT_EQ(read_bytes(kept[0]), bytes);
@@ -220,10 +220,10 @@ TEST_F(PersistenceReplies, AWorkbookThatCouldNotBeMergedIsKeptByteForByte)
     ASSERT_TRUE(live.heads().empty());
 
     ZellixApp app;
-    ASSERT_TRUE(poll_until(app, live, [&] { return app.workbook_open; }));
-    EXPECT_EQ(app.status_message.rfind("Saved workbook could not be merged: ", 0), 0u) << app.status_message;
-    EXPECT_NE(app.status_message.find("; the file was kept as workbook.automerge.unreadable-"), std::string::npos)
-        << app.status_message;
+    ASSERT_TRUE(poll_until(app, live, [&] { return app.persistence.workbook_open; }));
+    EXPECT_EQ(app.persistence.status_message.rfind("Saved workbook could not be merged: ", 0), 0u) << app.persistence.status_message;
+    EXPECT_NE(app.persistence.status_message.find("; the file was kept as workbook.automerge.unreadable-"), std::string::npos)
+        << app.persistence.status_message;
     const auto kept = files_starting(workbook_folder(), "workbook.automerge.unreadable-");
     ASSERT_EQ(kept.size(), 1u);
     EXPECT_EQ(read_bytes(kept[0]), bytes);
@@ -243,14 +243,14 @@ TEST_F(PersistenceReplies, SavedSheetsJoinALiveDocumentThatHasChanges)
     automerge::Document live;
     edit(live, [](automerge::Transaction& tx) { written(doc_append_sheet_named(tx, "Theirs")); });
     ZellixApp app;
-    ASSERT_TRUE(poll_until(app, live, [&] { return app.workbook_open; }));
+    ASSERT_TRUE(poll_until(app, live, [&] { return app.persistence.workbook_open; }));
     EXPECT_EQ(app.sheet_names, (std::vector<std::string>{"Theirs", "Mine"}));
     ASSERT_EQ(app.sheet_snapshots.size(), 2u);
     ASSERT_EQ(app.sheet_snapshots[1].cells.size(), 1u);
     EXPECT_EQ(app.sheet_snapshots[1].cells[0].raw, "=1+2");
     EXPECT_EQ(app.sheet_snapshots[1].cells[0].display, "3");
     // Saved at once, with both sheets.
-    EXPECT_EQ(app.persistence_job.kind, PersistenceJobKind::save);
+    EXPECT_EQ(app.persistence.persistence_job.kind, PersistenceJobKind::save);
     ASSERT_TRUE(poll_until_settled(app, live));
     auto reread = automerge::Document::load(read_bytes(workbook_path()));
     ASSERT_TRUE(reread);
@@ -264,16 +264,16 @@ TEST_F(PersistenceReplies, ANewWorkbookIsSavedAndThenOpensWithoutBeingWrittenAga
     {
         ZellixApp app;
         automerge::Document live;
-        ASSERT_TRUE(poll_until(app, live, [&] { return app.workbook_open; }));
+        ASSERT_TRUE(poll_until(app, live, [&] { return app.persistence.workbook_open; }));
         EXPECT_EQ(app.sheet_names, std::vector<std::string>{"Sheet1"});
         EXPECT_EQ(app.grid.current_range, SelectionRange::cell(0, 0));
         // The baseline is the workbook right after "Sheet1"; the structure
         // the first refresh put in place starts a save at once.
-        EXPECT_FALSE(app.saved_heads.empty());
-        EXPECT_NE(app.saved_heads, live.heads());
-        EXPECT_EQ(app.persistence_job.kind, PersistenceJobKind::save);
+        EXPECT_FALSE(app.persistence.saved_heads.empty());
+        EXPECT_NE(app.persistence.saved_heads, live.heads());
+        EXPECT_EQ(app.persistence.persistence_job.kind, PersistenceJobKind::save);
         ASSERT_TRUE(poll_until_settled(app, live));
-        EXPECT_EQ(app.saved_heads, live.heads());
+        EXPECT_EQ(app.persistence.saved_heads, live.heads());
     }
     const std::vector<std::uint8_t> bytes = read_bytes(workbook_path());
     const auto written_at = std::filesystem::last_write_time(workbook_path());
@@ -283,8 +283,8 @@ TEST_F(PersistenceReplies, ANewWorkbookIsSavedAndThenOpensWithoutBeingWrittenAga
     for (int i = 0; i < 20; ++i) {
         app.poll(live);
     }
-    EXPECT_EQ(app.persistence_generation, 1u); // the load, and no save
-    EXPECT_EQ(app.saved_heads, live.heads());
+    EXPECT_EQ(app.persistence.persistence_generation, 1u); // the load, and no save
+    EXPECT_EQ(app.persistence.saved_heads, live.heads());
     EXPECT_EQ(read_bytes(workbook_path()), bytes);
     EXPECT_EQ(std::filesystem::last_write_time(workbook_path()), written_at);
     EXPECT_EQ(app.sheet_names, std::vector<std::string>{"Sheet1"});
@@ -307,12 +307,12 @@ TEST_F(PersistenceReplies, TheStoredActiveSheetOpensAndNothingIsSavedUntilAChang
     EXPECT_EQ(app.active_sheet, 1u);
     EXPECT_EQ(app.grid.current_range, SelectionRange::cell(0, 0));
     EXPECT_EQ(shown(app, "C3"), "7");
-    EXPECT_EQ(app.persistence_generation, 1u);
+    EXPECT_EQ(app.persistence.persistence_generation, 1u);
 
     // A change is saved.
     (void)dispatch_action(app, live, make_set_cell_action(1, sheet_id_at(app, 1), 0, 0, "new", std::nullopt));
     app.poll(live);
-    EXPECT_EQ(app.persistence_job.kind, PersistenceJobKind::save);
+    EXPECT_EQ(app.persistence.persistence_job.kind, PersistenceJobKind::save);
 }
 
 TEST_F(PersistenceReplies, AWorkbookWithoutSheetsGetsSheet1AndIsSaved)
@@ -322,8 +322,8 @@ TEST_F(PersistenceReplies, AWorkbookWithoutSheetsGetsSheet1AndIsSaved)
     write_bytes(workbook_path(), saved.save());
     ZellixApp app;
     automerge::Document live;
-    ASSERT_TRUE(poll_until(app, live, [&] { return app.workbook_open; }));
-    EXPECT_TRUE(app.saved_heads.empty());
+    ASSERT_TRUE(poll_until(app, live, [&] { return app.persistence.workbook_open; }));
+    EXPECT_TRUE(app.persistence.saved_heads.empty());
     ASSERT_TRUE(poll_until_settled(app, live));
     auto reread = automerge::Document::load(read_bytes(workbook_path()));
     ASSERT_TRUE(reread);
@@ -336,8 +336,8 @@ TEST_F(PersistenceReplies, AGarbageFileIsKeptAsideAndTheWorkbookOpensNew)
     write_bytes(workbook_path(), garbage);
     ZellixApp app;
     automerge::Document live;
-    ASSERT_TRUE(poll_until(app, live, [&] { return app.workbook_open; }));
-    EXPECT_EQ(app.status_message.rfind("Could not load saved workbook: could not decode saved workbook: ", 0), 0u);
+    ASSERT_TRUE(poll_until(app, live, [&] { return app.persistence.workbook_open; }));
+    EXPECT_EQ(app.persistence.status_message.rfind("Could not load saved workbook: could not decode saved workbook: ", 0), 0u);
     EXPECT_EQ(app.sheet_names, std::vector<std::string>{"Sheet1"});
     const auto kept = files_starting(workbook_folder(), "workbook.automerge.unreadable-");
     ASSERT_EQ(kept.size(), 1u);
@@ -346,23 +346,23 @@ TEST_F(PersistenceReplies, AGarbageFileIsKeptAsideAndTheWorkbookOpensNew)
     EXPECT_EQ(read_bytes(kept[0]), garbage);
     // The message outlives the save that replaced the file, until the user acts.
     ASSERT_TRUE(poll_until_settled(app, live));
-    EXPECT_EQ(app.status_message.rfind("Could not load saved workbook: ", 0), 0u);
-    EXPECT_TRUE(app.status_message_held);
+    EXPECT_EQ(app.persistence.status_message.rfind("Could not load saved workbook: ", 0), 0u);
+    EXPECT_TRUE(app.persistence.status_message_held);
     app.handle_event(live, varo_ui::events::KeyEvent{varo_ui::events::Key::named(varo_ui::events::NamedKey::arrow_down), ""},
                      {}, 1.0);
-    EXPECT_FALSE(app.status_message_held);
+    EXPECT_FALSE(app.persistence.status_message_held);
 }
 
 TEST_F(PersistenceReplies, AnExhaustedGenerationOpensAnEmptyWorkbook)
 {
     ZellixApp app;
     automerge::Document live;
-    app.persistence_generation = std::numeric_limits<std::uint64_t>::max();
+    app.persistence.persistence_generation = std::numeric_limits<std::uint64_t>::max();
     app.poll(live);
-    EXPECT_TRUE(app.workbook_open);
-    EXPECT_EQ(app.status_message,
+    EXPECT_TRUE(app.persistence.workbook_open);
+    EXPECT_EQ(app.persistence.status_message,
               "Could not start workbook load: workbook persistence generation is exhausted; restart Zellix");
-    EXPECT_TRUE(app.last_persistence_failure);
+    EXPECT_TRUE(app.persistence.last_persistence_failure);
     EXPECT_EQ(app.sheet_names, std::vector<std::string>{"Sheet1"});
 }
 

@@ -30,7 +30,7 @@ struct OpenSample {
 
     OpenSample()
     {
-        app.screenshot_mode = true;
+        app.persistence.screenshot_mode = true;
         app.poll(doc);
         // The first refresh put the settings in place; the next reads them.
         app.poll(doc);
@@ -78,7 +78,7 @@ TEST(Refresh, AChangeBeforeASheetSwitchIsRead)
     ASSERT_TRUE(s.doc.merge(peer));
     select_sheet(s.app, s.doc, 1);
     EXPECT_EQ(s.app.sheet_names[0], "Budget 2024");
-    EXPECT_EQ(s.app.status_message, "Sheet: Sales");
+    EXPECT_EQ(s.app.persistence.status_message, "Sheet: Sales");
     EXPECT_EQ(shown(s.app, "F2"), "43.501,00 €");
     EXPECT_EQ(s.app.sheet_snapshots[0].name, "Budget 2024");
 }
@@ -120,7 +120,7 @@ void expect_same_caches(const ZellixApp& kept, const automerge::Document& doc, c
     SCOPED_TRACE(step);
     ZellixApp fresh;
     automerge::Document copy = doc.fork();
-    fresh.workbook_open = true;
+    fresh.persistence.workbook_open = true;
     fresh.active_sheet = kept.active_sheet;
     fresh.locale = kept.locale;
     refresh_after_change(fresh, copy);

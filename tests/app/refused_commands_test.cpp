@@ -233,10 +233,10 @@ TEST(RefusedCommands, ShowTheRefusalAndChangeNothingElse)
         clip::clipboard_copy("");
         Window w;
         c.setup(w);
-        w.app.status_message = "Ready";
+        w.app.persistence.status_message = "Ready";
         const Observed before = observe(w);
         c.run(w);
-        EXPECT_EQ(w.app.status_message, c.status);
+        EXPECT_EQ(w.app.persistence.status_message, c.status);
         EXPECT_TRUE(observe(w) == before);
     }
 }

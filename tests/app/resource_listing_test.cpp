@@ -45,7 +45,7 @@ struct TwoSheets {
             written(doc_put_chart(tx, 1, Chart{"c:1", "Colon", ChartKind::Line, 2, 2, 3, 3}));
             written(doc_put_comment(tx, 0, CommentThread{thread, "Ann", "Check", 1, 2, 1, 2, false, {}}));
         });
-        app.workbook_open = true;
+        app.persistence.workbook_open = true;
         refresh_after_change(app, doc);
     }
 

@@ -39,7 +39,7 @@ TEST(SheetTabs, AddSheetAppendsTheNextNumberAndMakesItActive)
     EXPECT_EQ(w.app.sheet_names, w.names());
     EXPECT_EQ(w.app.active_sheet, 2u);
     EXPECT_EQ(active_cell(w.app.grid), (CellAddress{0, 0}));
-    EXPECT_EQ(w.app.status_message, "Added sheet");
+    EXPECT_EQ(w.app.persistence.status_message, "Added sheet");
 }
 
 TEST(SheetTabs, DeletingKeepsTheActiveSheetWhereTheUserExpectsIt)
@@ -59,7 +59,7 @@ TEST(SheetTabs, DeletingKeepsTheActiveSheetWhereTheUserExpectsIt)
         sheet_tab_command(w.app, w.doc, c.deleted, TabCommand::remove, 0);
         EXPECT_EQ(w.names(), c.left);
         EXPECT_EQ(w.app.active_sheet, c.active);
-        EXPECT_EQ(w.app.status_message, "Deleted sheet");
+        EXPECT_EQ(w.app.persistence.status_message, "Deleted sheet");
     }
 }
 
@@ -73,7 +73,7 @@ TEST(SheetTabs, TheLastSheetIsNeverDeleted)
     sheet_tab_command(w.app, w.doc, 0, TabCommand::remove, 0);
     EXPECT_EQ(w.names(), (Names{"Budget"}));
     EXPECT_EQ(w.doc.heads(), heads);
-    EXPECT_EQ(w.app.status_message, "A workbook keeps at least one sheet");
+    EXPECT_EQ(w.app.persistence.status_message, "A workbook keeps at least one sheet");
     EXPECT_TRUE(w.app.redraw);
 }
 
@@ -83,28 +83,28 @@ TEST(SheetTabs, MovesInsertsAndDuplicatesPlaceTheSheetAndActivateIt)
     three_sheets_second_active(w); // Budget, Sales, Sheet3
 
     // Past either end: no action, no message.
-    w.app.status_message = "Ready";
+    w.app.persistence.status_message = "Ready";
     const auto heads = w.doc.heads();
     sheet_tab_command(w.app, w.doc, 0, TabCommand::move_left, 0);
     sheet_tab_command(w.app, w.doc, 2, TabCommand::move_right, 0);
     sheet_tab_command(w.app, w.doc, 7, TabCommand::move_right, 0);
     EXPECT_EQ(w.doc.heads(), heads);
-    EXPECT_EQ(w.app.status_message, "Ready");
+    EXPECT_EQ(w.app.persistence.status_message, "Ready");
 
     sheet_tab_command(w.app, w.doc, 0, TabCommand::move_right, 0);
     EXPECT_EQ(w.names(), (Names{"Sales", "Budget", "Sheet3"}));
     EXPECT_EQ(w.app.active_sheet, 1u);
-    EXPECT_EQ(w.app.status_message, "Moved sheet right");
+    EXPECT_EQ(w.app.persistence.status_message, "Moved sheet right");
     sheet_tab_command(w.app, w.doc, 2, TabCommand::move_left, 0);
     EXPECT_EQ(w.names(), (Names{"Sales", "Sheet3", "Budget"}));
     EXPECT_EQ(w.app.active_sheet, 1u);
-    EXPECT_EQ(w.app.status_message, "Moved sheet left");
+    EXPECT_EQ(w.app.persistence.status_message, "Moved sheet left");
 
     // Inserting from the last tab appends "Sheet{n+1}".
     sheet_tab_command(w.app, w.doc, 2, TabCommand::insert_after, 0);
     EXPECT_EQ(w.names(), (Names{"Sales", "Sheet3", "Budget", "Sheet4"}));
     EXPECT_EQ(w.app.active_sheet, 3u);
-    EXPECT_EQ(w.app.status_message, "Inserted sheet");
+    EXPECT_EQ(w.app.persistence.status_message, "Inserted sheet");
     sheet_tab_command(w.app, w.doc, 0, TabCommand::insert_after, 0);
     EXPECT_EQ(w.names(), (Names{"Sales", "Sheet5", "Sheet3", "Budget", "Sheet4"}));
     EXPECT_EQ(w.app.active_sheet, 1u);
@@ -114,7 +114,7 @@ TEST(SheetTabs, MovesInsertsAndDuplicatesPlaceTheSheetAndActivateIt)
     EXPECT_NE(w.stored(1, 2, 3), "");
     EXPECT_EQ(w.stored(1, 2, 4), w.stored(1, 2, 3));
     EXPECT_EQ(w.app.active_sheet, 4u);
-    EXPECT_EQ(w.app.status_message, "Duplicated sheet");
+    EXPECT_EQ(w.app.persistence.status_message, "Duplicated sheet");
 }
 
 TEST(SheetTabs, MovingAnotherSheetCommitsTheEditorToTheSheetItWasOpenedOn)
@@ -144,15 +144,15 @@ TEST(SheetTabs, TabColoursAreSetAndClearedAndARefusedOneSaysWhy)
     Window w;
     sheet_tab_command(w.app, w.doc, 1, TabCommand::set_colour, 4);
     EXPECT_EQ(w.app.sheet_colors, (std::vector<std::optional<std::uint32_t>>{std::nullopt, 4u}));
-    EXPECT_EQ(w.app.status_message, "Set tab colour");
+    EXPECT_EQ(w.app.persistence.status_message, "Set tab colour");
     sheet_tab_command(w.app, w.doc, 1, TabCommand::clear_colour, 0);
     EXPECT_EQ(w.app.sheet_colors, (std::vector<std::optional<std::uint32_t>>{std::nullopt, std::nullopt}));
-    EXPECT_EQ(w.app.status_message, "Cleared tab colour");
+    EXPECT_EQ(w.app.persistence.status_message, "Cleared tab colour");
 
     const auto heads = w.doc.heads();
     sheet_tab_command(w.app, w.doc, 0, TabCommand::set_colour, 9); // no such colour: refused
     EXPECT_EQ(w.doc.heads(), heads);
-    EXPECT_EQ(w.app.status_message, "sheet color is invalid");
+    EXPECT_EQ(w.app.persistence.status_message, "sheet color is invalid");
 }
 
 TEST(SheetTabs, RenameEditsTheTabInPlaceAndCommitsOnEnter)
@@ -174,7 +174,7 @@ TEST(SheetTabs, RenameEditsTheTabInPlaceAndCommitsOnEnter)
     EXPECT_TRUE(w.named(NamedKey::enter));
     EXPECT_FALSE(w.app.tab_rename.has_value());
     EXPECT_EQ(w.names(), (Names{"Plan", "Sales"}));
-    EXPECT_EQ(w.app.status_message, "Renamed sheet to Plan");
+    EXPECT_EQ(w.app.persistence.status_message, "Renamed sheet to Plan");
 
     sheet_tab_command(w.app, w.doc, 1, TabCommand::rename, 0);
     EXPECT_EQ(w.app.tab_rename->rect, (varo_ui::Rect{1000, 764, 1270, 798}));
@@ -190,7 +190,7 @@ TEST(SheetTabs, RenameThatChangesNothingOrIsRefused)
 {
     Window w;
     const auto heads = w.doc.heads();
-    w.app.status_message = "Ready";
+    w.app.persistence.status_message = "Ready";
     // Cancelled, empty and unchanged names dispatch nothing.
     for (const std::string typed : {"", "   ", "Sales"}) {
         sheet_tab_command(w.app, w.doc, 1, TabCommand::rename, 0);
@@ -204,7 +204,7 @@ TEST(SheetTabs, RenameThatChangesNothingOrIsRefused)
     w.named(NamedKey::escape);
     EXPECT_FALSE(w.app.tab_rename.has_value());
     EXPECT_EQ(w.doc.heads(), heads);
-    EXPECT_EQ(w.app.status_message, "Ready");
+    EXPECT_EQ(w.app.persistence.status_message, "Ready");
 
     // The document refuses a name over 100 characters, and says why.
     sheet_tab_command(w.app, w.doc, 1, TabCommand::rename, 0);
@@ -212,7 +212,7 @@ TEST(SheetTabs, RenameThatChangesNothingOrIsRefused)
     w.type(long_name);
     w.named(NamedKey::enter);
     EXPECT_EQ(w.names(), (Names{"Budget", "Sales"}));
-    EXPECT_EQ(w.app.status_message, "sheet name is empty, too long, or contains control characters");
+    EXPECT_EQ(w.app.persistence.status_message, "sheet name is empty, too long, or contains control characters");
 
     // Two sheets may share a name.
     sheet_tab_command(w.app, w.doc, 1, TabCommand::rename, 0);

@@ -49,7 +49,7 @@ TEST(StatusLineText, SummaryMessageAndFormatName)
         const auto from = parse_a1(c.from);
         const auto to = parse_a1(c.to);
         select_range(o.app.grid, from->col, from->row, to->col, to->row);
-        o.app.status_message = c.message;
+        o.app.persistence.status_message = c.message;
         EXPECT_EQ(status_line_text(o.app, c.active), c.line);
     }
 }
@@ -58,7 +58,7 @@ TEST(StatusLineText, EveryCellCountsOnceHoweverTheSelectionIsWalked)
 {
     OpenWindow o;
     o.put({{"J1", "1"}, {"J2", "2"}, {"J3", "4"}});
-    o.app.status_message = "Ready";
+    o.app.persistence.status_message = "Ready";
     // Overlapping ranges, fewer cells than the sheet holds: the cells are walked.
     select_range(o.app.grid, 9, 0, 9, 1);
     add_selection_range(o.app.grid, 9, 1, 9, 2);

@@ -58,7 +58,7 @@ TEST_F(Teardown, DestroyingTheAppWithJobsInFlightLeavesTheLastSaveWhole)
             const fs::path& path = direction == InterchangeDirection::Export ? exported : source;
             ASSERT_EQ(start_interchange_job(app, doc, direction, SpreadsheetFormat::Csv, path, {}), std::nullopt);
             app.poll(doc); // starts the save
-            ASSERT_EQ(app.persistence_job.kind, PersistenceJobKind::save);
+            ASSERT_EQ(app.persistence.persistence_job.kind, PersistenceJobKind::save);
             in_flight = doc.heads();
         }
         // Once the app is gone no worker writes any more: the save it
@@ -100,7 +100,7 @@ TEST_F(Teardown, ClosingSavesWhatTheRunningSaveMissedAndNothingWhenNothingChange
         const std::string sheet_id = sheet_id_at(app, app.active_sheet);
         ASSERT_TRUE(dispatch_action(app, doc, make_set_cells_action(app.active_sheet, sheet_id, std::move(edits))).ok());
         app.poll(doc); // starts the save
-        ASSERT_EQ(app.persistence_job.kind, PersistenceJobKind::save);
+        ASSERT_EQ(app.persistence.persistence_job.kind, PersistenceJobKind::save);
         // Made while the save runs, so not in it: a dispatched edit and
         // text left in the cell editor on A1.
         ASSERT_TRUE(dispatch_action(app, doc,

@@ -23,12 +23,12 @@ public:
     void poll(automerge::Document& document) override
     {
         ZellixApp::poll(document);
-        if (!workbook_open) {
+        if (!persistence.workbook_open) {
             return;
         }
-        if (saved_heads != logged_heads_) {
-            logged_heads_ = saved_heads;
-            if (const auto edit = edits_.find(saved_heads); edit != edits_.end()) {
+        if (persistence.saved_heads != logged_heads_) {
+            logged_heads_ = persistence.saved_heads;
+            if (const auto edit = edits_.find(persistence.saved_heads); edit != edits_.end()) {
                 log(edit->second);
             }
         }

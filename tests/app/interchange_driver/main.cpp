@@ -84,12 +84,12 @@ public:
 private:
     void report()
     {
-        if (status_message != logged_status_) {
-            logged_status_ = status_message;
-            log("status " + status_message);
+        if (persistence.status_message != logged_status_) {
+            logged_status_ = persistence.status_message;
+            log("status " + persistence.status_message);
         }
         const std::string active = active_sheet < sheet_names.size() ? sheet_names[active_sheet] : std::string();
-        if (workbook_open && active != logged_active_) {
+        if (persistence.workbook_open && active != logged_active_) {
             logged_active_ = active;
             log("active " + active);
         }

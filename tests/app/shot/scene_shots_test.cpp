@@ -128,7 +128,7 @@ TEST_F(SceneShots, EachSceneLeavesItsState)
          }},
         {"commandpalette", [](const ZellixApp& app) { EXPECT_TRUE(app.palette.is_open()); }},
         {"fillseries", [](const ZellixApp& app) {
-             EXPECT_EQ(app.status_message, "Filled D16:D21");
+             EXPECT_EQ(app.persistence.status_message, "Filled D16:D21");
              EXPECT_EQ(selection_label(app.grid), "B16:B21");
              const std::vector<std::string> counts{"1", "2", "3", "4", "5", "6"};
              const std::vector<std::string> days{"Mon", "Tue", "Wed", "Thu", "Fri", "Sat"};
