@@ -143,9 +143,30 @@ RecalcChanges SheetRecalc::update(std::span<const CellContent> cells)
     std::unordered_set<std::uint64_t> touched;
     std::vector<CellAddress> text_changed;
     std::vector<CellAddress> format_changed;
-    bool keys_changed = false;
+    const bool keys_changed = patch_contents(cells, text_changed, format_changed);
+    if (text_changed.empty() && format_changed.empty()) {
+        return {};
+    }
+    if (!format_changed.empty()) {
+        build_format_index();
+    }
+    std::unordered_set<std::uint64_t> dirty;
+    const bool too_many = mark_dirty(text_changed, dirty);
+    update_display_formats(text_changed, format_changed, touched);
+    if (too_many || has_cycles_) {
+        // Values around a cycle depend on the order of a whole pass, which
+        // an edit elsewhere can change: such sheets are always evaluated whole.
+        return finish(touched, evaluate_whole_noting_changes(), format_changed);
+    }
+    const bool cycles = evaluate_dirty(dirty, keys_changed, touched);
+    return finish(touched, cycles ? evaluate_whole_noting_changes() : std::vector<std::uint64_t>{}, format_changed);
+}
 
-    // Patch the contents. The values keep one entry per raw text.
+// The values keep one entry per raw text.
+bool SheetRecalc::patch_contents(std::span<const CellContent> cells, std::vector<CellAddress>& text_changed,
+                                 std::vector<CellAddress>& format_changed)
+{
+    bool keys_changed = false;
     for (const CellContent& content : cells) {
         const CellAddress cell = content.cell;
         const std::string* old_raw = raw_->find(cell);
@@ -174,16 +195,13 @@ RecalcChanges SheetRecalc::update(std::span<const CellContent> cells)
             format_changed.push_back(cell);
         }
     }
-    if (text_changed.empty() && format_changed.empty()) {
-        return {};
-    }
-    if (!format_changed.empty()) {
-        build_format_index();
-    }
+    return keys_changed;
+}
 
-    // The cells whose values may change: the edited ones, the volatile
-    // formulas, and every formula that reads one of them, transitively.
-    std::unordered_set<std::uint64_t> dirty;
+// The cells whose values may change: the edited ones, the volatile formulas,
+// and every formula that reads one of them, transitively.
+bool SheetRecalc::mark_dirty(const std::vector<CellAddress>& text_changed, std::unordered_set<std::uint64_t>& dirty)
+{
     std::vector<CellAddress> queue;
     const std::size_t most = most_dirty_cells(raw_->size());
     bool too_many = false;
@@ -211,9 +229,15 @@ RecalcChanges SheetRecalc::update(std::span<const CellContent> cells)
         }
         dependents_.for_each_dependent(cell, mark);
     }
+    return too_many;
+}
 
-    // Display formats: the edited texts, the cells whose own format changed,
-    // and the formulas that read a cell whose format changed.
+// Display formats: the edited texts, the cells whose own format changed,
+// and the formulas that read a cell whose format changed.
+void SheetRecalc::update_display_formats(const std::vector<CellAddress>& text_changed,
+                                         const std::vector<CellAddress>& format_changed,
+                                         std::unordered_set<std::uint64_t>& touched)
+{
     std::vector<CellAddress> display_cells = text_changed;
     for (const CellAddress cell : format_changed) {
         display_cells.push_back(cell);
@@ -225,14 +249,12 @@ RecalcChanges SheetRecalc::update(std::span<const CellContent> cells)
             set_display_format(cell, raw != nullptr ? std::string_view(*raw) : std::string_view());
         }
     }
+}
 
-    if (too_many || has_cycles_) {
-        // Values around a cycle depend on the order of a whole pass, which
-        // an edit elsewhere can change: such sheets are always evaluated whole.
-        return finish(touched, evaluate_whole_noting_changes(), format_changed);
-    }
-
-    // Evaluate the dirty cells again, over the kept values of all others.
+// Evaluates the dirty cells again, over the kept values of all others.
+bool SheetRecalc::evaluate_dirty(const std::unordered_set<std::uint64_t>& dirty, bool keys_changed,
+                                 std::unordered_set<std::uint64_t>& touched)
+{
     if (keys_changed || !context_) {
         context_ = std::make_unique<EvalContext>(*raw_);
     } else {
@@ -261,7 +283,7 @@ RecalcChanges SheetRecalc::update(std::span<const CellContent> cells)
     }
     values_->mutable_values() = std::move(ctx.values);
     ctx.values.clear();
-    return finish(touched, cycles ? evaluate_whole_noting_changes() : std::vector<std::uint64_t>{}, format_changed);
+    return cycles;
 }
 
 std::vector<std::uint64_t> SheetRecalc::evaluate_whole_noting_changes()

@@ -57,6 +57,22 @@ public:
     const std::shared_ptr<SheetValues>& values() const noexcept { return values_; }
 
 private:
+    // The steps of an update, in order.
+    // Writes the changed texts and formats; tells whether a cell gained or
+    // lost its text (the cells' keys changed).
+    bool patch_contents(std::span<const CellContent> cells, std::vector<CellAddress>& text_changed,
+                        std::vector<CellAddress>& format_changed);
+    // Marks the cells whose values may change; tells whether they are too
+    // many to evaluate one by one.
+    bool mark_dirty(const std::vector<CellAddress>& text_changed, std::unordered_set<std::uint64_t>& dirty);
+    void update_display_formats(const std::vector<CellAddress>& text_changed,
+                                const std::vector<CellAddress>& format_changed,
+                                std::unordered_set<std::uint64_t>& touched);
+    // Evaluates the dirty cells over the kept values; tells whether one
+    // came out #CYCLE!.
+    bool evaluate_dirty(const std::unordered_set<std::uint64_t>& dirty, bool keys_changed,
+                        std::unordered_set<std::uint64_t>& touched);
+
     void evaluate_whole();
     // The same during an update; gives the keys of the cells whose values
     // it changed, in row-major order.
