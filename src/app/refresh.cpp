@@ -250,6 +250,104 @@ void keep_slots(ZellixApp& app, std::vector<SheetSlot>& slots)
     post_search_snapshots(app.search_catalog, app.sheet_snapshots, origins);
 }
 
+// The active sheet within the sheet count (the count of the last re-read
+// when nothing changed since).
+std::uint64_t active_sheet_within_count(const ZellixApp& app, automerge::Document& document, bool heads_moved)
+{
+    const std::uint64_t count = heads_moved ? doc_sheet_count_existing(document) : app.sheet_count;
+    return count == 0 ? 0 : std::min(app.active_sheet, count - 1);
+}
+
+bool nothing_moved(const ZellixApp& app, const Heads& heads, std::uint64_t active)
+{
+    return app.evaluation && app.evaluation_sheet == active && app.evaluation->heads == heads;
+}
+
+// What the changes since the last refresh wrote; asked before a transaction
+// opens.
+std::optional<automerge::ChangesSince> changes_since_refresh(const ZellixApp& app, automerge::Document& document,
+                                                             bool heads_moved)
+{
+    std::optional<automerge::ChangesSince> changes;
+    if (heads_moved && app.refresh_heads && app.evaluation) {
+        changes = document.changes_since(*app.refresh_heads, ops_worth_following(app));
+    }
+    return changes;
+}
+
+// Workbook-wide caches.
+void read_workbook_caches(ZellixApp& app, automerge::Transaction& tx,
+                          const std::optional<automerge::ChangesSince>& changes, const Heads& heads,
+                          std::vector<SheetSlot>& slots, bool& unknown_objects)
+{
+    read_workbook(app, tx, changes, slots, unknown_objects);
+    app.refresh_heads = heads;
+    // A read may have put missing structure in place (wb, sheets,
+    // settings) and then the count may have changed.
+    app.active_sheet = app.sheet_count == 0 ? 0 : std::min(app.active_sheet, app.sheet_count - 1);
+}
+
+// The active sheet: patched when the evaluation holds it and the changes are
+// known, else read and evaluated whole. Gives the cells a patch changed.
+std::optional<RecalcChanges> refresh_active_sheet(ZellixApp& app, automerge::Transaction& tx,
+                                                  std::vector<SheetSlot>& slots, bool heads_moved, bool unknown_objects,
+                                                  SheetSlot* active_slot)
+{
+    const auto currency = static_cast<std::uint8_t>(effective_currency(app.locale, app.doc_settings));
+    const std::optional<ObjId> active_map =
+        heads_moved ? (app.active_sheet < slots.size() ? slots[app.active_sheet].objects.sheet_map : std::nullopt)
+                    : (app.active_sheet < app.sheet_objects.size() ? app.sheet_objects[app.active_sheet].sheet_map
+                                                                  : std::nullopt);
+    const bool patch = heads_moved && active_slot != nullptr && active_slot->kept && app.recalc_sheet_map
+        && active_map && *app.recalc_sheet_map == *active_map && app.evaluation_sheet == app.active_sheet;
+
+    std::optional<RecalcChanges> recalc_changes;
+    bool annotations = !patch;
+    if (patch) {
+        std::vector<CellContent> contents;
+        for (const CellAddress cell : unique_row_major(std::move(active_slot->changed_cells))) {
+            contents.push_back(read_cell_content(tx.document(), active_slot->objects.cells_map, cell, currency));
+        }
+        recalc_changes = app.active_recalc.update(contents);
+        annotations = active_slot->annotations_changed || unknown_objects;
+    } else {
+        app.active_recalc.load(doc_read_sheet(tx, app.active_sheet, currency));
+        app.recalc_sheet_map = active_map;
+    }
+    if (annotations) {
+        app.charts = doc_read_charts(tx, app.active_sheet);
+        app.comments = doc_read_comments(tx, app.active_sheet);
+    }
+    return recalc_changes;
+}
+
+// The active sheet's snapshot when the sheets were read again.
+void update_active_snapshot(const ZellixApp& app, automerge::Transaction& tx, SheetSlot& active_slot,
+                            const std::optional<RecalcChanges>& recalc_changes)
+{
+    if (!active_slot.snapshot || !recalc_changes) {
+        if (!active_slot.snapshot) {
+            const ObjId& map = *active_slot.objects.sheet_map;
+            active_slot.snapshot = SheetSnapshot{doc_sheet_identity(tx.document(), map),
+                                                 doc_get_text(tx.document(), map, doc_keys::name).value_or(""), {}};
+        }
+        active_slot.snapshot->cells = snapshot_cells(app.active_recalc);
+        active_slot.origin.changed.reset();
+    } else {
+        patch_snapshot_cells(active_slot.snapshot->cells, app.active_recalc, recalc_changes->cells);
+        active_slot.origin.changed = recalc_changes->cells;
+    }
+}
+
+void publish_evaluation(ZellixApp& app, const Heads& heads, const std::optional<RecalcChanges>& recalc_changes)
+{
+    app.evaluation = SheetEvaluation{heads, app.active_recalc.display_formats(), app.active_recalc.values()};
+    app.evaluation_sheet = app.active_sheet;
+    set_sheet_data(app.grid, app.active_recalc.raw(), app.active_recalc.display_formats(), app.active_recalc.values(),
+                   recalc_changes ? &recalc_changes->cells : nullptr);
+    app.redraw = true;
+}
+
 } // namespace
 
 EffectiveConventions effective_locale(const ZellixApp& app) { return merge_locale(app.locale, app.doc_settings); }
@@ -272,101 +370,37 @@ void show_status_pill(ZellixApp& app)
 
 void refresh_after_change(ZellixApp& app, automerge::Document& document)
 {
-    // 1. Heads, and the active sheet within the sheet count (the count of
-    // the last re-read when nothing changed since).
     const Heads heads = document.heads();
     const bool heads_moved = !app.refresh_heads || *app.refresh_heads != heads;
-    const std::uint64_t count = heads_moved ? doc_sheet_count_existing(document) : app.sheet_count;
-    const std::uint64_t active = count == 0 ? 0 : std::min(app.active_sheet, count - 1);
-
-    // 2. Nothing moved.
-    if (app.evaluation && app.evaluation_sheet == active && app.evaluation->heads == heads) {
-        app.active_sheet = active;
+    const std::uint64_t active = active_sheet_within_count(app, document, heads_moved);
+    app.active_sheet = active;
+    if (nothing_moved(app, heads, active)) {
         return;
     }
-    // 3.
-    app.active_sheet = active;
 
-    // What the changes since the last refresh wrote; asked before the
-    // transaction below opens.
-    std::optional<automerge::ChangesSince> changes;
-    if (heads_moved && app.refresh_heads && app.evaluation) {
-        changes = document.changes_since(*app.refresh_heads, ops_worth_following(app));
-    }
+    const std::optional<automerge::ChangesSince> changes = changes_since_refresh(app, document, heads_moved);
     auto opened = document.transaction();
     if (!opened) {
         return; // another transaction is open: the next update refreshes
     }
     automerge::Transaction tx = std::move(*opened);
 
-    // 4. Workbook-wide caches.
     std::vector<SheetSlot> slots;
     bool unknown_objects = false;
-    bool moved_slots = false;
     if (heads_moved) {
-        read_workbook(app, tx, changes, slots, unknown_objects);
-        moved_slots = true;
-        app.refresh_heads = heads;
-        // A read may have put missing structure in place (wb, sheets,
-        // settings) and then the count may have changed.
-        app.active_sheet = app.sheet_count == 0 ? 0 : std::min(app.active_sheet, app.sheet_count - 1);
+        read_workbook_caches(app, tx, changes, heads, slots, unknown_objects);
     }
-
-    // 5. The active sheet: patched when the evaluation holds it and the
-    // changes are known, else read and evaluated whole.
-    const auto currency = static_cast<std::uint8_t>(effective_currency(app.locale, app.doc_settings));
-    const std::optional<ObjId> active_map =
-        moved_slots ? (app.active_sheet < slots.size() ? slots[app.active_sheet].objects.sheet_map : std::nullopt)
-                    : (app.active_sheet < app.sheet_objects.size() ? app.sheet_objects[app.active_sheet].sheet_map
-                                                                  : std::nullopt);
-    SheetSlot* active_slot = moved_slots && app.active_sheet < slots.size() ? &slots[app.active_sheet] : nullptr;
-    const bool patch = heads_moved && active_slot != nullptr && active_slot->kept && app.recalc_sheet_map
-        && active_map && *app.recalc_sheet_map == *active_map && app.evaluation_sheet == app.active_sheet;
-
-    std::optional<RecalcChanges> recalc_changes;
-    bool annotations = !patch;
-    if (patch) {
-        std::vector<CellContent> contents;
-        for (const CellAddress cell : unique_row_major(std::move(active_slot->changed_cells))) {
-            contents.push_back(read_cell_content(tx.document(), active_slot->objects.cells_map, cell, currency));
-        }
-        recalc_changes = app.active_recalc.update(contents);
-        annotations = active_slot->annotations_changed || unknown_objects;
-    } else {
-        app.active_recalc.load(doc_read_sheet(tx, app.active_sheet, currency));
-        app.recalc_sheet_map = active_map;
-    }
-    if (annotations) {
-        app.charts = doc_read_charts(tx, app.active_sheet);
-        app.comments = doc_read_comments(tx, app.active_sheet);
-    }
-
-    // 6. The active sheet's snapshot when the sheets were read again.
+    SheetSlot* active_slot = heads_moved && app.active_sheet < slots.size() ? &slots[app.active_sheet] : nullptr;
+    const std::optional<RecalcChanges> recalc_changes =
+        refresh_active_sheet(app, tx, slots, heads_moved, unknown_objects, active_slot);
     if (active_slot != nullptr && active_slot->objects.sheet_map) {
-        if (!active_slot->snapshot || !recalc_changes) {
-            if (!active_slot->snapshot) {
-                const ObjId& map = *active_slot->objects.sheet_map;
-                active_slot->snapshot = SheetSnapshot{doc_sheet_identity(tx.document(), map),
-                                                      doc_get_text(tx.document(), map, doc_keys::name).value_or(""),
-                                                      {}};
-            }
-            active_slot->snapshot->cells = snapshot_cells(app.active_recalc);
-            active_slot->origin.changed.reset();
-        } else {
-            patch_snapshot_cells(active_slot->snapshot->cells, app.active_recalc, recalc_changes->cells);
-            active_slot->origin.changed = recalc_changes->cells;
-        }
+        update_active_snapshot(app, tx, *active_slot, recalc_changes);
     }
-    if (moved_slots) {
+    if (heads_moved) {
         keep_slots(app, slots);
     }
     tx.commit();
-
-    app.evaluation = SheetEvaluation{heads, app.active_recalc.display_formats(), app.active_recalc.values()};
-    app.evaluation_sheet = app.active_sheet;
-    set_sheet_data(app.grid, app.active_recalc.raw(), app.active_recalc.display_formats(), app.active_recalc.values(),
-                   recalc_changes ? &recalc_changes->cells : nullptr);
-    app.redraw = true;
+    publish_evaluation(app, heads, recalc_changes);
 }
 
 } // namespace zellix
