@@ -64,9 +64,9 @@ std::unique_ptr<OpenWorkbook> open_workbook(const Cells& cells)
 // Runs the update until the job's result was taken.
 void finish(OpenWorkbook& open)
 {
-    while (open.app->interchange_receiver) {
+    while (open.app->interchange.receiver) {
         poll_interchange(*open.app, open.doc);
-        if (open.app->interchange_receiver) {
+        if (open.app->interchange.receiver) {
             std::this_thread::yield();
         }
     }

@@ -54,7 +54,7 @@ void stage(ZellixApp& app, InterchangeResult result)
         app.persistence.status_message = "Spreadsheet export is ready to save";
     }
     // A result staged before and never committed goes, its file with it.
-    app.staged_interchange = std::move(staged);
+    app.interchange.staged = std::move(staged);
 }
 
 void apply_at_once(ZellixApp& app, automerge::Document& document, InterchangeResult result)
@@ -87,13 +87,13 @@ std::optional<std::string> start_interchange_job(ZellixApp& app, automerge::Docu
                                                  InterchangeDirection direction, SpreadsheetFormat format,
                                                  const fs::path& path, InterchangeOrigin origin)
 {
-    if (app.interchange_receiver || app.running_interchange) {
+    if (app.interchange.receiver || app.interchange.running) {
         return std::string("a spreadsheet import or export is already in progress");
     }
-    if (app.interchange_generation == std::numeric_limits<std::uint64_t>::max()) {
+    if (app.interchange.generation == std::numeric_limits<std::uint64_t>::max()) {
         return std::string("spreadsheet operation generation is exhausted; restart Zellix");
     }
-    const std::uint64_t generation = ++app.interchange_generation;
+    const std::uint64_t generation = ++app.interchange.generation;
 
     std::vector<SheetContents> snapshot;
     if (direction == InterchangeDirection::Export) {
@@ -114,10 +114,10 @@ std::optional<std::string> start_interchange_job(ZellixApp& app, automerge::Docu
     if (!started) {
         return "could not start spreadsheet worker: " + started.error().message;
     }
-    app.interchange_thread.hold(std::move(started.thread()));
-    app.interchange_receiver.emplace(std::move(receiver));
-    app.running_interchange = generation;
-    app.running_interchange_origin = std::move(origin);
+    app.interchange.thread.hold(std::move(started.thread()));
+    app.interchange.receiver.emplace(std::move(receiver));
+    app.interchange.running = generation;
+    app.interchange.running_origin = std::move(origin);
     app.persistence.status_message = (direction == InterchangeDirection::Import ? "Importing ." : "Exporting .") + extension(format)
         + "…";
     return std::nullopt;
@@ -125,20 +125,20 @@ std::optional<std::string> start_interchange_job(ZellixApp& app, automerge::Docu
 
 void poll_interchange(ZellixApp& app, automerge::Document& document)
 {
-    if (!app.interchange_receiver) {
+    if (!app.interchange.receiver) {
         return;
     }
-    platform_threads::Received<InterchangeResult> received = app.interchange_receiver->try_receive();
+    platform_threads::Received<InterchangeResult> received = app.interchange.receiver->try_receive();
     switch (received.state) {
     case platform_threads::ReceiveState::empty:
         return;
     case platform_threads::ReceiveState::disconnected: {
-        app.interchange_receiver.reset();
-        const InterchangeOrigin origin = std::exchange(app.running_interchange_origin, std::nullopt);
-        if (app.running_interchange && app.cancelled_interchange == app.running_interchange) {
-            app.cancelled_interchange.reset();
+        app.interchange.receiver.reset();
+        const InterchangeOrigin origin = std::exchange(app.interchange.running_origin, std::nullopt);
+        if (app.interchange.running && app.interchange.cancelled == app.interchange.running) {
+            app.interchange.cancelled.reset();
         }
-        app.running_interchange.reset();
+        app.interchange.running.reset();
         app.persistence.status_message = "Spreadsheet worker disconnected";
         // Only the operation that started the job ends with it.
         if (origin && app.lifecycle_operation == origin) {
@@ -150,17 +150,17 @@ void poll_interchange(ZellixApp& app, automerge::Document& document)
         break;
     }
     InterchangeResult result = std::move(*received.value);
-    app.interchange_receiver.reset();
-    const InterchangeOrigin origin = std::exchange(app.running_interchange_origin, std::nullopt);
+    app.interchange.receiver.reset();
+    const InterchangeOrigin origin = std::exchange(app.interchange.running_origin, std::nullopt);
 
-    if (app.running_interchange != result.generation) {
-        app.running_interchange.reset();
+    if (app.interchange.running != result.generation) {
+        app.interchange.running.reset();
         discard(std::move(result));
         return;
     }
-    app.running_interchange.reset();
-    if (app.cancelled_interchange == result.generation) {
-        app.cancelled_interchange.reset();
+    app.interchange.running.reset();
+    if (app.interchange.cancelled == result.generation) {
+        app.interchange.cancelled.reset();
         discard(std::move(result));
         return;
     }

@@ -188,7 +188,7 @@ op::ApplyResult apply_decoded(ZellixApp& app, automerge::Document& document, con
 bool file_work_under_way(const ZellixApp& app)
 {
     const bool chooser_open = app.pending_pick && app.pending_pick->reply;
-    return chooser_open || app.pending_file_request || app.interchange_receiver || app.running_interchange
+    return chooser_open || app.pending_file_request || app.interchange.receiver || app.interchange.running
         || app.lifecycle_operation || app.operation_outcome;
 }
 
@@ -291,10 +291,10 @@ std::optional<op::OperationOutcome> ZellixApp::poll_operation(op::OperationId id
         }
         commit_request.reset();
         // A staged export's temporary file goes with it.
-        staged_interchange = StagedInterchangeResult{};
+        interchange.staged = StagedInterchangeResult{};
         // The job's result is dropped when it comes; a menu job runs on.
-        if (running_interchange && running_interchange_origin == id) {
-            cancelled_interchange = running_interchange;
+        if (interchange.running && interchange.running_origin == id) {
+            interchange.cancelled = interchange.running;
         }
         lifecycle_operation.reset();
         persistence.status_message = "Spreadsheet operation cancelled";
@@ -334,13 +334,13 @@ void run_lifecycle_commit(ZellixApp& app, automerge::Document& document)
     if (!request || app.lifecycle_operation != request) {
         return;
     }
-    StagedInterchangeResult staged = std::exchange(app.staged_interchange, StagedInterchangeResult{});
+    StagedInterchangeResult staged = std::exchange(app.interchange.staged, StagedInterchangeResult{});
     if (staged.state == StagedState::None) {
         return;
     }
-    if (app.cancelled_interchange == staged.generation) {
+    if (app.interchange.cancelled == staged.generation) {
         // Dropping the record removes an export's temporary file.
-        app.cancelled_interchange.reset();
+        app.interchange.cancelled.reset();
         return;
     }
     finish_file_operation(app, commit_staged(app, document, std::move(staged)));

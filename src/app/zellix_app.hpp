@@ -8,11 +8,13 @@
 // The workbook's persistence (receiver, job, generation, saved heads,
 // failure time, open flags, status message) is its own part, `persistence`,
 // which the save check takes by itself.
+// The import and export jobs' state is likewise its own part, `interchange`.
 
 #include "actions/locale.hpp"
 #include "actions/zellix_action.hpp"
 #include "actions/zellix_operation.hpp"
 #include "app/hit_boxes.hpp"
+#include "app/interchange_jobs.hpp"
 #include "app/interchange_records.hpp"
 #include "doc/bound_action_dispatch.hpp"
 #include "doc/charts.hpp"
@@ -24,10 +26,8 @@
 #include "doc/workbook_search.hpp"
 #include "grid/grid_view.hpp"
 #include "interchange/cell_clipboard.hpp"
-#include "interchange/interchange_job.hpp"
 #include "recalc/sheet_recalc.hpp"
 #include "recalc/workbook_objects.hpp"
-#include "threads/joining_thread.hpp"
 #include "varo_actions/result.hpp"
 #include "varo_ui/app.hpp"
 #include "varo_ui_widgets/command_palette.hpp"
@@ -214,12 +214,6 @@ public:
     bool load_started = false;
 
     // ------------------------------------------------ interchange and lifecycle
-    std::optional<InterchangeReceiver> interchange_receiver;
-    std::uint64_t interchange_generation = 0;
-    std::optional<std::uint64_t> running_interchange;
-    InterchangeOrigin running_interchange_origin;
-    std::optional<std::uint64_t> cancelled_interchange;
-    StagedInterchangeResult staged_interchange;
     std::optional<PendingPick> pending_pick;
     std::optional<PendingFileRequest> pending_file_request;
     std::optional<varo_ui::operation::OperationId> lifecycle_operation;
@@ -246,12 +240,11 @@ public:
     SheetRecalc active_recalc;
     std::optional<automerge::ObjId> recalc_sheet_map;
 
-    // ------------------------------------------------ worker threads
-    // The import or export worker, joined before the next starts and when
-    // the application goes (declared last, so joined first: nothing it
-    // reports to is gone before it ends). The load or save worker is the
-    // persistence part's, joined after it.
-    platform_threads::JoiningThread interchange_thread;
+    // ------------------------------------------------ import and export jobs
+    // Declared last, so its worker is joined first: nothing it reports to is
+    // gone before it ends. The load or save worker is the persistence
+    // part's, joined after it.
+    InterchangeJobs interchange;
 };
 
 // ---------------------------------------------------------------- helpers

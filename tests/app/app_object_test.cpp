@@ -24,7 +24,7 @@ TEST(ZellixAppObject, StartsWithNothingRead)
     EXPECT_FALSE(app.persistence.workbook_open);
     EXPECT_FALSE(app.load_started);
     EXPECT_EQ(app.persistence.persistence_generation, 0u);
-    EXPECT_EQ(app.interchange_generation, 0u);
+    EXPECT_EQ(app.interchange.generation, 0u);
     EXPECT_EQ(app.locale, Locale{});
     EXPECT_EQ(app.doc_settings, (DocSettings{2, 255, 255}));
     EXPECT_EQ(app.open_menu, std::nullopt);

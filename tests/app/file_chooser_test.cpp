@@ -82,7 +82,7 @@ TEST_F(FileChooser, ExportSuggestsTheSheetsNameAndAChosenPathRunsTheJob)
     EXPECT_EQ(app_.pending_pick->kind, PickKind::Export);
     EXPECT_EQ(app_.persistence.status_message, "Choose where to save…");
     ASSERT_TRUE(replied());
-    ASSERT_TRUE(poll_until(app_, doc_, [&] { return !app_.running_interchange; }));
+    ASSERT_TRUE(poll_until(app_, doc_, [&] { return !app_.interchange.running; }));
     EXPECT_EQ(app_.persistence.status_message, "Exported .ods to chosen.ods");
     EXPECT_TRUE(fs::exists(destination));
     EXPECT_NE(log().find("SaveFile title=Export spreadsheet|accept_label=Export"), std::string::npos) << log();
@@ -100,7 +100,7 @@ TEST_F(FileChooser, ImportOffersAllFilesAndImportsTheChosenFile)
     run_file_menu_command(app_, menu_command::ImportCsv{});
     EXPECT_EQ(app_.persistence.status_message, "Choose a .csv file to import…");
     ASSERT_TRUE(replied());
-    ASSERT_TRUE(poll_until(app_, doc_, [&] { return !app_.running_interchange; }));
+    ASSERT_TRUE(poll_until(app_, doc_, [&] { return !app_.interchange.running; }));
     EXPECT_EQ(app_.persistence.status_message, "Imported 4 cells from .csv people.csv");
     EXPECT_EQ(app_.sheet_names.back(), "people");
     EXPECT_NE(log().find("OpenFile title=Import spreadsheet|accept_label=Import|filters=CSV:*.csv;All files:*"),
@@ -116,8 +116,8 @@ TEST_F(FileChooser, CancelAndFailureReplies)
     app_.persistence.status_message = "before";
     ASSERT_TRUE(replied());
     EXPECT_EQ(app_.persistence.status_message, "before");
-    EXPECT_FALSE(app_.running_interchange);
-    EXPECT_EQ(app_.interchange_generation, 0u);
+    EXPECT_FALSE(app_.interchange.running);
+    EXPECT_EQ(app_.interchange.generation, 0u);
 
     // Under an operation, each reply ends it.
     const op::OperationId operation{1, 1};
@@ -150,7 +150,7 @@ TEST_F(FileChooser, AChosenPathThatCannotStartEndsTheOperation)
     start_export_picker(app_, SpreadsheetFormat::Csv);
     app_.lifecycle_operation = operation;
     app_.pending_pick->origin = operation;
-    app_.running_interchange = 99; // another job still runs
+    app_.interchange.running = 99; // another job still runs
     ASSERT_TRUE(replied());
     EXPECT_EQ(app_.persistence.status_message, "Spreadsheet operation failed: a spreadsheet import or export is already in progress");
     EXPECT_EQ(app_.operation_outcome,

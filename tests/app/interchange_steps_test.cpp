@@ -51,7 +51,7 @@ protected:
     // Runs the update until the job's result was taken.
     void finish_job()
     {
-        ASSERT_TRUE(poll_until(app_, doc_, [&] { return !app_.interchange_receiver; }));
+        ASSERT_TRUE(poll_until(app_, doc_, [&] { return !app_.interchange.receiver; }));
     }
 
     std::vector<fs::path> temporaries() const { return files_starting(files_, "."); }
@@ -73,9 +73,9 @@ protected:
     InterchangeSender fake_job(std::uint64_t generation, InterchangeOrigin origin = std::nullopt)
     {
         auto [sender, receiver] = platform_threads::channel<InterchangeResult>();
-        app_.interchange_receiver.emplace(std::move(receiver));
-        app_.running_interchange = generation;
-        app_.running_interchange_origin = origin;
+        app_.interchange.receiver.emplace(std::move(receiver));
+        app_.interchange.running = generation;
+        app_.interchange.running_origin = origin;
         return std::move(sender);
     }
 
@@ -90,7 +90,7 @@ TEST_F(Interchange, MenuImportOfCsvTypesCellsAndShowsTheNewSheet)
     EXPECT_EQ(start_interchange_job(app_, doc_, InterchangeDirection::Import, SpreadsheetFormat::Csv, path, {}),
               std::nullopt);
     EXPECT_EQ(app_.persistence.status_message, "Importing .csv…");
-    EXPECT_EQ(app_.running_interchange, 1u);
+    EXPECT_EQ(app_.interchange.running, 1u);
     finish_job();
     EXPECT_EQ(app_.persistence.status_message, "Imported 6 cells from .csv budget.csv");
     EXPECT_EQ(app_.sheet_names, (std::vector<std::string>{"Sheet1", "budget"}));
@@ -99,7 +99,7 @@ TEST_F(Interchange, MenuImportOfCsvTypesCellsAndShowsTheNewSheet)
     EXPECT_EQ(*app_.grid.raw_inputs->find({1, 1}), "$5");
     EXPECT_EQ(app_.grid.formats->find({1, 1})->kind, NumberFormatKind::Currency);
     EXPECT_EQ(*app_.grid.raw_inputs->find({1, 2}), "12%");
-    EXPECT_FALSE(app_.running_interchange);
+    EXPECT_FALSE(app_.interchange.running);
 }
 
 TEST_F(Interchange, ImportOfAWorkbookMakesItsLastSheetActive)
@@ -140,11 +140,11 @@ TEST_F(Interchange, OneJobAtATimeAndFailuresReported)
     ASSERT_EQ(start_interchange_job(app_, doc_, InterchangeDirection::Import, SpreadsheetFormat::Csv, path, {}),
               std::nullopt);
     // Cancelled or not, a job counts until it answers.
-    app_.cancelled_interchange = app_.running_interchange;
+    app_.interchange.cancelled = app_.interchange.running;
     EXPECT_EQ(start_interchange_job(app_, doc_, InterchangeDirection::Export, SpreadsheetFormat::Ods, path, {}),
               "a spreadsheet import or export is already in progress");
     finish_job();
-    EXPECT_FALSE(app_.cancelled_interchange);
+    EXPECT_FALSE(app_.interchange.cancelled);
     EXPECT_EQ(app_.sheet_names.size(), 1u); // the cancelled import was dropped
 
     ASSERT_EQ(start_interchange_job(app_, doc_, InterchangeDirection::Import, SpreadsheetFormat::Csv,
@@ -153,7 +153,7 @@ TEST_F(Interchange, OneJobAtATimeAndFailuresReported)
     finish_job();
     EXPECT_EQ(app_.persistence.status_message, "Spreadsheet operation failed: cannot inspect missing.csv: No such file or directory");
 
-    app_.interchange_generation = std::numeric_limits<std::uint64_t>::max();
+    app_.interchange.generation = std::numeric_limits<std::uint64_t>::max();
     EXPECT_EQ(start_interchange_job(app_, doc_, InterchangeDirection::Import, SpreadsheetFormat::Csv, path, {}),
               "spreadsheet operation generation is exhausted; restart Zellix");
 }
@@ -179,19 +179,19 @@ TEST_F(Interchange, StaleCancelledAndOrphanedResultsAreDroppedWithTheirFiles)
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
         app_.persistence.status_message = "unchanged";
-        app_.cancelled_interchange = c.cancelled;
+        app_.interchange.cancelled = c.cancelled;
         app_.lifecycle_operation = c.lifecycle;
         InterchangeSender sender = fake_job(c.running, c.origin);
         ASSERT_TRUE(sender.send(export_result(7, destination)));
         ASSERT_EQ(temporaries().size(), 1u);
         app_.poll(doc_);
-        EXPECT_FALSE(app_.interchange_receiver);
-        EXPECT_FALSE(app_.running_interchange);
-        EXPECT_FALSE(app_.cancelled_interchange);
+        EXPECT_FALSE(app_.interchange.receiver);
+        EXPECT_FALSE(app_.interchange.running);
+        EXPECT_FALSE(app_.interchange.cancelled);
         EXPECT_TRUE(temporaries().empty());
         EXPECT_FALSE(fs::exists(destination));
         EXPECT_EQ(app_.persistence.status_message, "unchanged");
-        EXPECT_EQ(app_.staged_interchange.state, StagedState::None);
+        EXPECT_EQ(app_.interchange.staged.state, StagedState::None);
         EXPECT_FALSE(app_.operation_outcome);
         EXPECT_EQ(app_.lifecycle_operation, c.lifecycle);
     }
@@ -207,7 +207,7 @@ TEST_F(Interchange, AMenuJobIsAppliedAtOnceEvenWhileAnOperationRuns)
     app_.poll(doc_);
     EXPECT_EQ(app_.persistence.status_message, "Exported .csv to out.csv");
     EXPECT_EQ(persistence_test::read_file(destination), "x\n");
-    EXPECT_EQ(app_.staged_interchange.state, StagedState::None);
+    EXPECT_EQ(app_.interchange.staged.state, StagedState::None);
     EXPECT_EQ(app_.lifecycle_operation, operation);
     EXPECT_FALSE(app_.operation_outcome);
 }
@@ -221,13 +221,13 @@ TEST_F(Interchange, AnOperationsJobIsStagedForItsCommitOrEndsItOnFailure)
     ASSERT_TRUE(sender.send(export_result(3, destination)));
     app_.poll(doc_);
     EXPECT_EQ(app_.persistence.status_message, "Spreadsheet export is ready to save");
-    EXPECT_EQ(app_.staged_interchange.state, StagedState::ExportReady);
-    EXPECT_EQ(app_.staged_interchange.generation, 3u);
-    EXPECT_EQ(app_.staged_interchange.path, destination);
+    EXPECT_EQ(app_.interchange.staged.state, StagedState::ExportReady);
+    EXPECT_EQ(app_.interchange.staged.generation, 3u);
+    EXPECT_EQ(app_.interchange.staged.path, destination);
     EXPECT_FALSE(fs::exists(destination));
     EXPECT_EQ(temporaries().size(), 1u);
     // Emptied without a commit, the staged file goes.
-    app_.staged_interchange = StagedInterchangeResult{};
+    app_.interchange.staged = StagedInterchangeResult{};
     EXPECT_TRUE(temporaries().empty());
 
     InterchangeSender failing = fake_job(4, operation);
@@ -252,7 +252,7 @@ TEST_F(Interchange, AWorkerGoneWithoutAnswerIsReported)
     { InterchangeSender dropped = fake_job(2, operation); }
     app_.poll(doc_);
     EXPECT_EQ(app_.persistence.status_message, "Spreadsheet worker disconnected");
-    EXPECT_FALSE(app_.running_interchange);
+    EXPECT_FALSE(app_.interchange.running);
     EXPECT_EQ(app_.operation_outcome,
               (op::OperationOutcome{operation, op::Failed{"zellix.io_failed", "Spreadsheet worker disconnected"}}));
 }

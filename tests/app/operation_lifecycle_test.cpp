@@ -94,7 +94,7 @@ protected:
     // Updates until the running job's result has been taken.
     void finish_job()
     {
-        ASSERT_TRUE(poll_until(app_, doc_, [&] { return !app_.interchange_receiver; }));
+        ASSERT_TRUE(poll_until(app_, doc_, [&] { return !app_.interchange.receiver; }));
     }
 
     std::optional<persistence_test::ScopedEnv> bus_;
@@ -219,8 +219,8 @@ TEST_F(Lifecycle, StartFileOperationAnswersAndRefusals)
     const std::vector<Busy> states{
         {"request queued", [&](ZellixApp& a) { a.pending_file_request = PendingFileRequest{{1, 1}, O::ImportCsv{}}; }},
         {"receiver held",
-         [](ZellixApp& a) { a.interchange_receiver.emplace(platform_threads::channel<InterchangeResult>().second); }},
-        {"job running", [](ZellixApp& a) { a.running_interchange = 3; }},
+         [](ZellixApp& a) { a.interchange.receiver.emplace(platform_threads::channel<InterchangeResult>().second); }},
+        {"job running", [](ZellixApp& a) { a.interchange.running = 3; }},
         {"operation running", [](ZellixApp& a) { a.lifecycle_operation = op::OperationId{1, 1}; }},
         {"outcome waiting",
          [](ZellixApp& a) { a.operation_outcome = op::OperationOutcome{{1, 1}, op::Succeeded{}}; }},
@@ -232,8 +232,8 @@ TEST_F(Lifecycle, StartFileOperationAnswersAndRefusals)
         EXPECT_EQ(start(id, export_xlsx), op::StartResult{op::Refused{busy}});
         EXPECT_EQ(start(id, O::ImportCsv{}), op::StartResult{op::Refused{busy}});
         app_.pending_file_request.reset();
-        app_.interchange_receiver.reset();
-        app_.running_interchange.reset();
+        app_.interchange.receiver.reset();
+        app_.interchange.running.reset();
         app_.lifecycle_operation.reset();
         app_.operation_outcome.reset();
         app_.pending_pick.reset();
@@ -244,13 +244,13 @@ TEST_F(Lifecycle, StartFileOperationAnswersAndRefusals)
     ASSERT_TRUE(app_.pending_file_request);
     EXPECT_EQ(app_.pending_file_request->id, id);
     EXPECT_EQ(app_.pending_file_request->operation, export_xlsx);
-    EXPECT_FALSE(app_.running_interchange);
+    EXPECT_FALSE(app_.interchange.running);
     EXPECT_EQ(start(op::OperationId{7, 2}, export_xlsx), op::StartResult{op::Refused{busy}});
     // The job starts in the next update.
     app_.poll(doc_);
     EXPECT_FALSE(app_.pending_file_request);
     EXPECT_EQ(app_.lifecycle_operation, id);
-    EXPECT_EQ(app_.running_interchange_origin, id);
+    EXPECT_EQ(app_.interchange.running_origin, id);
     const auto outcome = run_to_outcome(id);
     EXPECT_EQ(outcome, (op::OperationOutcome{id, op::Succeeded{}}));
     EXPECT_TRUE(fs::exists(files_ / "out.xlsx"));
@@ -339,7 +339,7 @@ TEST_F(Lifecycle, FailuresEndWithTheirIdsAndLeaveTheDestination)
 
     // A job that cannot start fails in the update that would start it.
     const op::OperationId exhausted{10, 3};
-    app_.interchange_generation = std::numeric_limits<std::uint64_t>::max();
+    app_.interchange.generation = std::numeric_limits<std::uint64_t>::max();
     ASSERT_EQ(start(exhausted, O::ImportCsv{(files_ / "a.csv").string()}), op::StartResult{op::Running{}});
     app_.poll(doc_);
     EXPECT_EQ(app_.persistence.status_message,
@@ -361,20 +361,20 @@ protected:
         }
         app_.poll(doc_);
         finish_job();
-        app_.staged_interchange = {};
+        app_.interchange.staged = {};
         app_.lifecycle_operation = id;
         app_.operation_outcome.reset();
         auto [sender, receiver] = platform_threads::channel<InterchangeResult>();
-        app_.interchange_receiver.emplace(std::move(receiver));
-        app_.running_interchange = ++app_.interchange_generation;
-        app_.running_interchange_origin = id;
+        app_.interchange.receiver.emplace(std::move(receiver));
+        app_.interchange.running = ++app_.interchange.generation;
+        app_.interchange.running_origin = id;
         return std::move(sender);
     }
 
     // An export's finished temporary file of the running job.
     InterchangeResult exported(const fs::path& destination)
     {
-        const std::uint64_t generation = *app_.running_interchange;
+        const std::uint64_t generation = *app_.interchange.running;
         const fs::path temporary = write(".out.csv.varo-export-" + std::to_string(generation) + "-u.tmp", "new\n");
         InterchangeResult result;
         result.direction = InterchangeDirection::Export;
@@ -409,7 +409,7 @@ TEST_F(LifecycleStates, PendingRunningStagedAndCommitted)
     // Staged: the destination is untouched until the commit.
     ASSERT_TRUE(sender.send(exported(destination)));
     app_.poll(doc_);
-    EXPECT_EQ(app_.staged_interchange.state, StagedState::ExportReady);
+    EXPECT_EQ(app_.interchange.staged.state, StagedState::ExportReady);
     EXPECT_EQ(app_.persistence.status_message, "Spreadsheet export is ready to save");
     EXPECT_EQ(persistence_test::read_file(destination), "old\n");
     // Polling for another operation changes nothing; nor does its cancel.
@@ -433,7 +433,7 @@ TEST_F(LifecycleStates, AFailedJobEndsTheOperation)
     const op::OperationId id{21, 1};
     InterchangeSender sender = running(id, files_ / "out.csv");
     InterchangeResult failed;
-    failed.generation = *app_.running_interchange;
+    failed.generation = *app_.interchange.running;
     failed.outcome = unexpected(std::string("disk full"));
     ASSERT_TRUE(sender.send(std::move(failed)));
     app_.poll(doc_);
@@ -451,24 +451,24 @@ TEST_F(LifecycleStates, CancelledWhileQueuedRunningOrStaged)
     EXPECT_EQ(app_.poll_operation(queued, true), (op::OperationOutcome{queued, op::Cancelled{cancelled_text}}));
     EXPECT_FALSE(app_.pending_file_request);
     app_.poll(doc_);
-    EXPECT_FALSE(app_.running_interchange);
+    EXPECT_FALSE(app_.interchange.running);
 
     // Running: the late result is dropped with its temporary file.
     const op::OperationId busy{22, 2};
     InterchangeSender sender = running(busy, destination);
-    const std::uint64_t generation = *app_.running_interchange;
+    const std::uint64_t generation = *app_.interchange.running;
     EXPECT_EQ(app_.poll_operation(busy, true), (op::OperationOutcome{busy, op::Cancelled{cancelled_text}}));
     EXPECT_EQ(app_.persistence.status_message, "Spreadsheet operation cancelled");
-    EXPECT_EQ(app_.cancelled_interchange, generation);
+    EXPECT_EQ(app_.interchange.cancelled, generation);
     EXPECT_FALSE(app_.lifecycle_operation);
     // Until the job answers, nothing else starts.
     EXPECT_EQ(start(op::OperationId{22, 3}, O::ImportCsv{}),
               op::StartResult{op::Refused{"a spreadsheet import or export is already in progress"}});
     ASSERT_TRUE(sender.send(exported(destination)));
     app_.poll(doc_);
-    EXPECT_FALSE(app_.running_interchange);
-    EXPECT_FALSE(app_.cancelled_interchange);
-    EXPECT_EQ(app_.staged_interchange.state, StagedState::None);
+    EXPECT_FALSE(app_.interchange.running);
+    EXPECT_FALSE(app_.interchange.cancelled);
+    EXPECT_EQ(app_.interchange.staged.state, StagedState::None);
     EXPECT_TRUE(temporaries().empty());
 
     // Staged: the temporary file goes at once.
@@ -478,7 +478,7 @@ TEST_F(LifecycleStates, CancelledWhileQueuedRunningOrStaged)
     app_.poll(doc_);
     ASSERT_EQ(temporaries().size(), 1u);
     EXPECT_EQ(app_.poll_operation(staged, true), (op::OperationOutcome{staged, op::Cancelled{cancelled_text}}));
-    EXPECT_EQ(app_.staged_interchange.state, StagedState::None);
+    EXPECT_EQ(app_.interchange.staged.state, StagedState::None);
     EXPECT_TRUE(temporaries().empty());
     app_.poll(doc_);
     EXPECT_EQ(persistence_test::read_file(destination), "old\n");
@@ -491,19 +491,19 @@ TEST_F(LifecycleStates, StaleResultsAreNeverCommitted)
     InterchangeSender sender = running(id, destination);
     ASSERT_TRUE(sender.send(exported(destination)));
     app_.poll(doc_);
-    ASSERT_EQ(app_.staged_interchange.state, StagedState::ExportReady);
+    ASSERT_EQ(app_.interchange.staged.state, StagedState::ExportReady);
 
     // A commit asked for by another operation does nothing.
     app_.commit_request = op::OperationId{23, 2};
     app_.poll(doc_);
-    EXPECT_EQ(app_.staged_interchange.state, StagedState::ExportReady);
+    EXPECT_EQ(app_.interchange.staged.state, StagedState::ExportReady);
 
     // A staged result of a cancelled generation is dropped at the commit.
-    app_.cancelled_interchange = app_.staged_interchange.generation;
+    app_.interchange.cancelled = app_.interchange.staged.generation;
     EXPECT_EQ(app_.poll_operation(id, false), std::nullopt);
     app_.poll(doc_);
-    EXPECT_EQ(app_.staged_interchange.state, StagedState::None);
-    EXPECT_FALSE(app_.cancelled_interchange);
+    EXPECT_EQ(app_.interchange.staged.state, StagedState::None);
+    EXPECT_FALSE(app_.interchange.cancelled);
     EXPECT_FALSE(app_.operation_outcome);
     EXPECT_TRUE(temporaries().empty());
     EXPECT_EQ(persistence_test::read_file(destination), "old\n");
@@ -516,11 +516,11 @@ TEST_F(LifecycleStates, MenuWorkNeitherEndsNorServesALifecycleOperation)
     const op::OperationId id{24, 1};
     ASSERT_EQ(start(id, O::ImportCsv{}), op::StartResult{op::Running{}});
     auto [sender, receiver] = platform_threads::channel<InterchangeResult>();
-    app_.interchange_receiver.emplace(std::move(receiver));
-    app_.running_interchange = ++app_.interchange_generation;
+    app_.interchange.receiver.emplace(std::move(receiver));
+    app_.interchange.running = ++app_.interchange.generation;
     // Cancelling the operation leaves the menu job running and applied.
     EXPECT_EQ(app_.poll_operation(id, true), (op::OperationOutcome{id, op::Cancelled{cancelled_text}}));
-    EXPECT_FALSE(app_.cancelled_interchange);
+    EXPECT_FALSE(app_.interchange.cancelled);
     EXPECT_FALSE(app_.pending_pick);
     ASSERT_TRUE(sender.send(exported(destination)));
     app_.poll(doc_);
