@@ -5,6 +5,7 @@
 // comment threads.
 
 #include "document_writes.hpp"
+#include "formula_block.hpp"
 
 #include "base/a1.hpp"
 #include "doc/apply_action.hpp"
@@ -26,29 +27,16 @@ namespace zellix {
 namespace {
 
 using A = ZellixAction;
+using bench::block_raw;
+using bench::block_width;
 using bench::written;
 
 const std::string sheet_id = "6f1c2a3b-0d4e-4f50-8a61-000000000001";
-constexpr std::uint32_t block_width = 100;
 
 std::string import_id(std::size_t n)
 {
     const std::string digits = std::to_string(n);
     return "6f1c2a3b-0d4e-4f50-8a61-" + std::string(12 - digits.size(), '1') + digits;
-}
-
-// The cell's text in a block 100 columns wide: 3 in 10 are formulas over the
-// cells below (so there are no cycles), the rest numbers and words.
-std::string block_raw(std::size_t i, std::uint32_t col, std::uint32_t row)
-{
-    if (i % 10 < 3) {
-        const std::string below = std::to_string(row + 2);
-        return "=" + column_letters(col) + below + "+" + column_letters(col == 0 ? 0 : col - 1) + below + "*2";
-    }
-    if (i % 2 == 0) {
-        return std::to_string((i * 7919) % 100003);
-    }
-    return "item " + std::to_string(i % 977);
 }
 
 std::vector<CellWrite> block(std::size_t count)
@@ -135,18 +123,7 @@ void BM_InsertRowAtTop(benchmark::State& state)
 {
     automerge::Document built = one_sheet();
     auto tx = built.transaction();
-    const automerge::ObjId cells = *doc_cells_map(*tx, 0);
-    std::size_t formulas = 0;
-    for (std::size_t i = 0; i < 100000; ++i) {
-        const auto col = static_cast<std::uint32_t>(i % block_width);
-        const auto row = static_cast<std::uint32_t>(i / block_width);
-        const std::string raw = block_raw(i, col, row);
-        formulas += raw.front() == '=';
-        written(set_cell_raw_in(*tx, cells, col, row, raw));
-        if (i % 7 == 0) {
-            written(set_cell_format_in(*tx, cells, col, row, NumberFormat::number()));
-        }
-    }
+    const std::size_t formulas = bench::write_formula_block(*tx, *doc_cells_map(*tx, 0), 100000);
     (void)tx->commit();
     const std::vector<std::uint8_t> saved = built.save();
     const ZellixAction action = A::InsertRow{.sheet = 0, .sheet_id = sheet_id, .at = 0};
