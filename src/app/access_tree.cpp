@@ -111,7 +111,7 @@ AccessNode actions_group(const ZellixApp& app)
 AccessNode sheets_group(const ZellixApp& app)
 {
     std::vector<AccessNode> tabs;
-    const std::uint64_t count = app.sheet_names.size();
+    const std::uint64_t count = app.view.sheet_names.size();
     tabs.reserve(count);
     for (std::uint64_t i = 0; i < count; ++i) {
         varo_ui::Rect bounds;
@@ -122,11 +122,11 @@ AccessNode sheets_group(const ZellixApp& app)
             }
         }
         tabs.push_back(AccessNode(Role::tab)
-                           .with_label(app.sheet_names[i])
+                           .with_label(app.view.sheet_names[i])
                            .with_automation_id(std::string(control_ids::tab_prefix) + sheet_id_at(app, i))
                            .with_bounds(bounds)
                            .with_position(i + 1, count)
-                           .selected(i == app.active_sheet)
+                           .selected(i == app.view.active_sheet)
                            .focusable());
     }
     return AccessNode(Role::tab_list).with_label("Sheets").with_children(std::move(tabs));
@@ -218,7 +218,7 @@ AccessNode grid_node(const ZellixApp& app)
     }
 
     const bool opening = !app.persistence.screenshot_mode && app.load_started && !app.persistence.workbook_open;
-    const std::string name = app.active_sheet < app.sheet_names.size() ? app.sheet_names[app.active_sheet]
+    const std::string name = app.view.active_sheet < app.view.sheet_names.size() ? app.view.sheet_names[app.view.active_sheet]
                                                                         : std::string("Worksheet");
     return AccessNode(Role::grid)
         .with_label(name)
@@ -277,11 +277,11 @@ AccessNode comment_node(const CommentThread& thread)
 AccessNode annotations_group(const ZellixApp& app)
 {
     std::vector<AccessNode> cards;
-    cards.reserve(app.charts.size() + app.comments.size());
-    for (const Chart& chart : app.charts) {
+    cards.reserve(app.view.charts.size() + app.view.comments.size());
+    for (const Chart& chart : app.view.charts) {
         cards.push_back(chart_node(chart));
     }
-    for (const CommentThread& thread : app.comments) {
+    for (const CommentThread& thread : app.view.comments) {
         cards.push_back(comment_node(thread));
     }
     return AccessNode(Role::group).with_label("Comments and charts").with_children(std::move(cards));

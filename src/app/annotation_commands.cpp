@@ -34,7 +34,7 @@ const Record* find_by_id(const std::vector<Record>& records, const std::string& 
 
 void handle_annotation_action(ZellixApp& app, automerge::Document& document, AnnotationAction action)
 {
-    const std::uint64_t sheet = app.active_sheet;
+    const std::uint64_t sheet = app.view.active_sheet;
     const std::string sheet_id = sheet_id_at(app, sheet);
     std::visit(
         varo_ui::Overloaded{
@@ -43,7 +43,7 @@ void handle_annotation_action(ZellixApp& app, automerge::Document& document, Ann
                 app.persistence.status_message = "Opened " + format_a1(open.col, open.row);
             },
             [&](annotation_action::EditChart& edit) {
-                const Chart* chart = find_by_id(app.charts, edit.chart_id);
+                const Chart* chart = find_by_id(app.view.charts, edit.chart_id);
                 if (chart == nullptr) {
                     app.persistence.status_message = "Chart no longer exists";
                     return;
@@ -66,7 +66,7 @@ void handle_annotation_action(ZellixApp& app, automerge::Document& document, Ann
                 }
             },
             [&](annotation_action::EditComment& edit) {
-                const CommentThread* thread = find_by_id(app.comments, edit.comment_id);
+                const CommentThread* thread = find_by_id(app.view.comments, edit.comment_id);
                 if (thread == nullptr) {
                     app.persistence.status_message = "Comment no longer exists";
                     return;

@@ -31,7 +31,7 @@ bool dispatch_or_report(ZellixApp& app, automerge::Document& document, ZellixAct
 
 std::string sheet_id_at(const ZellixApp& app, std::uint64_t index)
 {
-    return index < app.sheet_snapshots.size() ? app.sheet_snapshots[index].sheet_id : std::string();
+    return index < app.view.sheet_snapshots.size() ? app.view.sheet_snapshots[index].sheet_id : std::string();
 }
 
 } // namespace zellix

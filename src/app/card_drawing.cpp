@@ -138,32 +138,32 @@ std::string anchor_name(const CommentThread& thread)
 
 void draw_chart_cards(ZellixApp& app, varo_ui::app::DrawContext& context)
 {
-    if (!app.evaluation || !app.evaluation->values) {
+    if (!app.view.evaluation || !app.view.evaluation->values) {
         return;
     }
     const CardPainter p{context.scene, context.transform, context.text, context.theme};
     const Rect& g = app.grid_area_rect;
     const double width = std::clamp(g.width(), 180.0, 300.0);
     const double x1 = g.x1 - card_margin;
-    const std::size_t count = std::min(app.charts.size(), most_chart_cards);
+    const std::size_t count = std::min(app.view.charts.size(), most_chart_cards);
     for (std::size_t i = 0; i < count; ++i) {
         const double y0 = g.y0 + card_margin + chart_card_pitch * static_cast<double>(i);
         const Rect card{x1 - width, y0, x1, y0 + chart_card_height};
         if (card.y1 > g.y1) {
             break;
         }
-        draw_chart_card(p, app.card_hits, app.charts[i], card, *app.evaluation->values);
+        draw_chart_card(p, app.card_hits, app.view.charts[i], card, *app.view.evaluation->values);
     }
 }
 
 void draw_comment_card(ZellixApp& app, varo_ui::app::DrawContext& context)
 {
-    if (app.comments.empty()) {
+    if (app.view.comments.empty()) {
         return;
     }
     const CardPainter p{context.scene, context.transform, context.text, context.theme};
     const auto& colors = context.theme.colors;
-    const CommentThread& thread = app.comments.front();
+    const CommentThread& thread = app.view.comments.front();
     const Rect& g = app.grid_area_rect;
     const double x0 = g.x0 + card_margin;
     const double y0 = g.y0 + card_margin;

@@ -20,9 +20,9 @@ namespace {
 // and changes nothing. Returns whether the document took it.
 bool dispatch_cell_edits(ZellixApp& app, automerge::Document& document, std::vector<CellEdit> edits)
 {
-    std::string sheet_id = doc_sheet_resource_id(document, app.active_sheet).value_or(std::string());
+    std::string sheet_id = doc_sheet_resource_id(document, app.view.active_sheet).value_or(std::string());
     if (!dispatch_or_report(app, document,
-                            make_set_cells_action(app.active_sheet, std::move(sheet_id), std::move(edits)))) {
+                            make_set_cells_action(app.view.active_sheet, std::move(sheet_id), std::move(edits)))) {
         return false;
     }
     refresh_after_change(app, document);
@@ -50,7 +50,7 @@ bool commit_cell_writes(ZellixApp& app, automerge::Document& document, const std
     if (pending.empty()) {
         return true;
     }
-    const Currency currency = effective_currency(app.locale, app.doc_settings);
+    const Currency currency = effective_currency(app.view.locale, app.view.doc_settings);
     std::vector<CellEdit> edits;
     edits.reserve(pending.size());
     for (const PendingCellEdit& edit : pending) {

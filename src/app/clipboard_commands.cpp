@@ -25,10 +25,10 @@ ClipboardArea selection_area(const GridView& view)
 // nothing else changed) when the document refused it.
 bool dispatch_paste(ZellixApp& app, automerge::Document& document, PastePlan plan, const ClipboardArea& target)
 {
-    const std::string sheet_id = doc_sheet_resource_id(document, app.active_sheet).value_or(std::string());
+    const std::string sheet_id = doc_sheet_resource_id(document, app.view.active_sheet).value_or(std::string());
     const std::uint32_t last_col = plan.last_col;
     const std::uint32_t last_row = plan.last_row;
-    if (!dispatch_or_report(app, document, make_set_cells_action(app.active_sheet, sheet_id, std::move(plan.writes)))) {
+    if (!dispatch_or_report(app, document, make_set_cells_action(app.view.active_sheet, sheet_id, std::move(plan.writes)))) {
         return false;
     }
     select_range(app.grid, target.c0, target.r0, last_col, last_row);
@@ -86,7 +86,7 @@ void paste_clipboard(ZellixApp& app, automerge::Document& document)
             app.clipboard.reset();
         }
     } else {
-        const Currency currency = effective_currency(app.locale, app.doc_settings);
+        const Currency currency = effective_currency(app.view.locale, app.view.doc_settings);
         auto plan = plan_text_paste(*system_text, target.c0, target.r0, currency);
         if (!plan) {
             app.persistence.status_message = plan.error();

@@ -119,9 +119,9 @@ std::optional<std::uint32_t> autosum_run_top(const GridView& view, std::uint32_t
 CommandContext sheet_list_context(const ZellixApp& app)
 {
     CommandContext context;
-    context.sheet_names = app.sheet_names;
-    context.sheets.reserve(app.sheet_snapshots.size());
-    for (const SheetSnapshot& snapshot : app.sheet_snapshots) {
+    context.sheet_names = app.view.sheet_names;
+    context.sheets.reserve(app.view.sheet_snapshots.size());
+    for (const SheetSnapshot& snapshot : app.view.sheet_snapshots) {
         context.sheets.push_back({snapshot.sheet_id, snapshot.name});
     }
     return context;
@@ -131,7 +131,7 @@ CommandContext build_action_specs(const ZellixApp& app)
 {
     CommandContext context = sheet_list_context(app);
     const GridView& view = app.grid;
-    const std::uint64_t s = app.active_sheet;
+    const std::uint64_t s = app.view.active_sheet;
     const std::string id = sheet_id_at(app, s);
     const CellRange bounds = selection_bounds(view);
     const CellAddress active = active_cell(view);
@@ -165,7 +165,7 @@ CommandContext build_action_specs(const ZellixApp& app)
                            .destructive());
 
     const std::vector<CellAddress> cells = format_cells(view);
-    const NumberFormat currency = NumberFormat::currency(effective_currency(app.locale, app.doc_settings));
+    const NumberFormat currency = NumberFormat::currency(effective_currency(app.view.locale, app.view.doc_settings));
     commands.push_back(spec_for_action("format-currency", "Format as currency",
                                        make_set_formats_action(s, id, fill_format_targets(cells, currency))));
     commands.push_back(spec_for_action("format-percent", "Format as percent",
@@ -190,7 +190,7 @@ CommandContext build_action_specs(const ZellixApp& app)
     commands.push_back(go_to_cell_spec());
     commands.push_back(toggle_formula_view_spec(view.formula_view));
 
-    if (s < app.sheet_snapshots.size()) {
+    if (s < app.view.sheet_snapshots.size()) {
         context.active = ActiveSheetPart{id, selection_text(bounds.c0, bounds.r0, bounds.c1, bounds.r1),
                                          range_commands_of(commands)};
     }

@@ -49,7 +49,7 @@ std::optional<AnnotationAction> annotation_for(const ZellixApp& app, std::string
                                                std::string_view verb)
 {
     if (kind == "chart") {
-        for (const Chart& chart : app.charts) {
+        for (const Chart& chart : app.view.charts) {
             if (chart.id != id) {
                 continue;
             }
@@ -67,7 +67,7 @@ std::optional<AnnotationAction> annotation_for(const ZellixApp& app, std::string
         return std::nullopt;
     }
     if (kind == "comment") {
-        for (const CommentThread& thread : app.comments) {
+        for (const CommentThread& thread : app.view.comments) {
             if (thread.id != id) {
                 continue;
             }
@@ -137,8 +137,8 @@ bool ZellixApp::activate_control(automerge::Document& document, std::string_view
         add_sheet(*this, document);
     } else if (control_id.starts_with(tab_prefix)) {
         const std::string_view sheet_id = control_id.substr(tab_prefix.size());
-        for (std::size_t i = 0; i < sheet_snapshots.size(); ++i) {
-            if (sheet_snapshots[i].sheet_id == sheet_id) {
+        for (std::size_t i = 0; i < view.sheet_snapshots.size(); ++i) {
+            if (view.sheet_snapshots[i].sheet_id == sheet_id) {
                 select_sheet(*this, document, i);
                 return true;
             }

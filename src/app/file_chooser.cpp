@@ -47,7 +47,7 @@ void start_export_picker(ZellixApp& app, SpreadsheetFormat format)
     if (chooser_open(app)) {
         return;
     }
-    const std::string sheet = app.active_sheet < app.sheet_names.size() ? app.sheet_names[app.active_sheet] : "Sheet";
+    const std::string sheet = app.view.active_sheet < app.view.sheet_names.size() ? app.view.sheet_names[app.view.active_sheet] : "Sheet";
     const std::string suggested = sheet + "." + std::string(spreadsheet_format_extension(format));
     varo_ui::portal::PickReceiver reply = varo_ui::portal::PickRequest::save("Export spreadsheet", "Export", suggested)
                                               .thread_name("zellix-portal-export")

@@ -96,14 +96,14 @@ void take_pending_reveal(ZellixApp& app, automerge::Document& document)
     }
     const CellAddress cell = reveal->cell.value_or(CellAddress{0, 0});
     select_cell(app.grid, cell.col, cell.row);
-    const std::string name = *index < app.sheet_names.size() ? app.sheet_names[*index] : std::string();
+    const std::string name = *index < app.view.sheet_names.size() ? app.view.sheet_names[*index] : std::string();
     app.persistence.status_message = "Went to " + name + "!" + format_a1(cell.col, cell.row);
 }
 
 void update_status_line(ZellixApp& app)
 {
-    app.active_format = active_cell_format(app);
-    std::string line = status_line_text(app, app.active_format).value_or(std::string());
+    app.view.active_format = active_cell_format(app);
+    std::string line = status_line_text(app, app.view.active_format).value_or(std::string());
     if (line != app.status_line) {
         if (!line.empty()) {
             app.status_bubble.poke(varo_ui::status_bubble::Clock::now());
@@ -115,7 +115,7 @@ void update_status_line(ZellixApp& app)
 void ZellixApp::poll(automerge::Document& document)
 {
     if (!persistence.workbook_open) {
-        locale = load_locale_setting();
+        view.locale = load_locale_setting();
         if (!load_started) {
             load_started = true;
             start_workbook_load(*this, document);

@@ -97,7 +97,7 @@ void rename_label_event(ZellixApp& app, automerge::Document& document, const var
     const std::uint64_t index = rename.index;
     app.tab_rename.reset();
     const std::string name(text::trim_white_space(committed->text));
-    if (name.empty() || (index < app.sheet_names.size() && app.sheet_names[index] == name)) {
+    if (name.empty() || (index < app.view.sheet_names.size() && app.view.sheet_names[index] == name)) {
         return;
     }
     if (!dispatch_or_report(

@@ -102,8 +102,8 @@ std::optional<std::string> start_interchange_job(ZellixApp& app, automerge::Docu
             return std::string("the workbook is busy; try again");
         }
         automerge::Transaction tx = std::move(*opened);
-        snapshot = export_snapshot(tx, format, app.active_sheet,
-                                       static_cast<std::uint8_t>(effective_currency(app.locale, app.doc_settings)));
+        snapshot = export_snapshot(tx, format, app.view.active_sheet,
+                                       static_cast<std::uint8_t>(effective_currency(app.view.locale, app.view.doc_settings)));
         tx.commit();
     }
 
@@ -187,7 +187,7 @@ void poll_interchange(ZellixApp& app, automerge::Document& document)
 Expected<std::uint64_t, std::string> apply_imported_workbook(ZellixApp& app, automerge::Document& document,
                                                              const std::vector<SheetTable>& tables)
 {
-    const Currency currency = effective_currency(app.locale, app.doc_settings);
+    const Currency currency = effective_currency(app.view.locale, app.view.doc_settings);
     std::uint64_t total = 0;
     std::vector<std::pair<std::string, std::vector<CellEdit>>> typed;
     typed.reserve(tables.size());
@@ -233,7 +233,7 @@ Expected<std::uint64_t, std::string> apply_imported_workbook(ZellixApp& app, aut
     if (!index) {
         return unexpected(std::string("the imported sheet was not created"));
     }
-    app.active_sheet = *index;
+    app.view.active_sheet = *index;
     refresh_after_change(app, document);
     return total;
 }

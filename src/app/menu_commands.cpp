@@ -60,9 +60,9 @@ bool write_formats(ZellixApp& app, automerge::Document& document, NumberFormat f
         for (const CellAddress cell : *cells) {
             targets.push_back({cell.col, cell.row, format});
         }
-        std::string sheet_id = doc_sheet_resource_id(document, app.active_sheet).value_or(std::string());
+        std::string sheet_id = doc_sheet_resource_id(document, app.view.active_sheet).value_or(std::string());
         if (!dispatch_or_report(app, document,
-                                make_set_formats_action(app.active_sheet, std::move(sheet_id), targets))) {
+                                make_set_formats_action(app.view.active_sheet, std::move(sheet_id), targets))) {
             return false;
         }
         refresh_after_change(app, document);
@@ -97,7 +97,7 @@ std::uint32_t numeric_run_above(ZellixApp& app, automerge::Document& document, s
     automerge::Transaction tx = std::move(*opened);
     std::uint32_t length = 0;
     for (std::uint32_t r = row; r > 0; --r) {
-        const std::string raw = doc_cell_raw(tx, app.active_sheet, col, r - 1).value_or(std::string());
+        const std::string raw = doc_cell_raw(tx, app.view.active_sheet, col, r - 1).value_or(std::string());
         if (!reads_as_number(raw) && !raw.starts_with('=')) {
             break;
         }
@@ -122,9 +122,9 @@ void auto_sum(ZellixApp& app, automerge::Document& document)
     }
     const std::string formula =
         "=SUM(" + format_a1(cell.col, cell.row - run) + ":" + format_a1(cell.col, cell.row - 1) + ")";
-    std::string sheet_id = doc_sheet_resource_id(document, app.active_sheet).value_or(std::string());
+    std::string sheet_id = doc_sheet_resource_id(document, app.view.active_sheet).value_or(std::string());
     if (!dispatch_or_report(app, document,
-                            make_set_cell_action(app.active_sheet, std::move(sheet_id), cell.col, cell.row, formula,
+                            make_set_cell_action(app.view.active_sheet, std::move(sheet_id), cell.col, cell.row, formula,
                                                  std::nullopt))) {
         return;
     }
@@ -172,7 +172,7 @@ void toggle_formula_view(ZellixApp& app)
 
 void press_setting_chip(ZellixApp& app, automerge::Document& document, const SettingHit& hit)
 {
-    DocSettings settings = app.doc_settings;
+    DocSettings settings = app.view.doc_settings;
     switch (hit.setting) {
     case DocSetting::currency:
         settings.currency = hit.value;
@@ -191,7 +191,7 @@ void press_setting_chip(ZellixApp& app, automerge::Document& document, const Set
         return;
     }
     // The refresh reads them back as the workbook now holds them.
-    app.doc_settings = settings;
+    app.view.doc_settings = settings;
     refresh_after_change(app, document);
 }
 

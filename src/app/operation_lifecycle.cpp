@@ -124,9 +124,9 @@ void go_to_cell(ZellixApp& app, std::string_view reference)
 
 const SheetSnapshot* snapshot_of(const ZellixApp& app, std::string_view sheet_id)
 {
-    const auto found = std::find_if(app.sheet_snapshots.begin(), app.sheet_snapshots.end(),
+    const auto found = std::find_if(app.view.sheet_snapshots.begin(), app.view.sheet_snapshots.end(),
                                     [&](const SheetSnapshot& snapshot) { return snapshot.sheet_id == sheet_id; });
-    return found == app.sheet_snapshots.end() ? nullptr : &*found;
+    return found == app.view.sheet_snapshots.end() ? nullptr : &*found;
 }
 
 bool holds_cell(const SheetSnapshot& snapshot, std::uint32_t col, std::uint32_t row)

@@ -37,7 +37,7 @@ void draw_loading_overlay(const ChromePainter& p, const ZellixApp& app)
 
 void draw_status_pill(const ChromePainter& p, ZellixApp& app)
 {
-    const std::string text = status_line_text(app, app.active_format).value_or(std::string());
+    const std::string text = status_line_text(app, app.view.active_format).value_or(std::string());
     if (text.empty()) {
         return;
     }
@@ -86,7 +86,7 @@ void draw_toolbar_menu(const ChromePainter& p, const ZellixApp& app)
     draw_menu_panel(p, app.menu_panel_rect, 60);
     // An unformatted cell shows as general.
     const NumberFormatKind active_kind =
-        app.active_format.is_none() ? NumberFormatKind::General : app.active_format.kind;
+        app.view.active_format.is_none() ? NumberFormatKind::General : app.view.active_format.kind;
     for (const MenuHit& row : app.menu_items) {
         const bool hovered = row.rect.contains(app.pointer);
         const auto* apply = std::get_if<menu_command::ApplyFormat>(&row.row.command);
@@ -118,7 +118,7 @@ void draw_settings_panel(const ChromePainter& p, const ZellixApp& app)
         p.label(captions[row], d.x0 + 20, app.doc_settings_row_y[row] + 4, p.theme.text.small, colors.muted_text);
     }
     for (const SettingHit& chip : app.doc_settings_items) {
-        const bool selected = setting_chip_selected(chip, app.doc_settings);
+        const bool selected = setting_chip_selected(chip, app.view.doc_settings);
         if (selected) {
             p.fill_rounded(chip.rect, p.theme.radius.corner, colors.accent.with_alpha_factor(0.85f));
             p.stroke_rounded(chip.rect, p.theme.radius.corner, 1, colors.accent);
@@ -128,7 +128,7 @@ void draw_settings_panel(const ChromePainter& p, const ZellixApp& app)
         }
         p.centred(setting_chip_label(chip), chip.rect, p.theme.text.small, selected ? Color::white() : colors.text);
     }
-    const NumberFormat active = app.active_format.is_none() ? NumberFormat::general() : app.active_format;
+    const NumberFormat active = app.view.active_format.is_none() ? NumberFormat::general() : app.view.active_format;
     p.label("Applies to this workbook. Active cell: " + number_format_display_name(active), d.x0 + 20, d.y1 - 28,
             p.theme.text.card_button, colors.muted_text);
 }
@@ -157,8 +157,8 @@ void draw_tab_menu(const ChromePainter& p, const ZellixApp& app)
             colors.muted_text);
     // The tab's colour as it shows (indexes wrap around the six colours).
     std::optional<Color> current;
-    if (app.tab_menu.index < app.sheet_colors.size() && app.sheet_colors[app.tab_menu.index].has_value()) {
-        current = sheet_tab_color(app.sheet_colors[app.tab_menu.index].value_or(0));
+    if (app.tab_menu.index < app.view.sheet_colors.size() && app.view.sheet_colors[app.tab_menu.index].has_value()) {
+        current = sheet_tab_color(app.view.sheet_colors[app.tab_menu.index].value_or(0));
     }
     for (const TabMenuHit& swatch : app.tab_menu_swatches) {
         const Rect& r = swatch.rect;

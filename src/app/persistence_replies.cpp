@@ -41,7 +41,7 @@ void open_without_saved_workbook(ZellixApp& app, automerge::Document& document)
 std::optional<std::string> import_saved_sheets(ZellixApp& app, automerge::Document& document,
                                                const automerge::Document& loaded)
 {
-    const auto currency = static_cast<std::uint8_t>(effective_currency(app.locale, app.doc_settings));
+    const auto currency = static_cast<std::uint8_t>(effective_currency(app.view.locale, app.view.doc_settings));
     const std::uint64_t count = doc_sheet_count_existing(loaded);
     std::vector<ImportedSheet> sheets;
     std::uint64_t total = 0;
@@ -65,7 +65,7 @@ std::optional<std::string> import_saved_sheets(ZellixApp& app, automerge::Docume
     if (!index) {
         return std::string("the imported sheet was not created");
     }
-    app.active_sheet = *index;
+    app.view.active_sheet = *index;
     return std::nullopt;
 }
 
@@ -219,17 +219,17 @@ void finish_document_open(ZellixApp& app, automerge::Document& document, const s
         if (doc_is_empty(tx)) {
             if (app.persistence.screenshot_mode) {
                 created = write_sample_workbook(tx);
-                app.active_sheet = 0;
+                app.view.active_sheet = 0;
                 select_cell(app.grid, 4, 1); // E2
             } else {
                 if (auto added = doc_append_sheet_named(tx, "Sheet1"); !added) {
                     created = std::move(added).error();
                 }
-                app.active_sheet = 0;
+                app.view.active_sheet = 0;
                 select_cell(app.grid, 0, 0);
             }
         } else {
-            app.active_sheet = doc_active_sheet(tx);
+            app.view.active_sheet = doc_active_sheet(tx);
             select_cell(app.grid, 0, 0);
         }
         if (created) {

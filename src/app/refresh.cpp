@@ -48,7 +48,7 @@ constexpr std::uint64_t most_ops_followed = std::uint64_t{1} << 20;
 std::uint64_t ops_worth_following(const ZellixApp& app)
 {
     std::uint64_t cells = 0;
-    for (const SheetSnapshot& snapshot : app.sheet_snapshots) {
+    for (const SheetSnapshot& snapshot : app.view.sheet_snapshots) {
         cells += snapshot.cells.size();
     }
     return std::min(most_ops_followed, std::max<std::uint64_t>(std::uint64_t{1} << 14, 4 * cells));
@@ -163,44 +163,44 @@ void read_workbook(ZellixApp& app, automerge::Transaction& tx, const std::option
                    std::vector<SheetSlot>& slots, bool& unknown_objects)
 {
     const automerge::Document& doc = tx.document();
-    app.sheet_names = doc_sheet_names(tx);
-    app.sheet_colors = doc_sheet_colors(tx);
-    app.doc_settings = doc_read_settings(tx);
-    app.sheet_count = doc_sheet_count(tx);
-    const auto currency = static_cast<std::uint8_t>(effective_currency(app.locale, app.doc_settings));
-    const bool same_currency = currency == app.refresh_currency;
-    app.refresh_currency = currency;
+    app.view.sheet_names = doc_sheet_names(tx);
+    app.view.sheet_colors = doc_sheet_colors(tx);
+    app.view.doc_settings = doc_read_settings(tx);
+    app.view.sheet_count = doc_sheet_count(tx);
+    const auto currency = static_cast<std::uint8_t>(effective_currency(app.view.locale, app.view.doc_settings));
+    const bool same_currency = currency == app.view.refresh_currency;
+    app.view.refresh_currency = currency;
 
     // What the changes wrote, by the positions of the last read.
     std::vector<SheetChanges> old_changes;
     if (changes && same_currency) {
-        WorkbookChanges classified = classify_changes(*changes, app.sheet_objects, app.object_actors);
+        WorkbookChanges classified = classify_changes(*changes, app.view.sheet_objects, app.view.object_actors);
         old_changes = std::move(classified.sheets);
         unknown_objects = classified.unknown_objects;
     }
     // The old positions by their sheet maps, with their snapshots.
     std::unordered_map<ObjectKey, std::size_t, ObjectKeyHash> old_by_map;
-    std::vector<std::optional<SheetSnapshot>> old_snapshots(app.sheet_objects.size());
-    std::vector<std::size_t> old_snapshot_positions(app.sheet_objects.size());
+    std::vector<std::optional<SheetSnapshot>> old_snapshots(app.view.sheet_objects.size());
+    std::vector<std::size_t> old_snapshot_positions(app.view.sheet_objects.size());
     std::size_t next_snapshot = 0;
-    for (std::size_t j = 0; j < app.sheet_objects.size(); ++j) {
-        if (app.sheet_objects[j].sheet_map) {
-            old_by_map.emplace(app.object_actors.key(*app.sheet_objects[j].sheet_map), j);
-            if (next_snapshot < app.sheet_snapshots.size()) {
+    for (std::size_t j = 0; j < app.view.sheet_objects.size(); ++j) {
+        if (app.view.sheet_objects[j].sheet_map) {
+            old_by_map.emplace(app.view.object_actors.key(*app.view.sheet_objects[j].sheet_map), j);
+            if (next_snapshot < app.view.sheet_snapshots.size()) {
                 old_snapshot_positions[j] = next_snapshot;
-                old_snapshots[j] = std::move(app.sheet_snapshots[next_snapshot++]);
+                old_snapshots[j] = std::move(app.view.sheet_snapshots[next_snapshot++]);
             }
         }
     }
 
     slots.clear();
-    slots.resize(app.sheet_count);
-    for (std::uint64_t i = 0; i < app.sheet_count; ++i) {
+    slots.resize(app.view.sheet_count);
+    for (std::uint64_t i = 0; i < app.view.sheet_count; ++i) {
         SheetSlot& slot = slots[i];
         const std::optional<ObjId> map = doc_existing_sheet_map(doc, i);
         std::optional<std::size_t> old;
         if (map && !old_changes.empty()) {
-            if (const auto found = old_by_map.find(app.object_actors.key(*map)); found != old_by_map.end()) {
+            if (const auto found = old_by_map.find(app.view.object_actors.key(*map)); found != old_by_map.end()) {
                 old = found->second;
             }
         }
@@ -208,9 +208,9 @@ void read_workbook(ZellixApp& app, automerge::Transaction& tx, const std::option
             const SheetChanges& changed = old_changes[*old];
             // A sheet the changes did not write into keeps its snapshot; so
             // does the active one, whose cells are patched below.
-            if (i == app.active_sheet || changed.cells.empty()) {
+            if (i == app.view.active_sheet || changed.cells.empty()) {
                 slot.kept = true;
-                slot.objects = std::move(app.sheet_objects[*old]);
+                slot.objects = std::move(app.view.sheet_objects[*old]);
                 slot.snapshot = std::move(old_snapshots[*old]);
                 slot.snapshot->sheet_id = doc_sheet_identity(doc, *map);
                 slot.snapshot->name = doc_get_text(doc, *map, doc_keys::name).value_or(std::string());
@@ -219,14 +219,14 @@ void read_workbook(ZellixApp& app, automerge::Transaction& tx, const std::option
                 slot.origin.previous = old_snapshot_positions[*old];
                 // The active sheet's changed cells are known once it is
                 // evaluated.
-                if (i != app.active_sheet) {
+                if (i != app.view.active_sheet) {
                     slot.origin.changed.emplace();
                 }
                 continue;
             }
         }
-        slot.objects = index_sheet_objects(doc, map, app.object_actors);
-        if (map && i != app.active_sheet) {
+        slot.objects = index_sheet_objects(doc, map, app.view.object_actors);
+        if (map && i != app.view.active_sheet) {
             // The active sheet's snapshot comes from its evaluation.
             slot.snapshot = sheet_snapshot(doc, i, currency);
         }
@@ -237,30 +237,30 @@ void read_workbook(ZellixApp& app, automerge::Transaction& tx, const std::option
 // posts the snapshots to the search.
 void keep_slots(ZellixApp& app, std::vector<SheetSlot>& slots)
 {
-    app.sheet_objects.clear();
-    app.sheet_snapshots.clear();
+    app.view.sheet_objects.clear();
+    app.view.sheet_snapshots.clear();
     std::vector<SnapshotOrigin> origins;
     for (SheetSlot& slot : slots) {
         if (slot.snapshot) {
-            app.sheet_snapshots.push_back(std::move(*slot.snapshot));
+            app.view.sheet_snapshots.push_back(std::move(*slot.snapshot));
             origins.push_back(std::move(slot.origin));
         }
-        app.sheet_objects.push_back(std::move(slot.objects));
+        app.view.sheet_objects.push_back(std::move(slot.objects));
     }
-    post_search_snapshots(app.search_catalog, app.sheet_snapshots, origins);
+    post_search_snapshots(app.search_catalog, app.view.sheet_snapshots, origins);
 }
 
 // The active sheet within the sheet count (the count of the last re-read
 // when nothing changed since).
 std::uint64_t active_sheet_within_count(const ZellixApp& app, automerge::Document& document, bool heads_moved)
 {
-    const std::uint64_t count = heads_moved ? doc_sheet_count_existing(document) : app.sheet_count;
-    return count == 0 ? 0 : std::min(app.active_sheet, count - 1);
+    const std::uint64_t count = heads_moved ? doc_sheet_count_existing(document) : app.view.sheet_count;
+    return count == 0 ? 0 : std::min(app.view.active_sheet, count - 1);
 }
 
 bool nothing_moved(const ZellixApp& app, const Heads& heads, std::uint64_t active)
 {
-    return app.evaluation && app.evaluation_sheet == active && app.evaluation->heads == heads;
+    return app.view.evaluation && app.view.evaluation_sheet == active && app.view.evaluation->heads == heads;
 }
 
 // What the changes since the last refresh wrote; asked before a transaction
@@ -269,8 +269,8 @@ std::optional<automerge::ChangesSince> changes_since_refresh(const ZellixApp& ap
                                                              bool heads_moved)
 {
     std::optional<automerge::ChangesSince> changes;
-    if (heads_moved && app.refresh_heads && app.evaluation) {
-        changes = document.changes_since(*app.refresh_heads, ops_worth_following(app));
+    if (heads_moved && app.view.refresh_heads && app.view.evaluation) {
+        changes = document.changes_since(*app.view.refresh_heads, ops_worth_following(app));
     }
     return changes;
 }
@@ -281,10 +281,10 @@ void read_workbook_caches(ZellixApp& app, automerge::Transaction& tx,
                           std::vector<SheetSlot>& slots, bool& unknown_objects)
 {
     read_workbook(app, tx, changes, slots, unknown_objects);
-    app.refresh_heads = heads;
+    app.view.refresh_heads = heads;
     // A read may have put missing structure in place (wb, sheets,
     // settings) and then the count may have changed.
-    app.active_sheet = app.sheet_count == 0 ? 0 : std::min(app.active_sheet, app.sheet_count - 1);
+    app.view.active_sheet = app.view.sheet_count == 0 ? 0 : std::min(app.view.active_sheet, app.view.sheet_count - 1);
 }
 
 // The active sheet: patched when the evaluation holds it and the changes are
@@ -293,13 +293,13 @@ std::optional<RecalcChanges> refresh_active_sheet(ZellixApp& app, automerge::Tra
                                                   std::vector<SheetSlot>& slots, bool heads_moved, bool unknown_objects,
                                                   SheetSlot* active_slot)
 {
-    const auto currency = static_cast<std::uint8_t>(effective_currency(app.locale, app.doc_settings));
+    const auto currency = static_cast<std::uint8_t>(effective_currency(app.view.locale, app.view.doc_settings));
     const std::optional<ObjId> active_map =
-        heads_moved ? (app.active_sheet < slots.size() ? slots[app.active_sheet].objects.sheet_map : std::nullopt)
-                    : (app.active_sheet < app.sheet_objects.size() ? app.sheet_objects[app.active_sheet].sheet_map
+        heads_moved ? (app.view.active_sheet < slots.size() ? slots[app.view.active_sheet].objects.sheet_map : std::nullopt)
+                    : (app.view.active_sheet < app.view.sheet_objects.size() ? app.view.sheet_objects[app.view.active_sheet].sheet_map
                                                                   : std::nullopt);
-    const bool patch = heads_moved && active_slot != nullptr && active_slot->kept && app.recalc_sheet_map
-        && active_map && *app.recalc_sheet_map == *active_map && app.evaluation_sheet == app.active_sheet;
+    const bool patch = heads_moved && active_slot != nullptr && active_slot->kept && app.view.recalc_sheet_map
+        && active_map && *app.view.recalc_sheet_map == *active_map && app.view.evaluation_sheet == app.view.active_sheet;
 
     std::optional<RecalcChanges> recalc_changes;
     bool annotations = !patch;
@@ -308,15 +308,15 @@ std::optional<RecalcChanges> refresh_active_sheet(ZellixApp& app, automerge::Tra
         for (const CellAddress cell : unique_row_major(std::move(active_slot->changed_cells))) {
             contents.push_back(read_cell_content(tx.document(), active_slot->objects.cells_map, cell, currency));
         }
-        recalc_changes = app.active_recalc.update(contents);
+        recalc_changes = app.view.active_recalc.update(contents);
         annotations = active_slot->annotations_changed || unknown_objects;
     } else {
-        app.active_recalc.load(doc_read_sheet(tx, app.active_sheet, currency));
-        app.recalc_sheet_map = active_map;
+        app.view.active_recalc.load(doc_read_sheet(tx, app.view.active_sheet, currency));
+        app.view.recalc_sheet_map = active_map;
     }
     if (annotations) {
-        app.charts = doc_read_charts(tx, app.active_sheet);
-        app.comments = doc_read_comments(tx, app.active_sheet);
+        app.view.charts = doc_read_charts(tx, app.view.active_sheet);
+        app.view.comments = doc_read_comments(tx, app.view.active_sheet);
     }
     return recalc_changes;
 }
@@ -331,34 +331,34 @@ void update_active_snapshot(const ZellixApp& app, automerge::Transaction& tx, Sh
             active_slot.snapshot = SheetSnapshot{doc_sheet_identity(tx.document(), map),
                                                  doc_get_text(tx.document(), map, doc_keys::name).value_or(""), {}};
         }
-        active_slot.snapshot->cells = snapshot_cells(app.active_recalc);
+        active_slot.snapshot->cells = snapshot_cells(app.view.active_recalc);
         active_slot.origin.changed.reset();
     } else {
-        patch_snapshot_cells(active_slot.snapshot->cells, app.active_recalc, recalc_changes->cells);
+        patch_snapshot_cells(active_slot.snapshot->cells, app.view.active_recalc, recalc_changes->cells);
         active_slot.origin.changed = recalc_changes->cells;
     }
 }
 
 void publish_evaluation(ZellixApp& app, const Heads& heads, const std::optional<RecalcChanges>& recalc_changes)
 {
-    app.evaluation = SheetEvaluation{heads, app.active_recalc.display_formats(), app.active_recalc.values()};
-    app.evaluation_sheet = app.active_sheet;
-    set_sheet_data(app.grid, app.active_recalc.raw(), app.active_recalc.display_formats(), app.active_recalc.values(),
+    app.view.evaluation = SheetEvaluation{heads, app.view.active_recalc.display_formats(), app.view.active_recalc.values()};
+    app.view.evaluation_sheet = app.view.active_sheet;
+    set_sheet_data(app.grid, app.view.active_recalc.raw(), app.view.active_recalc.display_formats(), app.view.active_recalc.values(),
                    recalc_changes ? &recalc_changes->cells : nullptr);
     app.redraw = true;
 }
 
 } // namespace
 
-EffectiveConventions effective_locale(const ZellixApp& app) { return merge_locale(app.locale, app.doc_settings); }
+EffectiveConventions effective_locale(const ZellixApp& app) { return merge_locale(app.view.locale, app.view.doc_settings); }
 
 NumberFormat active_cell_format(const ZellixApp& app)
 {
-    if (!app.evaluation || !app.evaluation->display_formats) {
+    if (!app.view.evaluation || !app.view.evaluation->display_formats) {
         return NumberFormat::none();
     }
     const NumberFormat* format =
-        app.evaluation->display_formats->find({app.grid.current_range.active_col, app.grid.current_range.active_row});
+        app.view.evaluation->display_formats->find({app.grid.current_range.active_col, app.grid.current_range.active_row});
     return format != nullptr ? *format : NumberFormat::none();
 }
 
@@ -371,9 +371,9 @@ void show_status_pill(ZellixApp& app)
 void refresh_after_change(ZellixApp& app, automerge::Document& document)
 {
     const Heads heads = document.heads();
-    const bool heads_moved = !app.refresh_heads || *app.refresh_heads != heads;
+    const bool heads_moved = !app.view.refresh_heads || *app.view.refresh_heads != heads;
     const std::uint64_t active = active_sheet_within_count(app, document, heads_moved);
-    app.active_sheet = active;
+    app.view.active_sheet = active;
     if (nothing_moved(app, heads, active)) {
         return;
     }
@@ -390,7 +390,7 @@ void refresh_after_change(ZellixApp& app, automerge::Document& document)
     if (heads_moved) {
         read_workbook_caches(app, tx, changes, heads, slots, unknown_objects);
     }
-    SheetSlot* active_slot = heads_moved && app.active_sheet < slots.size() ? &slots[app.active_sheet] : nullptr;
+    SheetSlot* active_slot = heads_moved && app.view.active_sheet < slots.size() ? &slots[app.view.active_sheet] : nullptr;
     const std::optional<RecalcChanges> recalc_changes =
         refresh_active_sheet(app, tx, slots, heads_moved, unknown_objects, active_slot);
     if (active_slot != nullptr && active_slot->objects.sheet_map) {

@@ -28,13 +28,13 @@ std::optional<Resource> resolve_sheet(const ZellixApp& app, const automerge::Doc
     if (!map) {
         return std::nullopt;
     }
-    for (std::size_t p = 0; p < app.sheet_snapshots.size(); ++p) {
-        if (app.sheet_snapshots[p].sheet_id != sheet_id) {
+    for (std::size_t p = 0; p < app.view.sheet_snapshots.size(); ++p) {
+        if (app.view.sheet_snapshots[p].sheet_id != sheet_id) {
             continue;
         }
         // The command list only when this sheet carries the range.
-        const bool active = app.active_sheet < app.sheet_snapshots.size()
-            && app.sheet_snapshots[app.active_sheet].sheet_id == sheet_id;
+        const bool active = app.view.active_sheet < app.view.sheet_snapshots.size()
+            && app.view.sheet_snapshots[app.view.active_sheet].sheet_id == sheet_id;
         const CommandContext context = active ? build_action_specs(app) : sheet_list_context(app);
         return sheet_resource(context, p, read_sheet_annotations(document, map));
     }
@@ -56,8 +56,8 @@ std::optional<Resource> resolve_range(const ZellixApp& app, const automerge::Doc
 template <typename Find>
 std::optional<Resource> below_sheets(const ZellixApp& app, std::string_view rest, Find find)
 {
-    for (std::size_t p = 0; p < app.sheet_snapshots.size(); ++p) {
-        const std::string& sheet_id = app.sheet_snapshots[p].sheet_id;
+    for (std::size_t p = 0; p < app.view.sheet_snapshots.size(); ++p) {
+        const std::string& sheet_id = app.view.sheet_snapshots[p].sheet_id;
         if (rest.size() > sheet_id.size() && rest.starts_with(sheet_id) && rest[sheet_id.size()] == ':') {
             if (std::optional<Resource> found = find(p, sheet_id)) {
                 return found;

@@ -14,13 +14,13 @@ bool select_sheet(ZellixApp& app, automerge::Document& document, std::uint64_t i
         return false;
     }
     const std::uint64_t count = doc_sheet_count_existing(document);
-    app.active_sheet = count == 0 ? 0 : std::min(index, count - 1);
+    app.view.active_sheet = count == 0 ? 0 : std::min(index, count - 1);
     // The refresh compares the document's heads with those of its own last
     // re-read, so a change that arrived since is read as well: the heads it
     // keeps are never replaced here.
     select_cell(app.grid, 0, 0);
     refresh_after_change(app, document);
-    app.persistence.status_message = "Sheet: " + (index < app.sheet_names.size() ? app.sheet_names[index] : std::string());
+    app.persistence.status_message = "Sheet: " + (index < app.view.sheet_names.size() ? app.view.sheet_names[index] : std::string());
     return true;
 }
 

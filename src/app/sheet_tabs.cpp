@@ -43,7 +43,7 @@ constexpr double rename_width = 150;
 
 std::string sheet_name(const ZellixApp& app, std::uint64_t index)
 {
-    return index < app.sheet_names.size() ? app.sheet_names[index] : std::string();
+    return index < app.view.sheet_names.size() ? app.view.sheet_names[index] : std::string();
 }
 
 std::string document_sheet_id(const automerge::Document& document, std::uint64_t index)
@@ -62,7 +62,7 @@ varo_ui::Rect tab_or_new_sheet_button(const ZellixApp& app, std::uint64_t index)
 // A fresh sheet at `active`, seen from A1.
 void show_new_active_sheet(ZellixApp& app, automerge::Document& document, std::uint64_t active)
 {
-    app.active_sheet = active;
+    app.view.active_sheet = active;
     select_cell(app.grid, 0, 0);
     refresh_after_change(app, document);
 }
@@ -126,7 +126,7 @@ void move_sheet(ZellixApp& app, automerge::Document& document, std::uint64_t ind
         return;
     }
     // The moved sheet becomes active (the editor was committed before).
-    app.active_sheet = to;
+    app.view.active_sheet = to;
     refresh_after_change(app, document);
     app.persistence.status_message = to < index ? "Moved sheet left" : "Moved sheet right";
 }
@@ -142,7 +142,7 @@ void delete_sheet(ZellixApp& app, automerge::Document& document, std::uint64_t i
         return;
     }
     const std::uint64_t remaining = doc_sheet_count_existing(document);
-    std::uint64_t active = app.active_sheet;
+    std::uint64_t active = app.view.active_sheet;
     if (index < active) {
         active -= 1;
     }
@@ -268,10 +268,10 @@ std::pair<std::optional<std::string>, std::optional<std::string>>
 sheet_neighbours(const ZellixApp& app, std::uint64_t position, std::optional<std::uint64_t> leave_out)
 {
     std::vector<const std::string*> ids;
-    ids.reserve(app.sheet_snapshots.size());
-    for (std::size_t i = 0; i < app.sheet_snapshots.size(); ++i) {
+    ids.reserve(app.view.sheet_snapshots.size());
+    for (std::size_t i = 0; i < app.view.sheet_snapshots.size(); ++i) {
         if (!leave_out || *leave_out != i) {
-            ids.push_back(&app.sheet_snapshots[i].sheet_id);
+            ids.push_back(&app.view.sheet_snapshots[i].sheet_id);
         }
     }
     std::pair<std::optional<std::string>, std::optional<std::string>> found;

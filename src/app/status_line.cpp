@@ -8,10 +8,10 @@ namespace zellix {
 
 std::optional<std::string> selection_summary(const ZellixApp& app, NumberFormat active_format)
 {
-    if (!app.evaluation || !app.evaluation->values) {
+    if (!app.view.evaluation || !app.view.evaluation->values) {
         return std::nullopt;
     }
-    const SheetValues& values = *app.evaluation->values;
+    const SheetValues& values = *app.view.evaluation->values;
     double sum = 0;
     std::uint64_t count = 0;
     const auto add = [&](const CellValue& value) {

@@ -152,15 +152,15 @@ void draw_tab_strip(const ChromePainter& p, const ZellixApp& app)
     p.line({strip.x0, strip.y0}, {strip.x1, strip.y0}, 1, colors.border);
     for (const SheetTabRect& tab : app.tab_rects) {
         const Rect& r = tab.rect;
-        const bool active = tab.index == app.active_sheet;
+        const bool active = tab.index == app.view.active_sheet;
         p.fill_rounded(r, radius, active ? colors.canvas : colors.header);
         const std::optional<std::uint32_t> colour =
-            tab.index < app.sheet_colors.size() ? app.sheet_colors[tab.index] : std::nullopt;
+            tab.index < app.view.sheet_colors.size() ? app.view.sheet_colors[tab.index] : std::nullopt;
         if (colour || active) {
             p.fill({r.x0 + 4, r.y1 - 3, r.x1 - 4, r.y1}, colour ? sheet_tab_color(*colour) : colors.accent);
         }
         const std::string_view name =
-            tab.index < app.sheet_names.size() ? std::string_view(app.sheet_names[tab.index]) : std::string_view();
+            tab.index < app.view.sheet_names.size() ? std::string_view(app.view.sheet_names[tab.index]) : std::string_view();
         p.centred(name, r, p.theme.text.small, active ? colors.text : colors.muted_text,
                   active ? FontWeight::semibold : FontWeight::regular);
     }
@@ -204,11 +204,11 @@ void ZellixApp::draw_with_presence(varo_ui::app::DrawContext& context, const var
     context.presence = &presence;
     draw(context);
     for (const SheetTabRect& tab : tab_rects) {
-        if (tab.index >= sheet_names.size()) {
+        if (tab.index >= view.sheet_names.size()) {
             continue;
         }
         const std::vector<varo_ui::presence::Peer> peers =
-            presence.peers_on(varo_ui::presence::NamedLocation{sheet_names[tab.index]});
+            presence.peers_on(varo_ui::presence::NamedLocation{view.sheet_names[tab.index]});
         if (peers.empty()) {
             continue;
         }

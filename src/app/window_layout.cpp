@@ -50,8 +50,8 @@ void layout_sheet_tabs(ZellixApp& app)
     const double bottom = strip.y0 + 38 * s;
     double x = strip.x0 + 8 * s;
     app.tab_rects.clear();
-    for (std::size_t i = 0; i < app.sheet_names.size(); ++i) {
-        const double characters = static_cast<double>(text::scalar_count(app.sheet_names[i]));
+    for (std::size_t i = 0; i < app.view.sheet_names.size(); ++i) {
+        const double characters = static_cast<double>(text::scalar_count(app.view.sheet_names[i]));
         const double width = std::max(std::clamp(7.5 * characters + 26, 64.0, 180.0), 58 * s);
         app.tab_rects.push_back({{x, top, x + width, bottom}, i});
         x += width + 4 * s;

@@ -46,8 +46,8 @@ void ZellixApp::set_reduced_motion(bool on) { reduced_motion = on; }
 
 std::optional<varo_ui::value::Value> ZellixApp::active_sheet_resource() const
 {
-    if (active_sheet < sheet_names.size()) {
-        return varo_ui::value::Value::text(sheet_names[active_sheet]);
+    if (view.active_sheet < view.sheet_names.size()) {
+        return varo_ui::value::Value::text(view.sheet_names[view.active_sheet]);
     }
     return std::nullopt;
 }

@@ -16,18 +16,13 @@
 #include "app/hit_boxes.hpp"
 #include "app/interchange_jobs.hpp"
 #include "app/interchange_records.hpp"
+#include "app/workbook_view.hpp"
 #include "doc/bound_action_dispatch.hpp"
-#include "doc/charts.hpp"
-#include "doc/comments.hpp"
-#include "doc/doc_settings.hpp"
 #include "doc/effective_conventions.hpp"
 #include "doc/persistence_state.hpp"
-#include "doc/sheet_snapshot.hpp"
 #include "doc/workbook_search.hpp"
 #include "grid/grid_view.hpp"
 #include "interchange/cell_clipboard.hpp"
-#include "recalc/sheet_recalc.hpp"
-#include "recalc/workbook_objects.hpp"
 #include "varo_actions/result.hpp"
 #include "varo_ui/app.hpp"
 #include "varo_ui_widgets/command_palette.hpp"
@@ -45,13 +40,6 @@
 #include <vector>
 
 namespace zellix {
-
-// The active sheet's evaluation and the document heads it was made at.
-struct SheetEvaluation {
-    Heads heads;
-    std::shared_ptr<const SheetFormats> display_formats;
-    std::shared_ptr<const SheetValues> values;
-};
 
 // The in-place rename of a sheet tab.
 struct TabRename {
@@ -186,21 +174,9 @@ public:
     // The window outside the grid must be drawn again (the grid has its own flag).
     bool redraw = true;
 
-    // ------------------------------------------------ workbook caches
-    std::uint64_t active_sheet = 0;
-    std::vector<std::string> sheet_names;
-    std::vector<std::optional<std::uint32_t>> sheet_colors;
-    std::vector<SheetSnapshot> sheet_snapshots;
-    std::vector<Chart> charts;
-    std::vector<CommentThread> comments;
-    std::optional<SheetEvaluation> evaluation;
-    std::uint64_t evaluation_sheet = 0;
-    // Heads at the last re-read of names, colours, settings and search entries.
-    std::optional<Heads> refresh_heads;
-    DocSettings doc_settings;
-    Locale locale;
-    // The active cell's display format, for the status line.
-    NumberFormat active_format = NumberFormat::general();
+    // ------------------------------------------------ the workbook as read
+    // What the last refresh read from the document and keeps between changes.
+    WorkbookView view;
 
     // ------------------------------------------------ status
     // (status_message is the persistence part's.)
@@ -227,18 +203,6 @@ public:
     std::optional<CellClipboard> clipboard;
     bool reduced_motion = false;
     bool pending_flag_set = false;
-
-    // ------------------------------------------------ kept by the refresh
-    // The objects of each position of the sheet list as last read, so that
-    // a refresh reads again only what new changes wrote.
-    std::vector<SheetObjects> sheet_objects;
-    ActorTable object_actors;
-    // The sheet count and effective currency of the last re-read.
-    std::uint64_t sheet_count = 0;
-    std::uint8_t refresh_currency = 0;
-    // The active sheet as read and evaluated, and the sheet map it came from.
-    SheetRecalc active_recalc;
-    std::optional<automerge::ObjId> recalc_sheet_map;
 
     // ------------------------------------------------ import and export jobs
     // Declared last, so its worker is joined first: nothing it reports to is

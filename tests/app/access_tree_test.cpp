@@ -341,7 +341,7 @@ TEST(AccessTree, SheetTabsArePositionedAndOnlyTheActiveIsSelected)
 {
     Window w;
     ASSERT_TRUE(dispatch_action(w.app, w.doc, make_add_sheet_action("Sheet3")));
-    w.app.active_sheet = 1;
+    w.app.view.active_sheet = 1;
     refresh_after_change(w.app, w.doc);
     w.frame();
     const AccessNode root = w.tree();
@@ -356,8 +356,8 @@ TEST(AccessTree, SheetTabsArePositionedAndOnlyTheActiveIsSelected)
         EXPECT_EQ(tab.position_in_set, i + 1);
         EXPECT_EQ(tab.set_size, 3u);
         EXPECT_EQ(tab.flags.selected, i == 1);
-        EXPECT_EQ(tab.automation_id, "zellix.tab:" + w.app.sheet_snapshots[i].sheet_id);
-        EXPECT_FALSE(w.app.sheet_snapshots[i].sheet_id.empty());
+        EXPECT_EQ(tab.automation_id, "zellix.tab:" + w.app.view.sheet_snapshots[i].sheet_id);
+        EXPECT_FALSE(w.app.view.sheet_snapshots[i].sheet_id.empty());
         for (const SheetTabRect& laid : w.app.tab_rects) {
             if (laid.index == i) {
                 EXPECT_EQ(tab.bounds, laid.rect);
@@ -378,7 +378,7 @@ TEST(AccessTree, ChartsAndAResolvedCommentThread)
     std::vector<std::string> chart_labels;
     for (std::size_t i = 0; i < 2; ++i) {
         const AccessNode& chart = cards.children[i];
-        const Chart& source = w.app.charts[i];
+        const Chart& source = w.app.view.charts[i];
         chart_labels.push_back(chart.label);
         EXPECT_EQ(chart.role, Role::article);
         EXPECT_EQ(chart.automation_id, "zellix.annotation:chart:" + source.id);
@@ -402,7 +402,7 @@ TEST(AccessTree, ChartsAndAResolvedCommentThread)
     EXPECT_EQ(thread.role, Role::article);
     EXPECT_EQ(thread.label, "Comment by Ilvo");
     EXPECT_EQ(thread.description, "Check the rent increase before sending this budget.; 1 replies; resolved");
-    EXPECT_EQ(thread.automation_id, "zellix.annotation:comment:" + w.app.comments[0].id);
+    EXPECT_EQ(thread.automation_id, "zellix.annotation:comment:" + w.app.view.comments[0].id);
     std::vector<std::string> labels;
     for (const AccessNode& button : thread.children) {
         EXPECT_EQ(button.role, Role::button);

@@ -72,9 +72,9 @@ struct Running {
     const Chart& chart(const std::string& title) const
     {
         static const Chart none;
-        const auto found = std::find_if(app->charts.begin(), app->charts.end(),
+        const auto found = std::find_if(app->view.charts.begin(), app->view.charts.end(),
                                         [&](const Chart& c) { return c.title == title; });
-        if (found == app->charts.end()) {
+        if (found == app->view.charts.end()) {
             ADD_FAILURE() << "no chart " << title;
             return none;
         }
@@ -124,8 +124,8 @@ bool has_text(const Scene& scene, const std::string& text)
 TEST(SampleAnnotations, TheCardsShowBeforeAnyOtherUpdate)
 {
     Running r;
-    ASSERT_EQ(r.app->charts.size(), 2u);
-    ASSERT_EQ(r.app->comments.size(), 1u);
+    ASSERT_EQ(r.app->view.charts.size(), 2u);
+    ASSERT_EQ(r.app->view.comments.size(), 1u);
     const Scene cards = r.frame();
     EXPECT_TRUE(has_text(cards, "Quarterly spend"));
     EXPECT_TRUE(has_text(cards, "Monthly trend"));
@@ -151,9 +151,9 @@ TEST(SampleAnnotations, TheChartsComeInTheirOrder)
 {
     for (int run = 0; run < 8; ++run) {
         Running r;
-        ASSERT_EQ(r.app->charts.size(), 2u);
-        EXPECT_EQ(r.app->charts[0].title, "Quarterly spend");
-        EXPECT_EQ(r.app->charts[1].title, "Monthly trend");
+        ASSERT_EQ(r.app->view.charts.size(), 2u);
+        EXPECT_EQ(r.app->view.charts[0].title, "Quarterly spend");
+        EXPECT_EQ(r.app->view.charts[1].title, "Monthly trend");
     }
 }
 
@@ -192,13 +192,13 @@ TEST(CardButtons, EachButtonDoesWhatItSays)
         {"chart delete", "Quarterly spend", 2, [](const std::string& id) { return act::DeleteChart{id}; },
          "Deleted chart",
          [](Running& r, const std::string&) {
-             ASSERT_EQ(r.app->charts.size(), 1u);
-             EXPECT_EQ(r.app->charts[0].title, "Monthly trend");
+             ASSERT_EQ(r.app->view.charts.size(), 1u);
+             EXPECT_EQ(r.app->view.charts[0].title, "Monthly trend");
          }},
         {"comment reply", "comment", 0, [](const std::string& id) { return act::ReplyComment{id}; },
          "Replied to comment",
          [](Running& r, const std::string&) {
-             const std::vector<CommentReply>& replies = r.app->comments.at(0).replies;
+             const std::vector<CommentReply>& replies = r.app->view.comments.at(0).replies;
              ASSERT_EQ(replies.size(), 2u);
              const bool ours = std::any_of(replies.begin(), replies.end(), [](const CommentReply& reply) {
                  return reply.author == "You" && reply.body == "Thanks \xe2\x80\x94 noted." && reply.id.size() == 36;
@@ -214,18 +214,18 @@ TEST(CardButtons, EachButtonDoesWhatItSays)
          }},
         {"comment open", "comment", 2, [](const std::string&) { return act::Open{1, 1}; }, "Opened B2", b2_selected},
         {"comment delete", "comment", 3, [](const std::string& id) { return act::DeleteComment{id}; },
-         "Deleted comment", [](Running& r, const std::string&) { EXPECT_TRUE(r.app->comments.empty()); }},
+         "Deleted comment", [](Running& r, const std::string&) { EXPECT_TRUE(r.app->view.comments.empty()); }},
         {"comment toggle", "comment", 4, [](const std::string& id) { return act::SetResolved{id, false}; },
          "Reopened comment",
          [](Running& r, const std::string& id) {
-             EXPECT_FALSE(r.app->comments.at(0).resolved);
+             EXPECT_FALSE(r.app->view.comments.at(0).resolved);
              // The next frame's toggle resolves it again.
              const std::vector<CardHit> hits = r.hits_for(id);
              ASSERT_EQ(hits.size(), 5u);
              EXPECT_EQ(hits[4].action, AnnotationAction(act::SetResolved{id, true}));
              r.press(hits[4].action);
              EXPECT_EQ(r.app->persistence.status_message, "Resolved comment");
-             EXPECT_TRUE(r.app->comments.at(0).resolved);
+             EXPECT_TRUE(r.app->view.comments.at(0).resolved);
          }},
     };
     for (const Case& c : cases) {
@@ -233,7 +233,7 @@ TEST(CardButtons, EachButtonDoesWhatItSays)
         Running r;
         // Something else selected first, so that Open shows.
         select_cell(r.app->grid, 6, 9);
-        const std::string id = c.card == "comment" ? r.app->comments.at(0).id : r.chart(c.card).id;
+        const std::string id = c.card == "comment" ? r.app->view.comments.at(0).id : r.chart(c.card).id;
         const std::vector<CardHit> hits = r.hits_for(id);
         ASSERT_EQ(hits.size(), c.card == "comment" ? 5u : 3u);
         ASSERT_EQ(hits[c.button].action, c.action(id));
@@ -259,11 +259,11 @@ TEST(CardButtons, EditsGoThroughTheArgumentPrompt)
     EXPECT_EQ(edited.kind, ChartKind::Column);
     EXPECT_EQ((std::array{edited.c0, edited.r0, edited.c1, edited.r1}), (std::array{1u, 1u, 1u, 6u}));
 
-    r.press(act::EditComment{r.app->comments.at(0).id});
+    r.press(act::EditComment{r.app->view.comments.at(0).id});
     const std::string body = "Rent went up by 3 %.";
     r.running.run_request(r.answer_prompt(&body));
     r.running.update();
-    EXPECT_EQ(r.app->comments.at(0).body, body);
+    EXPECT_EQ(r.app->view.comments.at(0).body, body);
     EXPECT_TRUE(has_text(r.frame(), body));
 }
 
@@ -275,7 +275,7 @@ TEST(CardButtons, EditsOfWhatIsGoneOpenNothing)
         std::string status;
     };
     const std::string chart_id = r.chart("Quarterly spend").id;
-    const std::string comment_id = r.app->comments.at(0).id;
+    const std::string comment_id = r.app->view.comments.at(0).id;
     for (const Case& c : {Case{act::EditChart{"no-such-chart"}, "Chart no longer exists"},
                           Case{act::EditComment{"no-such-thread"}, "Comment no longer exists"}}) {
         SCOPED_TRACE(c.status);
@@ -294,21 +294,21 @@ TEST(CardButtons, EditsOfWhatIsGoneOpenNothing)
     removed_by_peer([&](automerge::Transaction& tx) { return doc_delete_chart(tx, 0, chart_id); });
     r.press(act::EditChart{chart_id});
     EXPECT_EQ(r.app->persistence.status_message, "Chart editor is no longer available");
-    EXPECT_EQ(r.app->charts.size(), 1u);
+    EXPECT_EQ(r.app->view.charts.size(), 1u);
     removed_by_peer([&](automerge::Transaction& tx) { return doc_delete_comment(tx, 0, comment_id); });
     r.press(act::EditComment{comment_id});
     EXPECT_EQ(r.app->persistence.status_message, "Comment editor is no longer available");
-    EXPECT_TRUE(r.app->comments.empty());
+    EXPECT_TRUE(r.app->view.comments.empty());
     EXPECT_FALSE(r.app->palette.is_open());
 }
 
 TEST(CardButtons, TwoRepliesEachHaveTheirOwnIdentity)
 {
     Running r;
-    const std::string id = r.app->comments.at(0).id;
+    const std::string id = r.app->view.comments.at(0).id;
     r.press(act::ReplyComment{id});
     r.press(act::ReplyComment{id});
-    const std::vector<CommentReply>& replies = r.app->comments.at(0).replies;
+    const std::vector<CommentReply>& replies = r.app->view.comments.at(0).replies;
     ASSERT_EQ(replies.size(), 3u);
     std::vector<std::string> ids;
     for (const CommentReply& reply : replies) {
@@ -338,7 +338,7 @@ TEST(CardButtons, ADeletedChartsCardGoesInTheSameFrame)
 TEST(CardButtons, AReplyMergedFromAPeerShowsAfterTheNextUpdate)
 {
     Running r;
-    const std::string id = r.app->comments.at(0).id;
+    const std::string id = r.app->view.comments.at(0).id;
     automerge::Result<automerge::Document> loaded = automerge::Document::load(r.doc().save());
     ASSERT_TRUE(loaded);
     automerge::Document peer = std::move(*loaded);
@@ -349,7 +349,7 @@ TEST(CardButtons, AReplyMergedFromAPeerShowsAfterTheNextUpdate)
     EXPECT_TRUE(has_text(r.frame(), "1 reply \xc2\xb7 Reopen"));
     r.running.update();
     EXPECT_TRUE(has_text(r.frame(), "2 replies \xc2\xb7 Reopen"));
-    EXPECT_EQ(r.app->comments.at(0).replies.size(), 2u);
+    EXPECT_EQ(r.app->view.comments.at(0).replies.size(), 2u);
 }
 
 } // namespace

@@ -25,12 +25,12 @@ TEST(ZellixAppObject, StartsWithNothingRead)
     EXPECT_FALSE(app.load_started);
     EXPECT_EQ(app.persistence.persistence_generation, 0u);
     EXPECT_EQ(app.interchange.generation, 0u);
-    EXPECT_EQ(app.locale, Locale{});
-    EXPECT_EQ(app.doc_settings, (DocSettings{2, 255, 255}));
+    EXPECT_EQ(app.view.locale, Locale{});
+    EXPECT_EQ(app.view.doc_settings, (DocSettings{2, 255, 255}));
     EXPECT_EQ(app.open_menu, std::nullopt);
     EXPECT_EQ(app.ui_scale, 1.0);
-    EXPECT_FALSE(app.evaluation);
-    EXPECT_FALSE(app.refresh_heads);
+    EXPECT_FALSE(app.view.evaluation);
+    EXPECT_FALSE(app.view.refresh_heads);
     EXPECT_EQ(app.status_bubble.hold(), std::chrono::nanoseconds(1'900'000'000));
     EXPECT_FALSE(app.status_bubble.is_visible(varo_ui::status_bubble::Clock::now()));
     EXPECT_FALSE(app.palette.is_open());

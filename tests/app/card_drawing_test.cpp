@@ -50,12 +50,12 @@ struct Cards {
 
     void values(std::vector<SheetValues::Entry> entries)
     {
-        app.evaluation = SheetEvaluation{{}, std::make_shared<const SheetFormats>(),
+        app.view.evaluation = SheetEvaluation{{}, std::make_shared<const SheetFormats>(),
                                          std::make_shared<const SheetValues>(SheetValues::from_entries(std::move(entries)))};
     }
     void chart(std::string title, ChartKind kind, std::uint32_t c0, std::uint32_t r0, std::uint32_t c1, std::uint32_t r1)
     {
-        app.charts.push_back(Chart{"chart-" + std::to_string(app.charts.size()), std::move(title), kind, c0, r0, c1, r1});
+        app.view.charts.push_back(Chart{"chart-" + std::to_string(app.view.charts.size()), std::move(title), kind, c0, r0, c1, r1});
     }
     // One frame of cards: the hits start empty, as the window's draw leaves them.
     Scene draw(const varo_ui::text_render::TextRenderer& text)
@@ -167,11 +167,11 @@ const Scenario scenarios[] = {
      }},
     {"card_comment_open",
      [](Cards& c) {
-         c.app.comments.push_back(
+         c.app.view.comments.push_back(
              thread(false, {{"r1", "Pem", "I will verify the change."}, {"r2", "You", "Thanks \xe2\x80\x94 noted."}}));
      }},
     {"card_comment_resolved",
-     [](Cards& c) { c.app.comments.push_back(thread(true, {{"r1", "Pem", "I will verify the change."}})); }},
+     [](Cards& c) { c.app.view.comments.push_back(thread(true, {{"r1", "Pem", "I will verify the change."}})); }},
 };
 
 TEST(CardDrawing, SceneDumpsMatchTheirGoldens)
@@ -472,7 +472,7 @@ TEST(CardDrawing, TheCommentCardShowsTheFirstThread)
     for (const Case& c : cases) {
         SCOPED_TRACE(c.header);
         Cards cards;
-        cards.app.comments = {c.thread, CommentThread{"z", "Later", "Not shown", 0, 0, 0, 0, false, {}}};
+        cards.app.view.comments = {c.thread, CommentThread{"z", "Later", "Not shown", 0, 0, 0, 0, false, {}}};
         const Scene scene = cards.draw();
         EXPECT_TRUE(has_text(scene, c.header));
         EXPECT_TRUE(has_text(scene, c.body));

@@ -54,7 +54,7 @@ void calm(OpenWindow& o)
     o.app.status_bubble = varo_ui::status_bubble::StatusBubble{};
     o.app.pill_shown = false;
     o.app.persistence.status_message = "Ready";
-    o.app.active_format = NumberFormat::general();
+    o.app.view.active_format = NumberFormat::general();
 }
 
 struct Scenario {
@@ -77,7 +77,7 @@ const Scenario scenarios[] = {
     {"format_menu", 1280, 800,
      [](OpenWindow& o) {
          o.app.open_menu = ToolbarMenu::format;
-         o.app.active_format = NumberFormat::currency(Currency::EUR);
+         o.app.view.active_format = NumberFormat::currency(Currency::EUR);
          o.frame();
          o.app.pointer = varo_ui::Point{o.app.menu_items[4].rect.x0 + 20, o.app.menu_items[4].rect.y0 + 3};
      }},
@@ -89,9 +89,9 @@ const Scenario scenarios[] = {
      }},
     {"settings_panel", 1280, 800,
      [](OpenWindow& o) {
-         o.app.doc_settings = make_doc_settings(Currency::EUR, std::nullopt, TimeFormat::H12);
+         o.app.view.doc_settings = make_doc_settings(Currency::EUR, std::nullopt, TimeFormat::H12);
          o.app.doc_settings_open = true;
-         o.app.active_format = NumberFormat::percent();
+         o.app.view.active_format = NumberFormat::percent();
      }},
     {"settings_panel_wide", 1280, 800,
      [](OpenWindow& o) {
@@ -100,7 +100,7 @@ const Scenario scenarios[] = {
      }},
     {"tab_menu", 1280, 800,
      [](OpenWindow& o) {
-         o.app.sheet_colors = {2, std::nullopt};
+         o.app.view.sheet_colors = {2, std::nullopt};
          o.app.tab_menu = {true, 0};
          o.frame();
          layout_tab_menu(o.app);
@@ -123,12 +123,12 @@ const Scenario scenarios[] = {
     {"summary_pill", 1280, 800,
      [](OpenWindow& o) {
          select_range(o.app.grid, 1, 1, 3, 2);
-         o.app.active_format = NumberFormat::currency(Currency::USD);
+         o.app.view.active_format = NumberFormat::currency(Currency::USD);
          show_status_pill(o.app);
      }},
     {"chrome_editing_formula", 700, 150,
      [](OpenWindow& o) {
-         o.app.sheet_colors = {std::nullopt, 1};
+         o.app.view.sheet_colors = {std::nullopt, 1};
          select_cell(o.app.grid, 4, 7);
          begin_cell_edit(o.app.grid, "=SUM(A1:B2)+C3");
          set_editor_caret(o.app.grid, 5, false);
@@ -140,7 +140,7 @@ const Scenario scenarios[] = {
      true},
     {"chrome_name_box", 700, 150,
      [](OpenWindow& o) {
-         o.app.active_sheet = 1;
+         o.app.view.active_sheet = 1;
          o.app.name_box = varo_ui::widget::TextInput::local().with_initial_value("C7").with_id("sheet_name_box");
          o.app.name_box->select_all();
          o.app.open_menu = std::nullopt;
@@ -292,13 +292,13 @@ TEST(WindowDrawing, OnlyTheVisiblePartOfALongTextIsMeasured)
 TEST(WindowDrawing, TabStripesShowTheTabColourOrTheActiveAccent)
 {
     OpenWindow o;
-    o.app.sheet_names = {"One", "Two", "Three"};
-    o.app.sheet_colors = {std::nullopt, 1, std::nullopt};
+    o.app.view.sheet_names = {"One", "Two", "Three"};
+    o.app.view.sheet_colors = {std::nullopt, 1, std::nullopt};
     const auto stripe = [&](const Scene& scene, std::size_t tab) {
         const Rect& r = o.app.tab_rects[tab].rect;
         return fill_of(scene, {r.x0 + 4, r.y1 - 3, r.x1 - 4, r.y1});
     };
-    o.app.active_sheet = 0;
+    o.app.view.active_sheet = 0;
     Scene scene = o.frame();
     EXPECT_EQ(stripe(scene, 0), theme().colors.accent);
     EXPECT_EQ(stripe(scene, 1), Color::from_hex(0xE08A2A));
@@ -306,7 +306,7 @@ TEST(WindowDrawing, TabStripesShowTheTabColourOrTheActiveAccent)
     EXPECT_EQ(fill_of(scene, o.app.tab_rects[0].rect), theme().colors.canvas);
     EXPECT_EQ(fill_of(scene, o.app.tab_rects[1].rect), theme().colors.header);
 
-    o.app.active_sheet = 1;
+    o.app.view.active_sheet = 1;
     scene = o.frame();
     EXPECT_EQ(stripe(scene, 0), std::nullopt);
     EXPECT_EQ(stripe(scene, 1), Color::from_hex(0xE08A2A));

@@ -83,7 +83,7 @@ struct OpenWindow {
         auto tx = *doc.transaction();
         for (const auto& [a1, raw] : cells) {
             const auto at = parse_a1(a1);
-            EXPECT_TRUE(doc_set_cell_raw(tx, app.active_sheet, at->col, at->row, raw));
+            EXPECT_TRUE(doc_set_cell_raw(tx, app.view.active_sheet, at->col, at->row, raw));
         }
         tx.commit();
         refresh_after_change(app, doc);

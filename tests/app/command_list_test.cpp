@@ -210,7 +210,7 @@ TEST(CommandList, AHugeSelectionGivesARefusedActionOfBoundedSize)
 TEST(CommandList, WithoutAnActiveSheetTheListHasNoActivePart)
 {
     OneSheet s;
-    s.app.active_sheet = 5;
+    s.app.view.active_sheet = 5;
     const CommandContext context = build_action_specs(s.app);
     EXPECT_FALSE(context.active);
     EXPECT_EQ(std::get<ZellixAction::InsertRow>(s.action("insert-row-active").value).sheet_id, "");

@@ -102,7 +102,7 @@ TEST(EndingTheEditor, ATextTooLongForACellStaysInTheEditorWhateverEndsIt)
         EXPECT_EQ(w.app.grid.editor->row, 1u);
         EXPECT_EQ(w.app.persistence.status_message, too_long_message);
         EXPECT_EQ(w.doc.heads(), heads);
-        EXPECT_EQ(w.app.active_sheet, 0u);
+        EXPECT_EQ(w.app.view.active_sheet, 0u);
         EXPECT_EQ(w.app.grid.current_range, range);
         EXPECT_EQ(w.names(), (Names{"Budget", "Sales"}));
 
@@ -136,7 +136,7 @@ TEST(EndingTheEditor, SheetCommandsRunOnceTheEditorIsCommitted)
     w.type("x");
     w.click(w.app.new_sheet_button_rect.center());
     EXPECT_EQ(w.names(), (Names{"Budget", "Sales", "Sheet3"}));
-    EXPECT_EQ(w.app.active_sheet, 2u);
+    EXPECT_EQ(w.app.view.active_sheet, 2u);
     EXPECT_FALSE(w.app.grid.editor.has_value());
     EXPECT_EQ(w.app.persistence.status_message, "Added sheet");
 

@@ -72,7 +72,7 @@ TEST(FileFilterForFormat, LabelsAndPatterns)
 
 TEST_F(FileChooser, ExportSuggestsTheSheetsNameAndAChosenPathRunsTheJob)
 {
-    app_.sheet_names = {"Budget/2024"};
+    app_.view.sheet_names = {"Budget/2024"};
     const fs::path destination = root_ / "chosen.ods";
     answer("path " + destination.string());
     ASSERT_TRUE(run_file_menu_command(app_, menu_command::ExportOds{}));
@@ -102,7 +102,7 @@ TEST_F(FileChooser, ImportOffersAllFilesAndImportsTheChosenFile)
     ASSERT_TRUE(replied());
     ASSERT_TRUE(poll_until(app_, doc_, [&] { return !app_.interchange.running; }));
     EXPECT_EQ(app_.persistence.status_message, "Imported 4 cells from .csv people.csv");
-    EXPECT_EQ(app_.sheet_names.back(), "people");
+    EXPECT_EQ(app_.view.sheet_names.back(), "people");
     EXPECT_NE(log().find("OpenFile title=Import spreadsheet|accept_label=Import|filters=CSV:*.csv;All files:*"),
               std::string::npos)
         << log();

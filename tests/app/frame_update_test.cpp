@@ -39,10 +39,10 @@ TEST_F(FrameUpdate, RequestsQueuedWhileLoadingRunAfterTheOpen)
     app.poll(live);
     EXPECT_FALSE(app.persistence.workbook_open);
     EXPECT_TRUE(app.pending_reveal);
-    EXPECT_TRUE(app.sheet_names.empty());
+    EXPECT_TRUE(app.view.sheet_names.empty());
     EXPECT_EQ(app.status_line, "");
-    EXPECT_EQ(app.locale.currency, Currency::EUR);
-    EXPECT_EQ(app.locale.measurement, Measurement::Imperial);
+    EXPECT_EQ(app.view.locale.currency, Currency::EUR);
+    EXPECT_EQ(app.view.locale.measurement, Measurement::Imperial);
 
     automerge::Document saved;
     edit(saved, [](automerge::Transaction& tx) {
@@ -55,7 +55,7 @@ TEST_F(FrameUpdate, RequestsQueuedWhileLoadingRunAfterTheOpen)
     app.poll(live);
     EXPECT_TRUE(app.persistence.workbook_open);
     EXPECT_FALSE(app.pending_reveal);
-    EXPECT_EQ(app.active_sheet, 1u);
+    EXPECT_EQ(app.view.active_sheet, 1u);
     EXPECT_EQ(app.grid.current_range, SelectionRange::cell(2, 4));
     EXPECT_EQ(app.persistence.status_message, "Went to Second!C5");
     EXPECT_EQ(app.status_line, "Went to Second!C5");
@@ -64,13 +64,13 @@ TEST_F(FrameUpdate, RequestsQueuedWhileLoadingRunAfterTheOpen)
     // The locale is read no more once the workbook is open.
     write_settings(R"({"locale": {"currency": "GBP", "date_format": "ISO", "time_format": "H24", "measurement": "Metric"}})");
     app.poll(live);
-    EXPECT_EQ(app.locale.currency, Currency::EUR);
+    EXPECT_EQ(app.view.locale.currency, Currency::EUR);
 
     // A reveal of a sheet that is gone says so and changes nothing else.
     app.pending_reveal = PendingReveal{"gone", std::nullopt};
     app.poll(live);
     EXPECT_EQ(app.persistence.status_message, "That sheet no longer exists");
-    EXPECT_EQ(app.active_sheet, 1u);
+    EXPECT_EQ(app.view.active_sheet, 1u);
 }
 
 TEST_F(FrameUpdate, LocaleSettingFallsBackToTheDefault)
@@ -110,7 +110,7 @@ TEST_F(FrameUpdate, StatusLinePokesTheBubbleOnceWhenItChanges)
 
     // An empty line replaces the stored one without a poke.
     app.persistence.status_message = "Ready";
-    app.evaluation = SheetEvaluation{{}, std::make_shared<SheetFormats>(SheetFormats::from_entries({{{0, 0}, NumberFormat::general()}})),
+    app.view.evaluation = SheetEvaluation{{}, std::make_shared<SheetFormats>(SheetFormats::from_entries({{{0, 0}, NumberFormat::general()}})),
                                      std::make_shared<SheetValues>()};
     update_status_line(app);
     EXPECT_EQ(app.status_line, "");
@@ -131,8 +131,8 @@ TEST_F(FrameUpdate, SampleWorkbookValues)
     automerge::Document doc;
     app.poll(doc);
     ASSERT_TRUE(app.persistence.workbook_open);
-    EXPECT_EQ(app.sheet_names, (std::vector<std::string>{"Budget", "Sales"}));
-    EXPECT_EQ(app.active_sheet, 0u);
+    EXPECT_EQ(app.view.sheet_names, (std::vector<std::string>{"Budget", "Sales"}));
+    EXPECT_EQ(app.view.active_sheet, 0u);
     EXPECT_EQ(app.grid.current_range, SelectionRange::cell(4, 1));
     const struct {
         const char* cell;
@@ -151,7 +151,7 @@ TEST_F(FrameUpdate, SampleWorkbookValues)
     EXPECT_EQ(app.persistence.persistence_job.kind, PersistenceJobKind::none);
     EXPECT_FALSE(std::filesystem::exists(workbook_path()));
 
-    app.active_sheet = 1;
+    app.view.active_sheet = 1;
     refresh_after_change(app, doc);
     const struct {
         const char* cell;

@@ -378,7 +378,7 @@ TEST(InputRouting, TabsTheirMenuAndTheAddButton)
     w.press({100, 780}, PointerButton::secondary);
     w.click(w.app.tab_menu_swatches[3].rect.center());
     EXPECT_FALSE(w.app.tab_menu.open);
-    EXPECT_EQ(w.app.sheet_colors[1], std::optional<std::uint32_t>(2));
+    EXPECT_EQ(w.app.view.sheet_colors[1], std::optional<std::uint32_t>(2));
     w.press({20, 780}, PointerButton::secondary);
     w.click(w.app.tab_menu_items[0].rect.center());
     ASSERT_TRUE(w.app.tab_rename.has_value());
@@ -390,9 +390,9 @@ TEST(InputRouting, TabsTheirMenuAndTheAddButton)
     // "+" adds a sheet, a tab makes its sheet active.
     EXPECT_TRUE(w.press(w.app.new_sheet_button_rect.center()));
     EXPECT_EQ(w.names().size(), 3u);
-    EXPECT_EQ(w.app.active_sheet, 2u);
+    EXPECT_EQ(w.app.view.active_sheet, 2u);
     EXPECT_TRUE(w.press({100, 780}));
-    EXPECT_EQ(w.app.active_sheet, 1u);
+    EXPECT_EQ(w.app.view.active_sheet, 1u);
     EXPECT_EQ(w.app.persistence.status_message, "Sheet: Sales");
 }
 
@@ -407,13 +407,13 @@ TEST(InputRouting, SettingsChipsWriteTheDocumentAndThePanelClosesOnPressesOutsid
     for (const varo_ui::Point at : {varo_ui::Point{520, 270}, varo_ui::Point{520, 350}, varo_ui::Point{520, 410}}) {
         EXPECT_TRUE(w.press(at));
     }
-    EXPECT_EQ(w.app.doc_settings, (DocSettings{1, 3, 1}));
-    EXPECT_EQ(effective_currency(w.app.locale, w.app.doc_settings), Currency::EUR);
+    EXPECT_EQ(w.app.view.doc_settings, (DocSettings{1, 3, 1}));
+    EXPECT_EQ(effective_currency(w.app.view.locale, w.app.view.doc_settings), Currency::EUR);
     EXPECT_TRUE(w.app.doc_settings_open);
     // Back to unset.
     w.app.doc_settings_items[0].value = 255;
     w.press({520, 270});
-    EXPECT_EQ(w.app.doc_settings, (DocSettings{1, 3, 255}));
+    EXPECT_EQ(w.app.view.doc_settings, (DocSettings{1, 3, 255}));
 
     w.click({450, 450});
     EXPECT_TRUE(w.app.doc_settings_open);

@@ -42,7 +42,7 @@ protected:
     void set_cells(std::vector<CellEdit> edits)
     {
         ASSERT_TRUE(dispatch_action(app_, doc_,
-                                    make_set_cells_action(app_.active_sheet, sheet_id_at(app_, app_.active_sheet),
+                                    make_set_cells_action(app_.view.active_sheet, sheet_id_at(app_, app_.view.active_sheet),
                                                           std::move(edits)))
                         .ok());
         refresh_after_change(app_, doc_);
@@ -93,8 +93,8 @@ TEST_F(Interchange, MenuImportOfCsvTypesCellsAndShowsTheNewSheet)
     EXPECT_EQ(app_.interchange.running, 1u);
     finish_job();
     EXPECT_EQ(app_.persistence.status_message, "Imported 6 cells from .csv budget.csv");
-    EXPECT_EQ(app_.sheet_names, (std::vector<std::string>{"Sheet1", "budget"}));
-    EXPECT_EQ(app_.active_sheet, 1u);
+    EXPECT_EQ(app_.view.sheet_names, (std::vector<std::string>{"Sheet1", "budget"}));
+    EXPECT_EQ(app_.view.active_sheet, 1u);
     // The text stays as it came; only its format is inferred.
     EXPECT_EQ(*app_.grid.raw_inputs->find({1, 1}), "$5");
     EXPECT_EQ(app_.grid.formats->find({1, 1})->kind, NumberFormatKind::Currency);
@@ -111,10 +111,10 @@ TEST_F(Interchange, ImportOfAWorkbookMakesItsLastSheetActive)
                   std::nullopt);
         finish_job();
         EXPECT_TRUE(app_.persistence.status_message.starts_with("Imported ")) << app_.persistence.status_message;
-        ASSERT_EQ(app_.active_sheet + 1, app_.sheet_names.size());
-        ASSERT_EQ(app_.sheet_names[app_.active_sheet - 1], "Kinds");
+        ASSERT_EQ(app_.view.active_sheet + 1, app_.view.sheet_names.size());
+        ASSERT_EQ(app_.view.sheet_names[app_.view.active_sheet - 1], "Kinds");
         // A formula keeps its text; its value is computed here.
-        select_sheet(app_, doc_, app_.active_sheet - 1);
+        select_sheet(app_, doc_, app_.view.active_sheet - 1);
         ASSERT_NE(app_.grid.raw_inputs->find({0, 3}), nullptr);
         EXPECT_EQ(*app_.grid.raw_inputs->find({0, 3}), "=A1+B1");
         EXPECT_EQ(shown(app_, "A4"), "30");
@@ -145,7 +145,7 @@ TEST_F(Interchange, OneJobAtATimeAndFailuresReported)
               "a spreadsheet import or export is already in progress");
     finish_job();
     EXPECT_FALSE(app_.interchange.cancelled);
-    EXPECT_EQ(app_.sheet_names.size(), 1u); // the cancelled import was dropped
+    EXPECT_EQ(app_.view.sheet_names.size(), 1u); // the cancelled import was dropped
 
     ASSERT_EQ(start_interchange_job(app_, doc_, InterchangeDirection::Import, SpreadsheetFormat::Csv,
                                     files_ / "missing.csv", {}),

@@ -101,8 +101,8 @@ TEST(RunMenuCommand, NewSheetFromTheMenuAndThePlusButtonAppendsASheet)
     OpenWindow o;
     run_menu_command(o.app, o.doc, menu_command::NewSheet{});
     run_menu_command(o.app, o.doc, menu_command::AddSheetButton{});
-    EXPECT_EQ(o.app.sheet_names, (std::vector<std::string>{"Budget", "Sales", "Sheet3", "Sheet4"}));
-    EXPECT_EQ(o.app.active_sheet, 3u);
+    EXPECT_EQ(o.app.view.sheet_names, (std::vector<std::string>{"Budget", "Sales", "Sheet3", "Sheet4"}));
+    EXPECT_EQ(o.app.view.active_sheet, 3u);
     EXPECT_EQ(o.app.persistence.status_message, "Added sheet");
     const std::optional<EncodedAction> added = last_action(o);
     ASSERT_TRUE(added);
@@ -229,13 +229,13 @@ TEST(PressSettingChip, DispatchesTheThreeSettingsAndKeepsThePanelOpen)
     EXPECT_EQ(last_action(o), encode_zellix_action(ZellixAction{
                                   ZellixAction::SetDocSettings{Currency::EUR, DateFormat::Long, TimeFormat::H12}}));
     EXPECT_EQ(stored(), make_doc_settings(Currency::EUR, DateFormat::Long, TimeFormat::H12));
-    EXPECT_EQ(o.app.doc_settings, stored());
-    EXPECT_EQ(effective_currency(o.app.locale, o.app.doc_settings), Currency::EUR);
+    EXPECT_EQ(o.app.view.doc_settings, stored());
+    EXPECT_EQ(effective_currency(o.app.view.locale, o.app.view.doc_settings), Currency::EUR);
 
     press_setting_chip(o.app, o.doc, chip(DocSetting::currency, currency_unset));
     press_setting_chip(o.app, o.doc, chip(DocSetting::time_format, time_format_unset));
     EXPECT_EQ(stored(), make_doc_settings(std::nullopt, DateFormat::Long, std::nullopt));
-    EXPECT_EQ(o.app.doc_settings, stored());
+    EXPECT_EQ(o.app.view.doc_settings, stored());
     EXPECT_TRUE(o.app.doc_settings_open);
 }
 
@@ -243,17 +243,17 @@ TEST(PressSettingChip, ARefusedDispatchLeavesTheCachedSettingsAsTheyWere)
 {
     OpenWindow o;
     run_menu_command(o.app, o.doc, menu_command::DocumentSettings{});
-    const DocSettings before = o.app.doc_settings;
+    const DocSettings before = o.app.view.doc_settings;
     {
         // The document is busy: the dispatch cannot open its transaction.
         auto held = o.doc.transaction();
         ASSERT_TRUE(held);
         press_setting_chip(o.app, o.doc, SettingHit{{}, DocSetting::currency, 2});
-        EXPECT_EQ(o.app.doc_settings, before);
+        EXPECT_EQ(o.app.view.doc_settings, before);
     }
     refresh_after_change(o.app, o.doc);
-    EXPECT_EQ(o.app.doc_settings, before);
-    EXPECT_EQ(effective_currency(o.app.locale, o.app.doc_settings), Currency::USD);
+    EXPECT_EQ(o.app.view.doc_settings, before);
+    EXPECT_EQ(effective_currency(o.app.view.locale, o.app.view.doc_settings), Currency::USD);
 }
 
 TEST(ActivateControl, EveryControlIdDoesWhatItsControlDoes)
@@ -299,15 +299,15 @@ TEST(ActivateControl, EveryControlIdDoesWhatItsControlDoes)
     ASSERT_TRUE(app.name_box);
     EXPECT_EQ(app.name_box->text(), "J3");
     EXPECT_TRUE(press("zellix.new-sheet"));
-    EXPECT_EQ(app.sheet_names.size(), 3u);
-    EXPECT_EQ(app.active_sheet, 2u);
+    EXPECT_EQ(app.view.sheet_names.size(), 3u);
+    EXPECT_EQ(app.view.active_sheet, 2u);
 
     const std::string sales = *doc_sheet_resource_id(o.doc, 1);
     EXPECT_TRUE(press("zellix.tab:" + sales));
-    EXPECT_EQ(app.active_sheet, 1u);
+    EXPECT_EQ(app.view.active_sheet, 1u);
     EXPECT_EQ(app.persistence.status_message, "Sheet: Sales");
     EXPECT_FALSE(press("zellix.tab:no-such-sheet"));
-    EXPECT_EQ(app.active_sheet, 1u);
+    EXPECT_EQ(app.view.active_sheet, 1u);
 
     EXPECT_FALSE(press("zellix.toolbar.file", Kind::focus));
     EXPECT_FALSE(press("zellix.toolbar.file", Kind::expand));
@@ -327,8 +327,8 @@ TEST(ActivateControl, AnnotationIdsNameAnExistingChartOrThreadAndAVerbOfIt)
     ASSERT_TRUE(dispatch_action(o.app, o.doc, std::move(chart)));
     ASSERT_TRUE(dispatch_action(o.app, o.doc, std::move(thread)));
     refresh_after_change(o.app, o.doc);
-    ASSERT_EQ(o.app.charts.size(), 1u);
-    ASSERT_EQ(o.app.comments.size(), 1u);
+    ASSERT_EQ(o.app.view.charts.size(), 1u);
+    ASSERT_EQ(o.app.view.comments.size(), 1u);
 
     const struct {
         std::string id;

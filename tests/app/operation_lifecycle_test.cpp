@@ -283,13 +283,13 @@ TEST_F(Lifecycle, ImportAndExportThroughTheEntriesWithRealFiles)
     const fs::path csv = write("people.csv", "name,age\nAda,36\n");
     EXPECT_EQ(run(O::ImportCsv{csv.string()}), succeeded(1));
     EXPECT_EQ(app_.persistence.status_message, "Imported 4 cells from .csv people.csv");
-    EXPECT_EQ(app_.sheet_names.back(), "people");
+    EXPECT_EQ(app_.view.sheet_names.back(), "people");
     EXPECT_EQ(run(O::ImportXlsx{(fixtures / "cell_kinds.xlsx").string()}), succeeded(2));
     EXPECT_TRUE(app_.persistence.status_message.starts_with("Imported ")) << app_.persistence.status_message;
     EXPECT_TRUE(app_.persistence.status_message.ends_with(" cells from .xlsx cell_kinds.xlsx")) << app_.persistence.status_message;
     EXPECT_EQ(run(O::ImportOds{(fixtures / "cell_kinds.ods").string()}), succeeded(3));
     EXPECT_TRUE(app_.persistence.status_message.ends_with(" cells from .ods cell_kinds.ods")) << app_.persistence.status_message;
-    EXPECT_EQ(std::count(app_.sheet_names.begin(), app_.sheet_names.end(), "Kinds"), 2);
+    EXPECT_EQ(std::count(app_.view.sheet_names.begin(), app_.view.sheet_names.end(), "Kinds"), 2);
 
     // The exports, read back by the importer.
     select_sheet(app_, doc_, 0);
@@ -320,7 +320,7 @@ TEST_F(Lifecycle, FailuresEndWithTheirIdsAndLeaveTheDestination)
     const op::OperationId missing{10, 1};
     ASSERT_EQ(start(missing, O::ImportXlsx{(files_ / "missing.xlsx").string()}), op::StartResult{op::Running{}});
     EXPECT_EQ(failure_id(run_to_outcome(missing)), "zellix.io_failed");
-    EXPECT_EQ(app_.sheet_names.size(), 1u);
+    EXPECT_EQ(app_.view.sheet_names.size(), 1u);
     EXPECT_TRUE(app_.persistence.status_message.starts_with("Spreadsheet .xlsx operation failed: ")) << app_.persistence.status_message;
 
     // An export whose destination cannot be replaced (a folder holding a

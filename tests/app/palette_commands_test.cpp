@@ -119,7 +119,7 @@ TEST(CommandPalette, OpeningClosesTheOtherPopUpsWithoutCommitting)
     EXPECT_EQ(w.app.open_menu, std::nullopt);
     EXPECT_FALSE(w.app.doc_settings_open);
     EXPECT_EQ(w.doc.heads(), before);
-    EXPECT_EQ(w.app.sheet_names[0], "Budget");
+    EXPECT_EQ(w.app.view.sheet_names[0], "Budget");
     EXPECT_EQ(w.app.grid.current_range, SelectionRange::cell(0, 0));
 }
 
@@ -226,7 +226,7 @@ TEST_F(PaletteRequests, ChosenActionsAndOperationsReachTheirEntries)
     ASSERT_TRUE(dispatch_action(*app_, doc, make_set_cells_action(0, sheet, {{"x", 0, 2, std::nullopt}})).ok());
     ASSERT_TRUE(dispatch_action(*app_, doc, make_add_sheet_action("Second")).ok());
     running_.update();
-    ASSERT_EQ(app_->sheet_names.size(), 2u);
+    ASSERT_EQ(app_->view.sheet_names.size(), 2u);
 
     // An action with its argument: dispatched through the registry.
     choose("zellix.sheet:" + sheet, "insert-row", "2");
@@ -243,7 +243,7 @@ TEST_F(PaletteRequests, ChosenActionsAndOperationsReachTheirEntries)
     const std::string second = sheet_id_at(*app_, 1);
     choose("zellix.sheet:" + second, "open");
     EXPECT_EQ(last_outcome().kind, varo_ui::app::RequestOutcome::Kind::applied) << last_outcome().message;
-    EXPECT_EQ(app_->active_sheet, 1u);
+    EXPECT_EQ(app_->view.active_sheet, 1u);
 
     // An import with a path typed: started under the lifecycle and polled
     // by the platform until it ends.
@@ -256,7 +256,7 @@ TEST_F(PaletteRequests, ChosenActionsAndOperationsReachTheirEntries)
     ASSERT_FALSE(running_.finished_operations().empty());
     EXPECT_EQ(running_.finished_operations().back(),
               (varo_ui::operation::OperationOutcome{id, varo_ui::operation::Succeeded{}}));
-    EXPECT_EQ(app_->sheet_names.back(), "typed");
+    EXPECT_EQ(app_->view.sheet_names.back(), "typed");
 }
 
 } // namespace

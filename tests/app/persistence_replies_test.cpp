@@ -244,11 +244,11 @@ TEST_F(PersistenceReplies, SavedSheetsJoinALiveDocumentThatHasChanges)
     edit(live, [](automerge::Transaction& tx) { written(doc_append_sheet_named(tx, "Theirs")); });
     ZellixApp app;
     ASSERT_TRUE(poll_until(app, live, [&] { return app.persistence.workbook_open; }));
-    EXPECT_EQ(app.sheet_names, (std::vector<std::string>{"Theirs", "Mine"}));
-    ASSERT_EQ(app.sheet_snapshots.size(), 2u);
-    ASSERT_EQ(app.sheet_snapshots[1].cells.size(), 1u);
-    EXPECT_EQ(app.sheet_snapshots[1].cells[0].raw, "=1+2");
-    EXPECT_EQ(app.sheet_snapshots[1].cells[0].display, "3");
+    EXPECT_EQ(app.view.sheet_names, (std::vector<std::string>{"Theirs", "Mine"}));
+    ASSERT_EQ(app.view.sheet_snapshots.size(), 2u);
+    ASSERT_EQ(app.view.sheet_snapshots[1].cells.size(), 1u);
+    EXPECT_EQ(app.view.sheet_snapshots[1].cells[0].raw, "=1+2");
+    EXPECT_EQ(app.view.sheet_snapshots[1].cells[0].display, "3");
     // Saved at once, with both sheets.
     EXPECT_EQ(app.persistence.persistence_job.kind, PersistenceJobKind::save);
     ASSERT_TRUE(poll_until_settled(app, live));
@@ -265,7 +265,7 @@ TEST_F(PersistenceReplies, ANewWorkbookIsSavedAndThenOpensWithoutBeingWrittenAga
         ZellixApp app;
         automerge::Document live;
         ASSERT_TRUE(poll_until(app, live, [&] { return app.persistence.workbook_open; }));
-        EXPECT_EQ(app.sheet_names, std::vector<std::string>{"Sheet1"});
+        EXPECT_EQ(app.view.sheet_names, std::vector<std::string>{"Sheet1"});
         EXPECT_EQ(app.grid.current_range, SelectionRange::cell(0, 0));
         // The baseline is the workbook right after "Sheet1"; the structure
         // the first refresh put in place starts a save at once.
@@ -287,7 +287,7 @@ TEST_F(PersistenceReplies, ANewWorkbookIsSavedAndThenOpensWithoutBeingWrittenAga
     EXPECT_EQ(app.persistence.saved_heads, live.heads());
     EXPECT_EQ(read_bytes(workbook_path()), bytes);
     EXPECT_EQ(std::filesystem::last_write_time(workbook_path()), written_at);
-    EXPECT_EQ(app.sheet_names, std::vector<std::string>{"Sheet1"});
+    EXPECT_EQ(app.view.sheet_names, std::vector<std::string>{"Sheet1"});
 }
 
 TEST_F(PersistenceReplies, TheStoredActiveSheetOpensAndNothingIsSavedUntilAChange)
@@ -304,7 +304,7 @@ TEST_F(PersistenceReplies, TheStoredActiveSheetOpensAndNothingIsSavedUntilAChang
     ZellixApp app;
     automerge::Document live;
     ASSERT_TRUE(poll_until_settled(app, live));
-    EXPECT_EQ(app.active_sheet, 1u);
+    EXPECT_EQ(app.view.active_sheet, 1u);
     EXPECT_EQ(app.grid.current_range, SelectionRange::cell(0, 0));
     EXPECT_EQ(shown(app, "C3"), "7");
     EXPECT_EQ(app.persistence.persistence_generation, 1u);
@@ -338,7 +338,7 @@ TEST_F(PersistenceReplies, AGarbageFileIsKeptAsideAndTheWorkbookOpensNew)
     automerge::Document live;
     ASSERT_TRUE(poll_until(app, live, [&] { return app.persistence.workbook_open; }));
     EXPECT_EQ(app.persistence.status_message.rfind("Could not load saved workbook: could not decode saved workbook: ", 0), 0u);
-    EXPECT_EQ(app.sheet_names, std::vector<std::string>{"Sheet1"});
+    EXPECT_EQ(app.view.sheet_names, std::vector<std::string>{"Sheet1"});
     const auto kept = files_starting(workbook_folder(), "workbook.automerge.unreadable-");
     ASSERT_EQ(kept.size(), 1u);
     EXPECT_EQ(read_bytes(kept[0]), garbage);
@@ -363,7 +363,7 @@ TEST_F(PersistenceReplies, AnExhaustedGenerationOpensAnEmptyWorkbook)
     EXPECT_EQ(app.persistence.status_message,
               "Could not start workbook load: workbook persistence generation is exhausted; restart Zellix");
     EXPECT_TRUE(app.persistence.last_persistence_failure);
-    EXPECT_EQ(app.sheet_names, std::vector<std::string>{"Sheet1"});
+    EXPECT_EQ(app.view.sheet_names, std::vector<std::string>{"Sheet1"});
 }
 
 } // namespace

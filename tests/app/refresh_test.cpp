@@ -41,27 +41,27 @@ TEST(Refresh, NothingMovedReadsNothing)
 {
     OpenSample s;
     const auto values = s.app.grid.values;
-    const auto names = s.app.sheet_names.data();
+    const auto names = s.app.view.sheet_names.data();
     s.app.clear_redraw_flags();
     refresh_after_change(s.app, s.doc);
     EXPECT_FALSE(s.app.needs_redraw());
     EXPECT_EQ(s.app.grid.values, values);
-    EXPECT_EQ(s.app.sheet_names.data(), names);
+    EXPECT_EQ(s.app.view.sheet_names.data(), names);
 }
 
 TEST(Refresh, SwitchingSheetsEvaluatesOnlyThatSheet)
 {
     OpenSample s;
-    const Heads heads = *s.app.refresh_heads;
-    const auto snapshots = s.app.sheet_snapshots[0].cells.data();
-    const auto names = s.app.sheet_names.data();
-    s.app.active_sheet = 1;
+    const Heads heads = *s.app.view.refresh_heads;
+    const auto snapshots = s.app.view.sheet_snapshots[0].cells.data();
+    const auto names = s.app.view.sheet_names.data();
+    s.app.view.active_sheet = 1;
     refresh_after_change(s.app, s.doc);
-    EXPECT_EQ(s.app.evaluation_sheet, 1u);
+    EXPECT_EQ(s.app.view.evaluation_sheet, 1u);
     EXPECT_EQ(shown(s.app, "A2"), "North");
-    EXPECT_EQ(*s.app.refresh_heads, heads);
-    EXPECT_EQ(s.app.sheet_snapshots[0].cells.data(), snapshots);
-    EXPECT_EQ(s.app.sheet_names.data(), names);
+    EXPECT_EQ(*s.app.view.refresh_heads, heads);
+    EXPECT_EQ(s.app.view.sheet_snapshots[0].cells.data(), snapshots);
+    EXPECT_EQ(s.app.view.sheet_names.data(), names);
     EXPECT_TRUE(s.app.needs_redraw());
 }
 
@@ -77,20 +77,20 @@ TEST(Refresh, AChangeBeforeASheetSwitchIsRead)
     });
     ASSERT_TRUE(s.doc.merge(peer));
     select_sheet(s.app, s.doc, 1);
-    EXPECT_EQ(s.app.sheet_names[0], "Budget 2024");
+    EXPECT_EQ(s.app.view.sheet_names[0], "Budget 2024");
     EXPECT_EQ(s.app.persistence.status_message, "Sheet: Sales");
     EXPECT_EQ(shown(s.app, "F2"), "43.501,00 €");
-    EXPECT_EQ(s.app.sheet_snapshots[0].name, "Budget 2024");
+    EXPECT_EQ(s.app.view.sheet_snapshots[0].name, "Budget 2024");
 }
 
 TEST(Refresh, AWorkbookWithoutSheetsClampsTheActiveSheet)
 {
     ZellixApp app;
     automerge::Document doc;
-    app.active_sheet = 3;
+    app.view.active_sheet = 3;
     refresh_after_change(app, doc);
-    EXPECT_EQ(app.active_sheet, 0u);
-    EXPECT_TRUE(app.sheet_names.empty());
+    EXPECT_EQ(app.view.active_sheet, 0u);
+    EXPECT_TRUE(app.view.sheet_names.empty());
     EXPECT_TRUE(app.grid.values->empty());
 }
 
@@ -121,18 +121,18 @@ void expect_same_caches(const ZellixApp& kept, const automerge::Document& doc, c
     ZellixApp fresh;
     automerge::Document copy = doc.fork();
     fresh.persistence.workbook_open = true;
-    fresh.active_sheet = kept.active_sheet;
-    fresh.locale = kept.locale;
+    fresh.view.active_sheet = kept.view.active_sheet;
+    fresh.view.locale = kept.view.locale;
     refresh_after_change(fresh, copy);
-    ASSERT_EQ(kept.active_sheet, fresh.active_sheet);
-    EXPECT_EQ(kept.sheet_names, fresh.sheet_names);
-    EXPECT_EQ(kept.sheet_colors, fresh.sheet_colors);
-    EXPECT_EQ(kept.doc_settings, fresh.doc_settings);
-    ASSERT_EQ(kept.sheet_snapshots.size(), fresh.sheet_snapshots.size());
-    for (std::size_t i = 0; i < kept.sheet_snapshots.size(); ++i) {
-        EXPECT_EQ(kept.sheet_snapshots[i].sheet_id, fresh.sheet_snapshots[i].sheet_id) << i;
-        EXPECT_EQ(kept.sheet_snapshots[i].name, fresh.sheet_snapshots[i].name) << i;
-        EXPECT_EQ(kept.sheet_snapshots[i].cells, fresh.sheet_snapshots[i].cells) << i;
+    ASSERT_EQ(kept.view.active_sheet, fresh.view.active_sheet);
+    EXPECT_EQ(kept.view.sheet_names, fresh.view.sheet_names);
+    EXPECT_EQ(kept.view.sheet_colors, fresh.view.sheet_colors);
+    EXPECT_EQ(kept.view.doc_settings, fresh.view.doc_settings);
+    ASSERT_EQ(kept.view.sheet_snapshots.size(), fresh.view.sheet_snapshots.size());
+    for (std::size_t i = 0; i < kept.view.sheet_snapshots.size(); ++i) {
+        EXPECT_EQ(kept.view.sheet_snapshots[i].sheet_id, fresh.view.sheet_snapshots[i].sheet_id) << i;
+        EXPECT_EQ(kept.view.sheet_snapshots[i].name, fresh.view.sheet_snapshots[i].name) << i;
+        EXPECT_EQ(kept.view.sheet_snapshots[i].cells, fresh.view.sheet_snapshots[i].cells) << i;
     }
     const auto same_map = [](const auto& a, const auto& b) {
         return std::equal(a.keys().begin(), a.keys().end(), b.keys().begin(), b.keys().end())
@@ -152,8 +152,8 @@ void expect_same_caches(const ZellixApp& kept, const automerge::Document& doc, c
         return true;
     };
     EXPECT_TRUE(same_formats(*kept.grid.formats, *fresh.grid.formats));
-    EXPECT_EQ(kept.charts, fresh.charts);
-    EXPECT_EQ(kept.comments, fresh.comments);
+    EXPECT_EQ(kept.view.charts, fresh.view.charts);
+    EXPECT_EQ(kept.view.comments, fresh.view.comments);
 
     // What the grid shows in each cell of the range the steps write.
     for (std::uint32_t row = 0; row < 14; ++row) {
@@ -179,7 +179,7 @@ void expect_same_caches(const ZellixApp& kept, const automerge::Document& doc, c
     for (const char* query : {"word", "big", "small", "x", "Sheet", "Extra", "Imported", "1", "2", "=", "€", "%"}) {
         EXPECT_EQ(found(kept_search, query), found(fresh_search, query)) << query;
     }
-    for (const SheetSnapshot& sheet : fresh.sheet_snapshots) {
+    for (const SheetSnapshot& sheet : fresh.view.sheet_snapshots) {
         for (const CellDisplayEntry& cell : sheet.cells) {
             const std::string id = cell_resource_id(sheet.sheet_id, cell.col, cell.row);
             EXPECT_EQ(find_search_hit(kept.search_catalog, id), find_search_hit(fresh.search_catalog, id)) << id;
@@ -223,7 +223,7 @@ TEST(Refresh, FollowingChangesGivesWhatAFreshReadGives)
     automerge::Document& doc = s.doc;
     expect_same_caches(app, doc, "opened");
     for (int step = 0; step < 400; ++step) {
-        const std::uint64_t sheet = app.active_sheet;
+        const std::uint64_t sheet = app.view.active_sheet;
         const std::string id = sheet_id_at(app, sheet);
         const unsigned kind = random() % 29;
         std::string what;
@@ -249,7 +249,7 @@ TEST(Refresh, FollowingChangesGivesWhatAFreshReadGives)
                                           static_cast<std::uint32_t>(random() % 12), NumberFormat::number()}}));
         } else if (kind == 13) {
             what = "switch";
-            select_sheet(app, doc, random() % app.sheet_names.size());
+            select_sheet(app, doc, random() % app.view.sheet_names.size());
         } else if (kind == 14) {
             what = "add sheet";
             (void)dispatch_action(app, doc, make_add_sheet_action("Extra" + std::to_string(step)));
@@ -273,9 +273,9 @@ TEST(Refresh, FollowingChangesGivesWhatAFreshReadGives)
             (void)dispatch_action(app, doc, make_put_chart_action(sheet, id, "c", false, 0, 0, 2, 2));
         } else if (kind == 18) {
             what = "move";
-            if (app.sheet_names.size() > 1) {
+            if (app.view.sheet_names.size() > 1) {
                 (void)dispatch_action(app, doc,
-                                                 ZellixAction::MoveSheet{sheet, id, (sheet + 1) % app.sheet_names.size(), std::nullopt, std::nullopt});
+                                                 ZellixAction::MoveSheet{sheet, id, (sheet + 1) % app.view.sheet_names.size(), std::nullopt, std::nullopt});
             }
         } else if (kind == 20) {
             what = "paste";
@@ -316,7 +316,7 @@ TEST(Refresh, FollowingChangesGivesWhatAFreshReadGives)
                 app, doc, ZellixAction::DeleteColumn{sheet, id, static_cast<std::uint32_t>(random() % 6)});
         } else if (kind == 26) {
             what = "delete sheet";
-            if (app.sheet_names.size() > 1) {
+            if (app.view.sheet_names.size() > 1) {
                 (void)dispatch_action(app, doc, ZellixAction::DeleteSheet{sheet, id});
             }
         } else if (kind == 27) {

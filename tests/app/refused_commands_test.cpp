@@ -60,7 +60,7 @@ Observed observe(const Window& w)
     const ZellixApp& app = w.app;
     Observed seen;
     seen.heads = w.doc.heads();
-    seen.active_sheet = app.active_sheet;
+    seen.active_sheet = app.view.active_sheet;
     seen.range = app.grid.current_range;
     seen.saved_ranges = app.grid.saved_ranges;
     if (app.clipboard) {
@@ -70,12 +70,12 @@ Observed observe(const Window& w)
     if (app.grid.editor) {
         seen.editor_text = app.grid.editor->text;
     }
-    seen.sheet_names = app.sheet_names;
-    seen.sheet_colors = app.sheet_colors;
+    seen.sheet_names = app.view.sheet_names;
+    seen.sheet_colors = app.view.sheet_colors;
     seen.tab_menu_open = app.tab_menu.open;
     seen.open_menu = app.open_menu;
-    seen.charts = app.charts.size();
-    seen.comments = app.comments.size();
+    seen.charts = app.view.charts.size();
+    seen.comments = app.view.comments.size();
     return seen;
 }
 
@@ -108,11 +108,11 @@ std::string formula_at_the_limit()
 void sheet3_deleted_by_a_peer(Window& w)
 {
     add_sheet(w.app, w.doc);
-    ASSERT_EQ(w.app.active_sheet, 2u);
+    ASSERT_EQ(w.app.view.active_sheet, 2u);
     automerge::Document peer = w.doc.fork();
     test::edit(peer, [](automerge::Transaction& tx) { test::written(doc_delete_sheet(tx, 2)); });
     ASSERT_TRUE(w.doc.merge(peer));
-    ASSERT_EQ(w.app.sheet_names.size(), 3u);
+    ASSERT_EQ(w.app.view.sheet_names.size(), 3u);
 }
 
 // A chart and a comment thread a peer wrote with ids that are not UUIDs.

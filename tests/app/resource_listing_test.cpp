@@ -144,7 +144,7 @@ TEST(ResolveResourceId, CellIdsWithinTheGridOfAnExistingSheet)
 TEST(ResolveResourceId, StaleIdsAfterAPeersDeleteAndMove)
 {
     TwoSheets w;
-    w.app.active_sheet = 1;
+    w.app.view.active_sheet = 1;
     refresh_after_change(w.app, w.doc);
     automerge::Document peer = w.doc.fork();
     edit(peer, [](automerge::Transaction& tx) { written(doc_move_sheet(tx, 1, 0)); });

@@ -25,7 +25,7 @@ using Names = std::vector<std::string>;
 void three_sheets_second_active(Window& w)
 {
     add_sheet(w.app, w.doc);
-    w.app.active_sheet = 1;
+    w.app.view.active_sheet = 1;
     refresh_after_change(w.app, w.doc);
 }
 
@@ -36,8 +36,8 @@ TEST(SheetTabs, AddSheetAppendsTheNextNumberAndMakesItActive)
     select_cell(w.app.grid, 4, 4);
     add_sheet(w.app, w.doc);
     EXPECT_EQ(w.names(), (Names{"Budget", "Sales", "Sheet3"}));
-    EXPECT_EQ(w.app.sheet_names, w.names());
-    EXPECT_EQ(w.app.active_sheet, 2u);
+    EXPECT_EQ(w.app.view.sheet_names, w.names());
+    EXPECT_EQ(w.app.view.active_sheet, 2u);
     EXPECT_EQ(active_cell(w.app.grid), (CellAddress{0, 0}));
     EXPECT_EQ(w.app.persistence.status_message, "Added sheet");
 }
@@ -58,7 +58,7 @@ TEST(SheetTabs, DeletingKeepsTheActiveSheetWhereTheUserExpectsIt)
         three_sheets_second_active(w);
         sheet_tab_command(w.app, w.doc, c.deleted, TabCommand::remove, 0);
         EXPECT_EQ(w.names(), c.left);
-        EXPECT_EQ(w.app.active_sheet, c.active);
+        EXPECT_EQ(w.app.view.active_sheet, c.active);
         EXPECT_EQ(w.app.persistence.status_message, "Deleted sheet");
     }
 }
@@ -93,27 +93,27 @@ TEST(SheetTabs, MovesInsertsAndDuplicatesPlaceTheSheetAndActivateIt)
 
     sheet_tab_command(w.app, w.doc, 0, TabCommand::move_right, 0);
     EXPECT_EQ(w.names(), (Names{"Sales", "Budget", "Sheet3"}));
-    EXPECT_EQ(w.app.active_sheet, 1u);
+    EXPECT_EQ(w.app.view.active_sheet, 1u);
     EXPECT_EQ(w.app.persistence.status_message, "Moved sheet right");
     sheet_tab_command(w.app, w.doc, 2, TabCommand::move_left, 0);
     EXPECT_EQ(w.names(), (Names{"Sales", "Sheet3", "Budget"}));
-    EXPECT_EQ(w.app.active_sheet, 1u);
+    EXPECT_EQ(w.app.view.active_sheet, 1u);
     EXPECT_EQ(w.app.persistence.status_message, "Moved sheet left");
 
     // Inserting from the last tab appends "Sheet{n+1}".
     sheet_tab_command(w.app, w.doc, 2, TabCommand::insert_after, 0);
     EXPECT_EQ(w.names(), (Names{"Sales", "Sheet3", "Budget", "Sheet4"}));
-    EXPECT_EQ(w.app.active_sheet, 3u);
+    EXPECT_EQ(w.app.view.active_sheet, 3u);
     EXPECT_EQ(w.app.persistence.status_message, "Inserted sheet");
     sheet_tab_command(w.app, w.doc, 0, TabCommand::insert_after, 0);
     EXPECT_EQ(w.names(), (Names{"Sales", "Sheet5", "Sheet3", "Budget", "Sheet4"}));
-    EXPECT_EQ(w.app.active_sheet, 1u);
+    EXPECT_EQ(w.app.view.active_sheet, 1u);
 
     sheet_tab_command(w.app, w.doc, 3, TabCommand::duplicate, 0);
     EXPECT_EQ(w.names(), (Names{"Sales", "Sheet5", "Sheet3", "Budget", "Budget copy", "Sheet4"}));
     EXPECT_NE(w.stored(1, 2, 3), "");
     EXPECT_EQ(w.stored(1, 2, 4), w.stored(1, 2, 3));
-    EXPECT_EQ(w.app.active_sheet, 4u);
+    EXPECT_EQ(w.app.view.active_sheet, 4u);
     EXPECT_EQ(w.app.persistence.status_message, "Duplicated sheet");
 }
 
@@ -123,7 +123,7 @@ TEST(SheetTabs, MovingAnotherSheetCommitsTheEditorToTheSheetItWasOpenedOn)
     three_sheets_second_active(w);
     begin_cell_edit(w.app.grid, std::string("typed on Sales"));
     sheet_tab_command(w.app, w.doc, 2, TabCommand::move_left, 0); // Sheet3 becomes active
-    EXPECT_EQ(w.app.active_sheet, 1u);
+    EXPECT_EQ(w.app.view.active_sheet, 1u);
     EXPECT_FALSE(w.app.grid.editor.has_value());
     EXPECT_EQ(w.names(), (Names{"Budget", "Sheet3", "Sales"}));
     EXPECT_EQ(w.stored(0, 0, 2), "typed on Sales");
@@ -133,7 +133,7 @@ TEST(SheetTabs, MovingAnotherSheetCommitsTheEditorToTheSheetItWasOpenedOn)
     select_cell(w.app.grid, 0, 0);
     begin_cell_edit(w.app.grid, std::string("42"));
     sheet_tab_command(w.app, w.doc, 1, TabCommand::move_right, 0);
-    EXPECT_EQ(w.app.active_sheet, 2u);
+    EXPECT_EQ(w.app.view.active_sheet, 2u);
     w.named(NamedKey::enter);
     EXPECT_EQ(w.names()[2], "Sheet3");
     EXPECT_EQ(w.stored(0, 0, 2), "42");
@@ -143,10 +143,10 @@ TEST(SheetTabs, TabColoursAreSetAndClearedAndARefusedOneSaysWhy)
 {
     Window w;
     sheet_tab_command(w.app, w.doc, 1, TabCommand::set_colour, 4);
-    EXPECT_EQ(w.app.sheet_colors, (std::vector<std::optional<std::uint32_t>>{std::nullopt, 4u}));
+    EXPECT_EQ(w.app.view.sheet_colors, (std::vector<std::optional<std::uint32_t>>{std::nullopt, 4u}));
     EXPECT_EQ(w.app.persistence.status_message, "Set tab colour");
     sheet_tab_command(w.app, w.doc, 1, TabCommand::clear_colour, 0);
-    EXPECT_EQ(w.app.sheet_colors, (std::vector<std::optional<std::uint32_t>>{std::nullopt, std::nullopt}));
+    EXPECT_EQ(w.app.view.sheet_colors, (std::vector<std::optional<std::uint32_t>>{std::nullopt, std::nullopt}));
     EXPECT_EQ(w.app.persistence.status_message, "Cleared tab colour");
 
     const auto heads = w.doc.heads();
@@ -271,7 +271,7 @@ TEST(SheetTabs, NeighboursAnchorThePlaceOfAnInsertedOrMovedSheet)
 {
     ZellixApp app;
     for (const char* id : {"a", "b", "c"}) {
-        app.sheet_snapshots.push_back(SheetSnapshot{id, id, {}});
+        app.view.sheet_snapshots.push_back(SheetSnapshot{id, id, {}});
     }
     using Pair = std::pair<std::optional<std::string>, std::optional<std::string>>;
     EXPECT_EQ(sheet_neighbours(app, 0, std::nullopt), (Pair{"a", std::nullopt}));

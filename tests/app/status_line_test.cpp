@@ -69,7 +69,7 @@ TEST(StatusLineText, EveryCellCountsOnceHoweverTheSelectionIsWalked)
     EXPECT_EQ(status_line_text(o.app, NumberFormat::none()), "Sum 7.00    Avg 2.33    Count 3");
 
     // Without an evaluation there is nothing to add up.
-    o.app.evaluation.reset();
+    o.app.view.evaluation.reset();
     EXPECT_EQ(status_line_text(o.app, NumberFormat::none()), "General");
 }
 

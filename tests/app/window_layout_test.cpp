@@ -82,7 +82,7 @@ TEST(ApplyLayout, TabsAreAsWideAsTheirNamesWithinBounds)
     for (const auto& c : cases) {
         SCOPED_TRACE(c.scale);
         OpenWindow o;
-        o.app.sheet_names = {"ab", thirty, "Résumé"}; // six characters, eight bytes
+        o.app.view.sheet_names = {"ab", thirty, "Résumé"}; // six characters, eight bytes
         o.frame(1280, 800, c.scale);
         const double s = c.scale;
         const Rect& strip = o.app.tab_strip_rect;

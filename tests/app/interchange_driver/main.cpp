@@ -88,7 +88,7 @@ private:
             logged_status_ = persistence.status_message;
             log("status " + persistence.status_message);
         }
-        const std::string active = active_sheet < sheet_names.size() ? sheet_names[active_sheet] : std::string();
+        const std::string active = view.active_sheet < view.sheet_names.size() ? view.sheet_names[view.active_sheet] : std::string();
         if (persistence.workbook_open && active != logged_active_) {
             logged_active_ = active;
             log("active " + active);

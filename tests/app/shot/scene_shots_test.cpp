@@ -62,7 +62,7 @@ std::string raw_at(const ZellixApp& app, const char* a1)
     return cell_raw_at(app.grid, at->col, at->row);
 }
 
-std::string status_text(const ZellixApp& app) { return status_line_text(app, app.active_format).value_or(""); }
+std::string status_text(const ZellixApp& app) { return status_line_text(app, app.view.active_format).value_or(""); }
 
 std::string editor_text(const ZellixApp& app) { return app.grid.editor ? app.grid.editor->text : "<closed>"; }
 
@@ -167,10 +167,10 @@ TEST_F(SceneShots, EachSceneLeavesItsState)
              EXPECT_EQ(status_text(app), "Changes saved");
          }},
         {"charts", [](const ZellixApp& app) {
-             ASSERT_EQ(app.charts.size(), 2u);
-             ASSERT_EQ(app.comments.size(), 1u);
-             EXPECT_TRUE(app.comments[0].resolved);
-             EXPECT_EQ(app.comments[0].replies.size(), 1u);
+             ASSERT_EQ(app.view.charts.size(), 2u);
+             ASSERT_EQ(app.view.comments.size(), 1u);
+             EXPECT_TRUE(app.view.comments[0].resolved);
+             EXPECT_EQ(app.view.comments[0].replies.size(), 1u);
              // Both chart cards and the comment card are drawn with their buttons.
              EXPECT_GE(app.card_hits.size(), 2u * 3 + 5);
              EXPECT_EQ(status_text(app), "2 charts and 1 resolved comment thread added");
@@ -186,7 +186,7 @@ TEST_F(SceneShots, EachSceneLeavesItsState)
         if (name != "editing" && name != "pointmode" && name != "fbarselect") {
             EXPECT_FALSE(shot.app->grid.editor.has_value());
         }
-        EXPECT_EQ(shot.app->sheet_names, (std::vector<std::string>{"Budget", "Sales"}));
+        EXPECT_EQ(shot.app->view.sheet_names, (std::vector<std::string>{"Budget", "Sales"}));
     }
 }
 
@@ -271,7 +271,7 @@ TEST_F(SceneShots, NoSceneOrAnUnknownOneDrawsTheSampleWorkbookAsItOpens)
     const ShotFrame plain = frame(std::nullopt);
     EXPECT_EQ(active_name(*plain.app), "E2");
     EXPECT_EQ(plain.app->open_menu, std::nullopt);
-    EXPECT_TRUE(plain.app->charts.empty());
+    EXPECT_TRUE(plain.app->view.charts.empty());
     EXPECT_EQ(shown_at(*plain.app, "B10"), "OK");
 }
 

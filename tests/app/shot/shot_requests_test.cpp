@@ -108,7 +108,7 @@ TEST_F(ShotRequests, AShotReadsNeitherTheUsersSettingsNorTheirClipboard)
         << R"({"locale": {"currency": "EUR", "date_format": "US", "time_format": "H12", "measurement": "Imperial"}})";
     const ScopedEnv env("XDG_CONFIG_HOME", config.string());
     const ShotFrame shot = frame("pasteformula");
-    EXPECT_TRUE(shot.app->locale == Locale{});
+    EXPECT_TRUE(shot.app->view.locale == Locale{});
     // The scene's copy stayed inside the process, and the next shot starts
     // from an empty clipboard.
     EXPECT_EQ(varo_ui::text_selection::clipboard_backend(), varo_ui::text_selection::ClipboardBackend::in_process);
