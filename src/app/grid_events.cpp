@@ -20,6 +20,7 @@
 #include "varo_ui/overloaded.hpp"
 
 #include <cmath>
+#include <variant>
 
 namespace zellix {
 
@@ -172,9 +173,40 @@ void commit_pending_edits(ZellixApp& app, automerge::Document& document, const s
     view.editor = std::move(before->editor);
     view.current_range = before->range;
     view.saved_ranges = std::move(before->saved_ranges);
-    view.drag_selecting = false;
+    end_gesture_if<gesture::Selecting>(view.gesture);
     view.needs_redraw = true;
 }
+
+namespace {
+
+// A move goes to the gesture the primary button holds. Open menus and the
+// panel show hover feedback unless the caret follows the pointer.
+bool pointer_move(ZellixApp& app)
+{
+    if (std::holds_alternative<gesture::CaretDrag>(app.grid.gesture)) {
+        set_editor_caret(app.grid, nearest_stop_index(app, app.pointer.x), true);
+        app.redraw = true;
+        return true;
+    }
+    if (app.open_menu || app.doc_settings_open || app.tab_menu.open) {
+        app.redraw = true;
+    }
+    if (grid_pointer_move(app.grid, app.pointer.x, app.pointer.y)) {
+        app.redraw = true;
+        return true;
+    }
+    return false;
+}
+
+// The release ends the gesture; a fill drag that found a target fills it.
+void primary_release(ZellixApp& app, automerge::Document& document)
+{
+    end_pointer_drag(app.grid);
+    fill_selection(app, document);
+    app.redraw = true;
+}
+
+} // namespace
 
 bool ZellixApp::handle_event(automerge::Document& document, const varo_ui::events::Event& event,
                              const Modifiers& modifiers, double window_scale)
@@ -199,22 +231,7 @@ bool ZellixApp::handle_event(automerge::Document& document, const varo_ui::event
     }
     return std::visit(
         varo_ui::Overloaded{
-            [&](const varo_ui::events::PointerMove&) {
-                if (formula_bar_dragging) {
-                    set_editor_caret(grid, nearest_stop_index(*this, pointer.x), true);
-                    redraw = true;
-                    return true;
-                }
-                // Hover feedback of the open menus and panel.
-                if (open_menu || doc_settings_open || tab_menu.open) {
-                    redraw = true;
-                }
-                if (grid_pointer_move(grid, pointer.x, pointer.y)) {
-                    redraw = true;
-                    return true;
-                }
-                return false;
-            },
+            [&](const varo_ui::events::PointerMove&) { return pointer_move(*this); },
             [&](const varo_ui::events::WheelEvent& wheel) {
                 std::visit(varo_ui::Overloaded{
                                [&](const varo_ui::events::PixelDelta& d) {
@@ -238,10 +255,7 @@ bool ZellixApp::handle_event(automerge::Document& document, const varo_ui::event
                 if (button.pressed) {
                     return primary_press(*this, document, modifiers, std::chrono::steady_clock::now());
                 }
-                end_pointer_drag(grid);
-                fill_selection(*this, document);
-                formula_bar_dragging = false;
-                redraw = true;
+                primary_release(*this, document);
                 return true;
             },
             [&](const KeyEvent& key) { return key_input(*this, document, key, modifiers, scale); },

@@ -130,7 +130,7 @@ bool formula_text_press(ZellixApp& app, const Modifiers& modifiers)
     if (app.formula_caret_stops.size() == text::scalar_count(formula_bar_text(app.grid)) + 1) {
         set_editor_caret(app.grid, nearest_stop_index(app, app.pointer.x), modifiers.shift);
     }
-    app.formula_bar_dragging = true;
+    app.grid.gesture = gesture::CaretDrag{};
     app.redraw = true;
     return true;
 }

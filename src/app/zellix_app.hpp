@@ -170,7 +170,6 @@ public:
     // The last pointer position, in logical units.
     varo_ui::Point pointer;
     std::optional<LastClick> last_click;
-    bool formula_bar_dragging = false;
     // The window outside the grid must be drawn again (the grid has its own flag).
     bool redraw = true;
 

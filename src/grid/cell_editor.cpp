@@ -59,7 +59,7 @@ void begin_cell_edit(GridView& view, std::optional<std::string> initial)
     place_caret(editor, editor.text.size(), editor.text.size());
     view.editor = std::move(editor);
     view.point_ref_start.reset();
-    view.point_dragging = false;
+    end_gesture_if<gesture::Pointing>(view.gesture);
     view.needs_redraw = true;
 }
 
@@ -89,7 +89,7 @@ void cancel_cell_edit(GridView& view)
 {
     view.editor.reset();
     view.point_ref_start.reset();
-    view.point_dragging = false;
+    end_gesture_if<gesture::Pointing>(view.gesture);
     view.needs_redraw = true;
 }
 

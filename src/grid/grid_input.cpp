@@ -5,10 +5,13 @@
 #include "doc/action_limits.hpp"
 #include "grid/cell_editor.hpp"
 #include "grid/grid_selection.hpp"
+#include "varo_ui/overloaded.hpp"
 
 #include <algorithm>
 #include <string>
 #include <string_view>
+#include <utility>
+#include <variant>
 
 namespace zellix {
 
@@ -68,9 +71,11 @@ void insert_reference(GridView& view, std::uint32_t col, std::uint32_t row, bool
     }
     apply_editor_edit(editor, editor.core.insert(editor.text, format_a1(col, row)));
     view.point_ref_start = start;
-    view.point_start_col = col;
-    view.point_start_row = row;
-    view.point_dragging = drag;
+    if (drag) {
+        view.gesture = gesture::Pointing{col, row};
+    } else {
+        end_gesture_if<gesture::Pointing>(view.gesture);
+    }
     view.needs_redraw = true;
 }
 
@@ -103,10 +108,7 @@ std::optional<CellRange> fill_drag_target(const CellRange& source, std::uint32_t
 
 void fill_to_cell(GridView& view, std::uint32_t col, std::uint32_t row)
 {
-    view.fill_source = normalized_range(view.current_range);
-    view.fill_drag_col = col;
-    view.fill_drag_row = row;
-    view.fill_drag_active = true;
+    view.gesture = gesture::FillDrag{normalized_range(view.current_range), col, row};
     end_pointer_drag(view);
 }
 
@@ -176,10 +178,8 @@ bool grid_pointer_down(GridView& view, bool extend, bool add_range, std::vector<
             if (!commit_cell_edit(view, pending)) {
                 return true;
             }
-            view.fill_drag_active = true;
-            view.fill_source = normalized_range(view.current_range);
-            view.fill_drag_col = view.fill_source.c1;
-            view.fill_drag_row = view.fill_source.r1;
+            const CellRange source = normalized_range(view.current_range);
+            view.gesture = gesture::FillDrag{source, source.c1, source.r1};
             view.needs_redraw = true;
             return true;
         }
@@ -202,7 +202,7 @@ bool grid_pointer_down(GridView& view, bool extend, bool add_range, std::vector<
         view.current_range.anchor_row = last_of(view.extent_rows);
         view.current_range.active_col = hit.col;
         view.current_range.active_row = 0;
-        view.drag_selecting = true;
+        view.gesture = gesture::Selecting{};
         view.needs_redraw = true;
         return true;
     }
@@ -221,7 +221,7 @@ bool grid_pointer_down(GridView& view, bool extend, bool add_range, std::vector<
         }
         view.current_range.active_col = 0;
         view.current_range.active_row = hit.row;
-        view.drag_selecting = true;
+        view.gesture = gesture::Selecting{};
         view.needs_redraw = true;
         return true;
     }
@@ -239,72 +239,95 @@ bool grid_pointer_down(GridView& view, bool extend, bool add_range, std::vector<
     }
     view.current_range.active_col = hit.col;
     view.current_range.active_row = hit.row;
-    view.drag_selecting = true;
+    view.gesture = gesture::Selecting{};
     view.needs_redraw = true;
     return true;
 }
 
+namespace {
+
+// Puts the reference from the cell pressed to the cell under the pointer in
+// place of the one pointed at before.
+void point_drag(GridView& view, const gesture::Pointing& pointing, double x, double y)
+{
+    const GridHit hit = hit_test_cell(view, x, y);
+    if (hit.found != 0 && view.point_ref_start && view.editor) {
+        const std::uint32_t c0 = std::min(pointing.start_col, hit.col);
+        const std::uint32_t r0 = std::min(pointing.start_row, hit.row);
+        const std::uint32_t c1 = std::max(pointing.start_col, hit.col);
+        const std::uint32_t r1 = std::max(pointing.start_row, hit.row);
+        const bool start_cell = hit.col == pointing.start_col && hit.row == pointing.start_row;
+        const std::string reference =
+            start_cell ? format_a1(hit.col, hit.row) : format_a1(c0, r0) + ":" + format_a1(c1, r1);
+        CellEditor& editor = *view.editor;
+        cut_at_char(editor, *view.point_ref_start);
+        apply_editor_edit(editor, editor.core.insert(editor.text, reference));
+    }
+    view.needs_redraw = true;
+}
+
+void fill_drag(GridView& view, gesture::FillDrag& fill, double x, double y)
+{
+    const GridHit hit = hit_test_cell(view, x, y);
+    if (hit.found != 0 && (hit.col != fill.col || hit.row != fill.row)) {
+        fill.col = hit.col;
+        fill.row = hit.row;
+        view.needs_redraw = true;
+    }
+}
+
+void select_drag(GridView& view, double x, double y)
+{
+    const GridHit hit = hit_test_cell(view, x, y);
+    if (hit.found != 0 && (hit.col != view.current_range.active_col || hit.row != view.current_range.active_row)) {
+        view.current_range.active_col = hit.col;
+        view.current_range.active_row = hit.row;
+    }
+    view.needs_redraw = true;
+}
+
+} // namespace
+
 bool grid_pointer_move(GridView& view, double x, double y)
 {
-    if (view.scrollbar_drag_axis != ScrollAxis::none) {
-        scrollbar_drag(view, x, y);
-        return true;
-    }
-    if (view.fill_drag_active) {
-        const GridHit hit = hit_test_cell(view, x, y);
-        if (hit.found != 0 && (hit.col != view.fill_drag_col || hit.row != view.fill_drag_row)) {
-            view.fill_drag_col = hit.col;
-            view.fill_drag_row = hit.row;
-            view.needs_redraw = true;
-        }
-        return true;
-    }
-    if (view.point_dragging) {
-        const GridHit hit = hit_test_cell(view, x, y);
-        if (hit.found != 0 && view.point_ref_start && view.editor) {
-            const std::uint32_t c0 = std::min(view.point_start_col, hit.col);
-            const std::uint32_t r0 = std::min(view.point_start_row, hit.row);
-            const std::uint32_t c1 = std::max(view.point_start_col, hit.col);
-            const std::uint32_t r1 = std::max(view.point_start_row, hit.row);
-            const bool start_cell = hit.col == view.point_start_col && hit.row == view.point_start_row;
-            const std::string reference =
-                start_cell ? format_a1(hit.col, hit.row) : format_a1(c0, r0) + ":" + format_a1(c1, r1);
-            CellEditor& editor = *view.editor;
-            cut_at_char(editor, *view.point_ref_start);
-            apply_editor_edit(editor, editor.core.insert(editor.text, reference));
-        }
-        view.needs_redraw = true;
-        return true;
-    }
-    if (view.resize_axis != ResizeAxis::none) {
-        resize_drag(view, x, y);
-        return true;
-    }
-    if (view.drag_selecting) {
-        const GridHit hit = hit_test_cell(view, x, y);
-        if (hit.found != 0 && (hit.col != view.current_range.active_col || hit.row != view.current_range.active_row)) {
-            view.current_range.active_col = hit.col;
-            view.current_range.active_row = hit.row;
-        }
-        view.needs_redraw = true;
-        return true;
-    }
-    return false;
+    return std::visit(varo_ui::Overloaded{
+                          [](const gesture::None&) { return false; },
+                          [&](const gesture::ThumbDrag& drag) {
+                              scrollbar_drag(view, drag, x, y);
+                              return true;
+                          },
+                          [&](gesture::FillDrag& fill) {
+                              fill_drag(view, fill, x, y);
+                              return true;
+                          },
+                          [&](const gesture::Pointing& pointing) {
+                              point_drag(view, pointing, x, y);
+                              return true;
+                          },
+                          [&](const gesture::Resizing& resize) {
+                              resize_drag(view, resize, x, y);
+                              return true;
+                          },
+                          [&](const gesture::Selecting&) {
+                              select_drag(view, x, y);
+                              return true;
+                          },
+                          // The caret follows the pointer in the formula bar, which the view does not lay out.
+                          [](const gesture::CaretDrag&) { return false; },
+                      },
+                      view.gesture);
 }
 
 void end_pointer_drag(GridView& view)
 {
-    end_resize_and_thumb_drag(view);
-    view.drag_selecting = false;
-    view.point_dragging = false;
-    if (!view.fill_drag_active) {
+    const PointerGesture ended = std::exchange(view.gesture, gesture::None{});
+    const auto* fill = std::get_if<gesture::FillDrag>(&ended);
+    if (fill == nullptr) {
         return;
     }
-    view.fill_drag_active = false;
-    const CellRange source = view.fill_source;
-    if (const auto target = fill_drag_target(source, view.fill_drag_col, view.fill_drag_row)) {
-        view.pending_fill = PendingFill{source, *target};
-        view.current_range = {source.c0, source.r0, target->c1, target->r1};
+    if (const auto target = fill_drag_target(fill->source, fill->col, fill->row)) {
+        view.pending_fill = PendingFill{fill->source, *target};
+        view.current_range = {fill->source.c0, fill->source.r0, target->c1, target->r1};
         view.needs_redraw = true;
     }
 }

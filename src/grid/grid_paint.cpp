@@ -14,6 +14,7 @@
 #include <cmath>
 #include <optional>
 #include <string>
+#include <variant>
 #include <vector>
 
 namespace zellix {
@@ -231,8 +232,8 @@ void paint_fill_handle(const Painter& p)
 {
     const GridView& view = p.view;
     const auto& colors = p.theme.colors;
-    if (view.fill_drag_active) {
-        if (const auto target = fill_drag_target(view.fill_source, view.fill_drag_col, view.fill_drag_row)) {
+    if (const auto* fill = std::get_if<gesture::FillDrag>(&view.gesture)) {
+        if (const auto target = fill_drag_target(fill->source, fill->col, fill->row)) {
             const Rect r = p.range_rect(*target);
             if (!r.is_empty()) {
                 p.scene.stroke(Stroke::of_width(1.5).with_dashes(0, {4, 3}), p.t, colors.accent, r);

@@ -40,14 +40,11 @@ double along(ScrollAxis axis, double x, double y) { return axis == ScrollAxis::v
 
 bool scrollbar_press(GridView& view, double x, double y)
 {
-    ScrollAxis axis = ScrollAxis::none;
-    if (horizontal_scrollbar_track(view).contains({x, y})) {
-        axis = ScrollAxis::horizontal;
-    } else if (vertical_scrollbar_track(view).contains({x, y})) {
-        axis = ScrollAxis::vertical;
-    } else {
+    const bool horizontal = horizontal_scrollbar_track(view).contains({x, y});
+    if (!horizontal && !vertical_scrollbar_track(view).contains({x, y})) {
         return false;
     }
+    const ScrollAxis axis = horizontal ? ScrollAxis::horizontal : ScrollAxis::vertical;
     const AxisGeometry g = axis_geometry(view, axis);
     const double p = along(axis, x, y);
     if (p < g.thumb_start || p > g.thumb_start + g.thumb_length) {
@@ -55,23 +52,17 @@ bool scrollbar_press(GridView& view, double x, double y)
         const double position = (p - g.track_start - g.thumb_length / 2) / std::max(g.track_length - g.thumb_length, 1.0);
         scroll_of(view, axis) = std::clamp(g.scroll_range * position, 0.0, g.scroll_range);
     }
-    view.scrollbar_drag_axis = axis;
-    view.scrollbar_drag_start_pos = p;
-    view.scrollbar_drag_start_scroll = scroll_of(view, axis);
+    view.gesture = gesture::ThumbDrag{axis, p, scroll_of(view, axis)};
     view.needs_redraw = true;
     return true;
 }
 
-void scrollbar_drag(GridView& view, double x, double y)
+void scrollbar_drag(GridView& view, const gesture::ThumbDrag& drag, double x, double y)
 {
-    const ScrollAxis axis = view.scrollbar_drag_axis;
-    if (axis == ScrollAxis::none) {
-        return;
-    }
+    const ScrollAxis axis = drag.axis;
     const AxisGeometry g = axis_geometry(view, axis);
-    const double moved = along(axis, x, y) - view.scrollbar_drag_start_pos;
-    scroll_of(view, axis) = view.scrollbar_drag_start_scroll
-        + g.scroll_range * moved / std::max(g.track_length - g.thumb_length, 1.0);
+    const double moved = along(axis, x, y) - drag.start_pos;
+    scroll_of(view, axis) = drag.start_scroll + g.scroll_range * moved / std::max(g.track_length - g.thumb_length, 1.0);
     if (!std::isfinite(scroll_of(view, axis))) {
         scroll_of(view, axis) = 0;
     }
@@ -130,41 +121,31 @@ bool header_resize_press(GridView& view, double x, double y)
     if (!found) {
         return false;
     }
-    view.resize_axis = axis;
-    view.resize_index = *found;
-    view.resize_start_pos = p;
-    view.resize_start_size = columns ? column_width(view, *found) : row_height(view, *found);
+    view.gesture =
+        gesture::Resizing{axis, *found, p, columns ? column_width(view, *found) : row_height(view, *found)};
     return true;
 }
 
-void resize_drag(GridView& view, double x, double y)
+void resize_drag(GridView& view, const gesture::Resizing& resize, double x, double y)
 {
     if (!std::isfinite(x) || !std::isfinite(y)) {
         return;
     }
     const double s = view.scale;
-    switch (view.resize_axis) {
+    switch (resize.axis) {
     case ResizeAxis::column: {
-        const double width = std::max(view.resize_start_size + (x - view.resize_start_pos), narrowest_column * s);
-        view.column_widths[view.resize_index] = width / s;
+        const double width = std::max(resize.start_size + (x - resize.start_pos), narrowest_column * s);
+        view.column_widths[resize.index] = width / s;
         break;
     }
     case ResizeAxis::row: {
-        const double height = std::max(view.resize_start_size + (y - view.resize_start_pos), lowest_row * s);
-        view.row_heights[view.resize_index] = height / s;
+        const double height = std::max(resize.start_size + (y - resize.start_pos), lowest_row * s);
+        view.row_heights[resize.index] = height / s;
         break;
     }
-    case ResizeAxis::none:
-        return;
     }
     relayout_grid(view);
     view.needs_redraw = true;
-}
-
-void end_resize_and_thumb_drag(GridView& view)
-{
-    view.resize_axis = ResizeAxis::none;
-    view.scrollbar_drag_axis = ScrollAxis::none;
 }
 
 } // namespace zellix

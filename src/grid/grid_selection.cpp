@@ -180,7 +180,7 @@ void drop_editor(GridView& view)
 {
     view.editor.reset();
     view.point_ref_start.reset();
-    view.point_dragging = false;
+    end_gesture_if<gesture::Pointing>(view.gesture);
 }
 
 // The current range becomes `range`; the extent grows around its larger

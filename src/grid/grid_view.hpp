@@ -23,6 +23,7 @@
 #include "formula/cell_map.hpp"
 #include "grid/fitted_widths.hpp"
 #include "grid/grid_records.hpp"
+#include "grid/pointer_gesture.hpp"
 #include "varo_ui/geometry.hpp"
 
 #include <cstdint>
@@ -33,12 +34,6 @@
 #include <vector>
 
 namespace zellix {
-
-// A header resize in progress, by axis.
-enum class ResizeAxis : std::uint32_t { column = 0, row = 1, none = 2 };
-
-// A scrollbar thumb drag in progress, by axis.
-enum class ScrollAxis : std::uint8_t { horizontal = 0, vertical = 1, none = 2 };
 
 namespace grid_metrics {
 inline constexpr double header_width = 56;
@@ -75,13 +70,6 @@ struct GridView {
     // Ranges kept by clicks with the add-range modifier, besides the current one.
     std::vector<SelectionRange> saved_ranges;
     std::optional<CellEditor> editor;
-    ResizeAxis resize_axis = ResizeAxis::none;
-    std::uint32_t resize_index = 0;
-    double resize_start_pos = 0;  // pointer x (columns) or y (rows) when the resize began
-    double resize_start_size = 0; // the size in screen units when it began
-    double scrollbar_drag_start_pos = 0;
-    double scrollbar_drag_start_scroll = 0;
-    ScrollAxis scrollbar_drag_axis = ScrollAxis::none;
     // Widths and heights the user set by dragging, unscaled. They belong to
     // the view only: they are not saved.
     std::unordered_map<std::uint32_t, double> column_widths;
@@ -100,19 +88,13 @@ struct GridView {
     double scroll_x = 0;
     double scroll_y = 0;
     SelectionRange current_range;
-    std::uint32_t point_start_col = 0;
-    std::uint32_t point_start_row = 0;
-    bool fill_drag_active = false;
-    CellRange fill_source;
-    std::uint32_t fill_drag_col = 0;
-    std::uint32_t fill_drag_row = 0;
+    // What the held primary button is doing, from its press to its release.
+    PointerGesture gesture;
     std::optional<PendingFill> pending_fill;
     // Columns and rows laid out: they grow, never past the sheet's grid, and
     // never shrink.
     std::uint32_t extent_cols = grid_metrics::initial_extent_cols;
     std::uint32_t extent_rows = grid_metrics::initial_extent_rows;
-    bool drag_selecting = false;
-    bool point_dragging = false;
     // Cells show raw inputs instead of formatted values.
     bool formula_view = false;
     // Fitted widths and edges are recomputed at the next paint.
@@ -182,13 +164,11 @@ void set_sheet_data(GridView& view, std::shared_ptr<const SheetCells> raw_inputs
 // point is on no track.
 bool scrollbar_press(GridView& view, double x, double y);
 // A pointer move while a thumb is dragged.
-void scrollbar_drag(GridView& view, double x, double y);
+void scrollbar_drag(GridView& view, const gesture::ThumbDrag& drag, double x, double y);
 // A press within 4s of a column's right border in the column header, or of
 // a row's bottom border in the row header, starts a resize.
 bool header_resize_press(GridView& view, double x, double y);
 // A pointer move while a header is resized.
-void resize_drag(GridView& view, double x, double y);
-// The release that ends a resize and a thumb drag.
-void end_resize_and_thumb_drag(GridView& view);
+void resize_drag(GridView& view, const gesture::Resizing& resize, double x, double y);
 
 } // namespace zellix

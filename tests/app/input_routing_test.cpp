@@ -16,6 +16,7 @@
 #include <chrono>
 #include <functional>
 #include <string>
+#include <variant>
 #include <vector>
 
 namespace zellix {
@@ -282,11 +283,11 @@ TEST(InputRouting, APressInTheFormulaBarPutsTheCaretUnderThePointerAndADragSelec
     EXPECT_TRUE(w.press({stop1 + 1, bar.center().y}));
     ASSERT_TRUE(w.app.grid.editor.has_value());
     EXPECT_EQ(editor_caret(w.app.grid), 1u);
-    EXPECT_TRUE(w.app.formula_bar_dragging);
+    EXPECT_TRUE(std::holds_alternative<gesture::CaretDrag>(w.app.grid.gesture));
     EXPECT_TRUE(w.send(PointerMove{{stop3 + 30, bar.center().y}}));
     EXPECT_EQ(editor_selection(w.app.grid), (std::optional<CharRange>{CharRange{1, 3}}));
     w.release({stop3 + 30, bar.center().y});
-    EXPECT_FALSE(w.app.formula_bar_dragging);
+    EXPECT_FALSE(std::holds_alternative<gesture::CaretDrag>(w.app.grid.gesture));
     // Shift keeps the selection's anchor.
     w.press({w.app.formula_caret_stops.at(0), bar.center().y}, PointerButton::primary, Modifiers{.shift = true});
     EXPECT_EQ(editor_selection(w.app.grid), (std::optional<CharRange>{CharRange{0, 1}}));

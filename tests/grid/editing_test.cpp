@@ -6,6 +6,7 @@
 #include <gtest/gtest.h>
 
 #include <string>
+#include <variant>
 #include <vector>
 
 namespace zellix {
@@ -254,7 +255,7 @@ TEST(FillHandle, PressOnTheHandleDragAndReleaseLeaveAPendingFill)
     select_range(h.view, 0, 0, 0, 1); // A1:A2
     const varo_ui::Rect handle = *fill_handle_rect(h.view);
     ASSERT_TRUE(grid_pointer_down(h.view, false, false, h.pending, handle.x1 + 2, handle.y1 + 2));
-    EXPECT_TRUE(h.view.fill_drag_active);
+    EXPECT_TRUE(std::holds_alternative<gesture::FillDrag>(h.view.gesture));
     h.drag_to(0, 4);
     end_pointer_drag(h.view);
     EXPECT_EQ(h.view.pending_fill, (PendingFill{{0, 0, 0, 1}, {0, 2, 0, 4}}));

@@ -1,4 +1,5 @@
 #include "grid/fitted_widths.hpp"
+#include "grid/grid_input.hpp"
 #include "grid/grid_selection.hpp"
 #include "grid/grid_view.hpp"
 #include "grid_test_support.hpp"
@@ -11,6 +12,7 @@
 #include <memory>
 #include <random>
 #include <string>
+#include <variant>
 
 namespace zellix {
 namespace {
@@ -26,8 +28,7 @@ TEST(GridView, StartsAsTheViewOfAnEmptySheet)
     EXPECT_EQ(view.row_edges.size(), 201u);
     EXPECT_DOUBLE_EQ(view.column_edges.back(), 48 * 108.0);
     EXPECT_EQ(view.current_range, SelectionRange::cell(0, 0));
-    EXPECT_EQ(view.resize_axis, ResizeAxis::none);
-    EXPECT_EQ(view.scrollbar_drag_axis, ScrollAxis::none);
+    EXPECT_EQ(view.gesture, PointerGesture{gesture::None{}});
     EXPECT_TRUE(view.layout_dirty);
     EXPECT_TRUE(view.needs_redraw);
 }
@@ -161,24 +162,28 @@ TEST(GridView, ResizeGrabsWithinFourUnitsAndStopsAtTheNarrowestWidth)
     set_grid_scale(view, 2);
     const double border = 112 + 216; // column A's right border on screen
     EXPECT_TRUE(header_resize_press(view, border + 8, 10));
-    EXPECT_EQ(view.resize_axis, ResizeAxis::column);
-    EXPECT_EQ(view.resize_index, 0u);
-    end_resize_and_thumb_drag(view);
+    const auto* column_resize = std::get_if<gesture::Resizing>(&view.gesture);
+    ASSERT_NE(column_resize, nullptr);
+    EXPECT_EQ(column_resize->axis, ResizeAxis::column);
+    EXPECT_EQ(column_resize->index, 0u);
+    end_pointer_drag(view);
     EXPECT_FALSE(header_resize_press(view, border + 8.001, 10));
     EXPECT_TRUE(header_resize_press(view, border - 8, 10));
-    resize_drag(view, border - 400, 10);
+    grid_pointer_move(view, border - 400, 10);
     EXPECT_DOUBLE_EQ(column_width(view, 0), 80); // 40s
     EXPECT_DOUBLE_EQ(view.column_widths[0], 40);
     set_grid_scale(view, 1);
     EXPECT_DOUBLE_EQ(column_width(view, 0), 40); // keeps its proportion
-    end_resize_and_thumb_drag(view);
-    EXPECT_EQ(view.resize_axis, ResizeAxis::none);
+    end_pointer_drag(view);
+    EXPECT_EQ(view.gesture, PointerGesture{gesture::None{}});
 
     // Rows: the bottom border of row 2 in the row header.
     EXPECT_TRUE(header_resize_press(view, 20, 28 + 2 * 26 + 3));
-    EXPECT_EQ(view.resize_axis, ResizeAxis::row);
-    EXPECT_EQ(view.resize_index, 1u);
-    resize_drag(view, 20, 28 + 2 * 26 + 3 + 30);
+    const auto* row_resize = std::get_if<gesture::Resizing>(&view.gesture);
+    ASSERT_NE(row_resize, nullptr);
+    EXPECT_EQ(row_resize->axis, ResizeAxis::row);
+    EXPECT_EQ(row_resize->index, 1u);
+    grid_pointer_move(view, 20, 28 + 2 * 26 + 3 + 30);
     EXPECT_DOUBLE_EQ(row_height(view, 1), 56);
     EXPECT_DOUBLE_EQ(view.row_edges[2], 26 + 56);
 }
@@ -212,9 +217,11 @@ TEST(GridView, ScrollbarThumbFollowsTheContent)
     view.scroll_y = 0;
     const double p = vtrack.y0 + vtrack.height() * 0.75;
     EXPECT_TRUE(scrollbar_press(view, vtrack.x0 + 5, p));
-    EXPECT_EQ(view.scrollbar_drag_axis, ScrollAxis::vertical);
+    const auto* thumb_drag = std::get_if<gesture::ThumbDrag>(&view.gesture);
+    ASSERT_NE(thumb_drag, nullptr);
+    EXPECT_EQ(thumb_drag->axis, ScrollAxis::vertical);
     EXPECT_NEAR(view.scroll_y, max_scroll_y(view), 1e-9);
-    scrollbar_drag(view, vtrack.x0 + 5, p - vtrack.height() / 4);
+    grid_pointer_move(view, vtrack.x0 + 5, p - vtrack.height() / 4);
     EXPECT_NEAR(view.scroll_y, max_scroll_y(view) / 2, 1e-9);
 }
 

@@ -101,10 +101,7 @@ const Scenario scenarios[] = {
      [](GridView& view) {
          give_sample(view);
          select_range(view, 1, 1, 1, 2);
-         view.fill_drag_active = true;
-         view.fill_source = {1, 1, 1, 2};
-         view.fill_drag_col = 1;
-         view.fill_drag_row = 6;
+         view.gesture = gesture::FillDrag{{1, 1, 1, 2}, 1, 6};
      }},
 };
 
