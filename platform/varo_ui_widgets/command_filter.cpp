@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <array>
+#include <numeric>
 
 #include "varo_search/search_text.hpp"
 
@@ -54,17 +55,15 @@ SearchKey search_key(const CommandEntry& entry)
     return key;
 }
 
-std::vector<std::size_t> filter_entries(std::string_view query, const std::vector<SearchKey>& keys)
+void filter_entries(std::string_view query, const std::vector<SearchKey>& keys, std::vector<std::size_t>& rows)
 {
     const std::string normalized = normalize_search_text(query);
     const std::vector<std::string_view> words = words_of(normalized);
-    std::vector<std::size_t> rows;
+    rows.clear();
     if (words.empty()) {
         rows.resize(keys.size());
-        for (std::size_t i = 0; i < keys.size(); ++i) {
-            rows[i] = i;
-        }
-        return rows;
+        std::iota(rows.begin(), rows.end(), std::size_t{0});
+        return;
     }
     // The whole query with single spaces, for the label-prefix test.
     std::string phrase;
@@ -94,7 +93,6 @@ std::vector<std::size_t> filter_entries(std::string_view query, const std::vecto
     for (const std::vector<std::size_t>& group : groups) {
         rows.insert(rows.end(), group.begin(), group.end());
     }
-    return rows;
 }
 
 } // namespace varo_ui::widget::command_palette

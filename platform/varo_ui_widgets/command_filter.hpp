@@ -23,7 +23,8 @@ SearchKey search_key(const CommandEntry& entry);
 // normalisation), as indexes into `keys`, best first: labels that start
 // with the whole query, then labels in which every word of the query
 // starts a word, then the other matches; entries keep their order within
-// each group. An empty query lists every entry in order.
-std::vector<std::size_t> filter_entries(std::string_view query, const std::vector<SearchKey>& keys);
+// each group. An empty query lists every entry in order. `rows` is
+// replaced, its storage kept.
+void filter_entries(std::string_view query, const std::vector<SearchKey>& keys, std::vector<std::size_t>& rows);
 
 } // namespace varo_ui::widget::command_palette

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <numeric>
 
 #include "varo_ui/overloaded.hpp"
 #include "varo_ui_widgets/palette_layout.hpp"
@@ -34,7 +35,6 @@ void CommandPalette::clear()
 
 void CommandPalette::push(CommandEntry entry)
 {
-    keys_.push_back(search_key(entry));
     entries_.push_back(std::move(entry));
     if (blank(query_.text())) {
         rows_.push_back(entries_.size() - 1);
@@ -46,7 +46,6 @@ void CommandPalette::push(CommandEntry entry)
 void CommandPalette::reserve(std::size_t count)
 {
     entries_.reserve(count);
-    keys_.reserve(count);
     rows_.reserve(count);
 }
 
@@ -93,7 +92,18 @@ void CommandPalette::leave_prompt()
 
 void CommandPalette::refilter()
 {
-    rows_ = filter_entries(query_.text(), keys_);
+    if (blank(query_.text())) {
+        rows_.resize(entries_.size());
+        std::iota(rows_.begin(), rows_.end(), std::size_t{0});
+    } else {
+        // The keys are made when a filter first needs them, not for every
+        // opening.
+        keys_.reserve(entries_.size());
+        for (std::size_t i = keys_.size(); i < entries_.size(); ++i) {
+            keys_.push_back(search_key(entries_[i]));
+        }
+        filter_entries(query_.text(), keys_, rows_);
+    }
     cursor_ = 0;
     first_visible_ = 0;
     wheel_rest_ = 0;

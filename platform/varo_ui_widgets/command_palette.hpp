@@ -127,7 +127,8 @@ private:
     TextInput& field() { return prompt_ ? argument_ : query_; }
 
     std::vector<CommandEntry> entries_;
-    // What each entry is found by, in the order of entries_.
+    // What each entry is found by, in the order of entries_: the first
+    // entries' keys only, until a filter needs the rest.
     std::vector<SearchKey> keys_;
     bool open_ = false;
     TextInput query_;

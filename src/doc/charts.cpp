@@ -1,5 +1,6 @@
 #include "doc/charts.hpp"
 
+#include "doc/anchor_fields.hpp"
 #include "doc/child_maps.hpp"
 #include "doc/doc_values.hpp"
 #include "doc/entry_maps.hpp"
@@ -17,19 +18,27 @@ namespace {
 inline constexpr std::string_view title_key = "title";
 inline constexpr std::string_view kind_key = "kind";
 
-std::optional<Chart> read_chart(const automerge::Document& doc, std::string_view id, const ObjId& entry)
+// The chart of one entry map, its fields read in one pass.
+std::optional<Chart> read_chart(const automerge::Document& doc, std::string_view id, const automerge::ValueView& entry)
 {
-    auto title = doc_get_text(doc, entry, title_key);
-    const auto kind_text = doc_get_text(doc, entry, kind_key);
-    const auto kind = kind_text ? chart_kind_from_name(*kind_text) : std::nullopt;
-    const auto c0 = doc_get_u32(doc, entry, "c0");
-    const auto r0 = doc_get_u32(doc, entry, "r0");
-    const auto c1 = doc_get_u32(doc, entry, "c1");
-    const auto r1 = doc_get_u32(doc, entry, "r1");
-    if (!title || !kind || !c0 || !r0 || !c1 || !r1) {
+    std::optional<std::string_view> title;
+    std::optional<ChartKind> kind;
+    AnchorFields corners;
+    doc.visit_entries(entry, [&](std::string_view key, const automerge::ValueView& value) {
+        if (corners.take(key, value)) {
+            return;
+        }
+        if (key == title_key) {
+            title = value.str();
+        } else if (key == kind_key) {
+            const std::optional<std::string_view> name = value.str();
+            kind = name ? chart_kind_from_name(*name) : std::nullopt;
+        }
+    });
+    if (!title || !kind || !corners.complete()) {
         return std::nullopt;
     }
-    return Chart{std::string(id), *std::move(title), *kind, *c0, *r0, *c1, *r1};
+    return Chart{std::string(id), std::string(*title), *kind, *corners.c0, *corners.r0, *corners.c1, *corners.r1};
 }
 
 } // namespace
@@ -54,11 +63,9 @@ std::vector<Chart> read_sheet_charts(const automerge::Document& doc, const ObjId
 {
     std::vector<Chart> charts;
     for (const ObjId& map : doc_map_entries(doc, sheet, doc_keys::charts)) {
-        doc.for_each_entry(map, [&](std::string_view id, const automerge::ValueEntry& value) {
-            if (const auto entry = value.value.object_of(ObjType::map)) {
-                if (auto chart = read_chart(doc, id, *entry)) {
-                    charts.push_back(*std::move(chart));
-                }
+        for_each_map_entry(doc, map, [&](std::string_view id, const automerge::ValueView& entry) {
+            if (auto chart = read_chart(doc, id, entry)) {
+                charts.push_back(*std::move(chart));
             }
         });
     }

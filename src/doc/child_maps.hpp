@@ -19,6 +19,19 @@ namespace zellix {
 std::vector<automerge::ObjId> doc_map_entries(const automerge::Document& doc, const automerge::ObjId& obj,
                                               std::string_view key);
 
+// Each entry of a container (an ObjId, or a value seen in place) whose
+// value is a map, with its key, in key order; the views are valid during
+// the call only.
+template <typename Map, typename Visit>
+void for_each_map_entry(const automerge::Document& doc, const Map& container, Visit visit)
+{
+    doc.visit_entries(container, [&](std::string_view key, const automerge::ValueView& entry) {
+        if (entry.object_type() == automerge::ObjType::map) {
+            visit(key, entry);
+        }
+    });
+}
+
 // The container a new entry goes into: the first map under the sheet's key,
 // else a new empty map put there. None when the sheet does not exist.
 // Creates (also "wb" and "sheets").

@@ -1,5 +1,6 @@
 #include "doc/comments.hpp"
 
+#include "doc/anchor_fields.hpp"
 #include "doc/child_maps.hpp"
 #include "doc/doc_values.hpp"
 #include "doc/entry_maps.hpp"
@@ -34,29 +35,73 @@ std::optional<CommentReply> read_reply(const automerge::Document& doc, std::stri
     return CommentReply{std::string(id), *std::move(author), *std::move(body)};
 }
 
-std::optional<CommentThread> read_thread(const automerge::Document& doc, std::string_view id, const ObjId& entry)
+// The author and body of an entry map, and its "parent_id", read in one
+// pass; text fields only.
+struct NoteFields {
+    std::optional<std::string_view> author;
+    std::optional<std::string_view> body;
+    std::optional<std::string_view> parent;
+
+    // False when `key` is none of them.
+    bool take(std::string_view key, const automerge::ValueView& value)
+    {
+        std::optional<std::string_view>* field = key == author_key ? &author
+                                                 : key == body_key ? &body
+                                                 : key == parent_key ? &parent
+                                                                     : nullptr;
+        if (field == nullptr) {
+            return false;
+        }
+        *field = value.str();
+        return true;
+    }
+
+    std::optional<CommentReply> reply(std::string_view id) const
+    {
+        if (!author || !body) {
+            return std::nullopt;
+        }
+        return CommentReply{std::string(id), std::string(*author), std::string(*body)};
+    }
+};
+
+// The text fields of an entry map.
+NoteFields read_note(const automerge::Document& doc, const automerge::ValueView& entry)
 {
-    auto author = doc_get_text(doc, entry, author_key);
-    auto body = doc_get_text(doc, entry, body_key);
-    const auto c0 = doc_get_u32(doc, entry, "c0");
-    const auto r0 = doc_get_u32(doc, entry, "r0");
-    const auto c1 = doc_get_u32(doc, entry, "c1");
-    const auto r1 = doc_get_u32(doc, entry, "r1");
-    if (!author || !body || !c0 || !r0 || !c1 || !r1) {
+    NoteFields fields;
+    doc.visit_entries(entry, [&](std::string_view key, const automerge::ValueView& value) { fields.take(key, value); });
+    return fields;
+}
+
+// The thread of one entry map with the replies kept inside it, its fields
+// read in one pass.
+std::optional<CommentThread> read_thread(const automerge::Document& doc, std::string_view id,
+                                         const automerge::ValueView& entry)
+{
+    NoteFields note;
+    AnchorFields corners;
+    bool resolved = false;
+    std::vector<CommentReply> replies;
+    doc.visit_entries(entry, [&](std::string_view key, const automerge::ValueView& value) {
+        if (note.take(key, value) || corners.take(key, value)) {
+            return;
+        }
+        if (key == resolved_key) {
+            resolved = doc_is_true(value);
+        } else if (key == replies_key && value.object_type() == ObjType::map) {
+            for_each_map_entry(doc, value, [&](std::string_view reply_id, const automerge::ValueView& reply_entry) {
+                if (auto reply = read_note(doc, reply_entry).reply(reply_id)) {
+                    replies.push_back(*std::move(reply));
+                }
+            });
+        }
+    });
+    if (!note.author || !note.body || !corners.complete()) {
         return std::nullopt;
     }
-    CommentThread thread{std::string(id), *std::move(author), *std::move(body), *c0, *r0, *c1, *r1,
-                         doc_get_true(doc, entry, resolved_key), {}};
-    if (const auto inner = doc_get_object(doc, entry, replies_key, ObjType::map)) {
-        doc.for_each_entry(*inner, [&](std::string_view reply_id, const automerge::ValueEntry& value) {
-            if (const auto reply_entry = value.value.object_of(ObjType::map)) {
-                if (auto reply = read_reply(doc, reply_id, *reply_entry)) {
-                    thread.replies.push_back(*std::move(reply));
-                }
-            }
-        });
-    }
-    return thread;
+    return CommentThread{std::string(id), std::string(*note.author), std::string(*note.body), *corners.c0,
+                         *corners.r0,     *corners.c1,              *corners.r1,            resolved,
+                         std::move(replies)};
 }
 
 } // namespace
@@ -66,27 +111,22 @@ std::vector<CommentThread> read_sheet_comments(const automerge::Document& doc, c
     std::vector<CommentThread> threads;
     std::unordered_map<std::string, std::size_t> first_thread_with_id;
     for (const ObjId& map : doc_map_entries(doc, sheet, doc_keys::comments)) {
-        doc.for_each_entry(map, [&](std::string_view id, const automerge::ValueEntry& value) {
-            if (const auto entry = value.value.object_of(ObjType::map)) {
-                if (auto thread = read_thread(doc, id, *entry)) {
-                    first_thread_with_id.try_emplace(thread->id, threads.size());
-                    threads.push_back(*std::move(thread));
-                }
+        for_each_map_entry(doc, map, [&](std::string_view id, const automerge::ValueView& entry) {
+            if (auto thread = read_thread(doc, id, entry)) {
+                first_thread_with_id.try_emplace(thread->id, threads.size());
+                threads.push_back(*std::move(thread));
             }
         });
     }
     for (const ObjId& map : doc_map_entries(doc, sheet, doc_keys::comment_replies)) {
-        doc.for_each_entry(map, [&](std::string_view id, const automerge::ValueEntry& value) {
-            const auto entry = value.value.object_of(ObjType::map);
-            if (!entry) {
+        for_each_map_entry(doc, map, [&](std::string_view id, const automerge::ValueView& entry) {
+            const NoteFields note = read_note(doc, entry);
+            std::optional<CommentReply> reply = note.reply(id);
+            if (!note.parent || !reply) {
                 return;
             }
-            const auto parent = doc_get_text(doc, *entry, parent_key);
-            auto reply = read_reply(doc, id, *entry);
-            if (!parent || !reply) {
-                return;
-            }
-            if (const auto thread = first_thread_with_id.find(*parent); thread != first_thread_with_id.end()) {
+            if (const auto thread = first_thread_with_id.find(std::string(*note.parent));
+                thread != first_thread_with_id.end()) {
                 threads[thread->second].replies.push_back(*std::move(reply));
             }
         });

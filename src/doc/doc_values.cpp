@@ -36,6 +36,24 @@ const automerge::ScalarValue* scalar_at(const std::optional<automerge::ValueEntr
     return entry ? entry->value.scalar() : nullptr;
 }
 
+std::optional<std::uint32_t> in_u32_range(std::optional<std::int64_t> number)
+{
+    if (!number || *number < 0 || *number > std::numeric_limits<std::uint32_t>::max()) {
+        return std::nullopt;
+    }
+    return static_cast<std::uint32_t>(*number);
+}
+
+// The scalar a value in place holds, decoded; none for an object or a
+// text (no text is a number or a boolean, and it is not copied).
+std::optional<automerge::Value> non_text_scalar(const automerge::ValueView& value)
+{
+    if (value.is_object() || value.str()) {
+        return std::nullopt;
+    }
+    return value.value();
+}
+
 } // namespace
 
 std::optional<std::int64_t> doc_get_number(const automerge::Document& doc, const automerge::ObjId& obj,
@@ -67,11 +85,23 @@ std::optional<std::string> doc_get_text(const automerge::Document& doc, const au
 std::optional<std::uint32_t> doc_get_u32(const automerge::Document& doc, const automerge::ObjId& obj,
                                          std::string_view key)
 {
-    const auto number = doc_get_number(doc, obj, key);
-    if (!number || *number < 0 || *number > std::numeric_limits<std::uint32_t>::max()) {
+    return in_u32_range(doc_get_number(doc, obj, key));
+}
+
+std::optional<std::uint32_t> doc_u32_of(const automerge::ValueView& value)
+{
+    const std::optional<automerge::Value> scalar = non_text_scalar(value);
+    if (!scalar || scalar->scalar() == nullptr) {
         return std::nullopt;
     }
-    return static_cast<std::uint32_t>(*number);
+    return in_u32_range(doc_number_of(*scalar->scalar()));
+}
+
+bool doc_is_true(const automerge::ValueView& value)
+{
+    const std::optional<automerge::Value> scalar = non_text_scalar(value);
+    const bool* flag = scalar && scalar->scalar() ? std::get_if<bool>(scalar->scalar()) : nullptr;
+    return flag != nullptr && *flag;
 }
 
 bool doc_get_true(const automerge::Document& doc, const automerge::ObjId& obj, std::string_view key)

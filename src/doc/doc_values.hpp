@@ -32,6 +32,11 @@ std::optional<std::uint32_t> doc_get_u32(const automerge::Document& doc, const a
 // True only when the key's winning value is the boolean true.
 bool doc_get_true(const automerge::Document& doc, const automerge::ObjId& obj, std::string_view key);
 
+// The same readings of a value seen in place (Document::visit_entries),
+// without copying it.
+std::optional<std::uint32_t> doc_u32_of(const automerge::ValueView& value);
+bool doc_is_true(const automerge::ValueView& value);
+
 // The id of the object at a map key or list position when its winning value
 // is an object of that type.
 std::optional<automerge::ObjId> doc_get_object(const automerge::Document& doc, const automerge::ObjId& obj,
