@@ -144,6 +144,16 @@ std::vector<CellAddress> unique_row_major(std::vector<CellAddress> cells)
     return cells;
 }
 
+// Patching a cell costs several times what reading it with the whole sheet
+// does (it is looked up by its key, and moves the cells after it in the
+// caches): when the changes wrote a good part of the sheet (a row inserted
+// near the top), the sheet is read and evaluated whole instead.
+bool worth_reading_whole(const SheetRecalc& recalc, std::size_t changed_cells)
+{
+    const std::size_t sheet_cells = recalc.raw()->size() + recalc.formats()->size();
+    return changed_cells > 16 && changed_cells > sheet_cells / 4;
+}
+
 // One position of the sheet list during a refresh.
 struct SheetSlot {
     SheetObjects objects;
@@ -298,14 +308,20 @@ std::optional<RecalcChanges> refresh_active_sheet(ZellixApp& app, automerge::Tra
         heads_moved ? (app.view.active_sheet < slots.size() ? slots[app.view.active_sheet].objects.sheet_map : std::nullopt)
                     : (app.view.active_sheet < app.view.sheet_objects.size() ? app.view.sheet_objects[app.view.active_sheet].sheet_map
                                                                   : std::nullopt);
-    const bool patch = heads_moved && active_slot != nullptr && active_slot->kept && app.view.recalc_sheet_map
+    bool patch = heads_moved && active_slot != nullptr && active_slot->kept && app.view.recalc_sheet_map
         && active_map && *app.view.recalc_sheet_map == *active_map && app.view.evaluation_sheet == app.view.active_sheet;
+    std::vector<CellAddress> changed_cells;
+    if (patch) {
+        changed_cells = unique_row_major(std::move(active_slot->changed_cells));
+        patch = !worth_reading_whole(app.view.active_recalc, changed_cells.size());
+    }
 
     std::optional<RecalcChanges> recalc_changes;
     bool annotations = !patch;
     if (patch) {
         std::vector<CellContent> contents;
-        for (const CellAddress cell : unique_row_major(std::move(active_slot->changed_cells))) {
+        contents.reserve(changed_cells.size());
+        for (const CellAddress cell : changed_cells) {
             contents.push_back(read_cell_content(tx.document(), active_slot->objects.cells_map, cell, currency));
         }
         recalc_changes = app.view.active_recalc.update(contents);
