@@ -217,7 +217,7 @@ AccessNode grid_node(const ZellixApp& app)
                                .with_children(std::move(cells)));
     }
 
-    const bool opening = !app.persistence.screenshot_mode && app.load_started && !app.persistence.workbook_open;
+    const bool opening = !app.persistence.screenshot_mode && app.persistence.load_started && !app.persistence.workbook_open;
     const std::string name = app.view.active_sheet < app.view.sheet_names.size() ? app.view.sheet_names[app.view.active_sheet]
                                                                         : std::string("Worksheet");
     return AccessNode(Role::grid)
@@ -228,7 +228,7 @@ AccessNode grid_node(const ZellixApp& app)
         .with_value("Active cell " + format_a1(active.col, active.row))
         .with_bounds(view.grid_rect)
         .focusable()
-        .busy(opening || app.loading_shown)
+        .busy(opening || app.status.loading_shown)
         .with_children(std::move(children));
 }
 

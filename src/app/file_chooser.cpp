@@ -14,17 +14,17 @@ using varo_ui::operation::Cancelled;
 using varo_ui::operation::Failed;
 using varo_ui::operation::OperationOutcome;
 
-bool chooser_open(const ZellixApp& app) { return app.pending_pick && app.pending_pick->reply; }
+bool chooser_open(const ZellixApp& app) { return app.operations.pending_pick && app.operations.pending_pick->reply; }
 
 // Ends the lifecycle operation the chooser served, when it still runs.
 void end_operation(ZellixApp& app, const InterchangeOrigin& origin,
                    std::variant<varo_ui::operation::Succeeded, Failed, Cancelled> result)
 {
-    if (!origin || app.lifecycle_operation != origin) {
+    if (!origin || app.operations.lifecycle_operation != origin) {
         return;
     }
-    app.lifecycle_operation.reset();
-    app.operation_outcome = OperationOutcome{*origin, std::move(result)};
+    app.operations.lifecycle_operation.reset();
+    app.operations.operation_outcome = OperationOutcome{*origin, std::move(result)};
 }
 
 } // namespace
@@ -53,7 +53,7 @@ void start_export_picker(ZellixApp& app, SpreadsheetFormat format)
                                               .thread_name("zellix-portal-export")
                                               .filter(file_filter_for_format(format))
                                               .send();
-    app.pending_pick = PendingPick{PickKind::Export, format, std::nullopt, std::move(reply)};
+    app.operations.pending_pick = PendingPick{PickKind::Export, format, std::nullopt, std::move(reply)};
     app.persistence.status_message = "Choose where to save…";
 }
 
@@ -67,7 +67,7 @@ void start_import_picker(ZellixApp& app, SpreadsheetFormat format)
                                               .filter(file_filter_for_format(format))
                                               .all_files()
                                               .send();
-    app.pending_pick = PendingPick{PickKind::Import, format, std::nullopt, std::move(reply)};
+    app.operations.pending_pick = PendingPick{PickKind::Import, format, std::nullopt, std::move(reply)};
     app.persistence.status_message = "Choose a ." + std::string(spreadsheet_format_extension(format)) + " file to import…";
 }
 
@@ -76,22 +76,22 @@ void poll_file_chooser(ZellixApp& app, automerge::Document& document)
     if (!chooser_open(app)) {
         return;
     }
-    platform_threads::Received<varo_ui::portal::PickReply> received = app.pending_pick->reply->try_receive();
-    const PickKind kind = app.pending_pick->kind;
-    const SpreadsheetFormat format = app.pending_pick->format;
-    const InterchangeOrigin origin = app.pending_pick->origin;
+    platform_threads::Received<varo_ui::portal::PickReply> received = app.operations.pending_pick->reply->try_receive();
+    const PickKind kind = app.operations.pending_pick->kind;
+    const SpreadsheetFormat format = app.operations.pending_pick->format;
+    const InterchangeOrigin origin = app.operations.pending_pick->origin;
     switch (received.state) {
     case platform_threads::ReceiveState::empty:
         return;
     case platform_threads::ReceiveState::disconnected:
-        app.pending_pick.reset();
+        app.operations.pending_pick.reset();
         app.persistence.status_message = "File chooser disconnected before returning a selection";
         end_operation(app, origin, Failed{"zellix.portal_disconnected", app.persistence.status_message});
         return;
     case platform_threads::ReceiveState::value:
         break;
     }
-    app.pending_pick.reset();
+    app.operations.pending_pick.reset();
     std::visit(varo_ui::Overloaded{
                    [&](varo_ui::portal::PickedPath& picked) {
                        // The job serves the operation the chooser served.
@@ -100,7 +100,7 @@ void poll_file_chooser(ZellixApp& app, automerge::Document& document)
                        if (auto failure =
                                start_interchange_job(app, document, direction, format, picked.path, origin)) {
                            app.persistence.status_message = "Spreadsheet operation failed: " + *failure;
-                           if (origin && app.lifecycle_operation == origin) {
+                           if (origin && app.operations.lifecycle_operation == origin) {
                                finish_file_operation(app, *failure);
                            }
                        }

@@ -76,13 +76,13 @@ void start_workbook_load(ZellixApp& app, automerge::Document& document)
     app.persistence.persistence_generation = generation;
     app.persistence.persistence_receiver.emplace(std::move(receiver));
     app.persistence.persistence_job = PersistenceJob::load(generation);
-    app.load_heads = std::move(heads);
+    app.persistence.load_heads = std::move(heads);
     app.persistence.status_message = "Loading workbook…";
 }
 
 void take_pending_reveal(ZellixApp& app, automerge::Document& document)
 {
-    std::optional<PendingReveal> reveal = std::exchange(app.pending_reveal, std::nullopt);
+    std::optional<PendingReveal> reveal = std::exchange(app.operations.pending_reveal, std::nullopt);
     if (!reveal) {
         return;
     }
@@ -104,11 +104,11 @@ void update_status_line(ZellixApp& app)
 {
     app.view.active_format = active_cell_format(app);
     std::string line = status_line_text(app, app.view.active_format).value_or(std::string());
-    if (line != app.status_line) {
+    if (line != app.status.line) {
         if (!line.empty()) {
-            app.status_bubble.poke(varo_ui::status_bubble::Clock::now());
+            app.status.bubble.poke(varo_ui::status_bubble::Clock::now());
         }
-        app.status_line = std::move(line);
+        app.status.line = std::move(line);
     }
 }
 
@@ -116,8 +116,8 @@ void ZellixApp::poll(automerge::Document& document)
 {
     if (!persistence.workbook_open) {
         view.locale = load_locale_setting();
-        if (!load_started) {
-            load_started = true;
+        if (!persistence.load_started) {
+            persistence.load_started = true;
             start_workbook_load(*this, document);
         }
         poll_persistence(*this, document);

@@ -141,7 +141,7 @@ void poll_interchange(ZellixApp& app, automerge::Document& document)
         app.interchange.running.reset();
         app.persistence.status_message = "Spreadsheet worker disconnected";
         // Only the operation that started the job ends with it.
-        if (origin && app.lifecycle_operation == origin) {
+        if (origin && app.operations.lifecycle_operation == origin) {
             finish_file_operation(app, app.persistence.status_message);
         }
         return;
@@ -169,7 +169,7 @@ void poll_interchange(ZellixApp& app, automerge::Document& document)
         apply_at_once(app, document, std::move(result));
         return;
     }
-    if (app.lifecycle_operation != origin) {
+    if (app.operations.lifecycle_operation != origin) {
         // The operation this job served has ended meanwhile: nothing waits
         // for the result.
         discard(std::move(result));
@@ -264,16 +264,16 @@ void remove_file_quietly(const fs::path& path) noexcept
 
 void finish_file_operation(ZellixApp& app, std::optional<std::string> error)
 {
-    if (!app.lifecycle_operation) {
+    if (!app.operations.lifecycle_operation) {
         return;
     }
-    const varo_ui::operation::OperationId id = *std::exchange(app.lifecycle_operation, std::nullopt);
-    app.commit_request.reset();
+    const varo_ui::operation::OperationId id = *std::exchange(app.operations.lifecycle_operation, std::nullopt);
+    app.operations.commit_request.reset();
     if (error) {
-        app.operation_outcome =
+        app.operations.operation_outcome =
             varo_ui::operation::OperationOutcome{id, varo_ui::operation::Failed{"zellix.io_failed", std::move(*error)}};
     } else {
-        app.operation_outcome = varo_ui::operation::OperationOutcome{id, varo_ui::operation::Succeeded{}};
+        app.operations.operation_outcome = varo_ui::operation::OperationOutcome{id, varo_ui::operation::Succeeded{}};
     }
 }
 

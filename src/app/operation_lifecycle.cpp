@@ -167,7 +167,7 @@ op::ApplyResult apply_decoded(ZellixApp& app, automerge::Document& document, con
                               if (!snapshot_of(app, o.sheet_id)) {
                                   return op::OperationError{"sheet no longer exists"};
                               }
-                              app.pending_reveal = PendingReveal{o.sheet_id, std::nullopt};
+                              app.operations.pending_reveal = PendingReveal{o.sheet_id, std::nullopt};
                               return op::Handled{};
                           },
                           [&](const O::RevealCell& o) -> op::ApplyResult {
@@ -175,7 +175,7 @@ op::ApplyResult apply_decoded(ZellixApp& app, automerge::Document& document, con
                               if (!snapshot || !holds_cell(*snapshot, o.col, o.row)) {
                                   return op::OperationError{"cell no longer exists"};
                               }
-                              app.pending_reveal = PendingReveal{o.sheet_id, CellAddress{o.col, o.row}};
+                              app.operations.pending_reveal = PendingReveal{o.sheet_id, CellAddress{o.col, o.row}};
                               return op::Handled{};
                           },
                           // The file operations were served above.
@@ -187,9 +187,9 @@ op::ApplyResult apply_decoded(ZellixApp& app, automerge::Document& document, con
 // Something of an import or export is under way, or its outcome waits.
 bool file_work_under_way(const ZellixApp& app)
 {
-    const bool chooser_open = app.pending_pick && app.pending_pick->reply;
-    return chooser_open || app.pending_file_request || app.interchange.receiver || app.interchange.running
-        || app.lifecycle_operation || app.operation_outcome;
+    const bool chooser_open = app.operations.pending_pick && app.operations.pending_pick->reply;
+    return chooser_open || app.operations.pending_file_request || app.interchange.receiver || app.interchange.running
+        || app.operations.lifecycle_operation || app.operations.operation_outcome;
 }
 
 std::string extension(SpreadsheetFormat format) { return std::string(spreadsheet_format_extension(format)); }
@@ -257,15 +257,15 @@ op::StartResult ZellixApp::start_file_operation(automerge::Document& document, o
             return op::Refused{"a spreadsheet import or export is already in progress"};
         }
         if (file->path) {
-            pending_file_request = PendingFileRequest{id, std::move(operation)};
+            operations.pending_file_request = PendingFileRequest{id, std::move(operation)};
             return op::Running{};
         }
     }
     return std::visit(varo_ui::Overloaded{
                           [&](const op::Handled&) -> op::StartResult {
-                              if (file && pending_pick && pending_pick->reply) {
-                                  pending_pick->origin = id;
-                                  lifecycle_operation = id;
+                              if (file && operations.pending_pick && operations.pending_pick->reply) {
+                                  operations.pending_pick->origin = id;
+                                  operations.lifecycle_operation = id;
                                   return op::Running{};
                               }
                               return op::Finished{};
@@ -280,39 +280,39 @@ op::StartResult ZellixApp::start_file_operation(automerge::Document& document, o
 
 std::optional<op::OperationOutcome> ZellixApp::poll_operation(op::OperationId id, bool cancel)
 {
-    const bool queued = pending_file_request && pending_file_request->id == id;
-    if (cancel && (queued || lifecycle_operation == id)) {
+    const bool queued = operations.pending_file_request && operations.pending_file_request->id == id;
+    if (cancel && (queued || operations.lifecycle_operation == id)) {
         if (queued) {
-            pending_file_request.reset();
+            operations.pending_file_request.reset();
         }
         // The chooser's reply is no longer awaited.
-        if (pending_pick && pending_pick->origin == id) {
-            pending_pick.reset();
+        if (operations.pending_pick && operations.pending_pick->origin == id) {
+            operations.pending_pick.reset();
         }
-        commit_request.reset();
+        operations.commit_request.reset();
         // A staged export's temporary file goes with it.
         interchange.staged = StagedInterchangeResult{};
         // The job's result is dropped when it comes; a menu job runs on.
         if (interchange.running && interchange.running_origin == id) {
             interchange.cancelled = interchange.running;
         }
-        lifecycle_operation.reset();
+        operations.lifecycle_operation.reset();
         persistence.status_message = "Spreadsheet operation cancelled";
-        operation_outcome =
+        operations.operation_outcome =
             op::OperationOutcome{id, op::Cancelled{"spreadsheet operation cancelled before it changed data or files"}};
     }
-    if (operation_outcome && operation_outcome->id == id) {
-        return std::exchange(operation_outcome, std::nullopt);
+    if (operations.operation_outcome && operations.operation_outcome->id == id) {
+        return std::exchange(operations.operation_outcome, std::nullopt);
     }
-    if (lifecycle_operation == id) {
-        commit_request = id;
+    if (operations.lifecycle_operation == id) {
+        operations.commit_request = id;
     }
     return std::nullopt;
 }
 
 void start_queued_file_request(ZellixApp& app, automerge::Document& document)
 {
-    std::optional<PendingFileRequest> request = std::exchange(app.pending_file_request, std::nullopt);
+    std::optional<PendingFileRequest> request = std::exchange(app.operations.pending_file_request, std::nullopt);
     if (!request) {
         return;
     }
@@ -320,7 +320,7 @@ void start_queued_file_request(ZellixApp& app, automerge::Document& document)
     if (!file) {
         return;
     }
-    app.lifecycle_operation = request->id;
+    app.operations.lifecycle_operation = request->id;
     if (auto failure = start_interchange_job(app, document, file->direction, file->format,
                                              file->path.value_or(std::string()), request->id)) {
         app.persistence.status_message = "Spreadsheet operation failed: " + *failure;
@@ -330,8 +330,8 @@ void start_queued_file_request(ZellixApp& app, automerge::Document& document)
 
 void run_lifecycle_commit(ZellixApp& app, automerge::Document& document)
 {
-    const std::optional<op::OperationId> request = std::exchange(app.commit_request, std::nullopt);
-    if (!request || app.lifecycle_operation != request) {
+    const std::optional<op::OperationId> request = std::exchange(app.operations.commit_request, std::nullopt);
+    if (!request || app.operations.lifecycle_operation != request) {
         return;
     }
     StagedInterchangeResult staged = std::exchange(app.interchange.staged, StagedInterchangeResult{});

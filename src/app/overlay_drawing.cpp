@@ -25,7 +25,7 @@ Color black(std::uint8_t alpha) { return Color::from_rgba8(0, 0, 0, alpha); }
 
 void draw_loading_overlay(const ChromePainter& p, const ZellixApp& app)
 {
-    if (!app.loading_shown && (app.persistence.screenshot_mode || !app.load_started || app.persistence.workbook_open)) {
+    if (!app.status.loading_shown && (app.persistence.screenshot_mode || !app.persistence.load_started || app.persistence.workbook_open)) {
         return;
     }
     const Rect& g = app.grid_area_rect;
@@ -47,16 +47,16 @@ void draw_status_pill(const ChromePainter& p, ZellixApp& app)
     const double y1 = app.tab_strip_rect.y0 - 8;
     const Rect pill{x1 - size.width, y1 - size.height, x1, y1};
     const auto now = varo_ui::status_bubble::Clock::now();
-    const bool hover = app.pill_shown
+    const bool hover = app.status.pill_shown
         || Rect{pill.x0 - 40, pill.y0 - 24, app.window_rect.x1, app.tab_strip_rect.y0}.contains(app.pointer);
-    app.status_bubble.set_hover(hover, now);
+    app.status.bubble.set_hover(hover, now);
     float opacity = 1;
     if (app.reduced_motion) {
-        if (!app.status_bubble.is_visible(now)) {
+        if (!app.status.bubble.is_visible(now)) {
             return;
         }
     } else {
-        opacity = app.status_bubble.alpha(now);
+        opacity = app.status.bubble.alpha(now);
         if (!(opacity > 0)) {
             return;
         }

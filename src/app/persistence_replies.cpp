@@ -111,7 +111,7 @@ void handle_load(ZellixApp& app, automerge::Document& document, WorkbookLoadOutc
         app.persistence.status_message_held = true;
         stamp_failure(app);
     }
-    app.load_heads = document.heads();
+    app.persistence.load_heads = document.heads();
     finish_document_open(app, document, std::nullopt);
 }
 
@@ -242,7 +242,7 @@ void finish_document_open(ZellixApp& app, automerge::Document& document, const s
     }
     // The saved baseline: what was loaded, unchanged, needs no save.
     const Heads current = document.heads();
-    const std::optional<Heads> at_load_start = std::exchange(app.load_heads, std::nullopt);
+    const std::optional<Heads> at_load_start = std::exchange(app.persistence.load_heads, std::nullopt);
     const bool nothing_before_load = !at_load_start || at_load_start->empty();
     const bool loaded_as_is = !loaded_heads || *loaded_heads == current;
     app.persistence.saved_heads = nothing_before_load && loaded_as_is ? current : Heads{};

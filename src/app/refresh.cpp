@@ -380,8 +380,8 @@ NumberFormat active_cell_format(const ZellixApp& app)
 
 void show_status_pill(ZellixApp& app)
 {
-    app.pill_shown = true;
-    app.status_bubble.poke(varo_ui::status_bubble::Clock::now());
+    app.status.pill_shown = true;
+    app.status.bubble.poke(varo_ui::status_bubble::Clock::now());
 }
 
 void refresh_after_change(ZellixApp& app, automerge::Document& document)

@@ -141,7 +141,7 @@ void pasteformula_scene(ZellixApp& app, automerge::Document& document)
     refresh_after_change(app, document);
 }
 
-void loading_scene(ZellixApp& app, automerge::Document&) { app.loading_shown = true; }
+void loading_scene(ZellixApp& app, automerge::Document&) { app.status.loading_shown = true; }
 
 void error_scene(ZellixApp& app, automerge::Document&)
 {
@@ -263,7 +263,7 @@ ShotFrame compose_shot(const varo_ui::shot::ShotRequest& request, const varo_ui:
     // The sample workbook opens before the first update, so that the update
     // does not read the user's locale setting while it waits for a workbook:
     // a shot looks the same on every machine.
-    app.load_started = true;
+    app.persistence.load_started = true;
     finish_document_open(app, document, std::nullopt);
     app.poll(document);
     if (scene != nullptr) {

@@ -69,7 +69,7 @@ bool ZellixApp::needs_animation_frame() const
     if (reduced_motion) {
         return false;
     }
-    return status_bubble.needs_frame(varo_ui::status_bubble::Clock::now());
+    return status.bubble.needs_frame(varo_ui::status_bubble::Clock::now());
 }
 
 bool ZellixApp::needs_redraw() const { return redraw || grid.needs_redraw; }

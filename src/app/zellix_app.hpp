@@ -1,14 +1,16 @@
 #pragma once
 // ZellixApp: the one object the platform drives. It owns everything but the
 // live workbook document, which the platform passes into the calls that read
-// or change it: the sheet view, the caches read from the document, the
-// status text, the search catalog and the state of the background jobs.
-// The platform makes every call on its own thread, one at a time.
+// or change it. The platform makes every call on its own thread, one at a
+// time.
 //
-// The workbook's persistence (receiver, job, generation, saved heads,
-// failure time, open flags, status message) is its own part, `persistence`,
-// which the save check takes by itself.
-// The import and export jobs' state is likewise its own part, `interchange`.
+// Its parts: `persistence` (the workbook's load and save and the status
+// message, which the save check takes by itself), `view` (what a refresh
+// read from the document: sheets, charts, comments, settings, the active
+// sheet's evaluation), `status` (the status line and its pill),
+// `operations` (requests left for the next update) and `interchange` (the
+// import and export jobs), beside the grid, the window's widgets and hit
+// boxes, and the search catalog.
 
 #include "actions/locale.hpp"
 #include "actions/zellix_action.hpp"
@@ -16,6 +18,8 @@
 #include "app/hit_boxes.hpp"
 #include "app/interchange_jobs.hpp"
 #include "app/interchange_records.hpp"
+#include "app/operation_requests.hpp"
+#include "app/status_display.hpp"
 #include "app/workbook_view.hpp"
 #include "doc/bound_action_dispatch.hpp"
 #include "doc/effective_conventions.hpp"
@@ -27,7 +31,6 @@
 #include "varo_ui/app.hpp"
 #include "varo_ui_widgets/command_palette.hpp"
 #include "varo_ui_widgets/editable_label.hpp"
-#include "varo_ui_widgets/status_bubble.hpp"
 #include "varo_ui_widgets/text_input.hpp"
 
 #include <array>
@@ -58,18 +61,6 @@ struct LastClick {
     std::chrono::steady_clock::time_point time;
     std::uint32_t col = 0;
     std::uint32_t row = 0;
-};
-
-// A reveal left by an operation for the next update: a sheet, or a cell of it.
-struct PendingReveal {
-    std::string sheet_id;
-    std::optional<CellAddress> cell;
-};
-
-// An import or export with a path, waiting for the next update.
-struct PendingFileRequest {
-    varo_ui::operation::OperationId id;
-    ZellixOperation operation;
 };
 
 class ZellixApp : public varo_ui::app::Application {
@@ -179,22 +170,11 @@ public:
 
     // ------------------------------------------------ status
     // (status_message is the persistence part's.)
-    std::string status_line;
-    varo_ui::status_bubble::StatusBubble status_bubble{varo_ui::status_bubble::default_hold};
-    bool pill_shown = false;
-    bool loading_shown = false;
+    StatusDisplay status;
 
-    // ------------------------------------------------ loading
-    std::optional<Heads> load_heads;
-    bool load_started = false;
-
-    // ------------------------------------------------ interchange and lifecycle
-    std::optional<PendingPick> pending_pick;
-    std::optional<PendingFileRequest> pending_file_request;
-    std::optional<varo_ui::operation::OperationId> lifecycle_operation;
-    std::optional<varo_ui::operation::OperationId> commit_request;
-    std::optional<varo_ui::operation::OperationOutcome> operation_outcome;
-    std::optional<PendingReveal> pending_reveal;
+    // ------------------------------------------------ operations
+    // Requests of the platform's operations and the menus for the next update.
+    OperationRequests operations;
 
     // ------------------------------------------------ shared and other state
     SearchCatalogHandles search_catalog = create_search_catalog({});

@@ -34,6 +34,12 @@ struct PersistenceState {
     // Set from a failed load whose file could be neither read nor moved
     // aside (WorkbookLoadFailed): no save may replace it.
     bool unreadable_workbook_in_place = false;
+    // The workbook's load has been started (once per run).
+    bool load_started = false;
+    // The document's heads when the load started, or when the saved sheets
+    // were imported; taken when the workbook opens, to tell whether what was
+    // loaded needs a save.
+    std::optional<Heads> load_heads;
     // The load or save worker, joined before the next starts and when the
     // state goes: a save under way when the application closes completes
     // (the file is then the old one or the new one, whole) before the

@@ -418,11 +418,11 @@ TEST(AccessTree, ChartsAndAResolvedCommentThread)
 TEST(AccessTree, TheGridIsBusyWhileTheWorkbookOpensOrLoadingShows)
 {
     Window shot;
-    shot.app.loading_shown = true;
+    shot.app.status.loading_shown = true;
     EXPECT_TRUE(grid(shot.tree()).flags.busy);
 
     ZellixApp opening;
-    opening.load_started = true;
+    opening.persistence.load_started = true;
     EXPECT_TRUE(grid(opening.build_access_tree()).flags.busy);
     EXPECT_EQ(grid(opening.build_access_tree()).label, "Worksheet");
     opening.persistence.screenshot_mode = true;

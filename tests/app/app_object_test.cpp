@@ -22,7 +22,7 @@ TEST(ZellixAppObject, StartsWithNothingRead)
     EXPECT_EQ(app.all_operation_kinds(), std::set<std::string>{"zellix.operation"});
     EXPECT_EQ(app.persistence.status_message, "Ready");
     EXPECT_FALSE(app.persistence.workbook_open);
-    EXPECT_FALSE(app.load_started);
+    EXPECT_FALSE(app.persistence.load_started);
     EXPECT_EQ(app.persistence.persistence_generation, 0u);
     EXPECT_EQ(app.interchange.generation, 0u);
     EXPECT_EQ(app.view.locale, Locale{});
@@ -31,8 +31,8 @@ TEST(ZellixAppObject, StartsWithNothingRead)
     EXPECT_EQ(app.ui_scale, 1.0);
     EXPECT_FALSE(app.view.evaluation);
     EXPECT_FALSE(app.view.refresh_heads);
-    EXPECT_EQ(app.status_bubble.hold(), std::chrono::nanoseconds(1'900'000'000));
-    EXPECT_FALSE(app.status_bubble.is_visible(varo_ui::status_bubble::Clock::now()));
+    EXPECT_EQ(app.status.bubble.hold(), std::chrono::nanoseconds(1'900'000'000));
+    EXPECT_FALSE(app.status.bubble.is_visible(varo_ui::status_bubble::Clock::now()));
     EXPECT_FALSE(app.palette.is_open());
     EXPECT_FALSE(app.take_pending_request());
     EXPECT_TRUE(app.control_action_bindings().empty());
@@ -48,7 +48,7 @@ TEST(ZellixAppObject, AnimatesOnlyWhileTheBubbleDoesAndNeverUnderReducedMotion)
     ZellixApp app;
     EXPECT_FALSE(app.needs_animation_frame());
     show_status_pill(app);
-    EXPECT_TRUE(app.pill_shown);
+    EXPECT_TRUE(app.status.pill_shown);
     EXPECT_TRUE(app.needs_animation_frame());
     app.set_reduced_motion(true);
     EXPECT_FALSE(app.needs_animation_frame());

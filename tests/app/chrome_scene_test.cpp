@@ -51,8 +51,8 @@ const std::string golden_dir = ZELLIX_SOURCE_DIR "/tests/app/golden/chrome";
 // general active cell.
 void calm(OpenWindow& o)
 {
-    o.app.status_bubble = varo_ui::status_bubble::StatusBubble{};
-    o.app.pill_shown = false;
+    o.app.status.bubble = varo_ui::status_bubble::StatusBubble{};
+    o.app.status.pill_shown = false;
     o.app.persistence.status_message = "Ready";
     o.app.view.active_format = NumberFormat::general();
 }
@@ -435,9 +435,9 @@ TEST(Overlays, LoadingOverlayPillAndPalettePlacement)
     calm(o);
     o.frame();
     EXPECT_FALSE(has_text(overlays_of(o.app), "Opening workbook…"));
-    o.app.loading_shown = true;
+    o.app.status.loading_shown = true;
     EXPECT_TRUE(has_text(overlays_of(o.app), "Opening workbook…"));
-    o.app.loading_shown = false;
+    o.app.status.loading_shown = false;
     // Outside screenshot mode the overlay shows while the load runs.
     o.app.persistence.screenshot_mode = false;
     o.app.persistence.workbook_open = false;
@@ -451,9 +451,9 @@ TEST(Overlays, LoadingOverlayPillAndPalettePlacement)
     o.app.persistence.status_message = "Saved";
     EXPECT_FALSE(overlays_of(o.app).empty());
     // Under reduced motion the pill shows fully or not at all.
-    o.app.pill_shown = false;
+    o.app.status.pill_shown = false;
     o.app.reduced_motion = true;
-    o.app.status_bubble = varo_ui::status_bubble::StatusBubble{};
+    o.app.status.bubble = varo_ui::status_bubble::StatusBubble{};
     EXPECT_TRUE(overlays_of(o.app).empty());
 
     o.app.reduced_motion = false;

@@ -51,7 +51,7 @@ protected:
     // Updates until the chooser has answered.
     bool replied()
     {
-        return poll_until(app_, doc_, [&] { return !app_.pending_pick; });
+        return poll_until(app_, doc_, [&] { return !app_.operations.pending_pick; });
     }
 
     std::optional<PrivateSessionBus> bus_;
@@ -79,7 +79,7 @@ TEST_F(FileChooser, ExportSuggestsTheSheetsNameAndAChosenPathRunsTheJob)
     EXPECT_EQ(app_.persistence.status_message, "Choose where to save…");
     // A second request while this one is open changes nothing.
     ASSERT_TRUE(run_file_menu_command(app_, menu_command::ImportCsv{}));
-    EXPECT_EQ(app_.pending_pick->kind, PickKind::Export);
+    EXPECT_EQ(app_.operations.pending_pick->kind, PickKind::Export);
     EXPECT_EQ(app_.persistence.status_message, "Choose where to save…");
     ASSERT_TRUE(replied());
     ASSERT_TRUE(poll_until(app_, doc_, [&] { return !app_.interchange.running; }));
@@ -123,21 +123,21 @@ TEST_F(FileChooser, CancelAndFailureReplies)
     const op::OperationId operation{1, 1};
     answer("cancel");
     start_import_picker(app_, SpreadsheetFormat::Csv);
-    app_.lifecycle_operation = operation;
-    app_.pending_pick->origin = operation;
+    app_.operations.lifecycle_operation = operation;
+    app_.operations.pending_pick->origin = operation;
     ASSERT_TRUE(replied());
-    EXPECT_EQ(app_.operation_outcome,
+    EXPECT_EQ(app_.operations.operation_outcome,
               (op::OperationOutcome{operation, op::Cancelled{"spreadsheet file selection was cancelled"}}));
-    EXPECT_FALSE(app_.lifecycle_operation);
+    EXPECT_FALSE(app_.operations.lifecycle_operation);
 
     answer("error org.freedesktop.DBus.Error.Failed: no dialog today");
     start_export_picker(app_, SpreadsheetFormat::Csv);
-    app_.lifecycle_operation = operation;
-    app_.pending_pick->origin = operation;
+    app_.operations.lifecycle_operation = operation;
+    app_.operations.pending_pick->origin = operation;
     ASSERT_TRUE(replied());
     EXPECT_TRUE(app_.persistence.status_message.starts_with("File chooser unavailable: ")) << app_.persistence.status_message;
-    ASSERT_TRUE(app_.operation_outcome);
-    const auto* failed = std::get_if<op::Failed>(&app_.operation_outcome->result);
+    ASSERT_TRUE(app_.operations.operation_outcome);
+    const auto* failed = std::get_if<op::Failed>(&app_.operations.operation_outcome->result);
     ASSERT_NE(failed, nullptr);
     EXPECT_EQ(failed->id, "zellix.portal_failed");
     EXPECT_EQ("File chooser unavailable: " + failed->message, app_.persistence.status_message);
@@ -148,12 +148,12 @@ TEST_F(FileChooser, AChosenPathThatCannotStartEndsTheOperation)
     const op::OperationId operation{2, 2};
     answer("path " + (root_ / "x.csv").string());
     start_export_picker(app_, SpreadsheetFormat::Csv);
-    app_.lifecycle_operation = operation;
-    app_.pending_pick->origin = operation;
+    app_.operations.lifecycle_operation = operation;
+    app_.operations.pending_pick->origin = operation;
     app_.interchange.running = 99; // another job still runs
     ASSERT_TRUE(replied());
     EXPECT_EQ(app_.persistence.status_message, "Spreadsheet operation failed: a spreadsheet import or export is already in progress");
-    EXPECT_EQ(app_.operation_outcome,
+    EXPECT_EQ(app_.operations.operation_outcome,
               (op::OperationOutcome{operation,
                                     op::Failed{"zellix.io_failed", "a spreadsheet import or export is already in progress"}}));
 }

@@ -29,18 +29,18 @@ TEST_F(FrameUpdate, RequestsQueuedWhileLoadingRunAfterTheOpen)
     ZellixApp app;
     automerge::Document live;
     auto [sender, receiver] = platform_threads::channel<PersistenceResult>();
-    app.load_started = true;
+    app.persistence.load_started = true;
     app.persistence.persistence_generation = 1;
     app.persistence.persistence_job = PersistenceJob::load(1);
     app.persistence.persistence_receiver.emplace(std::move(receiver));
-    app.pending_reveal = PendingReveal{"sheet-b", CellAddress{2, 4}};
+    app.operations.pending_reveal = PendingReveal{"sheet-b", CellAddress{2, 4}};
 
     write_settings(R"({"locale": {"currency": "EUR", "date_format": "US", "time_format": "H12", "measurement": "Imperial"}})");
     app.poll(live);
     EXPECT_FALSE(app.persistence.workbook_open);
-    EXPECT_TRUE(app.pending_reveal);
+    EXPECT_TRUE(app.operations.pending_reveal);
     EXPECT_TRUE(app.view.sheet_names.empty());
-    EXPECT_EQ(app.status_line, "");
+    EXPECT_EQ(app.status.line, "");
     EXPECT_EQ(app.view.locale.currency, Currency::EUR);
     EXPECT_EQ(app.view.locale.measurement, Measurement::Imperial);
 
@@ -54,11 +54,11 @@ TEST_F(FrameUpdate, RequestsQueuedWhileLoadingRunAfterTheOpen)
     ASSERT_TRUE(sender.send(WorkbookLoadReply{1, WorkbookLoaded{std::move(saved), std::move(heads)}}));
     app.poll(live);
     EXPECT_TRUE(app.persistence.workbook_open);
-    EXPECT_FALSE(app.pending_reveal);
+    EXPECT_FALSE(app.operations.pending_reveal);
     EXPECT_EQ(app.view.active_sheet, 1u);
     EXPECT_EQ(app.grid.current_range, SelectionRange::cell(2, 4));
     EXPECT_EQ(app.persistence.status_message, "Went to Second!C5");
-    EXPECT_EQ(app.status_line, "Went to Second!C5");
+    EXPECT_EQ(app.status.line, "Went to Second!C5");
     EXPECT_EQ(shown(app, "C5"), "42");
 
     // The locale is read no more once the workbook is open.
@@ -67,7 +67,7 @@ TEST_F(FrameUpdate, RequestsQueuedWhileLoadingRunAfterTheOpen)
     EXPECT_EQ(app.view.locale.currency, Currency::EUR);
 
     // A reveal of a sheet that is gone says so and changes nothing else.
-    app.pending_reveal = PendingReveal{"gone", std::nullopt};
+    app.operations.pending_reveal = PendingReveal{"gone", std::nullopt};
     app.poll(live);
     EXPECT_EQ(app.persistence.status_message, "That sheet no longer exists");
     EXPECT_EQ(app.view.active_sheet, 1u);
@@ -101,20 +101,20 @@ TEST_F(FrameUpdate, StatusLinePokesTheBubbleOnceWhenItChanges)
     const auto long_ago = Clock::now() - std::chrono::seconds(60);
     app.persistence.status_message = "Copied A1";
     update_status_line(app);
-    EXPECT_EQ(app.status_line, "Copied A1");
-    EXPECT_TRUE(app.status_bubble.is_visible(Clock::now()));
+    EXPECT_EQ(app.status.line, "Copied A1");
+    EXPECT_TRUE(app.status.bubble.is_visible(Clock::now()));
     // The same line again pokes nothing.
-    app.status_bubble.poke(long_ago);
+    app.status.bubble.poke(long_ago);
     update_status_line(app);
-    EXPECT_FALSE(app.status_bubble.is_visible(Clock::now()));
+    EXPECT_FALSE(app.status.bubble.is_visible(Clock::now()));
 
     // An empty line replaces the stored one without a poke.
     app.persistence.status_message = "Ready";
     app.view.evaluation = SheetEvaluation{{}, std::make_shared<SheetFormats>(SheetFormats::from_entries({{{0, 0}, NumberFormat::general()}})),
                                      std::make_shared<SheetValues>()};
     update_status_line(app);
-    EXPECT_EQ(app.status_line, "");
-    EXPECT_FALSE(app.status_bubble.is_visible(Clock::now()));
+    EXPECT_EQ(app.status.line, "");
+    EXPECT_FALSE(app.status.bubble.is_visible(Clock::now()));
 
     // "Ready" names the active cell's format; a cell without one is general.
     EXPECT_EQ(status_line_text(app, NumberFormat::none()), "General");

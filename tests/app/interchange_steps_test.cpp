@@ -180,7 +180,7 @@ TEST_F(Interchange, StaleCancelledAndOrphanedResultsAreDroppedWithTheirFiles)
         SCOPED_TRACE(c.name);
         app_.persistence.status_message = "unchanged";
         app_.interchange.cancelled = c.cancelled;
-        app_.lifecycle_operation = c.lifecycle;
+        app_.operations.lifecycle_operation = c.lifecycle;
         InterchangeSender sender = fake_job(c.running, c.origin);
         ASSERT_TRUE(sender.send(export_result(7, destination)));
         ASSERT_EQ(temporaries().size(), 1u);
@@ -192,15 +192,15 @@ TEST_F(Interchange, StaleCancelledAndOrphanedResultsAreDroppedWithTheirFiles)
         EXPECT_FALSE(fs::exists(destination));
         EXPECT_EQ(app_.persistence.status_message, "unchanged");
         EXPECT_EQ(app_.interchange.staged.state, StagedState::None);
-        EXPECT_FALSE(app_.operation_outcome);
-        EXPECT_EQ(app_.lifecycle_operation, c.lifecycle);
+        EXPECT_FALSE(app_.operations.operation_outcome);
+        EXPECT_EQ(app_.operations.lifecycle_operation, c.lifecycle);
     }
 }
 
 TEST_F(Interchange, AMenuJobIsAppliedAtOnceEvenWhileAnOperationRuns)
 {
     const op::OperationId operation{5, 6};
-    app_.lifecycle_operation = operation;
+    app_.operations.lifecycle_operation = operation;
     const fs::path destination = files_ / "out.csv";
     InterchangeSender sender = fake_job(3);
     ASSERT_TRUE(sender.send(export_result(3, destination)));
@@ -208,14 +208,14 @@ TEST_F(Interchange, AMenuJobIsAppliedAtOnceEvenWhileAnOperationRuns)
     EXPECT_EQ(app_.persistence.status_message, "Exported .csv to out.csv");
     EXPECT_EQ(persistence_test::read_file(destination), "x\n");
     EXPECT_EQ(app_.interchange.staged.state, StagedState::None);
-    EXPECT_EQ(app_.lifecycle_operation, operation);
-    EXPECT_FALSE(app_.operation_outcome);
+    EXPECT_EQ(app_.operations.lifecycle_operation, operation);
+    EXPECT_FALSE(app_.operations.operation_outcome);
 }
 
 TEST_F(Interchange, AnOperationsJobIsStagedForItsCommitOrEndsItOnFailure)
 {
     const op::OperationId operation{5, 6};
-    app_.lifecycle_operation = operation;
+    app_.operations.lifecycle_operation = operation;
     const fs::path destination = files_ / "out.csv";
     InterchangeSender sender = fake_job(3, operation);
     ASSERT_TRUE(sender.send(export_result(3, destination)));
@@ -236,24 +236,24 @@ TEST_F(Interchange, AnOperationsJobIsStagedForItsCommitOrEndsItOnFailure)
     failure.format = SpreadsheetFormat::Ods;
     failure.outcome = unexpected(std::string("disk full"));
     ASSERT_TRUE(failing.send(std::move(failure)));
-    app_.commit_request = operation;
+    app_.operations.commit_request = operation;
     app_.poll(doc_);
     EXPECT_EQ(app_.persistence.status_message, "Spreadsheet .ods operation failed: disk full");
-    EXPECT_FALSE(app_.lifecycle_operation);
-    EXPECT_FALSE(app_.commit_request);
-    EXPECT_EQ(app_.operation_outcome,
+    EXPECT_FALSE(app_.operations.lifecycle_operation);
+    EXPECT_FALSE(app_.operations.commit_request);
+    EXPECT_EQ(app_.operations.operation_outcome,
               (op::OperationOutcome{operation, op::Failed{"zellix.io_failed", "Spreadsheet .ods operation failed: disk full"}}));
 }
 
 TEST_F(Interchange, AWorkerGoneWithoutAnswerIsReported)
 {
     const op::OperationId operation{5, 6};
-    app_.lifecycle_operation = operation;
+    app_.operations.lifecycle_operation = operation;
     { InterchangeSender dropped = fake_job(2, operation); }
     app_.poll(doc_);
     EXPECT_EQ(app_.persistence.status_message, "Spreadsheet worker disconnected");
     EXPECT_FALSE(app_.interchange.running);
-    EXPECT_EQ(app_.operation_outcome,
+    EXPECT_EQ(app_.operations.operation_outcome,
               (op::OperationOutcome{operation, op::Failed{"zellix.io_failed", "Spreadsheet worker disconnected"}}));
 }
 

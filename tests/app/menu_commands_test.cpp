@@ -131,12 +131,12 @@ TEST(RunMenuCommand, CommandsThatOpenSomethingWriteNothing)
         OpenWindow o;
         const Heads before = o.doc.heads();
         run_menu_command(o.app, o.doc, c.command);
-        ASSERT_TRUE(o.app.pending_pick);
-        EXPECT_EQ(o.app.pending_pick->kind, c.kind);
-        EXPECT_EQ(o.app.pending_pick->format, c.format);
+        ASSERT_TRUE(o.app.operations.pending_pick);
+        EXPECT_EQ(o.app.operations.pending_pick->kind, c.kind);
+        EXPECT_EQ(o.app.operations.pending_pick->format, c.format);
         EXPECT_EQ(o.doc.heads(), before);
         // The failed chooser's reply is taken before the application goes.
-        for (int i = 0; i < 5000 && o.app.pending_pick; ++i) {
+        for (int i = 0; i < 5000 && o.app.operations.pending_pick; ++i) {
             o.app.poll(o.doc);
             std::this_thread::sleep_for(std::chrono::milliseconds(1));
         }

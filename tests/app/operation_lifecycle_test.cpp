@@ -144,8 +144,8 @@ TEST_F(Lifecycle, ApplyOperationOverEveryVariant)
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(write_operation_json(c.operation));
-        app_.pending_pick.reset();
-        app_.pending_reveal.reset();
+        app_.operations.pending_pick.reset();
+        app_.operations.pending_reveal.reset();
         app_.palette.close();
         app_.persistence.status_message = "before";
         const bool file = std::visit(
@@ -153,12 +153,12 @@ TEST_F(Lifecycle, ApplyOperationOverEveryVariant)
         const op::ApplyResult result = app_.apply_operation(
             doc_, file ? op::OperationClass::effect : op::OperationClass::view, encoded(c.operation));
         EXPECT_EQ(result, c.expected);
-        EXPECT_EQ(app_.pending_pick ? std::optional(app_.pending_pick->kind) : std::nullopt, c.chooser);
+        EXPECT_EQ(app_.operations.pending_pick ? std::optional(app_.operations.pending_pick->kind) : std::nullopt, c.chooser);
         if (!c.status.empty()) {
             EXPECT_EQ(app_.persistence.status_message, c.status);
         }
         // Nothing applied at once runs under the lifecycle.
-        EXPECT_FALSE(app_.lifecycle_operation);
+        EXPECT_FALSE(app_.operations.lifecycle_operation);
     }
     // The effects of the view operations, each after its own row.
     EXPECT_EQ(app_.apply_operation(doc_, op::OperationClass::view, encoded(O::GoToCell{"b2:C9"})),
@@ -169,11 +169,11 @@ TEST_F(Lifecycle, ApplyOperationOverEveryVariant)
     app_.apply_operation(doc_, op::OperationClass::view, encoded(O::OpenCommandPalette{}));
     EXPECT_TRUE(app_.palette.is_open());
     app_.apply_operation(doc_, op::OperationClass::view, encoded(O::RevealCell{sheet_, 2, 6}));
-    ASSERT_TRUE(app_.pending_reveal);
-    EXPECT_EQ(app_.pending_reveal->sheet_id, sheet_);
-    EXPECT_EQ(app_.pending_reveal->cell, (CellAddress{2, 6}));
-    app_.pending_reveal.reset();
-    app_.pending_pick.reset();
+    ASSERT_TRUE(app_.operations.pending_reveal);
+    EXPECT_EQ(app_.operations.pending_reveal->sheet_id, sheet_);
+    EXPECT_EQ(app_.operations.pending_reveal->cell, (CellAddress{2, 6}));
+    app_.operations.pending_reveal.reset();
+    app_.operations.pending_pick.reset();
 }
 
 TEST_F(Lifecycle, ApplyOperationRefusesWhatIsNotItsOwn)
@@ -190,7 +190,7 @@ TEST_F(Lifecycle, ApplyOperationRefusesWhatIsNotItsOwn)
               op::ApplyResult{op::OperationError{"operation kind View does not match zellix operation kind Effect"}});
     EXPECT_EQ(app_.apply_operation(doc_, op::OperationClass::effect, encoded(O::GoToCell{"A1"})),
               op::ApplyResult{op::OperationError{"operation kind Effect does not match zellix operation kind View"}});
-    EXPECT_FALSE(app_.pending_pick);
+    EXPECT_FALSE(app_.operations.pending_pick);
 }
 
 TEST_F(Lifecycle, StartFileOperationAnswersAndRefusals)
@@ -217,13 +217,13 @@ TEST_F(Lifecycle, StartFileOperationAnswersAndRefusals)
         std::function<void(ZellixApp&)> set;
     };
     const std::vector<Busy> states{
-        {"request queued", [&](ZellixApp& a) { a.pending_file_request = PendingFileRequest{{1, 1}, O::ImportCsv{}}; }},
+        {"request queued", [&](ZellixApp& a) { a.operations.pending_file_request = PendingFileRequest{{1, 1}, O::ImportCsv{}}; }},
         {"receiver held",
          [](ZellixApp& a) { a.interchange.receiver.emplace(platform_threads::channel<InterchangeResult>().second); }},
         {"job running", [](ZellixApp& a) { a.interchange.running = 3; }},
-        {"operation running", [](ZellixApp& a) { a.lifecycle_operation = op::OperationId{1, 1}; }},
+        {"operation running", [](ZellixApp& a) { a.operations.lifecycle_operation = op::OperationId{1, 1}; }},
         {"outcome waiting",
-         [](ZellixApp& a) { a.operation_outcome = op::OperationOutcome{{1, 1}, op::Succeeded{}}; }},
+         [](ZellixApp& a) { a.operations.operation_outcome = op::OperationOutcome{{1, 1}, op::Succeeded{}}; }},
         {"chooser open", [](ZellixApp& a) { start_import_picker(a, SpreadsheetFormat::Csv); }},
     };
     for (const Busy& state : states) {
@@ -231,25 +231,25 @@ TEST_F(Lifecycle, StartFileOperationAnswersAndRefusals)
         state.set(app_);
         EXPECT_EQ(start(id, export_xlsx), op::StartResult{op::Refused{busy}});
         EXPECT_EQ(start(id, O::ImportCsv{}), op::StartResult{op::Refused{busy}});
-        app_.pending_file_request.reset();
+        app_.operations.pending_file_request.reset();
         app_.interchange.receiver.reset();
         app_.interchange.running.reset();
-        app_.lifecycle_operation.reset();
-        app_.operation_outcome.reset();
-        app_.pending_pick.reset();
+        app_.operations.lifecycle_operation.reset();
+        app_.operations.operation_outcome.reset();
+        app_.operations.pending_pick.reset();
     }
 
     // With a path: queued for the next update. A second one is refused.
     EXPECT_EQ(start(id, export_xlsx), op::StartResult{op::Running{}});
-    ASSERT_TRUE(app_.pending_file_request);
-    EXPECT_EQ(app_.pending_file_request->id, id);
-    EXPECT_EQ(app_.pending_file_request->operation, export_xlsx);
+    ASSERT_TRUE(app_.operations.pending_file_request);
+    EXPECT_EQ(app_.operations.pending_file_request->id, id);
+    EXPECT_EQ(app_.operations.pending_file_request->operation, export_xlsx);
     EXPECT_FALSE(app_.interchange.running);
     EXPECT_EQ(start(op::OperationId{7, 2}, export_xlsx), op::StartResult{op::Refused{busy}});
     // The job starts in the next update.
     app_.poll(doc_);
-    EXPECT_FALSE(app_.pending_file_request);
-    EXPECT_EQ(app_.lifecycle_operation, id);
+    EXPECT_FALSE(app_.operations.pending_file_request);
+    EXPECT_EQ(app_.operations.lifecycle_operation, id);
     EXPECT_EQ(app_.interchange.running_origin, id);
     const auto outcome = run_to_outcome(id);
     EXPECT_EQ(outcome, (op::OperationOutcome{id, op::Succeeded{}}));
@@ -260,14 +260,14 @@ TEST_F(Lifecycle, WithoutAPathTheChooserServesTheOperation)
 {
     const op::OperationId id{8, 1};
     EXPECT_EQ(start(id, O::ExportCsv{}), op::StartResult{op::Running{}});
-    ASSERT_TRUE(app_.pending_pick);
-    EXPECT_EQ(app_.pending_pick->origin, id);
-    EXPECT_EQ(app_.lifecycle_operation, id);
+    ASSERT_TRUE(app_.operations.pending_pick);
+    EXPECT_EQ(app_.operations.pending_pick->origin, id);
+    EXPECT_EQ(app_.operations.lifecycle_operation, id);
     // Without a session bus the chooser cannot show.
     const auto outcome = run_to_outcome(id);
     EXPECT_EQ(failure_id(outcome), "zellix.portal_failed");
-    EXPECT_FALSE(app_.lifecycle_operation);
-    EXPECT_FALSE(app_.operation_outcome);
+    EXPECT_FALSE(app_.operations.lifecycle_operation);
+    EXPECT_FALSE(app_.operations.operation_outcome);
 }
 
 TEST_F(Lifecycle, ImportAndExportThroughTheEntriesWithRealFiles)
@@ -356,14 +356,14 @@ protected:
     // test sends instead.
     InterchangeSender running(op::OperationId id, const fs::path& destination)
     {
-        if (!app_.pending_file_request) {
+        if (!app_.operations.pending_file_request) {
             EXPECT_EQ(start(id, O::ExportCsv{destination.string()}), op::StartResult{op::Running{}});
         }
         app_.poll(doc_);
         finish_job();
         app_.interchange.staged = {};
-        app_.lifecycle_operation = id;
-        app_.operation_outcome.reset();
+        app_.operations.lifecycle_operation = id;
+        app_.operations.operation_outcome.reset();
         auto [sender, receiver] = platform_threads::channel<InterchangeResult>();
         app_.interchange.receiver.emplace(std::move(receiver));
         app_.interchange.running = ++app_.interchange.generation;
@@ -395,16 +395,16 @@ TEST_F(LifecycleStates, PendingRunningStagedAndCommitted)
     // Queued: nothing to commit yet.
     ASSERT_EQ(start(id, O::ExportCsv{destination.string()}), op::StartResult{op::Running{}});
     EXPECT_EQ(app_.poll_operation(id, false), std::nullopt);
-    EXPECT_FALSE(app_.commit_request);
+    EXPECT_FALSE(app_.operations.commit_request);
 
     InterchangeSender sender = running(id, destination);
     // Running: the commit asked for finds nothing staged and waits.
     EXPECT_EQ(app_.poll_operation(id, false), std::nullopt);
-    EXPECT_EQ(app_.commit_request, id);
+    EXPECT_EQ(app_.operations.commit_request, id);
     app_.poll(doc_);
-    EXPECT_FALSE(app_.commit_request);
-    EXPECT_EQ(app_.lifecycle_operation, id);
-    EXPECT_FALSE(app_.operation_outcome);
+    EXPECT_FALSE(app_.operations.commit_request);
+    EXPECT_EQ(app_.operations.lifecycle_operation, id);
+    EXPECT_FALSE(app_.operations.operation_outcome);
 
     // Staged: the destination is untouched until the commit.
     ASSERT_TRUE(sender.send(exported(destination)));
@@ -414,8 +414,8 @@ TEST_F(LifecycleStates, PendingRunningStagedAndCommitted)
     EXPECT_EQ(persistence_test::read_file(destination), "old\n");
     // Polling for another operation changes nothing; nor does its cancel.
     EXPECT_EQ(app_.poll_operation(op::OperationId{20, 9}, true), std::nullopt);
-    EXPECT_EQ(app_.lifecycle_operation, id);
-    EXPECT_FALSE(app_.commit_request);
+    EXPECT_EQ(app_.operations.lifecycle_operation, id);
+    EXPECT_FALSE(app_.operations.commit_request);
 
     EXPECT_EQ(app_.poll_operation(id, false), std::nullopt);
     app_.poll(doc_);
@@ -424,7 +424,7 @@ TEST_F(LifecycleStates, PendingRunningStagedAndCommitted)
     // Committed: the outcome is handed over once.
     EXPECT_EQ(app_.poll_operation(id, false), (op::OperationOutcome{id, op::Succeeded{}}));
     EXPECT_EQ(app_.poll_operation(id, false), std::nullopt);
-    EXPECT_FALSE(app_.lifecycle_operation);
+    EXPECT_FALSE(app_.operations.lifecycle_operation);
     EXPECT_TRUE(temporaries().empty());
 }
 
@@ -449,7 +449,7 @@ TEST_F(LifecycleStates, CancelledWhileQueuedRunningOrStaged)
     const op::OperationId queued{22, 1};
     ASSERT_EQ(start(queued, O::ExportCsv{destination.string()}), op::StartResult{op::Running{}});
     EXPECT_EQ(app_.poll_operation(queued, true), (op::OperationOutcome{queued, op::Cancelled{cancelled_text}}));
-    EXPECT_FALSE(app_.pending_file_request);
+    EXPECT_FALSE(app_.operations.pending_file_request);
     app_.poll(doc_);
     EXPECT_FALSE(app_.interchange.running);
 
@@ -460,7 +460,7 @@ TEST_F(LifecycleStates, CancelledWhileQueuedRunningOrStaged)
     EXPECT_EQ(app_.poll_operation(busy, true), (op::OperationOutcome{busy, op::Cancelled{cancelled_text}}));
     EXPECT_EQ(app_.persistence.status_message, "Spreadsheet operation cancelled");
     EXPECT_EQ(app_.interchange.cancelled, generation);
-    EXPECT_FALSE(app_.lifecycle_operation);
+    EXPECT_FALSE(app_.operations.lifecycle_operation);
     // Until the job answers, nothing else starts.
     EXPECT_EQ(start(op::OperationId{22, 3}, O::ImportCsv{}),
               op::StartResult{op::Refused{"a spreadsheet import or export is already in progress"}});
@@ -494,7 +494,7 @@ TEST_F(LifecycleStates, StaleResultsAreNeverCommitted)
     ASSERT_EQ(app_.interchange.staged.state, StagedState::ExportReady);
 
     // A commit asked for by another operation does nothing.
-    app_.commit_request = op::OperationId{23, 2};
+    app_.operations.commit_request = op::OperationId{23, 2};
     app_.poll(doc_);
     EXPECT_EQ(app_.interchange.staged.state, StagedState::ExportReady);
 
@@ -504,7 +504,7 @@ TEST_F(LifecycleStates, StaleResultsAreNeverCommitted)
     app_.poll(doc_);
     EXPECT_EQ(app_.interchange.staged.state, StagedState::None);
     EXPECT_FALSE(app_.interchange.cancelled);
-    EXPECT_FALSE(app_.operation_outcome);
+    EXPECT_FALSE(app_.operations.operation_outcome);
     EXPECT_TRUE(temporaries().empty());
     EXPECT_EQ(persistence_test::read_file(destination), "old\n");
 }
@@ -521,7 +521,7 @@ TEST_F(LifecycleStates, MenuWorkNeitherEndsNorServesALifecycleOperation)
     // Cancelling the operation leaves the menu job running and applied.
     EXPECT_EQ(app_.poll_operation(id, true), (op::OperationOutcome{id, op::Cancelled{cancelled_text}}));
     EXPECT_FALSE(app_.interchange.cancelled);
-    EXPECT_FALSE(app_.pending_pick);
+    EXPECT_FALSE(app_.operations.pending_pick);
     ASSERT_TRUE(sender.send(exported(destination)));
     app_.poll(doc_);
     EXPECT_EQ(persistence_test::read_file(destination), "new\n");
@@ -532,9 +532,9 @@ TEST_F(LifecycleStates, MenuWorkNeitherEndsNorServesALifecycleOperation)
     ASSERT_EQ(start(other, O::ExportCsv{destination.string()}), op::StartResult{op::Running{}});
     app_.poll(doc_);
     start_export_picker(app_, SpreadsheetFormat::Ods);
-    ASSERT_TRUE(poll_until(app_, doc_, [&] { return !app_.pending_pick; }));
+    ASSERT_TRUE(poll_until(app_, doc_, [&] { return !app_.operations.pending_pick; }));
     EXPECT_EQ(app_.poll_operation(other, false), std::nullopt);
-    EXPECT_EQ(app_.lifecycle_operation, other);
+    EXPECT_EQ(app_.operations.lifecycle_operation, other);
     EXPECT_EQ(run_to_outcome(other), (op::OperationOutcome{other, op::Succeeded{}}));
 }
 

@@ -151,7 +151,7 @@ TEST_F(PersistenceReplies, AnUnreadableFileLeftInPlaceStopsSaving)
 {
     ZellixApp app;
     automerge::Document doc;
-    app.load_started = true;
+    app.persistence.load_started = true;
     Worker worker;
     worker.attach(app, PersistenceJob::load(1));
     (void)worker.sender->send(WorkbookLoadReply{

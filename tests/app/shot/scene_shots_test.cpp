@@ -106,13 +106,13 @@ TEST_F(SceneShots, EachSceneLeavesItsState)
         {"summary", [](const ZellixApp& app) {
              EXPECT_EQ(selection_label(app.grid), "B2:B6");
              EXPECT_EQ(active_name(app), "B6");
-             EXPECT_TRUE(app.pill_shown);
+             EXPECT_TRUE(app.status.pill_shown);
              EXPECT_EQ(status_text(app), "Sum $2,040.00    Avg $408.00    Count 5");
          }},
         {"multiselect", [](const ZellixApp& app) {
              EXPECT_EQ(selection_label(app.grid), "11 cells");
              EXPECT_EQ(active_name(app), "E7");
-             EXPECT_TRUE(app.pill_shown);
+             EXPECT_TRUE(app.status.pill_shown);
              EXPECT_THAT(status_text(app), testing::AllOf(StartsWith("Sum "), HasSubstr("Count 11")));
          }},
         {"tabmenu", [](const ZellixApp& app) {
@@ -150,15 +150,15 @@ TEST_F(SceneShots, EachSceneLeavesItsState)
              EXPECT_EQ(active_name(app), "F2");
          }},
         {"loading", [](const ZellixApp& app) {
-             EXPECT_TRUE(app.loading_shown);
+             EXPECT_TRUE(app.status.loading_shown);
              EXPECT_TRUE(app.build_access_tree().children.at(2).flags.busy);
          }},
         {"error", [](const ZellixApp& app) {
-             EXPECT_TRUE(app.pill_shown);
+             EXPECT_TRUE(app.status.pill_shown);
              EXPECT_EQ(status_text(app), "Excel import failed: the workbook is password protected");
          }},
         {"conflict", [](const ZellixApp& app) {
-             EXPECT_TRUE(app.pill_shown);
+             EXPECT_TRUE(app.status.pill_shown);
              EXPECT_EQ(status_text(app), "Budget was updated by a collaborator; showing the latest value");
          }},
         {"reducedmotion", [](const ZellixApp& app) {
