@@ -35,11 +35,10 @@ private:
 
 } // namespace
 
-std::vector<FormulaReference> formula_references(std::string_view text)
+void scan_references(std::string_view text, std::vector<ReferenceSpan>& out)
 {
     using namespace reference_scan;
-    std::vector<FormulaReference> references;
-    CharacterPositions positions(text);
+    out.clear();
     std::size_t pos = 0;
     while (const auto first = next_reference_candidate(text, pos)) {
         pos = first->end;
@@ -47,10 +46,7 @@ std::vector<FormulaReference> formula_references(std::string_view text)
         if (!a) {
             continue;
         }
-        FormulaReference ref;
-        ref.c0 = ref.c1 = a->col;
-        ref.r0 = ref.r1 = a->row;
-        std::size_t end = first->end;
+        ReferenceSpan ref{first->begin, first->end, a->col, a->row, a->col, a->row, false};
         const std::size_t colon = skip_whitespace(text, first->end);
         if (colon < text.size() && text[colon] == ':') {
             const std::size_t second_begin = skip_whitespace(text, colon + 1);
@@ -60,18 +56,36 @@ std::vector<FormulaReference> formula_references(std::string_view text)
                 ref.r0 = std::min(a->row, b->row);
                 ref.c1 = std::max(a->col, b->col);
                 ref.r1 = std::max(a->row, b->row);
-                end = second_end;
+                ref.end = second_end;
+                ref.range = true;
             }
         }
+        out.push_back(ref);
+        pos = ref.end;
+    }
+}
+
+std::vector<FormulaReference> formula_references(std::string_view text)
+{
+    std::vector<ReferenceSpan> spans;
+    scan_references(text, spans);
+    std::vector<FormulaReference> references;
+    references.reserve(spans.size());
+    CharacterPositions positions(text);
+    for (const ReferenceSpan& span : spans) {
+        FormulaReference ref;
+        ref.c0 = span.c0;
+        ref.r0 = span.r0;
+        ref.c1 = span.c1;
+        ref.r1 = span.r1;
         ref.label = format_a1(ref.c0, ref.r0);
-        if (end != first->end) {
+        if (span.range) {
             ref.label += ':';
             ref.label += format_a1(ref.c1, ref.r1);
         }
-        ref.start = positions.at(first->begin);
-        ref.end = positions.at(end);
+        ref.start = positions.at(span.begin);
+        ref.end = positions.at(span.end);
         references.push_back(std::move(ref));
-        pos = end;
     }
     return references;
 }

@@ -29,6 +29,24 @@ struct FormulaReference {
     friend bool operator==(const FormulaReference&, const FormulaReference&) = default;
 };
 
+// Where a reference sits in a scanned text (byte offsets of its first
+// character and of the one after its last) and the cells it covers, with
+// normalised corners; `range` when it was written as two addresses.
+struct ReferenceSpan {
+    std::size_t begin = 0;
+    std::size_t end = 0;
+    std::uint32_t c0 = 0;
+    std::uint32_t r0 = 0;
+    std::uint32_t c1 = 0;
+    std::uint32_t r1 = 0;
+    bool range = false;
+};
+
+// The references of `text` in text order into `out` (cleared first), without
+// their labels: the scan of formula_references for callers that only need
+// the cells and read many formulas into one buffer.
+void scan_references(std::string_view text, std::vector<ReferenceSpan>& out);
+
 // The references of `text` in text order. Two addresses joined by ":",
 // white space allowed around it, make one range; "B2:A1" reads as A1:B2.
 std::vector<FormulaReference> formula_references(std::string_view text);

@@ -13,6 +13,8 @@ namespace {
 // this many the index is built again.
 constexpr std::size_t most_unindexed = 256;
 
+bool is_formula(std::string_view raw) { return !raw.empty() && raw.front() == '='; }
+
 bool contains_word(std::string_view text, std::string_view upper_word)
 {
     if (text.size() < upper_word.size()) {
@@ -46,25 +48,37 @@ std::size_t FormulaDependents::RangeHash::operator()(const Range& r) const noexc
 void FormulaDependents::build(const SheetCells& cells)
 {
     *this = FormulaDependents();
-    building_ = true;
-    for (std::size_t i = 0; i < cells.size(); ++i) {
-        add_formula(cells.key_at(i), cells.value_at(i));
+    std::size_t formulas = 0;
+    for (const std::string& raw : cells.values()) {
+        formulas += is_formula(raw) ? 1 : 0;
     }
-    building_ = false;
+    // Most formulas read a cell or a range or two: room for one of each per
+    // formula is rarely outgrown, and what a sheet does not use is never
+    // touched.
+    std::vector<CellEdge> cell_edges;
+    std::vector<RangeEdge> range_edges;
+    cell_edges.reserve(formulas);
+    range_edges.reserve(formulas);
+    for (std::size_t i = 0; i < cells.size(); ++i) {
+        const std::string& raw = cells.value_at(i);
+        if (is_formula(raw)) {
+            scan_formula(cells.key_at(i), std::string_view(raw).substr(1), cell_edges, range_edges);
+        }
+    }
+    group_cell_edges(cell_edges);
+    group_range_edges(range_edges);
     index_ranges();
 }
 
-void FormulaDependents::add_formula(CellAddress cell, std::string_view raw)
+void FormulaDependents::scan_formula(CellAddress cell, std::string_view body, std::vector<CellEdge>& cells,
+                                     std::vector<RangeEdge>& ranges)
 {
-    if (raw.empty() || raw.front() != '=') {
-        return;
-    }
-    const std::string_view body = raw.substr(1);
-    for (const FormulaReference& reference : formula_references(body)) {
+    scan_references(body, references_);
+    for (const ReferenceSpan& reference : references_) {
         if (reference.c0 == reference.c1 && reference.r0 == reference.r1) {
-            by_cell_[cell_key({reference.c0, reference.r0})].push_back(cell);
+            cells.push_back({cell_key({reference.c0, reference.r0}), cell});
         } else {
-            add_range({reference.c0, reference.r0, reference.c1, reference.r1}, cell);
+            ranges.push_back({{reference.c0, reference.r0, reference.c1, reference.r1}, cell});
         }
     }
     if (contains_word(body, "TODAY") || contains_word(body, "NOW")) {
@@ -72,18 +86,104 @@ void FormulaDependents::add_formula(CellAddress cell, std::string_view raw)
     }
 }
 
-void FormulaDependents::add_range(const Range& range, CellAddress dependent)
+// Sorts the edges by what they read (a formula's own cells usually come
+// sorted already: formulas are read row by row and mostly read nearby
+// cells) and lays them out as runs per distinct cell or range.
+namespace {
+
+template <typename Edge, typename Key, typename KeyOf>
+void group_edges(std::vector<Edge>& edges, KeyOf key_of, std::vector<Key>& keys, std::vector<std::size_t>& starts,
+                 std::vector<CellAddress>& dependents)
 {
-    const auto [found, fresh] = range_ids_.try_emplace(range, static_cast<std::uint32_t>(ranges_.size()));
-    if (fresh) {
-        ranges_.push_back(range);
-        range_dependents_.emplace_back();
-        unindexed_.push_back(found->second);
+    const auto before = [&](const Edge& a, const Edge& b) {
+        const auto ka = key_of(a);
+        const auto kb = key_of(b);
+        return ka != kb ? ka < kb : row_major_less(a.dependent, b.dependent);
+    };
+    if (!std::is_sorted(edges.begin(), edges.end(), before)) {
+        std::sort(edges.begin(), edges.end(), before);
     }
-    range_dependents_[found->second].push_back(dependent);
-    if (unindexed_.size() > most_unindexed && !building_) {
+    std::size_t distinct = 0;
+    for (std::size_t i = 0; i < edges.size(); ++i) {
+        distinct += i == 0 || !(key_of(edges[i]) == key_of(edges[i - 1])) ? 1 : 0;
+    }
+    keys.reserve(distinct);
+    starts.reserve(distinct + 1);
+    dependents.reserve(edges.size());
+    for (const Edge& edge : edges) {
+        if (keys.empty() || !(keys.back() == key_of(edge))) {
+            keys.push_back(key_of(edge));
+            starts.push_back(dependents.size());
+        }
+        dependents.push_back(edge.dependent);
+    }
+    starts.push_back(dependents.size());
+}
+
+} // namespace
+
+void FormulaDependents::group_cell_edges(std::vector<CellEdge>& edges)
+{
+    group_edges(edges, [](const CellEdge& e) { return e.key; }, cell_keys_, cell_starts_, cell_dependents_);
+}
+
+void FormulaDependents::group_range_edges(std::vector<RangeEdge>& edges)
+{
+    group_edges(edges, [](const RangeEdge& e) { return e.range; }, ranges_, range_starts_, range_dependents_);
+    built_ranges_ = ranges_.size();
+}
+
+std::span<const CellAddress> FormulaDependents::built_cell_dependents(std::uint64_t key) const noexcept
+{
+    const auto it = std::lower_bound(cell_keys_.begin(), cell_keys_.end(), key);
+    if (it == cell_keys_.end() || *it != key) {
+        return {};
+    }
+    const auto i = static_cast<std::size_t>(it - cell_keys_.begin());
+    return std::span<const CellAddress>(cell_dependents_).subspan(cell_starts_[i], cell_starts_[i + 1] - cell_starts_[i]);
+}
+
+std::span<const CellAddress> FormulaDependents::built_range_dependents(std::uint32_t range) const noexcept
+{
+    if (range >= built_ranges_) {
+        return {};
+    }
+    return std::span<const CellAddress>(range_dependents_)
+        .subspan(range_starts_[range], range_starts_[range + 1] - range_starts_[range]);
+}
+
+void FormulaDependents::add_formula(CellAddress cell, std::string_view raw)
+{
+    if (!is_formula(raw)) {
+        return;
+    }
+    std::vector<CellEdge> cells;
+    std::vector<RangeEdge> ranges;
+    scan_formula(cell, raw.substr(1), cells, ranges);
+    for (const CellEdge& edge : cells) {
+        added_by_cell_[edge.key].push_back(edge.dependent);
+    }
+    for (const RangeEdge& edge : ranges) {
+        added_by_range_[range_id(edge.range)].push_back(edge.dependent);
+    }
+    if (unindexed_.size() > most_unindexed) {
         index_ranges();
     }
+}
+
+std::uint32_t FormulaDependents::range_id(const Range& range)
+{
+    const auto built_end = ranges_.begin() + static_cast<std::ptrdiff_t>(built_ranges_);
+    const auto it = std::lower_bound(ranges_.begin(), built_end, range);
+    if (it != built_end && *it == range) {
+        return static_cast<std::uint32_t>(it - ranges_.begin());
+    }
+    const auto [found, fresh] = added_range_ids_.try_emplace(range, static_cast<std::uint32_t>(ranges_.size()));
+    if (fresh) {
+        ranges_.push_back(range);
+        unindexed_.push_back(found->second);
+    }
+    return found->second;
 }
 
 void FormulaDependents::index_ranges()
@@ -91,8 +191,10 @@ void FormulaDependents::index_ranges()
     unindexed_.clear();
     sorted_.resize(ranges_.size());
     std::iota(sorted_.begin(), sorted_.end(), 0u);
-    std::sort(sorted_.begin(), sorted_.end(),
-              [this](std::uint32_t a, std::uint32_t b) { return ranges_[a].r0 < ranges_[b].r0; });
+    const auto by_first_row = [this](std::uint32_t a, std::uint32_t b) { return ranges_[a].r0 < ranges_[b].r0; };
+    if (!std::is_sorted(sorted_.begin(), sorted_.end(), by_first_row)) {
+        std::sort(sorted_.begin(), sorted_.end(), by_first_row);
+    }
     sorted_r0_.resize(sorted_.size());
     for (std::size_t i = 0; i < sorted_.size(); ++i) {
         sorted_r0_[i] = ranges_[sorted_[i]].r0;
@@ -112,11 +214,16 @@ void FormulaDependents::index_ranges()
 
 std::size_t FormulaDependents::dependent_count(CellAddress cell) const
 {
-    std::size_t count = 0;
-    if (const auto found = by_cell_.find(cell_key(cell)); found != by_cell_.end()) {
+    std::size_t count = built_cell_dependents(cell_key(cell)).size();
+    if (const auto found = added_by_cell_.find(cell_key(cell)); found != added_by_cell_.end()) {
         count += found->second.size();
     }
-    ranges_containing(cell, [&](std::uint32_t range) { count += range_dependents_[range].size(); });
+    ranges_containing(cell, [&](std::uint32_t range) {
+        count += built_range_dependents(range).size();
+        if (const auto found = added_by_range_.find(range); found != added_by_range_.end()) {
+            count += found->second.size();
+        }
+    });
     return count;
 }
 

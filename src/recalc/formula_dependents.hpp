@@ -1,13 +1,16 @@
 #pragma once
 // Which formulas of a sheet read which cells: for a changed cell, the
 // formula cells that reference it directly, by a single-cell reference or
-// through a range. Built once over a sheet's formulas; a formula written
-// later adds its references. References a formula no longer has may stay
-// behind: they only make a later update evaluate a cell more than needed.
+// through a range. Built once over a sheet's formulas into flat sorted
+// arrays; a formula written later adds its references beside them.
+// References a formula no longer has may stay behind: they only make a later
+// update evaluate a cell more than needed.
 
+#include "cell_text/formula_references.hpp"
 #include "formula/cell_map.hpp"
 
 #include <cstdint>
+#include <span>
 #include <string_view>
 #include <unordered_map>
 #include <vector>
@@ -27,14 +30,23 @@ public:
     template <typename Visit>
     void for_each_dependent(CellAddress cell, Visit&& visit) const
     {
-        if (const auto found = by_cell_.find(cell_key(cell)); found != by_cell_.end()) {
+        const std::uint64_t key = cell_key(cell);
+        for (const CellAddress dependent : built_cell_dependents(key)) {
+            visit(dependent);
+        }
+        if (const auto found = added_by_cell_.find(key); found != added_by_cell_.end()) {
             for (const CellAddress dependent : found->second) {
                 visit(dependent);
             }
         }
         ranges_containing(cell, [&](std::uint32_t range) {
-            for (const CellAddress dependent : range_dependents_[range]) {
+            for (const CellAddress dependent : built_range_dependents(range)) {
                 visit(dependent);
+            }
+            if (const auto found = added_by_range_.find(range); found != added_by_range_.end()) {
+                for (const CellAddress dependent : found->second) {
+                    visit(dependent);
+                }
             }
         });
     }
@@ -50,14 +62,33 @@ private:
     struct Range {
         std::uint32_t c0, r0, c1, r1;
         friend bool operator==(const Range&, const Range&) = default;
+        friend auto operator<=>(const Range&, const Range&) = default;
     };
     struct RangeHash {
         std::size_t operator()(const Range& r) const noexcept;
     };
+    // One reference found while building: the cell or range read, and the
+    // formula cell reading it.
+    struct CellEdge {
+        std::uint64_t key;
+        CellAddress dependent;
+    };
+    struct RangeEdge {
+        Range range;
+        CellAddress dependent;
+    };
 
     static std::uint64_t cell_key(CellAddress cell) noexcept { return (std::uint64_t{cell.row} << 32) | cell.col; }
 
-    void add_range(const Range& range, CellAddress dependent);
+    // The references of a formula's text (after "="), as edges.
+    void scan_formula(CellAddress cell, std::string_view body, std::vector<CellEdge>& cells,
+                      std::vector<RangeEdge>& ranges);
+    void group_cell_edges(std::vector<CellEdge>& edges);
+    void group_range_edges(std::vector<RangeEdge>& edges);
+    std::span<const CellAddress> built_cell_dependents(std::uint64_t key) const noexcept;
+    std::span<const CellAddress> built_range_dependents(std::uint32_t range) const noexcept;
+    // The id of a range, given one when it is new.
+    std::uint32_t range_id(const Range& range);
     void index_ranges();
     template <typename Visit>
     void ranges_containing(CellAddress cell, Visit&& visit) const
@@ -70,11 +101,25 @@ private:
     }
     void collect_ranges_containing(CellAddress cell, std::vector<std::uint32_t>& out) const;
 
-    std::unordered_map<std::uint64_t, std::vector<CellAddress>> by_cell_;
-    // Distinct ranges with the formulas that read them.
+    // The build's single-cell references: the distinct cells read, in
+    // ascending key order, and for each the run of `cell_dependents_` from
+    // cell_starts_[i] to cell_starts_[i + 1] that reads it.
+    std::vector<std::uint64_t> cell_keys_;
+    std::vector<std::size_t> cell_starts_;
+    std::vector<CellAddress> cell_dependents_;
+    // Distinct ranges: the build's first, in ascending order, each with its
+    // run of `range_dependents_` (range_starts_ as cell_starts_); then those
+    // that later formulas added, in the order they came.
     std::vector<Range> ranges_;
-    std::vector<std::vector<CellAddress>> range_dependents_;
-    std::unordered_map<Range, std::uint32_t, RangeHash> range_ids_;
+    std::size_t built_ranges_ = 0;
+    std::vector<std::size_t> range_starts_;
+    std::vector<CellAddress> range_dependents_;
+    // References of formulas added after the build.
+    std::unordered_map<std::uint64_t, std::vector<CellAddress>> added_by_cell_;
+    std::unordered_map<std::uint32_t, std::vector<CellAddress>> added_by_range_;
+    std::unordered_map<Range, std::uint32_t, RangeHash> added_range_ids_;
+    // The reference scan's buffer, kept between formulas.
+    std::vector<ReferenceSpan> references_;
     // The ranges indexed for stabbing queries: ids sorted by first row, the
     // first rows, and a tree of the greatest last row over each stretch.
     std::vector<std::uint32_t> sorted_;
@@ -83,7 +128,6 @@ private:
     std::size_t tree_leaves_ = 0;
     // Ranges added since the index was built, looked at one by one.
     std::vector<std::uint32_t> unindexed_;
-    bool building_ = false;
     std::vector<CellAddress> volatile_cells_;
 };
 
