@@ -19,6 +19,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <fstream>
+#include <algorithm>
 #include <map>
 #include <string>
 #include <vector>
@@ -184,6 +185,40 @@ FreshRun fresh_run(Setup&& setup, Work&& work)
         waitpid(child, nullptr, 0);
     }
     return result;
+}
+
+// The counters every benchmark over a workload reports.
+inline void report_workload(benchmark::State& state, const SheetCells& cells, const FreshRun& fresh, bool matches)
+{
+    state.counters["cells"] = static_cast<double>(cells.size());
+    state.counters["fresh_ms"] = fresh.cpu_ms;
+    state.counters["peak_MiB"] = fresh.peak_growth_mib;
+    state.counters["values_match"] = matches ? 1 : 0;
+}
+
+// Registers `run(state, cells, workload)` as "<family>/<workload>" for every
+// workload, counting the CPU of every thread; a missing workload is skipped
+// with the message saying how to make it.
+template <typename Run>
+void register_workload_benchmarks(const char* family, Run run)
+{
+    for (const Workload& w : anchor_workloads) {
+        std::string name = std::string(family) + "/" + w.name;
+        std::replace(name.begin(), name.end(), '-', '_');
+        benchmark::RegisterBenchmark(name.c_str(),
+            [run, &w](benchmark::State& state) {
+                const SheetCells* cells = workload_cells(w);
+                if (cells == nullptr) {
+                    state.SkipWithError(missing_workloads);
+                    for (auto _ : state) {
+                    }
+                    return;
+                }
+                run(state, *cells, w);
+            })
+            ->MeasureProcessCPUTime()
+            ->Unit(benchmark::kMillisecond);
+    }
 }
 
 } // namespace zellix::bench

@@ -12,49 +12,26 @@
 
 #include "formula/evaluator.hpp"
 
-#include <algorithm>
-
 namespace zellix {
 namespace {
 
-void bench_evaluation(benchmark::State& state, const bench::Workload& w)
+void bench_evaluation(benchmark::State& state, const SheetCells& cells, const bench::Workload& w)
 {
-    const SheetCells* cells = bench::workload_cells(w);
-    if (cells == nullptr) {
-        state.SkipWithError(bench::missing_workloads);
-        for (auto _ : state) {
-        }
-        return;
-    }
     SheetValues values;
     for (auto _ : state) {
-        values = evaluate_sheet_values(*cells);
+        values = evaluate_sheet_values(cells);
         benchmark::DoNotOptimize(values);
     }
     const bool matches = bench::values_match(w, values);
     const bench::FreshRun fresh = bench::fresh_run([] { return 0; },
         [&](int) {
-            const SheetValues evaluated = evaluate_sheet_values(*cells);
+            const SheetValues evaluated = evaluate_sheet_values(cells);
             benchmark::DoNotOptimize(evaluated);
         });
-    state.counters["cells"] = static_cast<double>(cells->size());
-    state.counters["fresh_ms"] = fresh.cpu_ms;
-    state.counters["peak_MiB"] = fresh.peak_growth_mib;
-    state.counters["values_match"] = matches ? 1 : 0;
+    bench::report_workload(state, cells, fresh, matches);
 }
 
-void register_benchmarks()
-{
-    for (const bench::Workload& w : bench::anchor_workloads) {
-        std::string name = std::string("bench_evaluation/") + w.name;
-        std::replace(name.begin(), name.end(), '-', '_');
-        benchmark::RegisterBenchmark(name.c_str(), bench_evaluation, w)
-            ->MeasureProcessCPUTime()
-            ->Unit(benchmark::kMillisecond);
-    }
-}
-
-const bool registered = (register_benchmarks(), true);
+const bool registered = (bench::register_workload_benchmarks("bench_evaluation", bench_evaluation), true);
 
 } // namespace
 } // namespace zellix

@@ -12,21 +12,14 @@
 
 #include "recalc/sheet_recalc.hpp"
 
-#include <algorithm>
+#include <memory>
 
 namespace zellix {
 namespace {
 
-void bench_sheet_load(benchmark::State& state, const bench::Workload& w)
+void bench_sheet_load(benchmark::State& state, const SheetCells& cells, const bench::Workload& w)
 {
-    const SheetCells* cells = bench::workload_cells(w);
-    if (cells == nullptr) {
-        state.SkipWithError(bench::missing_workloads);
-        for (auto _ : state) {
-        }
-        return;
-    }
-    const auto contents = [&] { return SheetContents{"Sheet1", *cells, {}}; };
+    const auto contents = [&] { return SheetContents{"Sheet1", cells, {}}; };
     bool matches = true;
     for (auto _ : state) {
         state.PauseTiming();
@@ -44,24 +37,10 @@ void bench_sheet_load(benchmark::State& state, const bench::Workload& w)
         recalc.load(std::move(handed));
         benchmark::DoNotOptimize(recalc);
     });
-    state.counters["cells"] = static_cast<double>(cells->size());
-    state.counters["fresh_ms"] = fresh.cpu_ms;
-    state.counters["peak_MiB"] = fresh.peak_growth_mib;
-    state.counters["values_match"] = matches ? 1 : 0;
+    bench::report_workload(state, cells, fresh, matches);
 }
 
-void register_benchmarks()
-{
-    for (const bench::Workload& w : bench::anchor_workloads) {
-        std::string name = std::string("bench_sheet_load/") + w.name;
-        std::replace(name.begin(), name.end(), '-', '_');
-        benchmark::RegisterBenchmark(name.c_str(), bench_sheet_load, w)
-            ->MeasureProcessCPUTime()
-            ->Unit(benchmark::kMillisecond);
-    }
-}
-
-const bool registered = (register_benchmarks(), true);
+const bool registered = (bench::register_workload_benchmarks("bench_sheet_load", bench_sheet_load), true);
 
 } // namespace
 } // namespace zellix
