@@ -25,14 +25,13 @@
 
 #include <benchmark/benchmark.h>
 
+#include <time.h>
 #include <unistd.h>
 
-#include <chrono>
 #include <filesystem>
 #include <fstream>
 #include <memory>
 #include <string>
-#include <thread>
 
 namespace zellix {
 namespace {
@@ -61,15 +60,22 @@ std::unique_ptr<OpenWorkbook> open_workbook(const Cells& cells)
     return open;
 }
 
-// Runs the update until the job's result was taken.
+// Runs the update once the worker has ended, as the window's loop does
+// after its wait: the main thread sleeps while the worker reads, so the
+// process's CPU counts the reading once.
 void finish(OpenWorkbook& open)
 {
+    open.app->interchange.thread.join();
     while (open.app->interchange.receiver) {
         poll_interchange(*open.app, open.doc);
-        if (open.app->interchange.receiver) {
-            std::this_thread::yield();
-        }
     }
+}
+
+double thread_cpu_seconds()
+{
+    timespec now{};
+    ::clock_gettime(CLOCK_THREAD_CPUTIME_ID, &now);
+    return static_cast<double>(now.tv_sec) + static_cast<double>(now.tv_nsec) * 1e-9;
 }
 
 class Folder {
@@ -127,14 +133,15 @@ void BM_ImportAtTheCellLimit(benchmark::State& state)
     const Folder folder;
     const fs::path path = import_file(folder, format);
     std::uint64_t imported = 0;
-    // The worker's part alone (reading and parsing), for the counters.
+    // The worker's part alone (reading and parsing; CPU time), for the
+    // counters.
     double worker_seconds = 0;
     for (auto _ : state) {
         state.PauseTiming();
         auto open = open_workbook([](const auto&) {});
-        const auto worker_start = std::chrono::steady_clock::now();
+        const double worker_start = thread_cpu_seconds();
         (void)import_workbook(path, format);
-        worker_seconds += std::chrono::duration<double>(std::chrono::steady_clock::now() - worker_start).count();
+        worker_seconds += thread_cpu_seconds() - worker_start;
         state.ResumeTiming();
         if (start_interchange_job(*open->app, open->doc, InterchangeDirection::Import, format, path, std::nullopt)) {
             state.SkipWithError("the import did not start");
