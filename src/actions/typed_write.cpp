@@ -33,7 +33,7 @@ CellEdit typed_cell_write(WriteOrigin origin, std::string_view text, std::uint32
     case WriteOrigin::Import:
         break;
     }
-    const NumberFormat inferred = parse_cell_input(text, currency).format;
+    const NumberFormat inferred = input_format(text, currency);
     std::optional<NumberFormat> format;
     if (inferred != NumberFormat::general()) {
         format = inferred;

@@ -160,6 +160,9 @@ struct SheetSlot {
     std::optional<SheetSnapshot> snapshot;
     // Cells of the active sheet to read again (the active sheet only).
     std::vector<CellAddress> changed_cells;
+    // The active sheet's contents when it was read again here, for its
+    // evaluation.
+    std::optional<SheetContents> contents;
     // Its snapshot (and for the active sheet, its evaluation) was kept.
     bool kept = false;
     bool annotations_changed = false;
@@ -235,10 +238,13 @@ void read_workbook(ZellixApp& app, automerge::Transaction& tx, const std::option
                 continue;
             }
         }
-        slot.objects = index_sheet_objects(doc, map, app.view.object_actors);
+        IndexedSheet indexed = index_sheet(doc, map, app.view.object_actors, currency);
+        slot.objects = std::move(indexed.objects);
         if (map && i != app.view.active_sheet) {
+            slot.snapshot = sheet_snapshot_of(doc, *map, std::move(indexed.contents));
+        } else if (map) {
             // The active sheet's snapshot comes from its evaluation.
-            slot.snapshot = sheet_snapshot(doc, i, currency);
+            slot.contents = std::move(indexed.contents);
         }
     }
 }
@@ -327,7 +333,9 @@ std::optional<RecalcChanges> refresh_active_sheet(ZellixApp& app, automerge::Tra
         recalc_changes = app.view.active_recalc.update(contents);
         annotations = active_slot->annotations_changed || unknown_objects;
     } else {
-        app.view.active_recalc.load(doc_read_sheet(tx, app.view.active_sheet, currency));
+        app.view.active_recalc.load(active_slot != nullptr && active_slot->contents
+                                        ? std::move(*active_slot->contents)
+                                        : doc_read_sheet(tx, app.view.active_sheet, currency));
         app.view.recalc_sheet_map = active_map;
     }
     if (annotations) {

@@ -327,7 +327,41 @@ bool commas_group_thousands(std::string_view t) noexcept
     return is_grouped_amount(whole, ',', '.');
 }
 
+// At most one minus sign, then ASCII digits (at least one) with at most
+// one point: every reading before the plain number's passes over it, and
+// no more than 300 characters keep it finite. Such a number reads with
+// the general format.
+bool is_plain_decimal(std::string_view t) noexcept
+{
+    if (!t.empty() && t.front() == '-') {
+        t.remove_prefix(1);
+    }
+    if (t.empty() || t.size() > 300) {
+        return false;
+    }
+    bool digit = false;
+    bool point = false;
+    for (const char c : t) {
+        if (is_ascii_digit(c)) {
+            digit = true;
+        } else if (c == '.' && !point) {
+            point = true;
+        } else {
+            return false;
+        }
+    }
+    return digit;
+}
+
 } // namespace
+
+NumberFormat input_format(std::string_view text, Currency default_currency)
+{
+    if (is_plain_decimal(text)) {
+        return NumberFormat::general();
+    }
+    return parse_cell_input(text, default_currency).format;
+}
 
 std::string strip_commas(std::string_view text)
 {

@@ -28,6 +28,10 @@ struct ParsedInput {
 // its month's length is no date.
 ParsedInput parse_cell_input(std::string_view text, Currency default_currency);
 
+// The format parse_cell_input gives a text, without making its raw text;
+// a plain decimal ("-12.5", "007") answers at once.
+NumberFormat input_format(std::string_view text, Currency default_currency);
+
 // Reads a number as typed: white space around it, "(5)" for -5 and commas
 // grouping the whole part in threes ("1,234", "12,345,678.5") are allowed,
 // any other comma is not ("2,5", "1,2,3"); the rest must be a plain decimal with at least one

@@ -130,7 +130,8 @@ struct CellCollector {
 
 } // namespace
 
-SheetContents read_sheet_contents(const automerge::Document& doc, const ObjId& sheet, std::uint8_t default_currency)
+SheetContents read_sheet_contents(const automerge::Document& doc, const ObjId& sheet, std::uint8_t default_currency,
+                                  automerge::FunctionRef<void(CellAddress cell, const ObjId& map)> cell_map)
 {
     SheetContents contents;
     contents.name = doc_get_text(doc, sheet, doc_keys::name).value_or(std::string());
@@ -142,11 +143,12 @@ SheetContents read_sheet_contents(const automerge::Document& doc, const ObjId& s
     collector.default_currency = default_currency;
     // Values are read in place, and each cell map is visited through the
     // value that holds it, without looking it up by id.
-    doc.visit_entries(*cells, [&doc, &collector](std::string_view key, const automerge::ValueView& value) {
+    doc.visit_entries(*cells, [&](std::string_view key, const automerge::ValueView& value) {
         const auto address = parse_cell_key(key);
         if (!address || value.object_type() != ObjType::map) {
             return;
         }
+        cell_map(*address, value.id());
         collector.address = *address;
         doc.visit_entries(value, [&collector](std::string_view name, const automerge::ValueView& field_value) {
             collector.field(name, field_value);
@@ -155,6 +157,11 @@ SheetContents read_sheet_contents(const automerge::Document& doc, const ObjId& s
     contents.raw = collector.sorted_raw();
     contents.formats = SheetFormats::from_entries(std::move(collector.formats));
     return contents;
+}
+
+SheetContents read_sheet_contents(const automerge::Document& doc, const ObjId& sheet, std::uint8_t default_currency)
+{
+    return read_sheet_contents(doc, sheet, default_currency, [](CellAddress, const ObjId&) {});
 }
 
 SheetContents doc_read_sheet(automerge::Transaction& tx, std::uint64_t index, std::uint8_t default_currency)

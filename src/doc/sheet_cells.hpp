@@ -49,6 +49,12 @@ SheetContents doc_read_sheet(automerge::Transaction& tx, std::uint64_t index, st
 SheetContents read_sheet_contents(const automerge::Document& doc, const automerge::ObjId& sheet,
                                   std::uint8_t default_currency);
 
+// The same, telling `cell_map` the cell and object id of every cell map it
+// reads, in the same walk.
+SheetContents read_sheet_contents(const automerge::Document& doc, const automerge::ObjId& sheet,
+                                  std::uint8_t default_currency,
+                                  automerge::FunctionRef<void(CellAddress cell, const automerge::ObjId& map)> cell_map);
+
 // The cell's "raw" when it is text. Creates the sheet's "cells".
 std::optional<std::string> doc_cell_raw(automerge::Transaction& tx, std::uint64_t index, std::uint32_t col,
                                         std::uint32_t row);

@@ -14,7 +14,11 @@ std::optional<SheetSnapshot> sheet_snapshot(const automerge::Document& doc, std:
     if (!sheet) {
         return std::nullopt;
     }
-    SheetContents contents = read_sheet_contents(doc, *sheet, default_currency);
+    return sheet_snapshot_of(doc, *sheet, read_sheet_contents(doc, *sheet, default_currency));
+}
+
+SheetSnapshot sheet_snapshot_of(const automerge::Document& doc, const automerge::ObjId& sheet, SheetContents contents)
+{
     const SheetValues values = evaluate_sheet_values(contents.raw);
 
     std::vector<CellFormatEntry> explicit_formats;
@@ -27,7 +31,7 @@ std::optional<SheetSnapshot> sheet_snapshot(const automerge::Document& doc, std:
 
     // The values are keyed by exactly the cells they were computed from.
     const bool same_cells = values.size() == contents.raw.size();
-    SheetSnapshot snapshot{doc_sheet_identity(doc, *sheet), std::move(contents.name), {}};
+    SheetSnapshot snapshot{doc_sheet_identity(doc, sheet), std::move(contents.name), {}};
     snapshot.cells.reserve(contents.raw.size());
     for (std::size_t i = 0; i < contents.raw.size(); ++i) {
         const CellAddress cell = contents.raw.key_at(i);

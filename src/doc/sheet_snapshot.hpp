@@ -4,6 +4,7 @@
 
 #include "automerge/document.hpp"
 #include "cell_text/result_format.hpp"
+#include "doc/sheet_cells.hpp"
 #include "formula/cell_map.hpp"
 
 #include <algorithm>
@@ -27,6 +28,10 @@ struct SheetSnapshot {
 // position holds no sheet. Never changes the document.
 std::optional<SheetSnapshot> sheet_snapshot(const automerge::Document& doc, std::uint64_t index,
                                             std::uint8_t default_currency);
+
+// The same for the sheet map `sheet` whose contents were read already.
+SheetSnapshot sheet_snapshot_of(const automerge::Document& doc, const automerge::ObjId& sheet,
+                                SheetContents contents);
 
 // The snapshot of the next position in [next, end) that gives one; `next`
 // moves past every position used. None when the positions run out.

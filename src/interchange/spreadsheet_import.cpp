@@ -160,9 +160,13 @@ TableCell imported_value_text(const sr::Cell& cell)
 ImportedSheet build_imported_sheet(std::string name, std::vector<CellEdit> cells, std::uint64_t& imported_cells)
 {
     const bool blank = text::trim_white_space(name).empty();
-    std::stable_sort(cells.begin(), cells.end(), [](const CellEdit& a, const CellEdit& b) {
+    const auto row_major = [](const CellEdit& a, const CellEdit& b) {
         return a.row != b.row ? a.row < b.row : a.col < b.col;
-    });
+    };
+    // A table's cells come in order already.
+    if (!std::is_sorted(cells.begin(), cells.end(), row_major)) {
+        std::stable_sort(cells.begin(), cells.end(), row_major);
+    }
     ImportedSheet sheet;
     sheet.name = blank ? std::string("Imported") : std::move(name);
     sheet.cells.reserve(cells.size());

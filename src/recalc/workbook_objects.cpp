@@ -45,28 +45,24 @@ std::optional<CellAddress> SheetObjects::cell_of(const ObjectKey& key) const
     return std::nullopt;
 }
 
-SheetObjects index_sheet_objects(const automerge::Document& doc, const std::optional<ObjId>& sheet, ActorTable& actors)
+IndexedSheet index_sheet(const automerge::Document& doc, const std::optional<ObjId>& sheet, ActorTable& actors,
+                         std::uint8_t default_currency)
 {
-    SheetObjects objects;
+    IndexedSheet indexed;
+    SheetObjects& objects = indexed.objects;
     objects.sheet_map = sheet;
     if (!sheet) {
-        return objects;
+        return indexed;
     }
     objects.cells_map = doc_get_object(doc, *sheet, doc_keys::cells, ObjType::map);
-    if (!objects.cells_map) {
-        return objects;
-    }
     // The maps the sheet reader reads: the winning value of every canonical
     // cell key, when it is a map.
-    doc.visit_entries(*objects.cells_map, [&](std::string_view key, const automerge::ValueView& value) {
-        const auto cell = parse_cell_key(key);
-        if (cell && value.object_type() == ObjType::map) {
-            objects.cell_maps.emplace_back(actors.key(value.id()), *cell);
-        }
+    indexed.contents = read_sheet_contents(doc, *sheet, default_currency, [&](CellAddress cell, const ObjId& map) {
+        objects.cell_maps.emplace_back(actors.key(map), cell);
     });
     std::sort(objects.cell_maps.begin(), objects.cell_maps.end(),
               [](const auto& a, const auto& b) { return a.first < b.first; });
-    return objects;
+    return indexed;
 }
 
 namespace {

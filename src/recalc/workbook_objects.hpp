@@ -6,6 +6,7 @@
 
 #include "automerge/changes_since.hpp"
 #include "automerge/document.hpp"
+#include "doc/sheet_cells.hpp"
 #include "formula/cell_map.hpp"
 
 #include <cstdint>
@@ -59,9 +60,17 @@ struct SheetObjects {
     std::optional<CellAddress> cell_of(const ObjectKey& key) const;
 };
 
-// The objects of the sheet map `sheet` (none: the position holds no map).
-SheetObjects index_sheet_objects(const automerge::Document& doc, const std::optional<automerge::ObjId>& sheet,
-                                 ActorTable& actors);
+// A sheet's objects with its contents.
+struct IndexedSheet {
+    SheetObjects objects;
+    SheetContents contents;
+};
+
+// The objects of the sheet map `sheet` (none: the position holds no map)
+// and its contents as read_sheet_contents reads them, in one walk over its
+// cells.
+IndexedSheet index_sheet(const automerge::Document& doc, const std::optional<automerge::ObjId>& sheet,
+                         ActorTable& actors, std::uint8_t default_currency);
 
 // What to read again of one sheet.
 struct SheetChanges {

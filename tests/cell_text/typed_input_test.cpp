@@ -247,6 +247,21 @@ TEST(TypedInput, Numbers)
     });
 }
 
+// The format alone, as the import asks for it, is the one the whole reading
+// gives, on both sides of the plain decimals it answers at once.
+TEST(TypedInput, FormatAloneMatchesTheWholeReading)
+{
+    const std::string long_digits(300, '9');
+    for (const std::string& typed : std::vector<std::string>{"0", "007", "-12.5", ".5", "5.", "-.5", "1234.5", "-", ".", "-.", "1.2.3", "--5", "5-", " 5", "5 ", "+5",
+          "1,234", "12%", "$5", "5€", "2023-01-05", "1/2/2023", "12:30", "1e5", "TRUE", "=1", "'5", "item 5",
+          long_digits, std::string(400, '9'), "1" + long_digits, "0." + long_digits, "-" + long_digits}) {
+        SCOPED_TRACE("typed '" + typed + "'");
+        for (const Currency currency : {Currency::USD, Currency::EUR}) {
+            EXPECT_EQ(input_format(typed, currency), parse_cell_input(typed, currency).format);
+        }
+    }
+}
+
 // The words the number grammar reads as infinity and not-a-number have no
 // digits: typed, they stay text, alone or with a sign, parentheses, a
 // percent sign or a currency.
