@@ -11,7 +11,7 @@ HandlerResult Handler::operator()(const params::ActionArgs& args) const
         return action::ActionError::Encode{"the action has no handler"};
     }
     try {
-        return (*function_)(args);
+        return function_->call(args);
     } catch (const std::exception& error) {
         return action::ActionError::Encode{error.what()};
     }

@@ -3,6 +3,7 @@
 #include <concepts>
 #include <functional>
 #include <memory>
+#include <type_traits>
 #include <utility>
 
 #include "varo_actions/encoded_action.hpp"
@@ -24,7 +25,7 @@ public:
         requires(!std::same_as<std::decay_t<F>, Handler>
                  && std::is_invocable_r_v<HandlerResult, const std::decay_t<F>&, const params::ActionArgs&>)
     Handler(F&& function)
-        : function_(std::make_shared<const Function>(std::forward<F>(function)))
+        : function_(std::make_shared<const Holder<std::decay_t<F>>>(std::forward<F>(function)))
     {
     }
 
@@ -38,7 +39,20 @@ public:
     bool shares_function_with(const Handler& other) const noexcept { return function_ == other.function_; }
 
 private:
-    using Function = std::function<HandlerResult(const params::ActionArgs&)>;
+    // The function object, held in the same allocation as its count.
+    struct Function {
+        virtual ~Function() = default;
+        virtual HandlerResult call(const params::ActionArgs& args) const = 0;
+    };
+    template <typename F>
+    struct Holder final : Function {
+        template <typename G>
+        explicit Holder(G&& given) : function(std::forward<G>(given))
+        {
+        }
+        HandlerResult call(const params::ActionArgs& args) const override { return function(args); }
+        F function;
+    };
     std::shared_ptr<const Function> function_;
 };
 

@@ -118,21 +118,21 @@ ActionSpec fixed_action_spec_fallible(std::string verb, std::string label, Encod
     return ActionSpec::action(std::move(verb), std::move(label), fixed_action_handler(std::move(encoded)));
 }
 
-ActionSpec spec_for_action(std::string verb, std::string label, const ZellixAction& action)
+ActionSpec spec_for_action(std::string verb, std::string label, ZellixAction action)
 {
-    varo_actions::Result<ActionSpec> spec = fixed_action_spec(std::move(verb), std::move(label), action);
-    if (!spec.ok()) {
-        end_process("ZellixAction is serializable");
-    }
-    return std::move(spec).value();
+    return ActionSpec::action(std::move(verb), std::move(label),
+                              Handler([action = std::move(action)](const ActionArgs&) -> HandlerResult {
+                                  return encode_action(zellix_action_kind, action);
+                              }));
 }
 
-ActionSpec delete_action_spec(std::string verb, std::string label, const ZellixAction& action)
+ActionSpec delete_action_spec(std::string verb, std::string label, ZellixAction action)
 {
-    varo_actions::Result<EncodedAction> encoded = encode_action(zellix_action_kind, action);
     const bool destructive = verb == "delete";
-    ActionSpec spec = fixed_action_spec_fallible(
-        std::move(verb), std::move(label), encoded.ok() ? std::move(encoded).value() : placeholder_encoded_action());
+    ActionSpec spec = ActionSpec::action(std::move(verb), std::move(label),
+                                         Handler([action = std::move(action)](const ActionArgs&) -> HandlerResult {
+                                             return encode_zellix_action(action);
+                                         }));
     if (destructive) {
         spec.destructive();
     }
@@ -140,14 +140,12 @@ ActionSpec delete_action_spec(std::string verb, std::string label, const ZellixA
 }
 
 ActionSpec operation_action_spec(std::string verb, std::string label, std::uint8_t operation_kind,
-                                 const ZellixOperation& operation)
+                                 ZellixOperation operation)
 {
-    varo_actions::Result<ActionSpec> spec =
-        fixed_operation_spec(std::move(verb), std::move(label), operation_kind, operation);
-    if (!spec.ok()) {
-        end_process("ZellixOperation is always serializable");
-    }
-    return std::move(spec).value();
+    return ActionSpec::operation(std::move(verb), std::move(label), operation_type(operation_kind),
+                                 Handler([operation = std::move(operation)](const ActionArgs&) -> HandlerResult {
+                                     return encode_operation(zellix_operation_kind, operation);
+                                 }));
 }
 
 // ---------------------------------------------------------------- file operations
@@ -308,13 +306,8 @@ ActionSpec go_to_cell_spec()
 
 ActionSpec toggle_formula_view_spec(bool formula_view)
 {
-    varo_actions::Result<ActionSpec> spec =
-        fixed_operation_spec("toggle-formula-view", formula_view ? "Hide formulas" : "Show formulas",
-                             operation_kinds::other, ZellixOperation::ToggleFormulaView{});
-    if (!spec.ok()) {
-        end_process("ZellixOperation is serializable");
-    }
-    return std::move(spec).value();
+    return operation_action_spec("toggle-formula-view", formula_view ? "Hide formulas" : "Show formulas",
+                                 operation_kinds::other, ZellixOperation::ToggleFormulaView{});
 }
 
 std::string chart_prompt_value(std::string_view title, std::string_view kind_name, std::uint32_t c0,

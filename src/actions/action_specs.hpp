@@ -47,15 +47,18 @@ varo_actions::Result<ActionSpec> fixed_operation_spec(std::string verb, std::str
 // An action spec around an encoding already made.
 ActionSpec fixed_action_spec_fallible(std::string verb, std::string label, EncodedAction encoded);
 
-// A fixed action spec; an action that cannot be encoded ends the process.
-ActionSpec spec_for_action(std::string verb, std::string label, const ZellixAction& action);
-// A fixed action spec that carries the placeholder encoding (refused when
-// decoded) if the action cannot be encoded; destructive exactly when the
-// verb is "delete".
-ActionSpec delete_action_spec(std::string verb, std::string label, const ZellixAction& action);
-// A fixed operation spec; an operation that cannot be encoded ends the process.
+// Specs that keep the value and encode it each time they run (listing a
+// spec encodes nothing); they give the same encoding whatever the
+// arguments.
+
+// An action that cannot be encoded (memory ran out) gives the Encode error.
+ActionSpec spec_for_action(std::string verb, std::string label, ZellixAction action);
+// An action that cannot be encoded gives the placeholder encoding (refused
+// when decoded); destructive exactly when the verb is "delete".
+ActionSpec delete_action_spec(std::string verb, std::string label, ZellixAction action);
+// An operation that cannot be encoded gives the Encode error.
 ActionSpec operation_action_spec(std::string verb, std::string label, std::uint8_t operation_kind,
-                                 const ZellixOperation& operation);
+                                 ZellixOperation operation);
 
 // ---------------------------------------------------------------- file operations
 

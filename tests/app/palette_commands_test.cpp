@@ -5,7 +5,10 @@
 
 #include "actions/fresh_uuid.hpp"
 #include "actions/action_builders.hpp"
+#include "base/a1.hpp"
 #include "app/entry.hpp"
+#include "app/resource_listing.hpp"
+#include "app/sheet_selection.hpp"
 #include "app_test_support.hpp"
 #include "doc/charts.hpp"
 #include "doc/comments.hpp"
@@ -99,6 +102,71 @@ TEST(CommandPalette, ListsGoToCellFirstWithTheActiveCellAndNeverItself)
     open_command_palette(w.app, w.doc);
     EXPECT_FALSE(w.entry(w.chart_id(), "edit"));
     EXPECT_EQ(w.app.palette.entries()[0].argument->value, "A1");
+}
+
+// What the palette lists, made the long way: the whole resource tree
+// flattened, every go-to-cell first with the active cell filled in, then
+// the rest in the tree's order, without the action that opens the palette.
+std::vector<CommandEntry> entries_from_tree(const ZellixApp& app, const automerge::Document& doc)
+{
+    const SelectionRange& selection = app.grid.current_range;
+    const std::vector<varo_actions::resource::FlatAction> actions =
+        varo_actions::resource::flatten(collect_resources(app, doc));
+    std::vector<CommandEntry> entries;
+    for (const bool go_to_cell : {true, false}) {
+        for (const varo_actions::resource::FlatAction& action : actions) {
+            if ((action.verb == "go-to-cell") != go_to_cell || action.verb == "commands") {
+                continue;
+            }
+            CommandEntry entry = CommandEntry::from_flat_action(action);
+            if (go_to_cell) {
+                entry = command_entry_with_argument_value(std::move(entry),
+                                                          format_a1(selection.active_col, selection.active_row));
+            }
+            entries.push_back(std::move(entry));
+        }
+    }
+    return entries;
+}
+
+TEST(CommandPalette, ListsExactlyTheResourceTreesActionsInItsOrder)
+{
+    // Several sheets with charts and threads (resolved and open, with
+    // replies), stored out of id order, and a sheet without any; the active
+    // sheet, which carries the range, in the middle; a selection with an
+    // AutoSum run above it.
+    ZellixApp app;
+    automerge::Document doc;
+    edit(doc, [&](automerge::Transaction& tx) {
+        for (std::uint64_t s = 0; s < 5; ++s) {
+            written(doc_add_sheet(tx, "Sheet " + std::to_string(s), fresh_uuid()));
+        }
+        written(set_cell_by_a1(tx, 2, "C1", "4"));
+        written(set_cell_by_a1(tx, 2, "C2", "=C1*2"));
+        for (std::uint32_t n = 0; n < 12; ++n) {
+            const ChartKind kind = n % 2 ? ChartKind::Line : ChartKind::Column;
+            written(doc_put_chart(tx, n % 4, Chart{fresh_uuid(), "Chart " + std::to_string(n), kind, n, 0, n + 2, 3}));
+            const std::vector<CommentReply> replies{{fresh_uuid(), "Bo", "Yes"}};
+            written(doc_put_comment(tx, (n + 1) % 4,
+                                    CommentThread{fresh_uuid(), "Ann", "Note", n, n, n, n + 1, n % 3 == 0,
+                                                  n % 2 ? replies : std::vector<CommentReply>{}}));
+        }
+    });
+    app.persistence.workbook_open = true;
+    refresh_after_change(app, doc);
+    ASSERT_TRUE(select_sheet(app, doc, 2));
+    select_range(app.grid, 2, 2, 3, 2);
+
+    open_command_palette(app, doc);
+    const std::vector<CommandEntry> expected = entries_from_tree(app, doc);
+    // Three actions per chart and five per thread, besides the rest.
+    EXPECT_GT(expected.size(), 12u * 3 + 12u * 5);
+    EXPECT_EQ(app.palette.entries(), expected);
+
+    // Opened again on another sheet, in place of the old entries.
+    ASSERT_TRUE(select_sheet(app, doc, 4));
+    open_command_palette(app, doc);
+    EXPECT_EQ(app.palette.entries(), entries_from_tree(app, doc));
 }
 
 TEST(CommandPalette, OpeningClosesTheOtherPopUpsWithoutCommitting)
