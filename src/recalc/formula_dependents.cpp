@@ -1,4 +1,5 @@
 #include "recalc/formula_dependents.hpp"
+#include "recalc/formula_words.hpp"
 
 #include "cell_text/formula_references.hpp"
 
@@ -14,27 +15,6 @@ namespace {
 constexpr std::size_t most_unindexed = 256;
 
 bool is_formula(std::string_view raw) { return !raw.empty() && raw.front() == '='; }
-
-bool contains_word(std::string_view text, std::string_view upper_word)
-{
-    if (text.size() < upper_word.size()) {
-        return false;
-    }
-    for (std::size_t at = 0; at + upper_word.size() <= text.size(); ++at) {
-        bool same = true;
-        for (std::size_t i = 0; i < upper_word.size() && same; ++i) {
-            char c = text[at + i];
-            if (c >= 'a' && c <= 'z') {
-                c = static_cast<char>(c - 'a' + 'A');
-            }
-            same = c == upper_word[i];
-        }
-        if (same) {
-            return true;
-        }
-    }
-    return false;
-}
 
 } // namespace
 
@@ -81,7 +61,7 @@ void FormulaDependents::scan_formula(CellAddress cell, std::string_view body, st
             ranges.push_back({{reference.c0, reference.r0, reference.c1, reference.r1}, cell});
         }
     }
-    if (contains_word(body, "TODAY") || contains_word(body, "NOW")) {
+    if (contains_word_ignoring_case(body, "TODAY") || contains_word_ignoring_case(body, "NOW")) {
         volatile_cells_.push_back(cell);
     }
 }

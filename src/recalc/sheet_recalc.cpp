@@ -1,4 +1,5 @@
 #include "recalc/sheet_recalc.hpp"
+#include "recalc/formula_words.hpp"
 
 #include "cell_text/result_format.hpp"
 #include "formula/evaluator.hpp"
@@ -28,14 +29,8 @@ bool is_cycle(const CellValue& value) { return value.is_error() && value.as_erro
 // its own (a date or a time), so other formulas need no parsing.
 bool may_imply_format_alone(std::string_view formula)
 {
-    std::string upper(formula);
-    for (char& c : upper) {
-        if (c >= 'a' && c <= 'z') {
-            c = static_cast<char>(c - 'a' + 'A');
-        }
-    }
-    return upper.find("DATE") != std::string::npos || upper.find("TIME") != std::string::npos
-        || upper.find("TODAY") != std::string::npos || upper.find("NOW") != std::string::npos;
+    return contains_word_ignoring_case(formula, "DATE") || contains_word_ignoring_case(formula, "TIME")
+        || contains_word_ignoring_case(formula, "TODAY") || contains_word_ignoring_case(formula, "NOW");
 }
 
 // The dirty cells an update may evaluate one by one; past this share of the
