@@ -44,14 +44,19 @@ constexpr std::uint64_t most_ops_followed = std::uint64_t{1} << 20;
 // Following changes costs about what decoding their ops does, reading the
 // sheets again about what their cells do: changes of many more ops than the
 // cached sheets hold cells (an import into a small workbook) are not
-// followed op by op.
+// followed op by op. The active sheet is read whole anyway once a quarter of
+// its cells changed (see worth_reading_whole), so changes of more ops than
+// that are followed only for the other sheets' sake: a row inserted at the
+// top of a workbook of one large sheet is not decoded to be thrown away.
 std::uint64_t ops_worth_following(const ZellixApp& app)
 {
     std::uint64_t cells = 0;
     for (const SheetSnapshot& snapshot : app.view.sheet_snapshots) {
         cells += snapshot.cells.size();
     }
-    return std::min(most_ops_followed, std::max<std::uint64_t>(std::uint64_t{1} << 14, 4 * cells));
+    const std::uint64_t active = app.view.active_recalc.raw()->size();
+    const std::uint64_t others = cells - std::min(cells, active);
+    return std::min(most_ops_followed, std::max<std::uint64_t>(std::uint64_t{1} << 14, 4 * others + active / 4));
 }
 
 CellContent read_cell_content(const automerge::Document& doc, const std::optional<ObjId>& cells_map, CellAddress cell,
