@@ -162,6 +162,11 @@ Value ValueView::value() const
     return ops_->value_of(*slot_, *op_);
 }
 
+bool ValueView::only_value() const
+{
+    return std::count_if(slot_->begin(), slot_->end(), [](const Op& op) { return op.visible(); }) == 1;
+}
+
 void Document::visit_entries(const ObjId& map, FunctionRef<void(std::string_view, const ValueView&)> visit) const
 {
     const Object* o = find_object(*state_, map);

@@ -67,6 +67,9 @@ public:
     OpId id() const;
     // The value as `get` returns it.
     Value value() const;
+    // Whether the key holds no other current value (no conflict), as
+    // `get_all` giving one value tells.
+    bool only_value() const;
 
 private:
     friend class Document;

@@ -20,6 +20,7 @@ struct CellEntry {
     NumberFormat format = NumberFormat::general(); // "fmt" as the sheet reader reads it
     bool has_fmt = false;                          // "fmt" holds a value of any kind
     bool has_other_keys = false;                   // a key other than "raw" and "fmt"
+    bool only_value = true;                        // the cell map is its key's only value
 
     // The cell shows content to the sheet reader: a raw text or a format
     // other than general.

@@ -56,11 +56,6 @@ struct Arrival {
     const CellEntry* from = nullptr;
 };
 
-bool key_holds_one_value(const automerge::Document& doc, const automerge::ObjId& cells, CellAddress cell)
-{
-    return doc.get_all(cells, cell_key(cell.col, cell.row)).size() == 1;
-}
-
 automerge::ObjId new_cell_map(automerge::Transaction& tx, const automerge::ObjId& cells, CellAddress cell)
 {
     return doc_put_object_expect(tx, cells, cell_key(cell.col, cell.row), automerge::ObjType::map);
@@ -140,7 +135,8 @@ automerge::Status settle_key(automerge::Transaction& tx, const automerge::ObjId&
         }
         return put_format(tx, held->map, final_format);
     }
-    if (!held->has_other_keys && key_holds_one_value(tx.document(), cells, key)) {
+    // Each key is settled once, so what the read found at it still holds.
+    if (!held->has_other_keys && held->only_value) {
         if (raw) {
             return put_format_and_raw(tx, held->map, final_format, raw);
         }

@@ -34,6 +34,7 @@ std::vector<Seen> viewed(const Document& doc, const ObjId& map)
     doc.visit_entries(map, [&](std::string_view key, const ValueView& v) {
         const Value value = v.value();
         out.push_back({std::string(key), value, v.id()});
+        EXPECT_EQ(v.only_value(), doc.get_all(map, key).size() == 1) << key;
         EXPECT_EQ(v.is_object(), value.is_object());
         EXPECT_EQ(v.str().has_value(), value.str() != nullptr);
         if (v.str()) {
@@ -55,7 +56,8 @@ std::vector<Seen> viewed(const Document& doc, const ObjId& map)
 }
 
 // Small maps and large ones (read ahead) alike: objects, text, numbers,
-// counters with increments, conflicts, deleted and overwritten keys.
+// counters with increments, conflicts, deleted and overwritten keys; a key
+// holds its only value unless peers wrote it at once.
 TEST(ValueView, VisitsWhatTheCopyingReadsSee)
 {
     Document a(actor('a'));
