@@ -16,10 +16,54 @@ using detail::Object;
 using detail::Op;
 using detail::OpList;
 
+namespace {
+
+// The ops of a transaction in blocks that never move: a large transaction
+// (a row inserted above 100,000 cells writes some 230,000 ops) does not copy
+// all its ops again each time they outgrow their storage. The first block
+// grows as a vector does, so that small transactions stay small.
+class PendingOps {
+public:
+    std::size_t size() const { return size_; }
+    bool empty() const { return size_ == 0; }
+    const ChangeOp& operator[](std::size_t i) const { return blocks_[i / block_size][i % block_size]; }
+
+    // Makes room for one more op, so that the push_back that follows
+    // allocates nothing (and so cannot fail).
+    void reserve_one()
+    {
+        if (!blocks_.empty() && blocks_.back().size() < blocks_.back().capacity()) {
+            return;
+        }
+        if (blocks_.size() == 1 && blocks_.front().size() < block_size) {
+            blocks_.front().reserve(std::min(block_size, blocks_.front().size() * 2));
+            return;
+        }
+        if (blocks_.size() == blocks_.capacity()) {
+            blocks_.reserve(blocks_.size() * 2 + 4);
+        }
+        std::vector<ChangeOp> block;
+        block.reserve(blocks_.empty() ? 8 : block_size);
+        blocks_.push_back(std::move(block));
+    }
+    void push_back(ChangeOp&& op)
+    {
+        blocks_.back().push_back(std::move(op));
+        ++size_;
+    }
+
+private:
+    static constexpr std::size_t block_size = 256;
+    std::vector<std::vector<ChangeOp>> blocks_;
+    std::size_t size_ = 0;
+};
+
+} // namespace
+
 struct Transaction::Pending {
     std::uint32_t actor = 0; // index of the document's actor
     std::uint64_t start_op = 0;
-    std::vector<ChangeOp> ops;
+    PendingOps ops;
 };
 
 Result<Transaction> Document::transaction()
@@ -147,9 +191,7 @@ Status Transaction::apply_local(ChangeOp op, Id* made)
     }
     // Room first: once the op is applied, nothing may fail before it is
     // pending (a rollback takes back the pending ops).
-    if (p.ops.size() == p.ops.capacity()) {
-        p.ops.reserve(p.ops.size() * 2 + 8);
-    }
+    p.ops.reserve_one();
     if (auto st = s.ops.apply(op, id); !st) {
         return st;
     }
@@ -426,7 +468,8 @@ ChangeHash Transaction::record_change(const CommitOptions& options)
             others.push_back(id.actor);
         }
     };
-    for (const auto& op : pending.ops) {
+    for (std::size_t i = 0; i < pending.ops.size(); ++i) {
+        const ChangeOp& op = pending.ops[i];
         note(op.obj);
         if (op.key.kind == Key::Kind::elem) {
             note(op.key.elem);
