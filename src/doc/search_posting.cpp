@@ -65,7 +65,7 @@ void post_search_snapshots(const SearchCatalogHandles& handles, const std::vecto
             }
             if (!origin->changed->empty()) {
                 patch_snapshot_cells(sheet.cells, *origin->changed, EntriesInOrder(now.cells),
-                                     [&] { return now.cells; });
+                                     [&](std::vector<CellDisplayEntry>& cells) { cells = now.cells; });
                 mark(posted, now.sheet_id);
             }
             posted.sheets.push_back(std::move(sheet));

@@ -192,21 +192,6 @@ void FormulaDependents::index_ranges()
     }
 }
 
-std::size_t FormulaDependents::dependent_count(CellAddress cell) const
-{
-    std::size_t count = built_cell_dependents(cell_key(cell)).size();
-    if (const auto found = added_by_cell_.find(cell_key(cell)); found != added_by_cell_.end()) {
-        count += found->second.size();
-    }
-    ranges_containing(cell, [&](std::uint32_t range) {
-        count += built_range_dependents(range).size();
-        if (const auto found = added_by_range_.find(range); found != added_by_range_.end()) {
-            count += found->second.size();
-        }
-    });
-    return count;
-}
-
 void FormulaDependents::collect_ranges_containing(CellAddress cell, std::vector<std::uint32_t>& out) const
 {
     const auto holds = [&](std::uint32_t id) {

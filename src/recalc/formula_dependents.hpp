@@ -51,8 +51,52 @@ public:
         });
     }
 
-    // How many formulas reference `cell` directly (counted with repeats).
-    std::size_t dependent_count(CellAddress cell) const;
+    // The same, unless more than `most` formulas reference `cell` (counted
+    // with repeats): then it visits none and gives false. One lookup serves
+    // both the count and the visit.
+    template <typename Visit>
+    bool for_each_dependent_within(CellAddress cell, std::size_t most, Visit&& visit) const
+    {
+        const std::uint64_t key = cell_key(cell);
+        const std::span<const CellAddress> built = built_cell_dependents(key);
+        const std::vector<CellAddress>* added = nullptr;
+        if (!added_by_cell_.empty()) {
+            if (const auto found = added_by_cell_.find(key); found != added_by_cell_.end()) {
+                added = &found->second;
+            }
+        }
+        std::vector<std::uint32_t> ranges;
+        collect_ranges_containing(cell, ranges);
+        std::size_t count = built.size() + (added != nullptr ? added->size() : 0);
+        for (const std::uint32_t range : ranges) {
+            count += built_range_dependents(range).size();
+            if (const auto found = added_by_range_.find(range); found != added_by_range_.end()) {
+                count += found->second.size();
+            }
+        }
+        if (count > most) {
+            return false;
+        }
+        for (const CellAddress dependent : built) {
+            visit(dependent);
+        }
+        if (added != nullptr) {
+            for (const CellAddress dependent : *added) {
+                visit(dependent);
+            }
+        }
+        for (const std::uint32_t range : ranges) {
+            for (const CellAddress dependent : built_range_dependents(range)) {
+                visit(dependent);
+            }
+            if (const auto found = added_by_range_.find(range); found != added_by_range_.end()) {
+                for (const CellAddress dependent : found->second) {
+                    visit(dependent);
+                }
+            }
+        }
+        return true;
+    }
 
     // Formula cells whose value may change without any cell changing (they
     // call TODAY or NOW).

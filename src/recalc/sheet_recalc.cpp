@@ -7,7 +7,6 @@
 
 #include <algorithm>
 #include <iterator>
-#include <unordered_set>
 #include <utility>
 
 namespace zellix {
@@ -56,7 +55,7 @@ void SheetRecalc::load(SheetContents contents)
     formats_ = std::make_shared<SheetFormats>(std::move(contents.formats));
     inference_templates_ = std::make_unique<FormulaTemplates>();
     build_format_index();
-    evaluate_whole();
+    evaluate_whole(true);
 
     std::vector<SheetFormats::Entry> display;
     display.reserve(formats_->size());
@@ -85,9 +84,13 @@ void SheetRecalc::load(SheetContents contents)
     dependents_.build(*raw_);
 }
 
-void SheetRecalc::evaluate_whole()
+void SheetRecalc::evaluate_whole(bool keys_changed)
 {
-    context_ = std::make_unique<EvalContext>(*raw_);
+    // The context indexes the cells' keys and keeps the formulas' shapes:
+    // while the keys stay, it serves again.
+    if (keys_changed || !context_) {
+        context_ = std::make_unique<EvalContext>(*raw_);
+    }
     values_ = std::make_shared<SheetValues>(recalculate(*context_));
     const auto values = values_->values();
     has_cycles_ = std::any_of(values.begin(), values.end(), is_cycle);
@@ -135,7 +138,7 @@ void SheetRecalc::set_display_format(CellAddress cell, std::string_view raw)
 
 RecalcChanges SheetRecalc::update(std::span<const CellContent> cells)
 {
-    std::unordered_set<std::uint64_t> touched;
+    CellKeySet touched;
     std::vector<CellAddress> text_changed;
     std::vector<CellAddress> format_changed;
     const bool keys_changed = patch_contents(cells, text_changed, format_changed);
@@ -145,16 +148,18 @@ RecalcChanges SheetRecalc::update(std::span<const CellContent> cells)
     if (!format_changed.empty()) {
         build_format_index();
     }
-    std::unordered_set<std::uint64_t> dirty;
+    CellKeySet dirty;
     const bool too_many = mark_dirty(text_changed, dirty);
     update_display_formats(text_changed, format_changed, touched);
     if (too_many || has_cycles_) {
         // Values around a cycle depend on the order of a whole pass, which
         // an edit elsewhere can change: such sheets are always evaluated whole.
-        return finish(touched, evaluate_whole_noting_changes(), format_changed);
+        return finish(touched, evaluate_whole_noting_changes(keys_changed), format_changed);
     }
     const bool cycles = evaluate_dirty(dirty, keys_changed, touched);
-    return finish(touched, cycles ? evaluate_whole_noting_changes() : std::vector<std::uint64_t>{}, format_changed);
+    // The dirty evaluation made the context again if the keys changed.
+    return finish(touched, cycles ? evaluate_whole_noting_changes(false) : std::vector<std::uint64_t>{},
+                  format_changed);
 }
 
 // The values keep one entry per raw text.
@@ -195,13 +200,13 @@ bool SheetRecalc::patch_contents(std::span<const CellContent> cells, std::vector
 
 // The cells whose values may change: the edited ones, the volatile formulas,
 // and every formula that reads one of them, transitively.
-bool SheetRecalc::mark_dirty(const std::vector<CellAddress>& text_changed, std::unordered_set<std::uint64_t>& dirty)
+bool SheetRecalc::mark_dirty(const std::vector<CellAddress>& text_changed, CellKeySet& dirty)
 {
     std::vector<CellAddress> queue;
     const std::size_t most = most_dirty_cells(raw_->size());
     bool too_many = false;
     const auto mark = [&](CellAddress cell) {
-        if (!too_many && dirty.insert(cell_key(cell)).second) {
+        if (!too_many && dirty.insert(cell_key(cell))) {
             queue.push_back(cell);
             too_many = too_many || dirty.size() > most;
         }
@@ -218,11 +223,10 @@ bool SheetRecalc::mark_dirty(const std::vector<CellAddress>& text_changed, std::
         const CellAddress cell = queue.back();
         queue.pop_back();
         // A cell that many formulas read (a lookup table's) settles it at once.
-        if (dependents_.dependent_count(cell) > most) {
+        if (!dependents_.for_each_dependent_within(cell, most, mark)) {
             too_many = true;
             break;
         }
-        dependents_.for_each_dependent(cell, mark);
     }
     return too_many;
 }
@@ -231,7 +235,7 @@ bool SheetRecalc::mark_dirty(const std::vector<CellAddress>& text_changed, std::
 // and the formulas that read a cell whose format changed.
 void SheetRecalc::update_display_formats(const std::vector<CellAddress>& text_changed,
                                          const std::vector<CellAddress>& format_changed,
-                                         std::unordered_set<std::uint64_t>& touched)
+                                         CellKeySet& touched)
 {
     std::vector<CellAddress> display_cells = text_changed;
     for (const CellAddress cell : format_changed) {
@@ -239,7 +243,7 @@ void SheetRecalc::update_display_formats(const std::vector<CellAddress>& text_ch
         dependents_.for_each_dependent(cell, [&](CellAddress dependent) { display_cells.push_back(dependent); });
     }
     for (const CellAddress cell : display_cells) {
-        if (touched.insert(cell_key(cell)).second) {
+        if (touched.insert(cell_key(cell))) {
             const std::string* raw = raw_->find(cell);
             set_display_format(cell, raw != nullptr ? std::string_view(*raw) : std::string_view());
         }
@@ -247,8 +251,8 @@ void SheetRecalc::update_display_formats(const std::vector<CellAddress>& text_ch
 }
 
 // Evaluates the dirty cells again, over the kept values of all others.
-bool SheetRecalc::evaluate_dirty(const std::unordered_set<std::uint64_t>& dirty, bool keys_changed,
-                                 std::unordered_set<std::uint64_t>& touched)
+bool SheetRecalc::evaluate_dirty(const CellKeySet& dirty, bool keys_changed,
+                                 CellKeySet& touched)
 {
     if (keys_changed || !context_) {
         context_ = std::make_unique<EvalContext>(*raw_);
@@ -281,11 +285,11 @@ bool SheetRecalc::evaluate_dirty(const std::unordered_set<std::uint64_t>& dirty,
     return cycles;
 }
 
-std::vector<std::uint64_t> SheetRecalc::evaluate_whole_noting_changes()
+std::vector<std::uint64_t> SheetRecalc::evaluate_whole_noting_changes(bool keys_changed)
 {
     // The kept values have one entry per raw text already, as the new ones.
     const std::shared_ptr<SheetValues> before = values_;
-    evaluate_whole();
+    evaluate_whole(keys_changed);
     std::vector<std::uint64_t> changed;
     for (std::size_t i = 0; i < values_->size(); ++i) {
         if (!(before->value_at(i) == values_->value_at(i))) {
@@ -295,7 +299,7 @@ std::vector<std::uint64_t> SheetRecalc::evaluate_whole_noting_changes()
     return changed;
 }
 
-RecalcChanges SheetRecalc::finish(const std::unordered_set<std::uint64_t>& touched,
+RecalcChanges SheetRecalc::finish(const CellKeySet& touched,
                                   const std::vector<std::uint64_t>& whole_changed,
                                   const std::vector<CellAddress>& format_changed)
 {

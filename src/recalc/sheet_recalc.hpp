@@ -7,6 +7,7 @@
 // many, or a cycle is involved (whose values depend on the order of a whole
 // pass), the sheet is evaluated whole.
 
+#include "recalc/cell_key_set.hpp"
 #include "recalc/formula_dependents.hpp"
 #include "cell_text/format_index.hpp"
 #include "cell_text/number_format.hpp"
@@ -18,7 +19,6 @@
 #include <memory>
 #include <span>
 #include <string>
-#include <unordered_set>
 #include <vector>
 
 namespace zellix {
@@ -64,22 +64,24 @@ private:
                         std::vector<CellAddress>& format_changed);
     // Marks the cells whose values may change; tells whether they are too
     // many to evaluate one by one.
-    bool mark_dirty(const std::vector<CellAddress>& text_changed, std::unordered_set<std::uint64_t>& dirty);
+    bool mark_dirty(const std::vector<CellAddress>& text_changed, CellKeySet& dirty);
     void update_display_formats(const std::vector<CellAddress>& text_changed,
                                 const std::vector<CellAddress>& format_changed,
-                                std::unordered_set<std::uint64_t>& touched);
+                                CellKeySet& touched);
     // Evaluates the dirty cells over the kept values; tells whether one
     // came out #CYCLE!.
-    bool evaluate_dirty(const std::unordered_set<std::uint64_t>& dirty, bool keys_changed,
-                        std::unordered_set<std::uint64_t>& touched);
+    bool evaluate_dirty(const CellKeySet& dirty, bool keys_changed,
+                        CellKeySet& touched);
 
-    void evaluate_whole();
+    // Evaluates every cell; the context is made again when the cells' keys
+    // changed since it was.
+    void evaluate_whole(bool keys_changed);
     // The same during an update; gives the keys of the cells whose values
     // it changed, in row-major order.
-    std::vector<std::uint64_t> evaluate_whole_noting_changes();
+    std::vector<std::uint64_t> evaluate_whole_noting_changes(bool keys_changed);
     // The changes: the touched cells, those of a whole evaluation and those
     // whose own format changed.
-    RecalcChanges finish(const std::unordered_set<std::uint64_t>& touched,
+    RecalcChanges finish(const CellKeySet& touched,
                          const std::vector<std::uint64_t>& whole_changed,
                          const std::vector<CellAddress>& format_changed);
     void build_format_index();
