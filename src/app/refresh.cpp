@@ -106,23 +106,31 @@ const T* find_walking(const CellMap<T>& map, std::size_t& next, CellAddress cell
     return next < map.size() && map.key_at(next) == cell ? &map.value_at(next) : nullptr;
 }
 
-// The snapshot of the active sheet, from its evaluation: one walk over its
-// cells, values and display formats together.
-std::vector<CellDisplayEntry> snapshot_cells(const SheetRecalc& recalc)
+// The snapshot of the active sheet, from its evaluation, written over
+// `cells` (their strings' room reused): one walk over its cells, values and
+// display formats together.
+void rewrite_snapshot_cells(const SheetRecalc& recalc, std::vector<CellDisplayEntry>& cells)
 {
     const SheetCells& raw = *recalc.raw();
     const SheetValues& values = *recalc.values();
     const SheetFormats& formats = *recalc.display_formats();
-    std::vector<CellDisplayEntry> cells;
-    cells.reserve(raw.size());
+    cells.resize(raw.size());
     std::size_t next_value = 0;
     std::size_t next_format = 0;
     for (std::size_t i = 0; i < raw.size(); ++i) {
         const CellAddress cell = raw.key_at(i);
-        cells.push_back(display_entry(raw.value_at(i), cell, find_walking(formats, next_format, cell),
-                                      find_walking(values, next_value, cell)));
+        CellDisplayEntry& entry = cells[i];
+        entry.raw = raw.value_at(i);
+        const CellValue* value = find_walking(values, next_value, cell);
+        const NumberFormat* format = find_walking(formats, next_format, cell);
+        if (value != nullptr) {
+            entry.display = format_cell_value(*value, format != nullptr ? *format : NumberFormat::general(), entry.raw);
+        } else {
+            entry.display.clear();
+        }
+        entry.col = cell.col;
+        entry.row = cell.row;
     }
-    return cells;
 }
 
 // Brings the snapshot's cells in line with the evaluation at `changed`
@@ -139,7 +147,7 @@ void patch_snapshot_cells(std::vector<CellDisplayEntry>& cells, const SheetRecal
             }
             return display_entry(recalc, raw_index);
         },
-        [&] { return snapshot_cells(recalc); });
+        [&](std::vector<CellDisplayEntry>& all) { rewrite_snapshot_cells(recalc, all); });
 }
 
 std::vector<CellAddress> unique_row_major(std::vector<CellAddress> cells)
@@ -360,7 +368,7 @@ void update_active_snapshot(const ZellixApp& app, automerge::Transaction& tx, Sh
             active_slot.snapshot = SheetSnapshot{doc_sheet_identity(tx.document(), map),
                                                  doc_get_text(tx.document(), map, doc_keys::name).value_or(""), {}};
         }
-        active_slot.snapshot->cells = snapshot_cells(app.view.active_recalc);
+        rewrite_snapshot_cells(app.view.active_recalc, active_slot.snapshot->cells);
         active_slot.origin.changed.reset();
     } else {
         patch_snapshot_cells(active_slot.snapshot->cells, app.view.active_recalc, recalc_changes->cells);

@@ -83,13 +83,15 @@ inline std::size_t row_major_position_from(const std::vector<CellDisplayEntry>& 
 // Brings a snapshot's cells (row-major) in line with a newer state at the
 // `changed` cells (row-major, each once), given how to make that state's
 // entry of one cell (none: no cell there; asked in row-major order) and,
-// for changes too many to look up one by one, all of its cells.
-template <typename EntryAt, typename AllEntries>
+// for changes too many to look up one by one, how to write all of its cells
+// over the old ones (reusing their room, so that a change of every cell
+// allocates nothing new).
+template <typename EntryAt, typename RewriteAll>
 void patch_snapshot_cells(std::vector<CellDisplayEntry>& cells, const std::vector<CellAddress>& changed,
-                          EntryAt entry_at, AllEntries all_entries)
+                          EntryAt entry_at, RewriteAll rewrite_all)
 {
     if (changed.size() > cells.size() / 8) {
-        cells = all_entries(); // one pass costs less than that many lookups
+        rewrite_all(cells); // one pass costs less than that many lookups
         return;
     }
     std::size_t position = 0;
