@@ -2,9 +2,10 @@
 // (VmHWM) with an empty workbook open and refreshed, then again once the
 // import at the cell limit (the interchange benchmark's file) has been read,
 // applied and shown. The file is written by a child process, so that the
-// writing does not raise this process's mark.
+// writing does not raise this process's mark. With a second argument the
+// file is also copied there (for other programs to read the same file).
 //
-//     import_peak_memory csv|xlsx|ods
+//     import_peak_memory csv|xlsx|ods [copy]
 
 #include "bench/app/import_at_the_limit.hpp"
 
@@ -70,9 +71,9 @@ double mib(std::uint64_t kib) { return static_cast<double>(kib) / 1024.0; }
 
 int main(int argc, char** argv)
 {
-    const std::optional<SpreadsheetFormat> format = argc == 2 ? format_named(argv[1]) : std::nullopt;
+    const std::optional<SpreadsheetFormat> format = argc == 2 || argc == 3 ? format_named(argv[1]) : std::nullopt;
     if (!format) {
-        std::fprintf(stderr, "usage: import_peak_memory csv|xlsx|ods\n");
+        std::fprintf(stderr, "usage: import_peak_memory csv|xlsx|ods [copy]\n");
         return 2;
     }
     const Folder folder;
@@ -81,6 +82,11 @@ int main(int argc, char** argv)
         return 1;
     }
     const std::filesystem::path path = import_file(folder, *format); // written already: only named here
+    std::error_code copied;
+    if (argc == 3 && !std::filesystem::copy_file(path, argv[2], std::filesystem::copy_options::overwrite_existing, copied)) {
+        std::fprintf(stderr, "import_peak_memory: could not copy the file: %s\n", copied.message().c_str());
+        return 1;
+    }
 
     auto open = open_workbook([](const auto&) {});
     const std::optional<std::uint64_t> before = status_kib("VmHWM");
