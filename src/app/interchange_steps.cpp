@@ -193,6 +193,7 @@ Expected<std::uint64_t, std::string> apply_imported_workbook(ZellixApp& app, aut
     typed.reserve(tables.size());
     for (const SheetTable& table : tables) {
         std::vector<CellEdit> writes;
+        writes.reserve(table.stored().size());
         for (const TableEntry& entry : table.stored()) {
             const TableCell& cell = entry.cell;
             if (!cell.text) {

@@ -1,6 +1,7 @@
 #include "doc/sheet_cells.hpp"
 
 #include "base/a1.hpp"
+#include "base/radix_sort.hpp"
 #include "doc/doc_values.hpp"
 #include "doc/workbook_schema.hpp"
 
@@ -112,8 +113,7 @@ struct CellCollector {
 
     SheetCells sorted_raw()
     {
-        std::sort(raw_order.begin(), raw_order.end(),
-                  [](const FoundRaw& a, const FoundRaw& b) { return a.row_major < b.row_major; });
+        radix_sort(raw_order, [](const FoundRaw& found) { return found.row_major; });
         std::vector<CellAddress> keys;
         std::vector<std::string> values;
         keys.reserve(raw_order.size());

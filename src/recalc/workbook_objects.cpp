@@ -1,5 +1,6 @@
 #include "recalc/workbook_objects.hpp"
 
+#include "base/radix_sort.hpp"
 #include "doc/doc_values.hpp"
 #include "doc/sheet_cells.hpp"
 #include "doc/workbook_schema.hpp"
@@ -60,8 +61,10 @@ IndexedSheet index_sheet(const automerge::Document& doc, const std::optional<Obj
     indexed.contents = read_sheet_contents(doc, *sheet, default_currency, [&](CellAddress cell, const ObjId& map) {
         objects.cell_maps.emplace_back(actors.key(map), cell);
     });
-    std::sort(objects.cell_maps.begin(), objects.cell_maps.end(),
-              [](const auto& a, const auto& b) { return a.first < b.first; });
+    // By counter, then actor (ObjectKey's order): the second pass keeps the
+    // first's order among equal counters.
+    radix_sort(objects.cell_maps, [](const auto& entry) { return std::uint64_t{entry.first.actor}; });
+    radix_sort(objects.cell_maps, [](const auto& entry) { return entry.first.counter; });
     return indexed;
 }
 
