@@ -150,13 +150,68 @@ bool near_rect(const Rect& r, double x, double y, double reach)
     return x >= r.x0 - reach && x < r.x1 + reach && y >= r.y0 - reach && y < r.y1 + reach;
 }
 
+// What a press on a column header, a row header or a cell selects: the
+// range a plain press makes, and whether extend keeps the anchor's column
+// and row (the far end of a whole column or row is set whatever the rule).
+struct SelectPress {
+    SelectionRange range;
+    bool keep_anchor_col = true;
+    bool keep_anchor_row = true;
+};
+
+std::optional<SelectPress> select_press_at(const GridView& view, double x, double y)
+{
+    const Rect& g = view.grid_rect;
+    const double header_x = g.x0 + header_width * view.scale;
+    const double header_y = g.y0 + header_height * view.scale;
+    if (y >= g.y0 && y < header_y && x >= header_x) {
+        const GridHit hit = hit_test_cell(view, x, header_y + 1);
+        if (hit.found == 0) {
+            return std::nullopt;
+        }
+        return SelectPress{{hit.col, last_of(view.extent_rows), hit.col, 0}, true, false};
+    }
+    if (x >= g.x0 && x < header_x && y >= header_y) {
+        const GridHit hit = hit_test_cell(view, header_x + 1, y);
+        if (hit.found == 0) {
+            return std::nullopt;
+        }
+        return SelectPress{{last_of(view.extent_cols), hit.row, 0, hit.row}, false, true};
+    }
+    const GridHit hit = hit_test_cell(view, x, y);
+    if (hit.found == 0) {
+        return std::nullopt;
+    }
+    return SelectPress{SelectionRange::cell(hit.col, hit.row)};
+}
+
+// Commits the editor (a refused commit ends the press there), then places
+// the range's corners by the rule and starts selecting.
+void start_selecting(GridView& view, const SelectPress& press, AnchorRule rule, std::vector<PendingCellEdit>& pending)
+{
+    if (!commit_cell_edit(view, pending)) {
+        return;
+    }
+    apply_anchor_rule(view, rule);
+    const bool keep = rule == AnchorRule::keep;
+    if (!keep || !press.keep_anchor_col) {
+        view.current_range.anchor_col = press.range.anchor_col;
+    }
+    if (!keep || !press.keep_anchor_row) {
+        view.current_range.anchor_row = press.range.anchor_row;
+    }
+    view.current_range.active_col = press.range.active_col;
+    view.current_range.active_row = press.range.active_row;
+    view.gesture = gesture::Selecting{};
+    view.needs_redraw = true;
+}
+
 } // namespace
 
 bool grid_pointer_down(GridView& view, bool extend, bool add_range, std::vector<PendingCellEdit>& pending, double x,
                        double y)
 {
-    const Rect& g = view.grid_rect;
-    if (!g.contains({x, y})) {
+    if (!view.grid_rect.contains({x, y})) {
         return false;
     }
     if (scrollbar_press(view, x, y)) {
@@ -172,7 +227,6 @@ bool grid_pointer_down(GridView& view, bool extend, bool add_range, std::vector<
     if (header_resize_press(view, x, y)) {
         return true;
     }
-    const double s = view.scale;
     if (!extend && !add_range) {
         if (const auto handle = fill_handle_rect(view); handle && near_rect(*handle, x, y, 3)) {
             if (!commit_cell_edit(view, pending)) {
@@ -184,63 +238,11 @@ bool grid_pointer_down(GridView& view, bool extend, bool add_range, std::vector<
             return true;
         }
     }
-    const double header_x = g.x0 + header_width * s;
-    const double header_y = g.y0 + header_height * s;
-    const AnchorRule rule = anchor_rule(extend, add_range);
-    if (y >= g.y0 && y < header_y && x >= header_x) {
-        const GridHit hit = hit_test_cell(view, x, header_y + 1);
-        if (hit.found == 0) {
-            return false;
-        }
-        if (!commit_cell_edit(view, pending)) {
-            return true;
-        }
-        apply_anchor_rule(view, rule);
-        if (rule != AnchorRule::keep) {
-            view.current_range.anchor_col = hit.col;
-        }
-        view.current_range.anchor_row = last_of(view.extent_rows);
-        view.current_range.active_col = hit.col;
-        view.current_range.active_row = 0;
-        view.gesture = gesture::Selecting{};
-        view.needs_redraw = true;
-        return true;
-    }
-    if (x >= g.x0 && x < header_x && y >= header_y) {
-        const GridHit hit = hit_test_cell(view, header_x + 1, y);
-        if (hit.found == 0) {
-            return false;
-        }
-        if (!commit_cell_edit(view, pending)) {
-            return true;
-        }
-        apply_anchor_rule(view, rule);
-        view.current_range.anchor_col = last_of(view.extent_cols);
-        if (rule != AnchorRule::keep) {
-            view.current_range.anchor_row = hit.row;
-        }
-        view.current_range.active_col = 0;
-        view.current_range.active_row = hit.row;
-        view.gesture = gesture::Selecting{};
-        view.needs_redraw = true;
-        return true;
-    }
-    const GridHit hit = hit_test_cell(view, x, y);
-    if (hit.found == 0) {
+    const std::optional<SelectPress> press = select_press_at(view, x, y);
+    if (!press) {
         return false;
     }
-    if (!commit_cell_edit(view, pending)) {
-        return true;
-    }
-    apply_anchor_rule(view, rule);
-    if (rule != AnchorRule::keep) {
-        view.current_range.anchor_col = hit.col;
-        view.current_range.anchor_row = hit.row;
-    }
-    view.current_range.active_col = hit.col;
-    view.current_range.active_row = hit.row;
-    view.gesture = gesture::Selecting{};
-    view.needs_redraw = true;
+    start_selecting(view, *press, anchor_rule(extend, add_range), pending);
     return true;
 }
 
