@@ -86,7 +86,14 @@ TEST_F(DesktopClipboardTest, CopyReachesOtherPrograms)
     EXPECT_EQ(clipboard_backend(), ClipboardBackend::desktop);
     const std::string text = "Budget\t\xE2\x82\xAC 1,200\n=SUM(A1:A3)\t\xD7\xA9\xD7\x9C\xD7\x95\xD7\x9D";
     clipboard_copy(text);
-    EXPECT_EQ(xclip_output(), text);
+    // The ownership reaches the server when SDL next flushes its queue, so
+    // xclip may find the clipboard empty at first.
+    std::optional<std::string> copied;
+    for (int i = 0; i < 200 && copied != text; ++i) {
+        SDL_PumpEvents();
+        copied = xclip_output();
+    }
+    EXPECT_EQ(copied, text);
     EXPECT_EQ(clipboard_paste(), text);
 }
 
