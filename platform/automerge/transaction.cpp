@@ -154,6 +154,7 @@ std::vector<Id> visible_ids(const OpList* slot)
 {
     std::vector<Id> out;
     if (slot != nullptr) {
+        out.reserve(slot->size());
         for (const Op& op : *slot) {
             if (op.visible()) {
                 out.push_back(op.id);
@@ -161,6 +162,17 @@ std::vector<Id> visible_ids(const OpList* slot)
         }
     }
     return out;
+}
+
+// Whether a set op holds this value; a text is compared in place.
+bool holds_scalar(const detail::OpSet& ops, const OpList& slot, const Op& op, const ScalarValue& value)
+{
+    if (const auto* text = std::get_if<std::string>(&value)) {
+        const auto held = op.value.str();
+        return held && *held == *text;
+    }
+    const Value current = ops.value_of(slot, op);
+    return current.scalar() != nullptr && *current.scalar() == value;
 }
 
 } // namespace
@@ -229,8 +241,7 @@ Status Transaction::put(const ObjId& obj, Prop prop, ScalarValue value)
             // A counter compares by its current value, increments included.
             bool same = false;
             if (winner->action == Action::set) {
-                const Value current = s.ops.value_of(*target->slot, *winner);
-                same = current.scalar() != nullptr && *current.scalar() == value;
+                same = holds_scalar(s.ops, *target->slot, *winner, value);
             }
             if (same && visible.size() == 1) {
                 return {};

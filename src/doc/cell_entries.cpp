@@ -39,6 +39,7 @@ std::vector<CellEntry> read_cell_entries(const automerge::Document& doc, const a
 {
     EntryCollector collector;
     collector.default_currency = default_currency;
+    collector.entries.reserve(doc.length(cells));
     // Values are read in place, and each cell map is visited through the
     // value that holds it, without looking it up by id.
     doc.visit_entries(cells, [&doc, &collector](std::string_view key, const automerge::ValueView& value) {
