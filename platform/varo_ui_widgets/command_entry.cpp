@@ -4,34 +4,50 @@ namespace varo_ui::widget::command_palette {
 
 namespace {
 
-CommandEntry entry_of(const std::string& resource_id, const std::string& resource_kind,
-                      const std::string& resource_label, const std::string& verb,
-                      const varo_actions::resource::ActionSpec& spec)
+void assign_entry(CommandEntry& entry, const std::string& resource_id, const std::string& resource_kind,
+                  const std::string& resource_label, const std::string& verb,
+                  const varo_actions::resource::ActionSpec& spec)
 {
-    CommandEntry entry;
-    entry.resource_id = resource_id;
-    entry.resource_kind = resource_kind;
-    entry.resource_label = resource_label;
-    entry.verb = verb;
-    entry.label = spec.label;
+    entry.resource_id.assign(resource_id);
+    entry.resource_kind.assign(resource_kind);
+    entry.resource_label.assign(resource_label);
+    entry.verb.assign(verb);
+    entry.label.assign(spec.label);
     entry.destructive = spec.is_destructive;
-    if (const auto& input = spec.input) {
-        entry.argument = ArgumentInput{input->name, input->label, input->prompt, {}, input->required};
+    const auto& input = spec.input;
+    if (!input) {
+        entry.argument.reset();
+        return;
     }
-    return entry;
+    ArgumentInput& argument = entry.argument ? *entry.argument : entry.argument.emplace();
+    argument.name.assign(input->name);
+    argument.label.assign(input->label);
+    argument.hint.assign(input->prompt);
+    argument.value.clear();
+    argument.required = input->required;
 }
 
 } // namespace
 
 CommandEntry CommandEntry::from_flat_action(const varo_actions::resource::FlatAction& action)
 {
-    return entry_of(action.resource_id, action.resource_kind, action.resource_label, action.verb, action.spec);
+    CommandEntry entry;
+    assign_entry(entry, action.resource_id, action.resource_kind, action.resource_label, action.verb, action.spec);
+    return entry;
 }
 
 CommandEntry CommandEntry::from_action(const varo_actions::resource::Resource& resource,
                                        const varo_actions::resource::ActionSpec& spec)
 {
-    return entry_of(resource.id, resource.kind, resource.label, spec.verb, spec);
+    CommandEntry entry;
+    entry.assign_action(resource, spec);
+    return entry;
+}
+
+void CommandEntry::assign_action(const varo_actions::resource::Resource& resource,
+                                 const varo_actions::resource::ActionSpec& spec)
+{
+    assign_entry(*this, resource.id, resource.kind, resource.label, spec.verb, spec);
 }
 
 } // namespace varo_ui::widget::command_palette

@@ -39,6 +39,10 @@ struct CommandEntry {
     // The same entry for a spec of a resource, read in place.
     static CommandEntry from_action(const varo_actions::resource::Resource& resource,
                                     const varo_actions::resource::ActionSpec& spec);
+    // Makes this the entry of the spec, in place: texts keep their storage
+    // where it is large enough.
+    void assign_action(const varo_actions::resource::Resource& resource,
+                       const varo_actions::resource::ActionSpec& spec);
 
     bool operator==(const CommandEntry&) const = default;
 };

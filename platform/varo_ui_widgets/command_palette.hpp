@@ -39,6 +39,20 @@ public:
     void push(CommandEntry entry);
     // Room for `count` entries in all, before pushing them.
     void reserve(std::size_t count);
+    // Replaces the entries by `count` entries that `write(entry, index)`
+    // fills in place, over the old entries where there were some (their
+    // texts' storage is reused: reopening over a similar list allocates
+    // little). Rows as after clear() and push() of each.
+    template <typename Write>
+    void refill(std::size_t count, Write write)
+    {
+        entries_.resize(count);
+        keys_.clear();
+        for (std::size_t i = 0; i < count; ++i) {
+            write(entries_[i], i);
+        }
+        refilter();
+    }
     const std::vector<CommandEntry>& entries() const noexcept { return entries_; }
 
     // ------------------------------------------------------------ opening and closing

@@ -34,12 +34,17 @@ void close_other_popups(ZellixApp& app)
 
 } // namespace
 
-CommandEntry command_entry_with_argument_value(CommandEntry entry, std::string value)
+void set_argument_value(CommandEntry& entry, std::string_view value)
 {
     if (!entry.argument) {
         entry.argument = ArgumentInput{};
     }
-    entry.argument->value = std::move(value);
+    entry.argument->value.assign(value);
+}
+
+CommandEntry command_entry_with_argument_value(CommandEntry entry, std::string value)
+{
+    set_argument_value(entry, value);
     return entry;
 }
 
@@ -49,13 +54,14 @@ void open_command_palette(ZellixApp& app, automerge::Document& document)
     const SelectionRange& selection = app.grid.current_range;
     const std::string active_cell = format_a1(selection.active_col, selection.active_row);
 
-    app.palette.clear();
     // The entries are read off the tree in place: no action is copied.
     const std::vector<varo_actions::resource::Resource> tree = build_resource_tree(build_action_specs(app), document);
     const std::vector<varo_actions::resource::ActionRef> actions = varo_actions::resource::flatten_refs(tree);
-    app.palette.reserve(actions.size());
     // Every go-to-cell first, then the rest, each in the tree's order (a
     // stable partition, without moving the actions).
+    std::vector<const varo_actions::resource::ActionRef*> listed;
+    listed.reserve(actions.size());
+    std::size_t go_to_cells = 0;
     for (const bool go_to_cell : {true, false}) {
         for (const varo_actions::resource::ActionRef& action : actions) {
             const std::string& verb = action.spec->verb;
@@ -63,13 +69,17 @@ void open_command_palette(ZellixApp& app, automerge::Document& document)
             if (!command_order_key(verb) != go_to_cell || verb == "commands") {
                 continue;
             }
-            CommandEntry entry = CommandEntry::from_action(*action.resource, *action.spec);
-            if (go_to_cell) {
-                entry = command_entry_with_argument_value(std::move(entry), active_cell);
-            }
-            app.palette.push(std::move(entry));
+            listed.push_back(&action);
+            go_to_cells += go_to_cell ? 1 : 0;
         }
     }
+    // Written over the entries of the last opening, reusing their storage.
+    app.palette.refill(listed.size(), [&](CommandEntry& entry, std::size_t i) {
+        entry.assign_action(*listed[i]->resource, *listed[i]->spec);
+        if (i < go_to_cells) {
+            set_argument_value(entry, active_cell);
+        }
+    });
     app.palette.open();
     app.redraw = true;
 }

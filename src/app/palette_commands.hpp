@@ -19,5 +19,7 @@ bool open_action_argument(ZellixApp& app, automerge::Document& document, std::st
 // argument gets one with an empty label and hint.
 varo_ui::widget::command_palette::CommandEntry
 command_entry_with_argument_value(varo_ui::widget::command_palette::CommandEntry entry, std::string value);
+// The same, in place.
+void set_argument_value(varo_ui::widget::command_palette::CommandEntry& entry, std::string_view value);
 
 } // namespace zellix
