@@ -61,13 +61,25 @@ ActionInput value_input(std::string label, std::string prompt)
     return ActionInput{"value", std::move(label), std::move(prompt), true};
 }
 
-// An action spec whose handler passes the values bound now, then the
-// "value" argument, to `build`.
-template <typename Build, typename... Bound>
-ActionSpec bound_text_spec(std::string verb, std::string label, ActionInput input, Build build, Bound... bound)
+// A value as a handler keeps it: a text view as its own copy.
+template <typename T>
+T kept(T value)
 {
-    Handler handler = text_argument_handler(
-        [build, ... bound = std::move(bound)](const std::string& text) { return build(bound..., text); });
+    return value;
+}
+std::string kept(std::string_view text) { return std::string(text); }
+
+// An action spec whose handler passes the values bound now (texts copied),
+// then the "value" argument, to `build`; none when handlers are omitted.
+template <typename Build, typename... Bound>
+ActionSpec bound_text_spec(std::string verb, std::string label, ActionInput input, SpecHandlers handlers, Build build,
+                           Bound... bound)
+{
+    Handler handler;
+    if (handlers == SpecHandlers::made) {
+        handler = text_argument_handler(
+            [build, ... bound = kept(bound)](const std::string& text) { return build(bound..., text); });
+    }
     return ActionSpec::action(std::move(verb), std::move(label), std::move(handler)).with_input(std::move(input));
 }
 
@@ -126,26 +138,38 @@ ActionSpec spec_for_action(std::string verb, std::string label, ZellixAction act
                               }));
 }
 
-ActionSpec delete_action_spec(std::string verb, std::string label, ZellixAction action)
+ActionSpec delete_action_listing(std::string verb, std::string label)
 {
     const bool destructive = verb == "delete";
-    ActionSpec spec = ActionSpec::action(std::move(verb), std::move(label),
-                                         Handler([action = std::move(action)](const ActionArgs&) -> HandlerResult {
-                                             return encode_zellix_action(action);
-                                         }));
+    ActionSpec spec = ActionSpec::action(std::move(verb), std::move(label), Handler{});
     if (destructive) {
         spec.destructive();
     }
     return spec;
 }
 
+ActionSpec delete_action_spec(std::string verb, std::string label, ZellixAction action)
+{
+    ActionSpec spec = delete_action_listing(std::move(verb), std::move(label));
+    spec.handler = Handler([action = std::move(action)](const ActionArgs&) -> HandlerResult {
+        return encode_zellix_action(action);
+    });
+    return spec;
+}
+
+ActionSpec operation_action_listing(std::string verb, std::string label, std::uint8_t operation_kind)
+{
+    return ActionSpec::operation(std::move(verb), std::move(label), operation_type(operation_kind), Handler{});
+}
+
 ActionSpec operation_action_spec(std::string verb, std::string label, std::uint8_t operation_kind,
                                  ZellixOperation operation)
 {
-    return ActionSpec::operation(std::move(verb), std::move(label), operation_type(operation_kind),
-                                 Handler([operation = std::move(operation)](const ActionArgs&) -> HandlerResult {
-                                     return encode_operation(zellix_operation_kind, operation);
-                                 }));
+    ActionSpec spec = operation_action_listing(std::move(verb), std::move(label), operation_kind);
+    spec.handler = Handler([operation = std::move(operation)](const ActionArgs&) -> HandlerResult {
+        return encode_operation(zellix_operation_kind, operation);
+    });
+    return spec;
 }
 
 // ---------------------------------------------------------------- file operations
@@ -255,46 +279,49 @@ HandlerResult go_to_cell_handler(std::string_view text)
 
 ActionSpec new_sheet_spec(std::size_t sheet_count)
 {
-    return bound_text_spec("new-sheet", "New sheet", value_input("Name", sheet_name_prompt), new_sheet_handler,
-                           sheet_count);
+    return bound_text_spec("new-sheet", "New sheet", value_input("Name", sheet_name_prompt), SpecHandlers::made,
+                           new_sheet_handler, sheet_count);
 }
 
-ActionSpec rename_sheet_spec(std::uint64_t sheet, std::string sheet_id)
+ActionSpec rename_sheet_spec(std::uint64_t sheet, std::string_view sheet_id, SpecHandlers handlers)
 {
-    return bound_text_spec("rename", "Rename sheet", value_input("Name", sheet_name_prompt), rename_sheet_handler,
-                           sheet, std::move(sheet_id));
+    return bound_text_spec("rename", "Rename sheet", value_input("Name", sheet_name_prompt), handlers,
+                           rename_sheet_handler, sheet, sheet_id);
 }
 
-ActionSpec insert_row_spec(std::uint64_t sheet, std::string sheet_id)
+ActionSpec insert_row_spec(std::uint64_t sheet, std::string_view sheet_id, SpecHandlers handlers)
 {
     return bound_text_spec("insert-row", "Insert row above\xe2\x80\xa6", value_input("Row", "1-based row number (e.g. 5)"),
-                           insert_row_handler, sheet, std::move(sheet_id));
+                           handlers, insert_row_handler, sheet, sheet_id);
 }
 
-ActionSpec insert_column_spec(std::uint64_t sheet, std::string sheet_id)
+ActionSpec insert_column_spec(std::uint64_t sheet, std::string_view sheet_id, SpecHandlers handlers)
 {
     return bound_text_spec("insert-column", "Insert column left\xe2\x80\xa6",
-                           value_input("Column", "column letter (e.g. C)"), insert_column_handler, sheet,
-                           std::move(sheet_id));
+                           value_input("Column", "column letter (e.g. C)"), handlers, insert_column_handler, sheet,
+                           sheet_id);
 }
 
-ActionSpec edit_chart_spec(std::uint64_t sheet, std::string sheet_id, std::string chart_id, std::string_view current)
+ActionSpec edit_chart_spec(std::uint64_t sheet, std::string_view sheet_id, std::string_view chart_id,
+                           std::string_view current, SpecHandlers handlers)
 {
     return bound_text_spec("edit", "Edit chart",
-                           value_input("Title | type | source range", "Current: " + std::string(current)),
-                           edit_chart_handler, sheet, std::move(sheet_id), std::move(chart_id));
+                           value_input("Title | type | source range", "Current: " + std::string(current)), handlers,
+                           edit_chart_handler, sheet, sheet_id, chart_id);
 }
 
-ActionSpec edit_comment_spec(std::uint64_t sheet, std::string sheet_id, std::string comment_id)
+ActionSpec edit_comment_spec(std::uint64_t sheet, std::string_view sheet_id, std::string_view comment_id,
+                             SpecHandlers handlers)
 {
-    return bound_text_spec("edit", "Edit comment", value_input("Comment", "comment\xe2\x80\xa6"), edit_comment_handler,
-                           sheet, std::move(sheet_id), std::move(comment_id));
+    return bound_text_spec("edit", "Edit comment", value_input("Comment", "comment\xe2\x80\xa6"), handlers,
+                           edit_comment_handler, sheet, sheet_id, comment_id);
 }
 
-ActionSpec reply_comment_spec(std::uint64_t sheet, std::string sheet_id, std::string comment_id)
+ActionSpec reply_comment_spec(std::uint64_t sheet, std::string_view sheet_id, std::string_view comment_id,
+                              SpecHandlers handlers)
 {
-    return bound_text_spec("reply", "Reply to comment", value_input("Reply", "reply\xe2\x80\xa6"), reply_comment_handler,
-                           sheet, std::move(sheet_id), std::move(comment_id));
+    return bound_text_spec("reply", "Reply to comment", value_input("Reply", "reply\xe2\x80\xa6"), handlers,
+                           reply_comment_handler, sheet, sheet_id, comment_id);
 }
 
 ActionSpec go_to_cell_spec()

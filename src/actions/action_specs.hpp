@@ -32,6 +32,11 @@ inline constexpr std::uint8_t file = 1;  // import and export, under the platfor
 inline constexpr std::uint8_t other = 2; // everything else
 } // namespace operation_kinds
 
+// Whether a spec gets its handler. A tree listed only to be shown (the
+// command palette) omits them and the values they would keep: what such a
+// listing runs is looked up again by its resource id, handlers and all.
+enum class SpecHandlers : bool { omitted, made };
+
 // ---------------------------------------------------------------- handler families
 
 // Returns a copy of the encoding, whatever the arguments.
@@ -59,6 +64,28 @@ ActionSpec delete_action_spec(std::string verb, std::string label, ZellixAction 
 // An operation that cannot be encoded gives the Encode error.
 ActionSpec operation_action_spec(std::string verb, std::string label, std::uint8_t operation_kind,
                                  ZellixOperation operation);
+// The same two specs without a handler.
+ActionSpec delete_action_listing(std::string verb, std::string label);
+ActionSpec operation_action_listing(std::string verb, std::string label, std::uint8_t operation_kind);
+
+// The same two specs whose value `make()` gives, made only when the handler is.
+template <typename Make>
+ActionSpec delete_action_spec(std::string verb, std::string label, SpecHandlers handlers, Make make)
+{
+    if (handlers == SpecHandlers::omitted) {
+        return delete_action_listing(std::move(verb), std::move(label));
+    }
+    return delete_action_spec(std::move(verb), std::move(label), make());
+}
+template <typename Make>
+ActionSpec operation_action_spec(std::string verb, std::string label, std::uint8_t operation_kind,
+                                 SpecHandlers handlers, Make make)
+{
+    if (handlers == SpecHandlers::omitted) {
+        return operation_action_listing(std::move(verb), std::move(label), operation_kind);
+    }
+    return operation_action_spec(std::move(verb), std::move(label), operation_kind, make());
+}
 
 // ---------------------------------------------------------------- file operations
 
@@ -98,14 +125,21 @@ HandlerResult go_to_cell_handler(std::string_view text);
 
 // ---------------------------------------------------------------- text specs
 
+// The handlers keep copies of the identities.
+
 ActionSpec new_sheet_spec(std::size_t sheet_count);
-ActionSpec rename_sheet_spec(std::uint64_t sheet, std::string sheet_id);
-ActionSpec insert_row_spec(std::uint64_t sheet, std::string sheet_id);
-ActionSpec insert_column_spec(std::uint64_t sheet, std::string sheet_id);
+ActionSpec rename_sheet_spec(std::uint64_t sheet, std::string_view sheet_id,
+                             SpecHandlers handlers = SpecHandlers::made);
+ActionSpec insert_row_spec(std::uint64_t sheet, std::string_view sheet_id, SpecHandlers handlers = SpecHandlers::made);
+ActionSpec insert_column_spec(std::uint64_t sheet, std::string_view sheet_id,
+                              SpecHandlers handlers = SpecHandlers::made);
 // `current` is the chart as the prompt shows it (chart_prompt_value).
-ActionSpec edit_chart_spec(std::uint64_t sheet, std::string sheet_id, std::string chart_id, std::string_view current);
-ActionSpec edit_comment_spec(std::uint64_t sheet, std::string sheet_id, std::string comment_id);
-ActionSpec reply_comment_spec(std::uint64_t sheet, std::string sheet_id, std::string comment_id);
+ActionSpec edit_chart_spec(std::uint64_t sheet, std::string_view sheet_id, std::string_view chart_id,
+                           std::string_view current, SpecHandlers handlers = SpecHandlers::made);
+ActionSpec edit_comment_spec(std::uint64_t sheet, std::string_view sheet_id, std::string_view comment_id,
+                             SpecHandlers handlers = SpecHandlers::made);
+ActionSpec reply_comment_spec(std::uint64_t sheet, std::string_view sheet_id, std::string_view comment_id,
+                              SpecHandlers handlers = SpecHandlers::made);
 ActionSpec go_to_cell_spec();
 // "toggle-formula-view", "Hide formulas" while the formula view is on, else
 // "Show formulas".

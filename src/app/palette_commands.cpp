@@ -1,5 +1,6 @@
 #include "app/palette_commands.hpp"
 
+#include "actions/action_specs.hpp"
 #include "actions/command_context.hpp"
 #include "app/command_list.hpp"
 #include "base/a1.hpp"
@@ -16,10 +17,12 @@ using varo_ui::widget::command_palette::ArgumentInput;
 using varo_ui::widget::command_palette::CommandEntry;
 
 // Every action of the command list and the resource tree, as the platform
-// sees them now.
-std::vector<FlatAction> flattened_actions(const ZellixApp& app, const automerge::Document& document)
+// sees them now, to be shown (the sheets' and annotations' without
+// handlers).
+std::vector<FlatAction> listed_actions(const ZellixApp& app, const automerge::Document& document)
 {
-    return varo_actions::resource::flatten(build_resource_tree(build_action_specs(app), document));
+    return varo_actions::resource::flatten(
+        build_resource_tree(build_action_specs(app), document, SpecHandlers::omitted));
 }
 
 // The pop-ups the palette opens over: closed, nothing in them committed.
@@ -55,7 +58,10 @@ void open_command_palette(ZellixApp& app, automerge::Document& document)
     const std::string active_cell = format_a1(selection.active_col, selection.active_row);
 
     // The entries are read off the tree in place: no action is copied.
-    const std::vector<varo_actions::resource::Resource> tree = build_resource_tree(build_action_specs(app), document);
+    // Listed to be shown only: a chosen entry runs through its resource
+    // looked up again, so the sheets and annotations carry no handlers.
+    const std::vector<varo_actions::resource::Resource> tree =
+        build_resource_tree(build_action_specs(app), document, SpecHandlers::omitted);
     const std::vector<varo_actions::resource::ActionRef> actions = varo_actions::resource::flatten_refs(tree);
     // Every go-to-cell first, then the rest, each in the tree's order (a
     // stable partition, without moving the actions).
@@ -87,7 +93,7 @@ void open_command_palette(ZellixApp& app, automerge::Document& document)
 bool open_action_argument(ZellixApp& app, automerge::Document& document, std::string_view resource_id,
                           std::string initial)
 {
-    const std::vector<FlatAction> actions = flattened_actions(app, document);
+    const std::vector<FlatAction> actions = listed_actions(app, document);
     const FlatAction* edit = find_edit_flat_action(actions, resource_id);
     if (!edit) {
         return false;

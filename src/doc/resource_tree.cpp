@@ -78,34 +78,43 @@ SheetAnnotations read_sheet_annotations(const automerge::Document& doc, const st
     return SheetAnnotations{read_sheet_charts(doc, *sheet), read_sheet_comments(doc, *sheet)};
 }
 
-Resource chart_resource(std::uint64_t sheet, std::string_view sheet_id, const Chart& chart)
+Resource chart_resource(std::uint64_t sheet, std::string_view sheet_id, const Chart& chart, SpecHandlers handlers)
 {
-    const std::string kind_name(chart_kind_name(chart.kind));
     Resource resource(chart_resource_id(sheet_id, chart.id), std::string(resource_kinds::chart), chart.title);
     resource.actions.reserve(3);
-    resource.with_action(operation_action_spec("open", "Open chart range", operation_kinds::other,
-                                           reveal_cell(sheet_id, chart.c0, chart.r0)))
-        .with_action(edit_chart_spec(sheet, std::string(sheet_id), chart.id,
-                                     chart_prompt_value(chart.title, kind_name, chart.c0, chart.r0, chart.c1, chart.r1)))
-        .with_action(delete_action_spec("delete", "Delete chart",
-                                        ZellixAction::DeleteChart{sheet, std::string(sheet_id), chart.id}));
+    resource
+        .with_action(operation_action_spec("open", "Open chart range", operation_kinds::other, handlers,
+                                           [&] { return reveal_cell(sheet_id, chart.c0, chart.r0); }))
+        .with_action(edit_chart_spec(
+            sheet, sheet_id, chart.id,
+            chart_prompt_value(chart.title, chart_kind_name(chart.kind), chart.c0, chart.r0, chart.c1, chart.r1),
+            handlers))
+        .with_action(delete_action_spec("delete", "Delete chart", handlers, [&] {
+            return ZellixAction::DeleteChart{sheet, std::string(sheet_id), chart.id};
+        }));
     return resource;
 }
 
-Resource comment_resource(std::uint64_t sheet, std::string_view sheet_id, const CommentThread& thread)
+Resource comment_resource(std::uint64_t sheet, std::string_view sheet_id, const CommentThread& thread,
+                          SpecHandlers handlers)
 {
     Resource resource(comment_resource_id(sheet_id, thread.id), std::string(resource_kinds::comment),
                       format_a1(thread.c0, thread.r0));
     resource.actions.reserve(5);
-    resource.with_action(operation_action_spec("open", "Open comment anchor", operation_kinds::other,
-                                           reveal_cell(sheet_id, thread.c0, thread.r0)))
-        .with_action(edit_comment_spec(sheet, std::string(sheet_id), thread.id))
-        .with_action(reply_comment_spec(sheet, std::string(sheet_id), thread.id))
-        .with_action(delete_action_spec(
-            "toggle-resolved", thread.resolved ? "Reopen comment" : "Resolve comment",
-            ZellixAction::SetCommentResolved{sheet, std::string(sheet_id), thread.id, !thread.resolved}))
-        .with_action(delete_action_spec("delete", "Delete comment",
-                                        ZellixAction::DeleteComment{sheet, std::string(sheet_id), thread.id}));
+    resource
+        .with_action(operation_action_spec("open", "Open comment anchor", operation_kinds::other, handlers,
+                                           [&] { return reveal_cell(sheet_id, thread.c0, thread.r0); }))
+        .with_action(edit_comment_spec(sheet, sheet_id, thread.id, handlers))
+        .with_action(reply_comment_spec(sheet, sheet_id, thread.id, handlers))
+        .with_action(delete_action_spec("toggle-resolved", thread.resolved ? "Reopen comment" : "Resolve comment",
+                                        handlers,
+                                        [&] {
+                                            return ZellixAction::SetCommentResolved{sheet, std::string(sheet_id),
+                                                                                    thread.id, !thread.resolved};
+                                        }))
+        .with_action(delete_action_spec("delete", "Delete comment", handlers, [&] {
+            return ZellixAction::DeleteComment{sheet, std::string(sheet_id), thread.id};
+        }));
     return resource;
 }
 
@@ -117,7 +126,8 @@ Resource range_resource(const ActiveSheetPart& active)
     return range;
 }
 
-Resource sheet_resource(const CommandContext& context, std::size_t position, const SheetAnnotations& annotations)
+Resource sheet_resource(const CommandContext& context, std::size_t position, const SheetAnnotations& annotations,
+                        SpecHandlers handlers)
 {
     const SheetEntry& entry = context.sheets[position];
     const std::uint64_t sheet = position;
@@ -125,32 +135,34 @@ Resource sheet_resource(const CommandContext& context, std::size_t position, con
                       sheet_label(entry.name, position));
     resource.actions.reserve(5);
     resource.children.reserve(1 + annotations.charts.size() + annotations.comments.size());
-    resource.with_action(operation_action_spec("open", "Open sheet", operation_kinds::other,
-                                               ZellixOperation::RevealSheet{entry.sheet_id}));
+    resource.with_action(operation_action_spec("open", "Open sheet", operation_kinds::other, handlers,
+                                               [&] { return ZellixOperation::RevealSheet{entry.sheet_id}; }));
     if (context.active && context.active->sheet_id == entry.sheet_id) {
         resource.with_child(range_resource(*context.active));
     }
-    resource.with_action(rename_sheet_spec(sheet, entry.sheet_id))
-        .with_action(delete_action_spec("delete", "Delete sheet", ZellixAction::DeleteSheet{sheet, entry.sheet_id}))
-        .with_action(insert_row_spec(sheet, entry.sheet_id))
-        .with_action(insert_column_spec(sheet, entry.sheet_id));
+    resource.with_action(rename_sheet_spec(sheet, entry.sheet_id, handlers))
+        .with_action(delete_action_spec("delete", "Delete sheet", handlers,
+                                        [&] { return ZellixAction::DeleteSheet{sheet, entry.sheet_id}; }))
+        .with_action(insert_row_spec(sheet, entry.sheet_id, handlers))
+        .with_action(insert_column_spec(sheet, entry.sheet_id, handlers));
     for (const Chart& chart : annotations.charts) {
-        resource.with_child(chart_resource(sheet, entry.sheet_id, chart));
+        resource.with_child(chart_resource(sheet, entry.sheet_id, chart, handlers));
     }
     for (const CommentThread& thread : annotations.comments) {
-        resource.with_child(comment_resource(sheet, entry.sheet_id, thread));
+        resource.with_child(comment_resource(sheet, entry.sheet_id, thread, handlers));
     }
     return resource;
 }
 
-std::vector<Resource> build_resource_tree(const CommandContext& context, const automerge::Document& doc)
+std::vector<Resource> build_resource_tree(const CommandContext& context, const automerge::Document& doc,
+                                          SpecHandlers handlers)
 {
     Resource workbook = workbook_resource(context);
     const SheetMapsById maps(doc);
     workbook.children.reserve(context.sheets.size());
     for (std::size_t p = 0; p < context.sheets.size(); ++p) {
         workbook.with_child(
-            sheet_resource(context, p, read_sheet_annotations(doc, maps.find(context.sheets[p].sheet_id))));
+            sheet_resource(context, p, read_sheet_annotations(doc, maps.find(context.sheets[p].sheet_id)), handlers));
     }
     std::vector<Resource> tree;
     tree.push_back(std::move(workbook));

@@ -6,6 +6,7 @@
 // the sheet's identity, never by its position, so a sheet moved by a peer
 // since the caches were read still lists its own annotations.
 
+#include "actions/action_specs.hpp"
 #include "actions/command_context.hpp"
 #include "automerge/document.hpp"
 #include "doc/charts.hpp"
@@ -45,10 +46,12 @@ SheetAnnotations read_sheet_annotations(const automerge::Document& doc, const st
 
 // "zellix.chart" labelled with the title: "open" (its range's top-left
 // cell), "edit", "delete".
-Resource chart_resource(std::uint64_t sheet, std::string_view sheet_id, const Chart& chart);
+Resource chart_resource(std::uint64_t sheet, std::string_view sheet_id, const Chart& chart,
+                        SpecHandlers handlers = SpecHandlers::made);
 // "zellix.comment" labelled with the anchor's top-left cell: "open",
 // "edit", "reply", "toggle-resolved", "delete".
-Resource comment_resource(std::uint64_t sheet, std::string_view sheet_id, const CommentThread& thread);
+Resource comment_resource(std::uint64_t sheet, std::string_view sheet_id, const CommentThread& thread,
+                          SpecHandlers handlers = SpecHandlers::made);
 
 // "zellix.range" of the active sheet, labelled with the selection text,
 // with the range commands.
@@ -57,9 +60,13 @@ Resource range_resource(const ActiveSheetPart& active);
 // The sheet at `position` of the context's sheets with its actions ("open",
 // "rename", "delete", "insert-row", "insert-column") and children (range,
 // charts, comments).
-Resource sheet_resource(const CommandContext& context, std::size_t position, const SheetAnnotations& annotations);
+Resource sheet_resource(const CommandContext& context, std::size_t position, const SheetAnnotations& annotations,
+                        SpecHandlers handlers = SpecHandlers::made);
 
-// One resource, the workbook, with every sheet below it.
-std::vector<Resource> build_resource_tree(const CommandContext& context, const automerge::Document& doc);
+// One resource, the workbook, with every sheet below it. With handlers
+// omitted, the sheets and what is below them list their actions only (the
+// workbook's and the range's keep theirs).
+std::vector<Resource> build_resource_tree(const CommandContext& context, const automerge::Document& doc,
+                                          SpecHandlers handlers = SpecHandlers::made);
 
 } // namespace zellix

@@ -8,6 +8,7 @@
 #include "varo_actions/executor.hpp"
 
 #include <string>
+#include <tuple>
 #include <vector>
 
 #include <gtest/gtest.h>
@@ -105,6 +106,35 @@ TEST(ResourceTree, ListsSheetsWithTheirRangeChartsAndComments)
     EXPECT_EQ(thread.actions[3].label, "Reopen comment");
     EXPECT_FALSE(thread.actions[3].is_destructive);
     EXPECT_TRUE(thread.actions[4].is_destructive);
+}
+
+// A tree listed to be shown is the full tree, resource for resource and
+// spec for spec, but that below the workbook only the range's specs keep a
+// handler.
+TEST(ResourceTree, AListingWithoutHandlersDiffersInTheHandlersOnly)
+{
+    ThreeSheets w;
+    const std::vector<Resource> full = build_resource_tree(w.context, w.doc);
+    const std::vector<Resource> listed = build_resource_tree(w.context, w.doc, SpecHandlers::omitted);
+    const std::vector<varo_actions::resource::ActionRef> full_refs = varo_actions::resource::flatten_refs(full);
+    const std::vector<varo_actions::resource::ActionRef> listed_refs = varo_actions::resource::flatten_refs(listed);
+    ASSERT_EQ(listed_refs.size(), full_refs.size());
+    for (std::size_t i = 0; i < full_refs.size(); ++i) {
+        const Resource& resource = *full_refs[i].resource;
+        const ActionSpec& spec = *full_refs[i].spec;
+        const ActionSpec& listing = *listed_refs[i].spec;
+        SCOPED_TRACE(resource.id + " " + spec.verb);
+        EXPECT_EQ(listed_refs[i].resource->id, resource.id);
+        EXPECT_EQ(listed_refs[i].resource->kind, resource.kind);
+        EXPECT_EQ(listed_refs[i].resource->label, resource.label);
+        EXPECT_EQ(std::tie(listing.verb, listing.label, listing.input, listing.operation_type, listing.is_destructive,
+                           listing.execution_mode, listing.return_kind),
+                  std::tie(spec.verb, spec.label, spec.input, spec.operation_type, spec.is_destructive,
+                           spec.execution_mode, spec.return_kind));
+        EXPECT_TRUE(spec.handler);
+        const bool keeps_handler = resource.kind == "zellix.workbook" || resource.kind == "zellix.range";
+        EXPECT_EQ(static_cast<bool>(listing.handler), keeps_handler);
+    }
 }
 
 TEST(ResourceTree, NoSheetHasARangeWithoutAnActivePart)
