@@ -120,7 +120,9 @@ void rewrite_snapshot_cells(const SheetRecalc& recalc, std::vector<CellDisplayEn
     for (std::size_t i = 0; i < raw.size(); ++i) {
         const CellAddress cell = raw.key_at(i);
         CellDisplayEntry& entry = cells[i];
-        entry.raw = raw.value_at(i);
+        if (entry.raw != raw.value_at(i)) {
+            entry.raw = raw.value_at(i);
+        }
         const CellValue* value = find_walking(values, next_value, cell);
         const NumberFormat* format = find_walking(formats, next_format, cell);
         if (value != nullptr) {

@@ -113,13 +113,54 @@ void FormulaDependents::group_range_edges(std::vector<RangeEdge>& edges)
     built_ranges_ = ranges_.size();
 }
 
+namespace {
+
+// The first of the sorted `keys` not below `key`, bracketed from the
+// position `hint` in steps that double and then bisected, so that lookups
+// near one another (down a chain of formulas, along a row) cost a few steps
+// each; `hint` becomes the answer.
+std::size_t position_from_hint(const std::vector<std::uint64_t>& keys, std::size_t& hint, std::uint64_t key) noexcept
+{
+    const std::size_t size = keys.size();
+    if (size == 0) {
+        return 0;
+    }
+    const std::size_t from = std::min(hint, size - 1);
+    // The answer is in [low, high].
+    std::size_t low = 0;
+    std::size_t high = 0;
+    std::size_t step = 1;
+    if (keys[from] < key) {
+        low = from;
+        while (low + step < size && keys[low + step] < key) {
+            low += step;
+            step *= 2;
+        }
+        high = std::min(low + step, size);
+        low += 1;
+    } else {
+        high = from;
+        while (high >= step && !(keys[high - step] < key)) {
+            high -= step;
+            step *= 2;
+        }
+        low = high >= step ? high - step + 1 : 0;
+    }
+    const auto found = std::lower_bound(keys.begin() + static_cast<std::ptrdiff_t>(low),
+                                        keys.begin() + static_cast<std::ptrdiff_t>(high), key);
+    const auto at = static_cast<std::size_t>(found - keys.begin());
+    hint = at;
+    return at;
+}
+
+} // namespace
+
 std::span<const CellAddress> FormulaDependents::built_cell_dependents(std::uint64_t key) const noexcept
 {
-    const auto it = std::lower_bound(cell_keys_.begin(), cell_keys_.end(), key);
-    if (it == cell_keys_.end() || *it != key) {
+    const std::size_t i = position_from_hint(cell_keys_, cell_hint_, key);
+    if (i == cell_keys_.size() || cell_keys_[i] != key) {
         return {};
     }
-    const auto i = static_cast<std::size_t>(it - cell_keys_.begin());
     return std::span<const CellAddress>(cell_dependents_).subspan(cell_starts_[i], cell_starts_[i + 1] - cell_starts_[i]);
 }
 

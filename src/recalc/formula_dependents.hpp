@@ -149,6 +149,8 @@ private:
     // ascending key order, and for each the run of `cell_dependents_` from
     // cell_starts_[i] to cell_starts_[i + 1] that reads it.
     std::vector<std::uint64_t> cell_keys_;
+    // Where the last lookup in cell_keys_ ended, for the next to start from.
+    mutable std::size_t cell_hint_ = 0;
     std::vector<std::size_t> cell_starts_;
     std::vector<CellAddress> cell_dependents_;
     // Distinct ranges: the build's first, in ascending order, each with its
