@@ -123,7 +123,7 @@ void bench_edit(benchmark::State& state, const std::string& name, int sheets)
     }
     const auto open = open_workbook(cells, sheets);
     ZellixApp& app = *open->app;
-    const std::string sheet_id = sheet_id_at(app, 0);
+    const std::string sheet_id = sheet_id_at(app.view, 0);
     // A warm-up edit, so that the first timed one finds what a running
     // application has (the formulas' dependents, the parse shapes).
     Cell edit = edits.empty() ? Cell{0, 0, "1"} : edits.front();

@@ -46,7 +46,7 @@ void BM_InsertRowAtTopThenRefresh(benchmark::State& state)
         app = std::make_unique<ZellixApp>();
         app->persistence.workbook_open = true;
         refresh_after_change(*app, doc);
-        const ZellixAction insert = ZellixAction::InsertRow{.sheet = 0, .sheet_id = sheet_id_at(*app, 0), .at = 0};
+        const ZellixAction insert = ZellixAction::InsertRow{.sheet = 0, .sheet_id = sheet_id_at(app->view, 0), .at = 0};
         state.ResumeTiming();
 
         const auto t0 = std::chrono::steady_clock::now();

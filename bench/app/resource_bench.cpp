@@ -26,7 +26,7 @@ BENCHMARK(BM_CollectResources)->Unit(benchmark::kMillisecond);
 void BM_ResolveCellId(benchmark::State& state)
 {
     const auto open = annotated_workbook();
-    const std::string id = "zellix.cell:" + sheet_id_at(*open->app, 40) + ":5:7";
+    const std::string id = "zellix.cell:" + sheet_id_at(open->app->view, 40) + ":5:7";
     for (auto _ : state) {
         benchmark::DoNotOptimize(resolve_resource_id(*open->app, open->doc, id));
     }
@@ -36,7 +36,7 @@ BENCHMARK(BM_ResolveCellId)->Unit(benchmark::kMicrosecond);
 void BM_ResolveChartId(benchmark::State& state)
 {
     const auto open = annotated_workbook();
-    const std::string sheet_id = sheet_id_at(*open->app, 40);
+    const std::string sheet_id = sheet_id_at(open->app->view, 40);
     const std::optional<std::uint64_t> index = 40;
     std::string chart_id;
     {

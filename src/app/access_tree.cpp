@@ -123,7 +123,7 @@ AccessNode sheets_group(const ZellixApp& app)
         }
         tabs.push_back(AccessNode(Role::tab)
                            .with_label(app.view.sheet_names[i])
-                           .with_automation_id(std::string(control_ids::tab_prefix) + sheet_id_at(app, i))
+                           .with_automation_id(std::string(control_ids::tab_prefix) + sheet_id_at(app.view, i))
                            .with_bounds(bounds)
                            .with_position(i + 1, count)
                            .selected(i == app.view.active_sheet)
@@ -274,14 +274,14 @@ AccessNode comment_node(const CommentThread& thread)
         .with_children(std::move(buttons));
 }
 
-AccessNode annotations_group(const ZellixApp& app)
+AccessNode annotations_group(const WorkbookView& view)
 {
     std::vector<AccessNode> cards;
-    cards.reserve(app.view.charts.size() + app.view.comments.size());
-    for (const Chart& chart : app.view.charts) {
+    cards.reserve(view.charts.size() + view.comments.size());
+    for (const Chart& chart : view.charts) {
         cards.push_back(chart_node(chart));
     }
-    for (const CommentThread& thread : app.view.comments) {
+    for (const CommentThread& thread : view.comments) {
         cards.push_back(comment_node(thread));
     }
     return AccessNode(Role::group).with_label("Comments and charts").with_children(std::move(cards));
@@ -352,7 +352,7 @@ varo_ui::a11y::AccessNode ZellixApp::build_access_tree() const
     children.push_back(actions_group(*this));
     children.push_back(sheets_group(*this));
     children.push_back(grid_node(*this));
-    children.push_back(annotations_group(*this));
+    children.push_back(annotations_group(view));
     return AccessNode(Role::application)
         .with_label("Spreadsheet")
         .with_description("Editable workbook with formula bar and sheet tabs")

@@ -35,7 +35,7 @@ const Record* find_by_id(const std::vector<Record>& records, const std::string& 
 void handle_annotation_action(ZellixApp& app, automerge::Document& document, AnnotationAction action)
 {
     const std::uint64_t sheet = app.view.active_sheet;
-    const std::string sheet_id = sheet_id_at(app, sheet);
+    const std::string sheet_id = sheet_id_at(app.view, sheet);
     std::visit(
         varo_ui::Overloaded{
             [&](annotation_action::Open& open) {

@@ -29,9 +29,4 @@ bool dispatch_or_report(ZellixApp& app, automerge::Document& document, ZellixAct
     return false;
 }
 
-std::string sheet_id_at(const ZellixApp& app, std::uint64_t index)
-{
-    return index < app.view.sheet_snapshots.size() ? app.view.sheet_snapshots[index].sheet_id : std::string();
-}
-
 } // namespace zellix

@@ -116,12 +116,12 @@ std::optional<std::uint32_t> autosum_run_top(const GridView& view, std::uint32_t
     return top;
 }
 
-CommandContext sheet_list_context(const ZellixApp& app)
+CommandContext sheet_list_context(const WorkbookView& view)
 {
     CommandContext context;
-    context.sheet_names = app.view.sheet_names;
-    context.sheets.reserve(app.view.sheet_snapshots.size());
-    for (const SheetSnapshot& snapshot : app.view.sheet_snapshots) {
+    context.sheet_names = view.sheet_names;
+    context.sheets.reserve(view.sheet_snapshots.size());
+    for (const SheetSnapshot& snapshot : view.sheet_snapshots) {
         context.sheets.push_back({snapshot.sheet_id, snapshot.name});
     }
     return context;
@@ -129,10 +129,10 @@ CommandContext sheet_list_context(const ZellixApp& app)
 
 CommandContext build_action_specs(const ZellixApp& app)
 {
-    CommandContext context = sheet_list_context(app);
+    CommandContext context = sheet_list_context(app.view);
     const GridView& view = app.grid;
     const std::uint64_t s = app.view.active_sheet;
-    const std::string id = sheet_id_at(app, s);
+    const std::string id = sheet_id_at(app.view, s);
     const CellRange bounds = selection_bounds(view);
     const CellAddress active = active_cell(view);
     std::vector<ActionSpec>& commands = context.commands;

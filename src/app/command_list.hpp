@@ -21,7 +21,7 @@ namespace zellix {
 CommandContext build_action_specs(const ZellixApp& app);
 // The sheets alone: names and snapshots' identities, no commands, no active
 // part.
-CommandContext sheet_list_context(const ZellixApp& app);
+CommandContext sheet_list_context(const WorkbookView& view);
 
 // One write of "sum-selection": "=SUM({top}:{bottom})" of the column at
 // `write_row`, without a format.

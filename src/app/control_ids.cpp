@@ -45,11 +45,11 @@ std::optional<std::array<std::string_view, 3>> three_parts(std::string_view rest
 }
 
 // What a card button's id asks of the chart or thread it names.
-std::optional<AnnotationAction> annotation_for(const ZellixApp& app, std::string_view kind, std::string_view id,
+std::optional<AnnotationAction> annotation_for(const WorkbookView& view, std::string_view kind, std::string_view id,
                                                std::string_view verb)
 {
     if (kind == "chart") {
-        for (const Chart& chart : app.view.charts) {
+        for (const Chart& chart : view.charts) {
             if (chart.id != id) {
                 continue;
             }
@@ -67,7 +67,7 @@ std::optional<AnnotationAction> annotation_for(const ZellixApp& app, std::string
         return std::nullopt;
     }
     if (kind == "comment") {
-        for (const CommentThread& thread : app.view.comments) {
+        for (const CommentThread& thread : view.comments) {
             if (thread.id != id) {
                 continue;
             }
@@ -152,7 +152,7 @@ bool ZellixApp::activate_control(automerge::Document& document, std::string_view
         if (!parts) {
             return false;
         }
-        std::optional<AnnotationAction> action = annotation_for(*this, (*parts)[0], (*parts)[1], (*parts)[2]);
+        std::optional<AnnotationAction> action = annotation_for(view, (*parts)[0], (*parts)[1], (*parts)[2]);
         if (!action) {
             return false;
         }

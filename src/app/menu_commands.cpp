@@ -88,7 +88,7 @@ void clear_format(ZellixApp& app, automerge::Document& document)
 }
 
 // The length of the run of numbers and formulas right above (col, row).
-std::uint32_t numeric_run_above(ZellixApp& app, automerge::Document& document, std::uint32_t col, std::uint32_t row)
+std::uint32_t numeric_run_above(automerge::Document& document, std::uint64_t sheet, std::uint32_t col, std::uint32_t row)
 {
     auto opened = document.transaction();
     if (!opened) {
@@ -97,7 +97,7 @@ std::uint32_t numeric_run_above(ZellixApp& app, automerge::Document& document, s
     automerge::Transaction tx = std::move(*opened);
     std::uint32_t length = 0;
     for (std::uint32_t r = row; r > 0; --r) {
-        const std::string raw = doc_cell_raw(tx, app.view.active_sheet, col, r - 1).value_or(std::string());
+        const std::string raw = doc_cell_raw(tx, sheet, col, r - 1).value_or(std::string());
         if (!reads_as_number(raw) && !raw.starts_with('=')) {
             break;
         }
@@ -115,7 +115,7 @@ void auto_sum(ZellixApp& app, automerge::Document& document)
         app.persistence.status_message = "Nothing above to sum";
         return;
     }
-    const std::uint32_t run = numeric_run_above(app, document, cell.col, cell.row);
+    const std::uint32_t run = numeric_run_above(document, app.view.active_sheet, cell.col, cell.row);
     if (run == 0) {
         app.persistence.status_message = "No numeric run above";
         return;

@@ -126,7 +126,7 @@ void layout_menus(ZellixApp& app)
             }
         }
         const ToolbarMenuTable& table = toolbar_menu_table(*app.open_menu);
-        layout_menu_items(app, anchor, table.rows(effective_locale(app)), table.width);
+        layout_menu_items(app, anchor, table.rows(effective_locale(app.view)), table.width);
     }
     if (app.doc_settings_open) {
         layout_settings_panel(app);

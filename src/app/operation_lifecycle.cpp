@@ -122,11 +122,11 @@ void go_to_cell(ZellixApp& app, std::string_view reference)
     app.persistence.status_message = "Jumped to " + ascii_upper(first);
 }
 
-const SheetSnapshot* snapshot_of(const ZellixApp& app, std::string_view sheet_id)
+const SheetSnapshot* snapshot_of(const WorkbookView& view, std::string_view sheet_id)
 {
-    const auto found = std::find_if(app.view.sheet_snapshots.begin(), app.view.sheet_snapshots.end(),
+    const auto found = std::find_if(view.sheet_snapshots.begin(), view.sheet_snapshots.end(),
                                     [&](const SheetSnapshot& snapshot) { return snapshot.sheet_id == sheet_id; });
-    return found == app.view.sheet_snapshots.end() ? nullptr : &*found;
+    return found == view.sheet_snapshots.end() ? nullptr : &*found;
 }
 
 bool holds_cell(const SheetSnapshot& snapshot, std::uint32_t col, std::uint32_t row)
@@ -164,14 +164,14 @@ op::ApplyResult apply_decoded(ZellixApp& app, automerge::Document& document, con
                               return op::Handled{};
                           },
                           [&](const O::RevealSheet& o) -> op::ApplyResult {
-                              if (!snapshot_of(app, o.sheet_id)) {
+                              if (!snapshot_of(app.view, o.sheet_id)) {
                                   return op::OperationError{"sheet no longer exists"};
                               }
                               app.operations.pending_reveal = PendingReveal{o.sheet_id, std::nullopt};
                               return op::Handled{};
                           },
                           [&](const O::RevealCell& o) -> op::ApplyResult {
-                              const SheetSnapshot* snapshot = snapshot_of(app, o.sheet_id);
+                              const SheetSnapshot* snapshot = snapshot_of(app.view, o.sheet_id);
                               if (!snapshot || !holds_cell(*snapshot, o.col, o.row)) {
                                   return op::OperationError{"cell no longer exists"};
                               }

@@ -48,13 +48,13 @@ constexpr std::uint64_t most_ops_followed = std::uint64_t{1} << 20;
 // its cells changed (see worth_reading_whole), so changes of more ops than
 // that are followed only for the other sheets' sake: a row inserted at the
 // top of a workbook of one large sheet is not decoded to be thrown away.
-std::uint64_t ops_worth_following(const ZellixApp& app)
+std::uint64_t ops_worth_following(const WorkbookView& view)
 {
     std::uint64_t cells = 0;
-    for (const SheetSnapshot& snapshot : app.view.sheet_snapshots) {
+    for (const SheetSnapshot& snapshot : view.sheet_snapshots) {
         cells += snapshot.cells.size();
     }
-    const std::uint64_t active = app.view.active_recalc.raw()->size();
+    const std::uint64_t active = view.active_recalc.raw()->size();
     const std::uint64_t others = cells - std::min(cells, active);
     return std::min(most_ops_followed, std::max<std::uint64_t>(std::uint64_t{1} << 14, 4 * others + active / 4));
 }
@@ -187,48 +187,48 @@ struct SheetSlot {
 
 // The workbook-wide re-read: names, colours, settings, and every sheet's
 // objects and snapshot, keeping what the changes did not touch.
-void read_workbook(ZellixApp& app, automerge::Transaction& tx, const std::optional<automerge::ChangesSince>& changes,
+void read_workbook(WorkbookView& view, automerge::Transaction& tx, const std::optional<automerge::ChangesSince>& changes,
                    std::vector<SheetSlot>& slots, bool& unknown_objects)
 {
     const automerge::Document& doc = tx.document();
-    app.view.sheet_names = doc_sheet_names(tx);
-    app.view.sheet_colors = doc_sheet_colors(tx);
-    app.view.doc_settings = doc_read_settings(tx);
-    app.view.sheet_count = doc_sheet_count(tx);
-    const auto currency = static_cast<std::uint8_t>(effective_currency(app.view.locale, app.view.doc_settings));
-    const bool same_currency = currency == app.view.refresh_currency;
-    app.view.refresh_currency = currency;
+    view.sheet_names = doc_sheet_names(tx);
+    view.sheet_colors = doc_sheet_colors(tx);
+    view.doc_settings = doc_read_settings(tx);
+    view.sheet_count = doc_sheet_count(tx);
+    const auto currency = static_cast<std::uint8_t>(effective_currency(view.locale, view.doc_settings));
+    const bool same_currency = currency == view.refresh_currency;
+    view.refresh_currency = currency;
 
     // What the changes wrote, by the positions of the last read.
     std::vector<SheetChanges> old_changes;
     if (changes && same_currency) {
-        WorkbookChanges classified = classify_changes(*changes, app.view.sheet_objects, app.view.object_actors);
+        WorkbookChanges classified = classify_changes(*changes, view.sheet_objects, view.object_actors);
         old_changes = std::move(classified.sheets);
         unknown_objects = classified.unknown_objects;
     }
     // The old positions by their sheet maps, with their snapshots.
     std::unordered_map<ObjectKey, std::size_t, ObjectKeyHash> old_by_map;
-    std::vector<std::optional<SheetSnapshot>> old_snapshots(app.view.sheet_objects.size());
-    std::vector<std::size_t> old_snapshot_positions(app.view.sheet_objects.size());
+    std::vector<std::optional<SheetSnapshot>> old_snapshots(view.sheet_objects.size());
+    std::vector<std::size_t> old_snapshot_positions(view.sheet_objects.size());
     std::size_t next_snapshot = 0;
-    for (std::size_t j = 0; j < app.view.sheet_objects.size(); ++j) {
-        if (app.view.sheet_objects[j].sheet_map) {
-            old_by_map.emplace(app.view.object_actors.key(*app.view.sheet_objects[j].sheet_map), j);
-            if (next_snapshot < app.view.sheet_snapshots.size()) {
+    for (std::size_t j = 0; j < view.sheet_objects.size(); ++j) {
+        if (view.sheet_objects[j].sheet_map) {
+            old_by_map.emplace(view.object_actors.key(*view.sheet_objects[j].sheet_map), j);
+            if (next_snapshot < view.sheet_snapshots.size()) {
                 old_snapshot_positions[j] = next_snapshot;
-                old_snapshots[j] = std::move(app.view.sheet_snapshots[next_snapshot++]);
+                old_snapshots[j] = std::move(view.sheet_snapshots[next_snapshot++]);
             }
         }
     }
 
     slots.clear();
-    slots.resize(app.view.sheet_count);
-    for (std::uint64_t i = 0; i < app.view.sheet_count; ++i) {
+    slots.resize(view.sheet_count);
+    for (std::uint64_t i = 0; i < view.sheet_count; ++i) {
         SheetSlot& slot = slots[i];
         const std::optional<ObjId> map = doc_existing_sheet_map(doc, i);
         std::optional<std::size_t> old;
         if (map && !old_changes.empty()) {
-            if (const auto found = old_by_map.find(app.view.object_actors.key(*map)); found != old_by_map.end()) {
+            if (const auto found = old_by_map.find(view.object_actors.key(*map)); found != old_by_map.end()) {
                 old = found->second;
             }
         }
@@ -236,9 +236,9 @@ void read_workbook(ZellixApp& app, automerge::Transaction& tx, const std::option
             const SheetChanges& changed = old_changes[*old];
             // A sheet the changes did not write into keeps its snapshot; so
             // does the active one, whose cells are patched below.
-            if (i == app.view.active_sheet || changed.cells.empty()) {
+            if (i == view.active_sheet || changed.cells.empty()) {
                 slot.kept = true;
-                slot.objects = std::move(app.view.sheet_objects[*old]);
+                slot.objects = std::move(view.sheet_objects[*old]);
                 slot.snapshot = std::move(old_snapshots[*old]);
                 slot.snapshot->sheet_id = doc_sheet_identity(doc, *map);
                 slot.snapshot->name = doc_get_text(doc, *map, doc_keys::name).value_or(std::string());
@@ -247,15 +247,15 @@ void read_workbook(ZellixApp& app, automerge::Transaction& tx, const std::option
                 slot.origin.previous = old_snapshot_positions[*old];
                 // The active sheet's changed cells are known once it is
                 // evaluated.
-                if (i != app.view.active_sheet) {
+                if (i != view.active_sheet) {
                     slot.origin.changed.emplace();
                 }
                 continue;
             }
         }
-        IndexedSheet indexed = index_sheet(doc, map, app.view.object_actors, currency);
+        IndexedSheet indexed = index_sheet(doc, map, view.object_actors, currency);
         slot.objects = std::move(indexed.objects);
-        if (map && i != app.view.active_sheet) {
+        if (map && i != view.active_sheet) {
             slot.snapshot = sheet_snapshot_of(doc, *map, std::move(indexed.contents));
         } else if (map) {
             // The active sheet's snapshot comes from its evaluation.
@@ -266,75 +266,75 @@ void read_workbook(ZellixApp& app, automerge::Transaction& tx, const std::option
 
 // Moves the slots' objects and snapshots back into the application and
 // posts the snapshots to the search.
-void keep_slots(ZellixApp& app, std::vector<SheetSlot>& slots)
+void keep_slots(WorkbookView& view, SearchCatalogHandles& search_catalog, std::vector<SheetSlot>& slots)
 {
-    app.view.sheet_objects.clear();
-    app.view.sheet_snapshots.clear();
+    view.sheet_objects.clear();
+    view.sheet_snapshots.clear();
     std::vector<SnapshotOrigin> origins;
     for (SheetSlot& slot : slots) {
         if (slot.snapshot) {
-            app.view.sheet_snapshots.push_back(std::move(*slot.snapshot));
+            view.sheet_snapshots.push_back(std::move(*slot.snapshot));
             origins.push_back(std::move(slot.origin));
         }
-        app.view.sheet_objects.push_back(std::move(slot.objects));
+        view.sheet_objects.push_back(std::move(slot.objects));
     }
-    post_search_snapshots(app.search_catalog, app.view.sheet_snapshots, origins);
+    post_search_snapshots(search_catalog, view.sheet_snapshots, origins);
 }
 
 // The active sheet within the sheet count (the count of the last re-read
 // when nothing changed since).
-std::uint64_t active_sheet_within_count(const ZellixApp& app, automerge::Document& document, bool heads_moved)
+std::uint64_t active_sheet_within_count(const WorkbookView& view, automerge::Document& document, bool heads_moved)
 {
-    const std::uint64_t count = heads_moved ? doc_sheet_count_existing(document) : app.view.sheet_count;
-    return count == 0 ? 0 : std::min(app.view.active_sheet, count - 1);
+    const std::uint64_t count = heads_moved ? doc_sheet_count_existing(document) : view.sheet_count;
+    return count == 0 ? 0 : std::min(view.active_sheet, count - 1);
 }
 
-bool nothing_moved(const ZellixApp& app, const Heads& heads, std::uint64_t active)
+bool nothing_moved(const WorkbookView& view, const Heads& heads, std::uint64_t active)
 {
-    return app.view.evaluation && app.view.evaluation_sheet == active && app.view.evaluation->heads == heads;
+    return view.evaluation && view.evaluation_sheet == active && view.evaluation->heads == heads;
 }
 
 // What the changes since the last refresh wrote; asked before a transaction
 // opens.
-std::optional<automerge::ChangesSince> changes_since_refresh(const ZellixApp& app, automerge::Document& document,
+std::optional<automerge::ChangesSince> changes_since_refresh(const WorkbookView& view, automerge::Document& document,
                                                              bool heads_moved)
 {
     std::optional<automerge::ChangesSince> changes;
-    if (heads_moved && app.view.refresh_heads && app.view.evaluation) {
-        changes = document.changes_since(*app.view.refresh_heads, ops_worth_following(app));
+    if (heads_moved && view.refresh_heads && view.evaluation) {
+        changes = document.changes_since(*view.refresh_heads, ops_worth_following(view));
     }
     return changes;
 }
 
 // Workbook-wide caches.
-void read_workbook_caches(ZellixApp& app, automerge::Transaction& tx,
+void read_workbook_caches(WorkbookView& view, automerge::Transaction& tx,
                           const std::optional<automerge::ChangesSince>& changes, const Heads& heads,
                           std::vector<SheetSlot>& slots, bool& unknown_objects)
 {
-    read_workbook(app, tx, changes, slots, unknown_objects);
-    app.view.refresh_heads = heads;
+    read_workbook(view, tx, changes, slots, unknown_objects);
+    view.refresh_heads = heads;
     // A read may have put missing structure in place (wb, sheets,
     // settings) and then the count may have changed.
-    app.view.active_sheet = app.view.sheet_count == 0 ? 0 : std::min(app.view.active_sheet, app.view.sheet_count - 1);
+    view.active_sheet = view.sheet_count == 0 ? 0 : std::min(view.active_sheet, view.sheet_count - 1);
 }
 
 // The active sheet: patched when the evaluation holds it and the changes are
 // known, else read and evaluated whole. Gives the cells a patch changed.
-std::optional<RecalcChanges> refresh_active_sheet(ZellixApp& app, automerge::Transaction& tx,
+std::optional<RecalcChanges> refresh_active_sheet(WorkbookView& view, automerge::Transaction& tx,
                                                   std::vector<SheetSlot>& slots, bool heads_moved, bool unknown_objects,
                                                   SheetSlot* active_slot)
 {
-    const auto currency = static_cast<std::uint8_t>(effective_currency(app.view.locale, app.view.doc_settings));
+    const auto currency = static_cast<std::uint8_t>(effective_currency(view.locale, view.doc_settings));
     const std::optional<ObjId> active_map =
-        heads_moved ? (app.view.active_sheet < slots.size() ? slots[app.view.active_sheet].objects.sheet_map : std::nullopt)
-                    : (app.view.active_sheet < app.view.sheet_objects.size() ? app.view.sheet_objects[app.view.active_sheet].sheet_map
+        heads_moved ? (view.active_sheet < slots.size() ? slots[view.active_sheet].objects.sheet_map : std::nullopt)
+                    : (view.active_sheet < view.sheet_objects.size() ? view.sheet_objects[view.active_sheet].sheet_map
                                                                   : std::nullopt);
-    bool patch = heads_moved && active_slot != nullptr && active_slot->kept && app.view.recalc_sheet_map
-        && active_map && *app.view.recalc_sheet_map == *active_map && app.view.evaluation_sheet == app.view.active_sheet;
+    bool patch = heads_moved && active_slot != nullptr && active_slot->kept && view.recalc_sheet_map
+        && active_map && *view.recalc_sheet_map == *active_map && view.evaluation_sheet == view.active_sheet;
     std::vector<CellAddress> changed_cells;
     if (patch) {
         changed_cells = unique_row_major(std::move(active_slot->changed_cells));
-        patch = !worth_reading_whole(app.view.active_recalc, changed_cells.size());
+        patch = !worth_reading_whole(view.active_recalc, changed_cells.size());
     }
 
     std::optional<RecalcChanges> recalc_changes;
@@ -345,23 +345,23 @@ std::optional<RecalcChanges> refresh_active_sheet(ZellixApp& app, automerge::Tra
         for (const CellAddress cell : changed_cells) {
             contents.push_back(read_cell_content(tx.document(), active_slot->objects.cells_map, cell, currency));
         }
-        recalc_changes = app.view.active_recalc.update(contents);
+        recalc_changes = view.active_recalc.update(contents);
         annotations = active_slot->annotations_changed || unknown_objects;
     } else {
-        app.view.active_recalc.load(active_slot != nullptr && active_slot->contents
+        view.active_recalc.load(active_slot != nullptr && active_slot->contents
                                         ? std::move(*active_slot->contents)
-                                        : doc_read_sheet(tx, app.view.active_sheet, currency));
-        app.view.recalc_sheet_map = active_map;
+                                        : doc_read_sheet(tx, view.active_sheet, currency));
+        view.recalc_sheet_map = active_map;
     }
     if (annotations) {
-        app.view.charts = doc_read_charts(tx, app.view.active_sheet);
-        app.view.comments = doc_read_comments(tx, app.view.active_sheet);
+        view.charts = doc_read_charts(tx, view.active_sheet);
+        view.comments = doc_read_comments(tx, view.active_sheet);
     }
     return recalc_changes;
 }
 
 // The active sheet's snapshot when the sheets were read again.
-void update_active_snapshot(const ZellixApp& app, automerge::Transaction& tx, SheetSlot& active_slot,
+void update_active_snapshot(const WorkbookView& view, automerge::Transaction& tx, SheetSlot& active_slot,
                             const std::optional<RecalcChanges>& recalc_changes)
 {
     if (!active_slot.snapshot || !recalc_changes) {
@@ -370,10 +370,10 @@ void update_active_snapshot(const ZellixApp& app, automerge::Transaction& tx, Sh
             active_slot.snapshot = SheetSnapshot{doc_sheet_identity(tx.document(), map),
                                                  doc_get_text(tx.document(), map, doc_keys::name).value_or(""), {}};
         }
-        rewrite_snapshot_cells(app.view.active_recalc, active_slot.snapshot->cells);
+        rewrite_snapshot_cells(view.active_recalc, active_slot.snapshot->cells);
         active_slot.origin.changed.reset();
     } else {
-        patch_snapshot_cells(active_slot.snapshot->cells, app.view.active_recalc, recalc_changes->cells);
+        patch_snapshot_cells(active_slot.snapshot->cells, view.active_recalc, recalc_changes->cells);
         active_slot.origin.changed = recalc_changes->cells;
     }
 }
@@ -388,8 +388,6 @@ void publish_evaluation(ZellixApp& app, const Heads& heads, const std::optional<
 }
 
 } // namespace
-
-EffectiveConventions effective_locale(const ZellixApp& app) { return merge_locale(app.view.locale, app.view.doc_settings); }
 
 NumberFormat active_cell_format(const ZellixApp& app)
 {
@@ -411,13 +409,13 @@ void refresh_after_change(ZellixApp& app, automerge::Document& document)
 {
     const Heads heads = document.heads();
     const bool heads_moved = !app.view.refresh_heads || *app.view.refresh_heads != heads;
-    const std::uint64_t active = active_sheet_within_count(app, document, heads_moved);
+    const std::uint64_t active = active_sheet_within_count(app.view, document, heads_moved);
     app.view.active_sheet = active;
-    if (nothing_moved(app, heads, active)) {
+    if (nothing_moved(app.view, heads, active)) {
         return;
     }
 
-    const std::optional<automerge::ChangesSince> changes = changes_since_refresh(app, document, heads_moved);
+    const std::optional<automerge::ChangesSince> changes = changes_since_refresh(app.view, document, heads_moved);
     auto opened = document.transaction();
     if (!opened) {
         return; // another transaction is open: the next update refreshes
@@ -427,16 +425,16 @@ void refresh_after_change(ZellixApp& app, automerge::Document& document)
     std::vector<SheetSlot> slots;
     bool unknown_objects = false;
     if (heads_moved) {
-        read_workbook_caches(app, tx, changes, heads, slots, unknown_objects);
+        read_workbook_caches(app.view, tx, changes, heads, slots, unknown_objects);
     }
     SheetSlot* active_slot = heads_moved && app.view.active_sheet < slots.size() ? &slots[app.view.active_sheet] : nullptr;
     const std::optional<RecalcChanges> recalc_changes =
-        refresh_active_sheet(app, tx, slots, heads_moved, unknown_objects, active_slot);
+        refresh_active_sheet(app.view, tx, slots, heads_moved, unknown_objects, active_slot);
     if (active_slot != nullptr && active_slot->objects.sheet_map) {
-        update_active_snapshot(app, tx, *active_slot, recalc_changes);
+        update_active_snapshot(app.view, tx, *active_slot, recalc_changes);
     }
     if (heads_moved) {
-        keep_slots(app, slots);
+        keep_slots(app.view, app.search_catalog, slots);
     }
     tx.commit();
     publish_evaluation(app, heads, recalc_changes);

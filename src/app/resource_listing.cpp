@@ -35,7 +35,7 @@ std::optional<Resource> resolve_sheet(const ZellixApp& app, const automerge::Doc
         // The command list only when this sheet carries the range.
         const bool active = app.view.active_sheet < app.view.sheet_snapshots.size()
             && app.view.sheet_snapshots[app.view.active_sheet].sheet_id == sheet_id;
-        const CommandContext context = active ? build_action_specs(app) : sheet_list_context(app);
+        const CommandContext context = active ? build_action_specs(app) : sheet_list_context(app.view);
         return sheet_resource(context, p, read_sheet_annotations(document, map));
     }
     return std::nullopt;
@@ -54,10 +54,10 @@ std::optional<Resource> resolve_range(const ZellixApp& app, const automerge::Doc
 // The first resource `find` gives for a sheet whose identity begins `rest`
 // (the id after its kind's prefix) followed by ":", sheets in tab order.
 template <typename Find>
-std::optional<Resource> below_sheets(const ZellixApp& app, std::string_view rest, Find find)
+std::optional<Resource> below_sheets(const WorkbookView& view, std::string_view rest, Find find)
 {
-    for (std::size_t p = 0; p < app.view.sheet_snapshots.size(); ++p) {
-        const std::string& sheet_id = app.view.sheet_snapshots[p].sheet_id;
+    for (std::size_t p = 0; p < view.sheet_snapshots.size(); ++p) {
+        const std::string& sheet_id = view.sheet_snapshots[p].sheet_id;
         if (rest.size() > sheet_id.size() && rest.starts_with(sheet_id) && rest[sheet_id.size()] == ':') {
             if (std::optional<Resource> found = find(p, sheet_id)) {
                 return found;
@@ -97,7 +97,7 @@ std::optional<Resource> resolve_resource_id(const ZellixApp& app, const automerg
         return resolve_range(app, document, id);
     }
     if (const auto rest = after_prefix(id, resource_prefixes::chart)) {
-        return below_sheets(app, *rest, [&](std::size_t p, const std::string& sheet_id) -> std::optional<Resource> {
+        return below_sheets(app.view, *rest, [&](std::size_t p, const std::string& sheet_id) -> std::optional<Resource> {
             if (const auto map = doc_sheet_map_by_id(document, sheet_id)) {
                 for (const Chart& chart : read_sheet_charts(document, *map)) {
                     if (chart_resource_id(sheet_id, chart.id) == id) {
@@ -109,7 +109,7 @@ std::optional<Resource> resolve_resource_id(const ZellixApp& app, const automerg
         });
     }
     if (const auto rest = after_prefix(id, resource_prefixes::comment)) {
-        return below_sheets(app, *rest, [&](std::size_t p, const std::string& sheet_id) -> std::optional<Resource> {
+        return below_sheets(app.view, *rest, [&](std::size_t p, const std::string& sheet_id) -> std::optional<Resource> {
             if (const auto map = doc_sheet_map_by_id(document, sheet_id)) {
                 for (const CommentThread& thread : read_sheet_comments(document, *map)) {
                     if (comment_resource_id(sheet_id, thread.id) == id) {

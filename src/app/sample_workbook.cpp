@@ -133,7 +133,7 @@ automerge::Status write_sample_workbook(automerge::Transaction& tx)
 void add_sample_annotations(ZellixApp& app, automerge::Document& document)
 {
     const std::uint64_t sheet = app.view.active_sheet;
-    const std::string sheet_id = sheet_id_at(app, sheet);
+    const std::string sheet_id = sheet_id_at(app.view, sheet);
     ZellixAction spend = make_put_chart_action(sheet, sheet_id, "Quarterly spend", false, 1, 1, 4, 6);
     ZellixAction trend = make_put_chart_action(sheet, sheet_id, "Monthly trend", true, 1, 1, 3, 6);
     // Charts are listed by id: the smaller of the two fresh ids goes to the

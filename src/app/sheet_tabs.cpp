@@ -41,9 +41,9 @@ constexpr std::uint32_t tab_colour_count = 6;
 constexpr double rename_width = 150;
 
 
-std::string sheet_name(const ZellixApp& app, std::uint64_t index)
+std::string sheet_name(const WorkbookView& view, std::uint64_t index)
 {
-    return index < app.view.sheet_names.size() ? app.view.sheet_names[index] : std::string();
+    return index < view.sheet_names.size() ? view.sheet_names[index] : std::string();
 }
 
 std::string document_sheet_id(const automerge::Document& document, std::uint64_t index)
@@ -85,7 +85,7 @@ void begin_rename(ZellixApp& app, std::uint64_t index)
     varo_ui::Rect rect = tab;
     rect.x1 = std::max(tab.x1, std::min(tab.x0 + rename_width, app.window_rect.x1 - 8));
     varo_ui::widget::EditableLabel label =
-        varo_ui::widget::EditableLabel(sheet_name(app, index)).with_id(std::string(tab_rename_id));
+        varo_ui::widget::EditableLabel(sheet_name(app.view, index)).with_id(std::string(tab_rename_id));
     label.begin_edit();
     label.move_panel_rect_and_origin(rect);
     app.tab_rename = TabRename{std::move(label), index, rect};
@@ -106,7 +106,7 @@ void insert_sheet_after(ZellixApp& app, automerge::Document& document, std::uint
 {
     const std::uint64_t count = doc_sheet_count_existing(document);
     const std::uint64_t at = index < count ? index + 1 : count;
-    auto [before, after] = sheet_neighbours(app, at, std::nullopt);
+    auto [before, after] = sheet_neighbours(app.view, at, std::nullopt);
     if (!dispatch_or_report(app, document,
                             make_insert_sheet_action(at, std::move(before), std::move(after),
                                                      "Sheet" + std::to_string(count + 1)))) {
@@ -119,7 +119,7 @@ void insert_sheet_after(ZellixApp& app, automerge::Document& document, std::uint
 // Moves sheet `index` one place left (`to` = index - 1) or right.
 void move_sheet(ZellixApp& app, automerge::Document& document, std::uint64_t index, std::uint64_t to)
 {
-    auto [before, after] = sheet_neighbours(app, to, index);
+    auto [before, after] = sheet_neighbours(app.view, to, index);
     if (!dispatch_or_report(app, document,
                             ZellixAction::MoveSheet{index, document_sheet_id(document, index), to, std::move(before),
                                                     std::move(after)})) {
@@ -265,13 +265,13 @@ void sheet_tab_command(ZellixApp& app, automerge::Document& document, std::uint6
 }
 
 std::pair<std::optional<std::string>, std::optional<std::string>>
-sheet_neighbours(const ZellixApp& app, std::uint64_t position, std::optional<std::uint64_t> leave_out)
+sheet_neighbours(const WorkbookView& view, std::uint64_t position, std::optional<std::uint64_t> leave_out)
 {
     std::vector<const std::string*> ids;
-    ids.reserve(app.view.sheet_snapshots.size());
-    for (std::size_t i = 0; i < app.view.sheet_snapshots.size(); ++i) {
+    ids.reserve(view.sheet_snapshots.size());
+    for (std::size_t i = 0; i < view.sheet_snapshots.size(); ++i) {
         if (!leave_out || *leave_out != i) {
-            ids.push_back(&app.view.sheet_snapshots[i].sheet_id);
+            ids.push_back(&view.sheet_snapshots[i].sheet_id);
         }
     }
     std::pair<std::optional<std::string>, std::optional<std::string>> found;

@@ -30,7 +30,7 @@ void sheet_tab_command(ZellixApp& app, automerge::Document& document, std::uint6
 // The identities a sheet placed at `position` lands between (before, after),
 // leaving out sheet `leave_out`.
 std::pair<std::optional<std::string>, std::optional<std::string>>
-sheet_neighbours(const ZellixApp& app, std::uint64_t position, std::optional<std::uint64_t> leave_out);
+sheet_neighbours(const WorkbookView& view, std::uint64_t position, std::optional<std::uint64_t> leave_out);
 // Opens the name box on the active cell's name, all of it selected.
 void open_name_box(ZellixApp& app);
 // Where the name box's text input lies inside the name box.

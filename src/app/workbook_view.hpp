@@ -16,6 +16,7 @@
 #include "doc/charts.hpp"
 #include "doc/comments.hpp"
 #include "doc/doc_settings.hpp"
+#include "doc/effective_conventions.hpp"
 #include "doc/persistence_records.hpp"
 #include "doc/sheet_snapshot.hpp"
 #include "recalc/sheet_recalc.hpp"
@@ -63,5 +64,11 @@ struct WorkbookView {
     SheetRecalc active_recalc;
     std::optional<automerge::ObjId> recalc_sheet_map;
 };
+
+// The `sheet_id` of that entry of the sheet snapshots; empty when out of range.
+std::string sheet_id_at(const WorkbookView& view, std::uint64_t index);
+
+// The workbook's settings laid over the user's locale, one by one.
+EffectiveConventions effective_locale(const WorkbookView& view);
 
 } // namespace zellix

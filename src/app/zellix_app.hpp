@@ -197,11 +197,7 @@ varo_actions::Result<void> dispatch_action(ZellixApp& app, automerge::Document& 
 // The same, for commands: a refusal's own text goes to the status line.
 // Returns whether the document took the action; a refused one changed nothing.
 bool dispatch_or_report(ZellixApp& app, automerge::Document& document, ZellixAction action);
-// The `sheet_id` of that entry of the sheet snapshots; empty when out of range.
-std::string sheet_id_at(const ZellixApp& app, std::uint64_t index);
 
-// The workbook's settings laid over the user's locale, one by one.
-EffectiveConventions effective_locale(const ZellixApp& app);
 // The display format of the grid's active cell in the evaluation; the none
 // kind without one.
 NumberFormat active_cell_format(const ZellixApp& app);

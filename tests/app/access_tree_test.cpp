@@ -313,7 +313,7 @@ TEST(AccessTree, AMillionRowSheetAnnouncesABoundedWindow)
 {
     Window w;
     ASSERT_TRUE(dispatch_action(w.app, w.doc,
-                                make_set_cell_action(0, sheet_id_at(w.app, 0), 3, 1048575, "last", std::nullopt)));
+                                make_set_cell_action(0, sheet_id_at(w.app.view, 0), 3, 1048575, "last", std::nullopt)));
     refresh_after_change(w.app, w.doc);
     select_cell(w.app.grid, 3, 1048575);
     ASSERT_EQ(w.app.grid.extent_rows, 1048576u);

@@ -185,7 +185,7 @@ TEST(CardButtons, EachButtonDoesWhatItSays)
          [](Running& r, const std::string& id) {
              ASSERT_TRUE(r.app->palette.is_prompting());
              const varo_ui::app::PendingRequest request = r.answer_prompt();
-             EXPECT_EQ(request.resource_id, chart_resource_id(sheet_id_at(*r.app, 0), id));
+             EXPECT_EQ(request.resource_id, chart_resource_id(sheet_id_at(r.app->view, 0), id));
              EXPECT_EQ(request.verb, "edit");
              EXPECT_EQ(request.args.text("value"), "Quarterly spend | column | B2:E7");
          }},
@@ -209,7 +209,7 @@ TEST(CardButtons, EachButtonDoesWhatItSays)
          [](Running& r, const std::string& id) {
              ASSERT_TRUE(r.app->palette.is_prompting());
              const varo_ui::app::PendingRequest request = r.answer_prompt();
-             EXPECT_EQ(request.resource_id, comment_resource_id(sheet_id_at(*r.app, 0), id));
+             EXPECT_EQ(request.resource_id, comment_resource_id(sheet_id_at(r.app->view, 0), id));
              EXPECT_EQ(request.args.text("value"), "Check the rent increase before sending this budget.");
          }},
         {"comment open", "comment", 2, [](const std::string&) { return act::Open{1, 1}; }, "Opened B2", b2_selected},

@@ -55,7 +55,7 @@ std::vector<EndingStep> ending_steps()
         {"sheet switch", [](Window& w) { select_sheet(w.app, w.doc, 1); }},
         {"going to a cell of another sheet",
          [](Window& w) {
-             w.app.operations.pending_reveal = PendingReveal{sheet_id_at(w.app, 1), CellAddress{3, 3}};
+             w.app.operations.pending_reveal = PendingReveal{sheet_id_at(w.app.view, 1), CellAddress{3, 3}};
              take_pending_reveal(w.app, w.doc);
          }},
         {"format command",

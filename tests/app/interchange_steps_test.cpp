@@ -42,7 +42,7 @@ protected:
     void set_cells(std::vector<CellEdit> edits)
     {
         ASSERT_TRUE(dispatch_action(app_, doc_,
-                                    make_set_cells_action(app_.view.active_sheet, sheet_id_at(app_, app_.view.active_sheet),
+                                    make_set_cells_action(app_.view.active_sheet, sheet_id_at(app_.view, app_.view.active_sheet),
                                                           std::move(edits)))
                         .ok());
         refresh_after_change(app_, doc_);

@@ -52,7 +52,7 @@ protected:
         ASSERT_TRUE(poll_until_settled(app_, doc_));
         files_ = root_ / "files";
         fs::create_directories(files_);
-        sheet_ = sheet_id_at(app_, 0);
+        sheet_ = sheet_id_at(app_.view, 0);
         ASSERT_TRUE(dispatch_action(app_, doc_,
                                     make_set_cells_action(0, sheet_, {{"5", 0, 0, std::nullopt},
                                                                       {"=A1*2", 1, 0, std::nullopt},

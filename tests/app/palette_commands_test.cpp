@@ -290,7 +290,7 @@ protected:
 TEST_F(PaletteRequests, ChosenActionsAndOperationsReachTheirEntries)
 {
     automerge::Document& doc = running_.document();
-    const std::string sheet = sheet_id_at(*app_, 0);
+    const std::string sheet = sheet_id_at(app_->view, 0);
     ASSERT_TRUE(dispatch_action(*app_, doc, make_set_cells_action(0, sheet, {{"x", 0, 2, std::nullopt}})).ok());
     ASSERT_TRUE(dispatch_action(*app_, doc, make_add_sheet_action("Second")).ok());
     running_.update();
@@ -308,7 +308,7 @@ TEST_F(PaletteRequests, ChosenActionsAndOperationsReachTheirEntries)
     EXPECT_EQ(last_outcome().kind, varo_ui::app::RequestOutcome::Kind::applied) << last_outcome().message;
     EXPECT_EQ(app_->grid.current_range, SelectionRange::cell(1, 11));
     EXPECT_EQ(app_->persistence.status_message, "Jumped to B12");
-    const std::string second = sheet_id_at(*app_, 1);
+    const std::string second = sheet_id_at(app_->view, 1);
     choose("zellix.sheet:" + second, "open");
     EXPECT_EQ(last_outcome().kind, varo_ui::app::RequestOutcome::Kind::applied) << last_outcome().message;
     EXPECT_EQ(app_->view.active_sheet, 1u);

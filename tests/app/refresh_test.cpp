@@ -98,7 +98,7 @@ TEST(Refresh, DisplayFormatsAreTheCellsOwnElseTheFormulasInferred)
 {
     OpenSample s;
     (void)dispatch_action(s.app, s.doc,
-                                     make_set_cells_action(0, sheet_id_at(s.app, 0),
+                                     make_set_cells_action(0, sheet_id_at(s.app.view, 0),
                                                            {{"=B2+C2", 0, 20, std::nullopt},
                                                             {"=B2+C2", 1, 20, NumberFormat::number()},
                                                             {"15", 2, 20, std::nullopt}}));
@@ -224,7 +224,7 @@ TEST(Refresh, FollowingChangesGivesWhatAFreshReadGives)
     expect_same_caches(app, doc, "opened");
     for (int step = 0; step < 400; ++step) {
         const std::uint64_t sheet = app.view.active_sheet;
-        const std::string id = sheet_id_at(app, sheet);
+        const std::string id = sheet_id_at(app.view, sheet);
         const unsigned kind = random() % 29;
         std::string what;
         if (kind < 11) {

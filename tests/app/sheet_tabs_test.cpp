@@ -274,12 +274,12 @@ TEST(SheetTabs, NeighboursAnchorThePlaceOfAnInsertedOrMovedSheet)
         app.view.sheet_snapshots.push_back(SheetSnapshot{id, id, {}});
     }
     using Pair = std::pair<std::optional<std::string>, std::optional<std::string>>;
-    EXPECT_EQ(sheet_neighbours(app, 0, std::nullopt), (Pair{"a", std::nullopt}));
-    EXPECT_EQ(sheet_neighbours(app, 1, std::nullopt), (Pair{"b", "a"}));
-    EXPECT_EQ(sheet_neighbours(app, 3, std::nullopt), (Pair{std::nullopt, "c"}));
-    EXPECT_EQ(sheet_neighbours(app, 9, std::nullopt), (Pair{std::nullopt, std::nullopt}));
-    EXPECT_EQ(sheet_neighbours(app, 1, 0), (Pair{"c", "b"}));
-    EXPECT_EQ(sheet_neighbours(app, 2, 1), (Pair{std::nullopt, "c"}));
+    EXPECT_EQ(sheet_neighbours(app.view, 0, std::nullopt), (Pair{"a", std::nullopt}));
+    EXPECT_EQ(sheet_neighbours(app.view, 1, std::nullopt), (Pair{"b", "a"}));
+    EXPECT_EQ(sheet_neighbours(app.view, 3, std::nullopt), (Pair{std::nullopt, "c"}));
+    EXPECT_EQ(sheet_neighbours(app.view, 9, std::nullopt), (Pair{std::nullopt, std::nullopt}));
+    EXPECT_EQ(sheet_neighbours(app.view, 1, 0), (Pair{"c", "b"}));
+    EXPECT_EQ(sheet_neighbours(app.view, 2, 1), (Pair{std::nullopt, "c"}));
 }
 
 TEST(SheetTabs, NearestCaretStop)

@@ -52,7 +52,7 @@ TEST_F(Teardown, DestroyingTheAppWithJobsInFlightLeavesTheLastSaveWhole)
                 }
             }
             ASSERT_TRUE(dispatch_action(app, doc,
-                                        make_set_cells_action(app.view.active_sheet, sheet_id_at(app, app.view.active_sheet),
+                                        make_set_cells_action(app.view.active_sheet, sheet_id_at(app.view, app.view.active_sheet),
                                                               std::move(edits)))
                             .ok());
             const fs::path& path = direction == InterchangeDirection::Export ? exported : source;
@@ -97,7 +97,7 @@ TEST_F(Teardown, ClosingSavesWhatTheRunningSaveMissedAndNothingWhenNothingChange
                 edits.push_back({"c" + std::to_string(row * 4 + col), col, row, std::nullopt});
             }
         }
-        const std::string sheet_id = sheet_id_at(app, app.view.active_sheet);
+        const std::string sheet_id = sheet_id_at(app.view, app.view.active_sheet);
         ASSERT_TRUE(dispatch_action(app, doc, make_set_cells_action(app.view.active_sheet, sheet_id, std::move(edits))).ok());
         app.poll(doc); // starts the save
         ASSERT_EQ(app.persistence.persistence_job.kind, PersistenceJobKind::save);
