@@ -43,6 +43,37 @@ varo_actions::Result<std::uint64_t> find_thread(const automerge::Document& doc, 
     return target;
 }
 
+// Writes the cells of a sheet created in the same transaction, each cell at
+// most once: nothing is there to read back, so each cell map is made
+// straight away. The operations are those of writing each cell as an edit
+// does (a cell with neither text nor format writes nothing).
+automerge::Status write_fresh_cells(automerge::Transaction& tx, std::uint64_t index, std::span<const CellWrite> writes)
+{
+    const auto cells = writes.empty() ? std::nullopt : doc_cells_map(tx, index);
+    if (!cells) {
+        return {};
+    }
+    for (const CellWrite& write : writes) {
+        if (write.raw.empty() && !write.fmt) {
+            continue;
+        }
+        const automerge::ObjId cell
+            = doc_put_object_expect(tx, *cells, cell_key(write.col, write.row), automerge::ObjType::map);
+        if (!write.raw.empty()) {
+            if (auto written = tx.put(cell, doc_keys::raw, write.raw); !written) {
+                return written;
+            }
+        }
+        if (write.fmt) {
+            if (auto written = tx.put(cell, doc_keys::fmt, number_format_name(parse_number_format_text(*write.fmt)));
+                !written) {
+                return written;
+            }
+        }
+    }
+    return {};
+}
+
 // One write per variant, each refusing only before its first write.
 struct Writer {
     automerge::Transaction& tx;
@@ -56,7 +87,7 @@ struct Writer {
             if (!index) {
                 return store_write_error(index.error());
             }
-            if (auto written = doc_write_cells(tx, *index, sheet.cells); !written) {
+            if (auto written = write_fresh_cells(tx, *index, sheet.cells); !written) {
                 return store_write_error(written.error());
             }
         }

@@ -123,5 +123,21 @@ TEST(StructuralEditBytes, SavedWorkbookAfterEditsAtTheTopIsPinned)
                                  << ", first difference at byte " << (differ.first - bytes.begin());
 }
 
+// An import writes fresh sheets without reading them back: its saved bytes
+// must stay those of writing each cell as an edit would, empty texts and
+// formats on empty cells included.
+TEST(StructuralEditBytes, SavedWorkbookAfterAnImportIsPinned)
+{
+    automerge::Document doc(actor('c'));
+    std::vector<CellWrite> second = {{0, 0, "x", {}}, {2, 5, "", "percent"}, {1, 3, "=A1", "number"}, {4, 4, "", {}}};
+    apply_at(doc,
+             A::ImportSheets{{{.name = "Data", .sheet_id = sheet_id, .cells = fixture_cells()},
+                              {.name = "Other", .sheet_id = other_sheet_id, .cells = std::move(second)}}},
+             1'700'002'000);
+    const std::vector<std::uint8_t> saved = doc.save();
+    test_support::expect_golden(ZELLIX_SOURCE_DIR "/tests/doc/golden/import_sheets.automerge",
+                                std::string(saved.begin(), saved.end()));
+}
+
 } // namespace
 } // namespace zellix
