@@ -210,7 +210,7 @@ TEST_F(MemoryLimit, DeflateBombsAreRefusedCleanly)
 // is a refusal, never an exception that ends the program.
 TEST_F(MemoryLimit, RunningOutWhileLoadingIsAnError)
 {
-    const auto file = write("large.workbook", workbook(100000).save());
+    const auto file = write("large.workbook", workbook(250000).save());
     for (const std::size_t limit_mib : {16, 24, 32, 40}) {
         const auto result = probe(file, limit_mib, "");
         ASSERT_TRUE(WIFEXITED(result.status)) << limit_mib << " MiB: the probe died (" << result.status << ")";
