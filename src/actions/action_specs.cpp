@@ -100,36 +100,6 @@ constexpr const char* sheet_name_prompt = "sheet name\xe2\x80\xa6";
 
 } // namespace
 
-Handler fixed_action_handler(EncodedAction encoded)
-{
-    return Handler([encoded = std::move(encoded)](const ActionArgs&) -> HandlerResult { return encoded; });
-}
-
-varo_actions::Result<ActionSpec> fixed_action_spec(std::string verb, std::string label, const ZellixAction& action)
-{
-    varo_actions::Result<EncodedAction> encoded = encode_action(zellix_action_kind, action);
-    if (!encoded.ok()) {
-        return encoded.error();
-    }
-    return fixed_action_spec_fallible(std::move(verb), std::move(label), std::move(encoded).value());
-}
-
-varo_actions::Result<ActionSpec> fixed_operation_spec(std::string verb, std::string label, std::uint8_t operation_kind,
-                                                      const ZellixOperation& operation)
-{
-    varo_actions::Result<EncodedAction> encoded = encode_operation(zellix_operation_kind, operation);
-    if (!encoded.ok()) {
-        return encoded.error();
-    }
-    return ActionSpec::operation(std::move(verb), std::move(label), operation_type(operation_kind),
-                                 fixed_action_handler(std::move(encoded).value()));
-}
-
-ActionSpec fixed_action_spec_fallible(std::string verb, std::string label, EncodedAction encoded)
-{
-    return ActionSpec::action(std::move(verb), std::move(label), fixed_action_handler(std::move(encoded)));
-}
-
 ActionSpec spec_for_action(std::string verb, std::string label, ZellixAction action)
 {
     return ActionSpec::action(std::move(verb), std::move(label),

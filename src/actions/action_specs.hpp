@@ -3,9 +3,10 @@
 // handler that turns an invocation's arguments into an encoded action
 // ("zellix.action") or operation ("zellix.operation"). Handlers are shared
 // function objects that capture only owned values (positions, identities,
-// encodings made in advance); they never touch the application or the
-// document, and never report an error of their own: a bad text argument
-// falls back to a default, or to an action that validation refuses.
+// the actions and operations they encode when run); they never touch the
+// application or the document, and never report an error of their own: a
+// bad text argument falls back to a default, or to an action that
+// validation refuses.
 
 #include "actions/action_encoding.hpp"
 #include "actions/zellix_action.hpp"
@@ -37,20 +38,7 @@ inline constexpr std::uint8_t other = 2; // everything else
 // listing runs is looked up again by its resource id, handlers and all.
 enum class SpecHandlers : bool { omitted, made };
 
-// ---------------------------------------------------------------- handler families
-
-// Returns a copy of the encoding, whatever the arguments.
-Handler fixed_action_handler(EncodedAction encoded);
-
 // ---------------------------------------------------------------- fixed specs
-
-// The action or operation encoded now and wrapped in a fixed handler; an
-// encoding failure is returned.
-varo_actions::Result<ActionSpec> fixed_action_spec(std::string verb, std::string label, const ZellixAction& action);
-varo_actions::Result<ActionSpec> fixed_operation_spec(std::string verb, std::string label, std::uint8_t operation_kind,
-                                                      const ZellixOperation& operation);
-// An action spec around an encoding already made.
-ActionSpec fixed_action_spec_fallible(std::string verb, std::string label, EncodedAction encoded);
 
 // Specs that keep the value and encode it each time they run (listing a
 // spec encodes nothing); they give the same encoding whatever the
