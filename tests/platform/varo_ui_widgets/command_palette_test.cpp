@@ -76,6 +76,41 @@ TEST(CommandEntry, CarriesTheResourceVerbAndArgumentOfItsAction)
     EXPECT_FALSE(remove.argument.has_value());
 }
 
+// Entries written over the old ones are found by their own texts, and
+// keep nothing of the entry they replace.
+TEST(CommandPalette, RefilledEntriesReplaceTheOldOnesWholly)
+{
+    const std::vector<resource::FlatAction> actions = flat_actions();
+    CommandPalette palette = filled_palette();
+    palette.open();
+    type_text(palette, "selection"); // the old entries' keys are made
+    ASSERT_EQ(listed(palette), (std::vector<std::string>{"Sum selection @Workbook"}));
+
+    // Fewer entries: a destructive one without an argument where go-to-cell
+    // (with one) was, the chart's edit where "Sum selection" was.
+    const std::vector<std::size_t> picked{2, 6};
+    palette.refill(picked.size(), [&](CommandEntry& entry, std::size_t i) {
+        const resource::FlatAction& action = actions[picked[i]];
+        entry.assign_action(resource::Resource(action.resource_id, action.resource_kind, action.resource_label), action.spec);
+    });
+    ASSERT_EQ(palette.entries().size(), 2u);
+    for (std::size_t i = 0; i < picked.size(); ++i) {
+        EXPECT_EQ(palette.entries()[i], CommandEntry::from_flat_action(actions[picked[i]])) << i;
+    }
+    EXPECT_EQ(listed(palette), std::vector<std::string>{}) << "the filter stays, over the new entries";
+    palette.handle_event(chord('a'), control);
+    type_text(palette, "row");
+    EXPECT_EQ(listed(palette), (std::vector<std::string>{"Delete row @Workbook"}));
+
+    // More entries than before.
+    palette.refill(actions.size(), [&](CommandEntry& entry, std::size_t i) {
+        const resource::FlatAction& action = actions[i];
+        entry.assign_action(resource::Resource(action.resource_id, action.resource_kind, action.resource_label), action.spec);
+    });
+    EXPECT_EQ(listed(palette), (std::vector<std::string>{"Delete row @Workbook"}));
+    EXPECT_EQ(palette.entries(), filled_palette().entries());
+}
+
 TEST(CommandPalette, FiltersAsTheUserTypesWithTheBestMatchesFirst)
 {
     CommandPalette palette = filled_palette();
