@@ -12,7 +12,6 @@
 #include "formula/argument_values.hpp"
 #include "formula/builtin_functions.hpp"
 #include "formula/formula_templates.hpp"
-#include "formula/huge_pages.hpp"
 #include "formula/lookup_index.hpp"
 #include "formula/text_limit.hpp"
 #include "formula/values.hpp"
@@ -24,24 +23,10 @@ EvalContext::EvalContext(EvalContext&&) noexcept = default;
 EvalContext& EvalContext::operator=(EvalContext&&) noexcept = default;
 EvalContext::~EvalContext() = default;
 
-namespace {
-
-// Empty values for `count` cells in fresh memory.
-void fresh_values(std::vector<CellValue>& values, std::size_t count)
-{
-    values.clear();
-    values.reserve(count);
-    advise_huge_pages(values.data(), count * sizeof(CellValue));
-    values.resize(count);
-}
-
-} // namespace
-
 EvalContext::EvalContext(const SheetCells& sheet)
-    : cells(&sheet), state(sheet.size(), CellState::Pending), index(sheet.keys()),
+    : cells(&sheet), values(sheet.size()), state(sheet.size(), CellState::Pending), index(sheet.keys()),
       templates(std::make_unique<FormulaTemplates>()), lookups(std::make_unique<LookupIndexCache>())
 {
-    fresh_values(values, sheet.size());
     spare_slot_lists.reserve(16);
 }
 
@@ -300,11 +285,7 @@ void compute_top_level(EvalContext& ctx, std::uint32_t slot)
 SheetValues hand_out_values(EvalContext& ctx)
 {
     const auto keys = ctx.cells->keys();
-    std::vector<CellAddress> copy;
-    copy.reserve(keys.size());
-    advise_huge_pages(copy.data(), keys.size_bytes());
-    copy.assign(keys.begin(), keys.end());
-    return SheetValues::from_sorted(std::move(copy), std::move(ctx.values));
+    return SheetValues::from_sorted(std::vector<CellAddress>(keys.begin(), keys.end()), std::move(ctx.values));
 }
 
 } // namespace
@@ -324,7 +305,7 @@ SheetValues recalculate(EvalContext& ctx)
 {
     if (ctx.values.size() != ctx.state.size()) {
         // The values were handed out by an earlier call: start over.
-        fresh_values(ctx.values, ctx.state.size());
+        ctx.values.assign(ctx.state.size(), CellValue{});
         std::fill(ctx.state.begin(), ctx.state.end(), CellState::Pending);
         ctx.lookups = std::make_unique<LookupIndexCache>();
     }
