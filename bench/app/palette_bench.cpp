@@ -15,9 +15,9 @@ void BM_OpenCommandPalette(benchmark::State& state)
     const auto open = annotated_workbook();
     for (auto _ : state) {
         open_command_palette(*open->app, open->doc);
-        benchmark::DoNotOptimize(open->app->palette.entries().size());
+        benchmark::DoNotOptimize(open->app->chrome.palette.entries().size());
     }
-    state.counters["entries"] = static_cast<double>(open->app->palette.entries().size());
+    state.counters["entries"] = static_cast<double>(open->app->chrome.palette.entries().size());
 }
 BENCHMARK(BM_OpenCommandPalette)->Unit(benchmark::kMillisecond);
 
@@ -28,12 +28,12 @@ void BM_OpenCommandPaletteFirstTime(benchmark::State& state)
     const auto open = annotated_workbook();
     for (auto _ : state) {
         state.PauseTiming();
-        open->app->palette = varo_ui::widget::command_palette::CommandPalette::commands();
+        open->app->chrome.palette = varo_ui::widget::command_palette::CommandPalette::commands();
         state.ResumeTiming();
         open_command_palette(*open->app, open->doc);
-        benchmark::DoNotOptimize(open->app->palette.entries().size());
+        benchmark::DoNotOptimize(open->app->chrome.palette.entries().size());
     }
-    state.counters["entries"] = static_cast<double>(open->app->palette.entries().size());
+    state.counters["entries"] = static_cast<double>(open->app->chrome.palette.entries().size());
 }
 BENCHMARK(BM_OpenCommandPaletteFirstTime)->Unit(benchmark::kMillisecond);
 

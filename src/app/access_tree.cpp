@@ -60,7 +60,7 @@ std::optional<ToolbarItemText> toolbar_item_text(const ToolbarButton& button)
 // The toolbar button that toggles the formula view, when the toolbar has one.
 varo_ui::Rect formula_view_button_rect(const ZellixApp& app)
 {
-    for (const ToolbarButton& button : app.toolbar_buttons) {
+    for (const ToolbarButton& button : app.chrome.toolbar_buttons) {
         if (button.command && std::holds_alternative<menu_command::ToggleFormulas>(*button.command)) {
             return button.rect;
         }
@@ -85,7 +85,7 @@ AccessNode text_box(std::string label, std::string description, std::string valu
 AccessNode actions_group(const ZellixApp& app)
 {
     std::vector<AccessNode> children;
-    for (const ToolbarButton& button : app.toolbar_buttons) {
+    for (const ToolbarButton& button : app.chrome.toolbar_buttons) {
         if (std::optional<AccessNode> item = toolbar_access_item(button)) {
             children.push_back(std::move(*item));
         }
@@ -97,13 +97,13 @@ AccessNode actions_group(const ZellixApp& app)
                            .with_bounds(formula_view_button_rect(app))
                            .focusable());
     children.push_back(text_box("Name box", "Go to a cell or range; shortcut Control+G", selection_label(app.grid),
-                                std::string(control_ids::name_box), app.name_box_rect, app.name_box.has_value()));
+                                std::string(control_ids::name_box), app.chrome.name_box_rect, app.chrome.name_box.has_value()));
     children.push_back(text_box("Formula bar", "Edit the active cell's value or formula", formula_bar_text(app.grid),
-                                std::string(control_ids::formula_bar), app.formula_bar_rect, app.grid.editor.has_value()));
+                                std::string(control_ids::formula_bar), app.chrome.formula_bar_rect, app.grid.editor.has_value()));
     children.push_back(AccessNode(Role::button)
                            .with_label("Add sheet")
                            .with_automation_id(std::string(control_ids::new_sheet))
-                           .with_bounds(app.new_sheet_button_rect)
+                           .with_bounds(app.chrome.new_sheet_button_rect)
                            .focusable());
     return AccessNode(Role::toolbar).with_label("Spreadsheet actions").with_children(std::move(children));
 }
@@ -115,7 +115,7 @@ AccessNode sheets_group(const ZellixApp& app)
     tabs.reserve(count);
     for (std::uint64_t i = 0; i < count; ++i) {
         varo_ui::Rect bounds;
-        for (const SheetTabRect& tab : app.tab_rects) {
+        for (const SheetTabRect& tab : app.chrome.tab_rects) {
             if (tab.index == i) {
                 bounds = tab.rect;
                 break;

@@ -142,7 +142,7 @@ void draw_chart_cards(ZellixApp& app, varo_ui::app::DrawContext& context)
         return;
     }
     const CardPainter p{context.scene, context.transform, context.text, context.theme};
-    const Rect& g = app.grid_area_rect;
+    const Rect& g = app.chrome.grid_area_rect;
     const double width = std::clamp(g.width(), 180.0, 300.0);
     const double x1 = g.x1 - card_margin;
     const std::size_t count = std::min(app.view.charts.size(), most_chart_cards);
@@ -152,7 +152,7 @@ void draw_chart_cards(ZellixApp& app, varo_ui::app::DrawContext& context)
         if (card.y1 > g.y1) {
             break;
         }
-        draw_chart_card(p, app.card_hits, app.view.charts[i], card, *app.view.evaluation->values);
+        draw_chart_card(p, app.chrome.card_hits, app.view.charts[i], card, *app.view.evaluation->values);
     }
 }
 
@@ -164,7 +164,7 @@ void draw_comment_card(ZellixApp& app, varo_ui::app::DrawContext& context)
     const CardPainter p{context.scene, context.transform, context.text, context.theme};
     const auto& colors = context.theme.colors;
     const CommentThread& thread = app.view.comments.front();
-    const Rect& g = app.grid_area_rect;
+    const Rect& g = app.chrome.grid_area_rect;
     const double x0 = g.x0 + card_margin;
     const double y0 = g.y0 + card_margin;
     const Rect card{x0, y0, x0 + std::clamp(g.width(), 200.0, 310.0), g.y0 + 192};
@@ -187,9 +187,9 @@ void draw_comment_card(ZellixApp& app, varo_ui::app::DrawContext& context)
         {"Open", annotation_action::Open{thread.c0, thread.r0}},
         {"Delete", annotation_action::DeleteComment{thread.id}},
     }};
-    button_row(p, app.card_hits, x0 + 12, card.x1 - 12, y0 + 112, y0 + 156, buttons);
+    button_row(p, app.chrome.card_hits, x0 + 12, card.x1 - 12, y0 + 112, y0 + 156, buttons);
     p.end_card();
-    app.card_hits.push_back(
+    app.chrome.card_hits.push_back(
         CardHit{{x0 + 12, y0 + 58, card.x1 - 12, y0 + 102}, annotation_action::SetResolved{thread.id, !thread.resolved}});
 }
 

@@ -105,9 +105,9 @@ std::optional<ToolbarMenu> menu_with_control_id(std::string_view control_id)
 
 void toggle_toolbar_menu(ZellixApp& app, ToolbarMenu menu)
 {
-    app.doc_settings_open = false;
-    app.tab_menu.open = false;
-    app.open_menu = app.open_menu == menu ? std::nullopt : std::optional(menu);
+    app.chrome.doc_settings_open = false;
+    app.chrome.tab_menu.open = false;
+    app.chrome.open_menu = app.chrome.open_menu == menu ? std::nullopt : std::optional(menu);
     layout_menus(app);
     app.redraw = true;
 }

@@ -83,12 +83,12 @@ void go_to_reference(ZellixApp& app, std::string_view submitted)
 void rename_label_event(ZellixApp& app, automerge::Document& document, const varo_ui::events::Event& event,
                         const Modifiers& modifiers, double scale)
 {
-    TabRename& rename = *app.tab_rename;
+    TabRename& rename = *app.chrome.tab_rename;
     rename.label.handle_event(event, modifiers, scale);
     app.redraw = true;
     const varo_ui::widget::LabelOutcome outcome = rename.label.take_outcome();
     if (std::holds_alternative<varo_ui::widget::Cancelled>(outcome)) {
-        app.tab_rename.reset();
+        app.chrome.tab_rename.reset();
         return;
     }
     const auto* committed = std::get_if<varo_ui::widget::Committed>(&outcome);
@@ -96,7 +96,7 @@ void rename_label_event(ZellixApp& app, automerge::Document& document, const var
         return;
     }
     const std::uint64_t index = rename.index;
-    app.tab_rename.reset();
+    app.chrome.tab_rename.reset();
     const std::string name(text::trim_white_space(committed->text));
     if (name.empty() || (index < app.view.sheet_names.size() && app.view.sheet_names[index] == name)) {
         return;
@@ -118,15 +118,15 @@ void name_box_event(ZellixApp& app, const varo_ui::events::Event& event, const M
     const auto* button = std::get_if<PointerButtonEvent>(&event);
     const auto* key = std::get_if<KeyEvent>(&event);
     if ((button != nullptr && button->button == PointerButton::primary && button->pressed
-         && !app.name_box_rect.contains(app.pointer))
+         && !app.chrome.name_box_rect.contains(app.pointer))
         || (key != nullptr && key->key.is(NamedKey::escape) && !key->composing && key->state_code() <= 1)) {
-        app.name_box.reset();
+        app.chrome.name_box.reset();
         return;
     }
-    app.name_box->move_panel_rect(name_box_input_rect(app));
-    app.name_box->handle_event(event, modifiers, scale);
-    if (const std::optional<std::string> submitted = app.name_box->take_submission()) {
-        app.name_box.reset();
+    app.chrome.name_box->move_panel_rect(name_box_input_rect(app));
+    app.chrome.name_box->handle_event(event, modifiers, scale);
+    if (const std::optional<std::string> submitted = app.chrome.name_box->take_submission()) {
+        app.chrome.name_box.reset();
         go_to_reference(app, *submitted);
     }
 }
@@ -134,10 +134,10 @@ void name_box_event(ZellixApp& app, const varo_ui::events::Event& event, const M
 // A secondary press on a tab opens its menu.
 bool secondary_press(ZellixApp& app)
 {
-    if (!app.tab_strip_rect.contains(app.pointer)) {
+    if (!app.chrome.tab_strip_rect.contains(app.pointer)) {
         return false;
     }
-    for (const SheetTabRect& tab : app.tab_rects) {
+    for (const SheetTabRect& tab : app.chrome.tab_rects) {
         if (tab.rect.contains(app.pointer)) {
             open_tab_menu(app, tab.index);
             return true;
@@ -188,7 +188,7 @@ bool pointer_move(ZellixApp& app)
         app.redraw = true;
         return true;
     }
-    if (app.open_menu || app.doc_settings_open || app.tab_menu.open) {
+    if (app.chrome.open_menu || app.chrome.doc_settings_open || app.chrome.tab_menu.open) {
         app.redraw = true;
     }
     if (grid_pointer_move(app.grid, app.pointer.x, app.pointer.y)) {
@@ -221,11 +221,11 @@ bool ZellixApp::handle_event(automerge::Document& document, const varo_ui::event
     } else if (const auto* button = std::get_if<PointerButtonEvent>(&event)) {
         pointer = {button->position.x / scale, button->position.y / scale};
     }
-    if (tab_rename) {
+    if (chrome.tab_rename) {
         rename_label_event(*this, document, event, modifiers, scale);
         return true;
     }
-    if (name_box) {
+    if (chrome.name_box) {
         name_box_event(*this, event, modifiers, scale);
         return true;
     }
@@ -260,10 +260,10 @@ bool ZellixApp::handle_event(automerge::Document& document, const varo_ui::event
             },
             [&](const KeyEvent& key) { return key_input(*this, document, key, modifiers, scale); },
             [&](const varo_ui::events::CompositionEvent&) {
-                if (!palette.is_open()) {
+                if (!chrome.palette.is_open()) {
                     return false;
                 }
-                palette.handle_event(event, modifiers, scale);
+                chrome.palette.handle_event(event, modifiers, scale);
                 redraw = true;
                 return true;
             },

@@ -70,12 +70,12 @@ bool application_shortcut(ZellixApp& app, automerge::Document& document, char le
 // Escape closes the open toolbar menu, settings panel and tab menu together.
 bool close_menus(ZellixApp& app)
 {
-    if (!app.open_menu && !app.doc_settings_open && !app.tab_menu.open) {
+    if (!app.chrome.open_menu && !app.chrome.doc_settings_open && !app.chrome.tab_menu.open) {
         return false;
     }
-    app.open_menu.reset();
-    app.doc_settings_open = false;
-    app.tab_menu.open = false;
+    app.chrome.open_menu.reset();
+    app.chrome.doc_settings_open = false;
+    app.chrome.tab_menu.open = false;
     layout_menus(app);
     app.redraw = true;
     return true;
@@ -143,8 +143,8 @@ bool selection_shortcut(ZellixApp& app, automerge::Document& document, char lett
 bool key_input(ZellixApp& app, automerge::Document& document, const KeyEvent& event, const Modifiers& modifiers,
                double window_scale)
 {
-    if (app.palette.is_open()) {
-        app.palette.handle_event(event, modifiers, window_scale);
+    if (app.chrome.palette.is_open()) {
+        app.chrome.palette.handle_event(event, modifiers, window_scale);
         app.redraw = true;
         return true;
     }

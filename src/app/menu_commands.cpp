@@ -134,8 +134,8 @@ void auto_sum(ZellixApp& app, automerge::Document& document)
 
 void open_document_settings(ZellixApp& app)
 {
-    app.open_menu.reset();
-    app.doc_settings_open = true;
+    app.chrome.open_menu.reset();
+    app.chrome.doc_settings_open = true;
     layout_menus(app);
 }
 

@@ -42,7 +42,7 @@ struct ChipFlow {
             y += height + gap;
             bottom = y + height;
         }
-        app.doc_settings_items.push_back({{x, y, x + width, y + height}, setting, value});
+        app.chrome.doc_settings_items.push_back({{x, y, x + width, y + height}, setting, value});
         x += width + gap;
     }
 };
@@ -56,26 +56,26 @@ double word_chip_width(std::string_view label)
 
 void layout_settings_panel(ZellixApp& app)
 {
-    const bool wide = app.ui_scale > 1.25;
-    const Rect& w = app.window_rect;
+    const bool wide = app.chrome.ui_scale > 1.25;
+    const Rect& w = app.chrome.window_rect;
     const double width = std::max(300.0, std::min(wide ? 528.0 : 440.0, w.width() - 32));
     const double half_height = wide ? 194 : 145;
     const varo_ui::Point centre = w.center();
     const Rect panel{centre.x - width / 2, centre.y - half_height, centre.x + width / 2, centre.y + half_height};
-    app.doc_settings_panel_rect = panel;
+    app.chrome.doc_settings_panel_rect = panel;
 
     const double unset_width = wide ? 102 : 74;
     ChipFlow flow{app, panel.x0 + 116, panel.x1 - 20, wide ? 38.0 : 32.0};
 
     flow.start_row(panel.y0 + (wide ? 76 : 64));
-    app.doc_settings_row_y[0] = flow.y;
+    app.chrome.doc_settings_row_y[0] = flow.y;
     flow.chip(DocSetting::currency, currency_unset, unset_width);
     for (std::uint8_t currency = 0; currency < 9; ++currency) {
         flow.chip(DocSetting::currency, currency, wide ? 58 : 48);
     }
 
     flow.start_row(flow.bottom + 18);
-    app.doc_settings_row_y[1] = flow.y;
+    app.chrome.doc_settings_row_y[1] = flow.y;
     flow.chip(DocSetting::date_format, date_format_unset, unset_width);
     static constexpr std::string_view date_styles[] = {"ISO", "US", "EU", "Long"};
     for (std::uint8_t style = 0; style < std::size(date_styles); ++style) {
@@ -84,7 +84,7 @@ void layout_settings_panel(ZellixApp& app)
     }
 
     flow.start_row(flow.bottom + 18);
-    app.doc_settings_row_y[2] = flow.y;
+    app.chrome.doc_settings_row_y[2] = flow.y;
     flow.chip(DocSetting::time_format, time_format_unset, unset_width);
     flow.chip(DocSetting::time_format, 0, wide ? 102 : word_chip_width("24-hour"));
     flow.chip(DocSetting::time_format, 1, wide ? 102 : word_chip_width("12-hour"));
@@ -94,8 +94,8 @@ void layout_settings_panel(ZellixApp& app)
 
 void layout_menu_items(ZellixApp& app, const Rect& anchor, const std::vector<MenuRow>& rows, double width)
 {
-    const double s = app.ui_scale;
-    const Rect& w = app.window_rect;
+    const double s = app.chrome.ui_scale;
+    const Rect& w = app.chrome.window_rect;
     const double menu_w = std::max(1.0, std::min(width * s, w.width() - 8 * s));
     double left = anchor.x0;
     if (left + menu_w > w.x1 - 4 * s) {
@@ -105,33 +105,33 @@ void layout_menu_items(ZellixApp& app, const Rect& anchor, const std::vector<Men
     const double top = anchor.y1 + 4;
     const double row_pitch = 34 * s;
     const Rect panel{left, top, left + menu_w, top + 12 * s + row_pitch * static_cast<double>(rows.size())};
-    app.menu_panel_rect = panel;
+    app.chrome.menu_panel_rect = panel;
     for (std::size_t i = 0; i < rows.size(); ++i) {
         const double y = top + 6 * s + row_pitch * static_cast<double>(i);
-        app.menu_items.push_back({{panel.x0 + 6 * s, y, panel.x1 - 6 * s, y + row_pitch - 2}, rows[i]});
+        app.chrome.menu_items.push_back({{panel.x0 + 6 * s, y, panel.x1 - 6 * s, y + row_pitch - 2}, rows[i]});
     }
 }
 
 void layout_menus(ZellixApp& app)
 {
-    app.menu_items.clear();
-    app.doc_settings_items.clear();
-    app.menu_panel_rect = {};
-    if (app.open_menu) {
+    app.chrome.menu_items.clear();
+    app.chrome.doc_settings_items.clear();
+    app.chrome.menu_panel_rect = {};
+    if (app.chrome.open_menu) {
         Rect anchor;
-        for (const ToolbarButton& button : app.toolbar_buttons) {
-            if (button.menu == app.open_menu) {
+        for (const ToolbarButton& button : app.chrome.toolbar_buttons) {
+            if (button.menu == app.chrome.open_menu) {
                 anchor = button.rect;
                 break;
             }
         }
-        const ToolbarMenuTable& table = toolbar_menu_table(*app.open_menu);
+        const ToolbarMenuTable& table = toolbar_menu_table(*app.chrome.open_menu);
         layout_menu_items(app, anchor, table.rows(effective_locale(app.view)), table.width);
     }
-    if (app.doc_settings_open) {
+    if (app.chrome.doc_settings_open) {
         layout_settings_panel(app);
     }
-    if (app.tab_menu.open) {
+    if (app.chrome.tab_menu.open) {
         layout_tab_menu(app);
     }
 }

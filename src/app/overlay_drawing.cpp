@@ -28,7 +28,7 @@ void draw_loading_overlay(const ChromePainter& p, const ZellixApp& app)
     if (!app.status.loading_shown && (app.persistence.screenshot_mode || !app.persistence.load_started || app.persistence.workbook_open)) {
         return;
     }
-    const Rect& g = app.grid_area_rect;
+    const Rect& g = app.chrome.grid_area_rect;
     p.fill(g, p.theme.colors.canvas.with_alpha_factor(0.88f));
     const std::string_view text = "Opening workbook…";
     const double size = p.theme.text.body;
@@ -43,12 +43,12 @@ void draw_status_pill(const ChromePainter& p, ZellixApp& app)
     }
     constexpr double text_size = 12;
     const varo_ui::Size size = varo_ui::status_bubble::pill_size(text, text_size, 0, p.text);
-    const double x1 = app.window_rect.x1 - 12;
-    const double y1 = app.tab_strip_rect.y0 - 8;
+    const double x1 = app.chrome.window_rect.x1 - 12;
+    const double y1 = app.chrome.tab_strip_rect.y0 - 8;
     const Rect pill{x1 - size.width, y1 - size.height, x1, y1};
     const auto now = varo_ui::status_bubble::Clock::now();
     const bool hover = app.status.pill_shown
-        || Rect{pill.x0 - 40, pill.y0 - 24, app.window_rect.x1, app.tab_strip_rect.y0}.contains(app.pointer);
+        || Rect{pill.x0 - 40, pill.y0 - 24, app.chrome.window_rect.x1, app.chrome.tab_strip_rect.y0}.contains(app.pointer);
     app.status.bubble.set_hover(hover, now);
     float opacity = 1;
     if (app.reduced_motion) {
@@ -79,15 +79,15 @@ void draw_menu_panel(const ChromePainter& p, const Rect& panel, std::uint8_t sha
 
 void draw_toolbar_menu(const ChromePainter& p, const ZellixApp& app)
 {
-    if (!app.open_menu || app.menu_items.empty()) {
+    if (!app.chrome.open_menu || app.chrome.menu_items.empty()) {
         return;
     }
     const auto& colors = p.theme.colors;
-    draw_menu_panel(p, app.menu_panel_rect, 60);
+    draw_menu_panel(p, app.chrome.menu_panel_rect, 60);
     // An unformatted cell shows as general.
     const NumberFormatKind active_kind =
         app.view.active_format.is_none() ? NumberFormatKind::General : app.view.active_format.kind;
-    for (const MenuHit& row : app.menu_items) {
+    for (const MenuHit& row : app.chrome.menu_items) {
         const bool hovered = row.rect.contains(app.pointer);
         const auto* apply = std::get_if<menu_command::ApplyFormat>(&row.row.command);
         if (hovered) {
@@ -102,12 +102,12 @@ void draw_toolbar_menu(const ChromePainter& p, const ZellixApp& app)
 
 void draw_settings_panel(const ChromePainter& p, const ZellixApp& app)
 {
-    if (!app.doc_settings_open) {
+    if (!app.chrome.doc_settings_open) {
         return;
     }
     const auto& colors = p.theme.colors;
-    const Rect& d = app.doc_settings_panel_rect;
-    p.fill(app.window_rect, black(110));
+    const Rect& d = app.chrome.doc_settings_panel_rect;
+    p.fill(app.chrome.window_rect, black(110));
     p.fill_rounded(d, p.theme.radius.panel, colors.header);
     p.fill_rounded(d, p.theme.radius.panel, colors.raised);
     p.stroke_rounded(d, p.theme.radius.panel, 1, colors.border);
@@ -115,9 +115,9 @@ void draw_settings_panel(const ChromePainter& p, const ZellixApp& app)
                               FontWeight::bold, {d.x0 + 20, d.y0 + 18});
     static constexpr std::string_view captions[] = {"Currency", "Date", "Time"};
     for (std::size_t row = 0; row < std::size(captions); ++row) {
-        p.label(captions[row], d.x0 + 20, app.doc_settings_row_y[row] + 4, p.theme.text.small, colors.muted_text);
+        p.label(captions[row], d.x0 + 20, app.chrome.doc_settings_row_y[row] + 4, p.theme.text.small, colors.muted_text);
     }
-    for (const SettingHit& chip : app.doc_settings_items) {
+    for (const SettingHit& chip : app.chrome.doc_settings_items) {
         const bool selected = setting_chip_selected(chip, app.view.doc_settings);
         if (selected) {
             p.fill_rounded(chip.rect, p.theme.radius.corner, colors.accent.with_alpha_factor(0.85f));
@@ -136,13 +136,13 @@ void draw_settings_panel(const ChromePainter& p, const ZellixApp& app)
 void draw_tab_menu(const ChromePainter& p, const ZellixApp& app)
 {
     const std::optional<Rect> panel = tab_menu_panel(app);
-    if (!app.tab_menu.open || !panel || app.tab_menu_items.empty()) {
+    if (!app.chrome.tab_menu.open || !panel || app.chrome.tab_menu_items.empty()) {
         return;
     }
     const auto& colors = p.theme.colors;
     const double radius = p.theme.radius.corner;
     draw_menu_panel(p, *panel, 70);
-    for (const TabMenuHit& hit : app.tab_menu_items) {
+    for (const TabMenuHit& hit : app.chrome.tab_menu_items) {
         if (hit.rect.contains(app.pointer)) {
             p.fill_rounded(hit.rect, radius, colors.accent.with_alpha_factor(0.22f));
         }
@@ -150,17 +150,17 @@ void draw_tab_menu(const ChromePainter& p, const ZellixApp& app)
         p.label_in(row != nullptr ? row->label : "", hit.rect.x0 + 10, hit.rect, p.theme.text.small,
                    row != nullptr && row->destructive ? colors.error : colors.text);
     }
-    if (app.tab_menu_swatches.empty()) {
+    if (app.chrome.tab_menu_swatches.empty()) {
         return;
     }
-    p.label("Colour", panel->x0 + 10, app.tab_menu_swatches.front().rect.y0 - 16, p.theme.text.card_button,
+    p.label("Colour", panel->x0 + 10, app.chrome.tab_menu_swatches.front().rect.y0 - 16, p.theme.text.card_button,
             colors.muted_text);
     // The tab's colour as it shows (indexes wrap around the six colours).
     std::optional<Color> current;
-    if (app.tab_menu.index < app.view.sheet_colors.size() && app.view.sheet_colors[app.tab_menu.index].has_value()) {
-        current = sheet_tab_color(app.view.sheet_colors[app.tab_menu.index].value_or(0));
+    if (app.chrome.tab_menu.index < app.view.sheet_colors.size() && app.view.sheet_colors[app.chrome.tab_menu.index].has_value()) {
+        current = sheet_tab_color(app.view.sheet_colors[app.chrome.tab_menu.index].value_or(0));
     }
-    for (const TabMenuHit& swatch : app.tab_menu_swatches) {
+    for (const TabMenuHit& swatch : app.chrome.tab_menu_swatches) {
         const Rect& r = swatch.rect;
         if (swatch.command == TabCommand::set_colour) {
             p.fill_rounded(r, radius, sheet_tab_color(swatch.value));
@@ -179,26 +179,26 @@ void draw_tab_menu(const ChromePainter& p, const ZellixApp& app)
 
 void draw_rename_label(const ChromePainter& p, ZellixApp& app)
 {
-    if (!app.tab_rename) {
+    if (!app.chrome.tab_rename) {
         return;
     }
-    app.tab_rename->label.set_text_size(p.theme.text.small);
-    app.tab_rename->label.move_panel_rect_and_origin(app.tab_rename->rect);
-    app.tab_rename->label.draw(p.scene, p.t, p.text, p.theme, varo_ui::widget::DrawState{});
+    app.chrome.tab_rename->label.set_text_size(p.theme.text.small);
+    app.chrome.tab_rename->label.move_panel_rect_and_origin(app.chrome.tab_rename->rect);
+    app.chrome.tab_rename->label.draw(p.scene, p.t, p.text, p.theme, varo_ui::widget::DrawState{});
 }
 
 void draw_palette(const ChromePainter& p, ZellixApp& app, const varo_ui::presence::PresenceCtx* presence)
 {
-    if (!app.palette.is_open()) {
+    if (!app.chrome.palette.is_open()) {
         return;
     }
-    const Rect& w = app.window_rect;
+    const Rect& w = app.chrome.window_rect;
     p.fill(w, black(110));
-    const varo_ui::Size size = app.palette.desired_size();
+    const varo_ui::Size size = app.chrome.palette.desired_size();
     const double x0 = w.center().x - size.width / 2;
     const double y0 = w.y0 + std::max(0.12 * w.height(), 24.0);
-    app.palette.move_panel_rect({x0, y0, x0 + size.width, y0 + size.height});
-    app.palette.draw(p.scene, p.t, p.text, p.theme, presence);
+    app.chrome.palette.move_panel_rect({x0, y0, x0 + size.width, y0 + size.height});
+    app.chrome.palette.draw(p.scene, p.t, p.text, p.theme, presence);
 }
 
 } // namespace

@@ -28,11 +28,11 @@ std::vector<FlatAction> listed_actions(const ZellixApp& app, const automerge::Do
 // The pop-ups the palette opens over: closed, nothing in them committed.
 void close_other_popups(ZellixApp& app)
 {
-    app.tab_menu.open = false;
-    app.open_menu.reset();
-    app.doc_settings_open = false;
-    app.name_box.reset();
-    app.tab_rename.reset();
+    app.chrome.tab_menu.open = false;
+    app.chrome.open_menu.reset();
+    app.chrome.doc_settings_open = false;
+    app.chrome.name_box.reset();
+    app.chrome.tab_rename.reset();
 }
 
 } // namespace
@@ -80,13 +80,13 @@ void open_command_palette(ZellixApp& app, automerge::Document& document)
         }
     }
     // Written over the entries of the last opening, reusing their storage.
-    app.palette.refill(listed.size(), [&](CommandEntry& entry, std::size_t i) {
+    app.chrome.palette.refill(listed.size(), [&](CommandEntry& entry, std::size_t i) {
         entry.assign_action(*listed[i]->resource, *listed[i]->spec);
         if (i < go_to_cells) {
             set_argument_value(entry, active_cell);
         }
     });
-    app.palette.open();
+    app.chrome.palette.open();
     app.redraw = true;
 }
 
@@ -99,7 +99,7 @@ bool open_action_argument(ZellixApp& app, automerge::Document& document, std::st
         return false;
     }
     // An edit action without an argument has no prompt to open.
-    if (!app.palette.open_action_argument(CommandEntry::from_flat_action(*edit), std::move(initial))) {
+    if (!app.chrome.palette.open_action_argument(CommandEntry::from_flat_action(*edit), std::move(initial))) {
         return false;
     }
     app.redraw = true;

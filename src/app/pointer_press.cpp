@@ -31,11 +31,11 @@ const Hit* first_hit(const std::vector<Hit>& hits, varo_ui::Point at)
 
 bool palette_press(ZellixApp& app)
 {
-    if (const std::optional<std::size_t> row = app.palette.row_at(app.pointer)) {
-        app.palette.set_cursor(*row);
-        app.palette.activate_selected();
-    } else if (!app.palette.rect().contains(app.pointer)) {
-        app.palette.close();
+    if (const std::optional<std::size_t> row = app.chrome.palette.row_at(app.pointer)) {
+        app.chrome.palette.set_cursor(*row);
+        app.chrome.palette.activate_selected();
+    } else if (!app.chrome.palette.rect().contains(app.pointer)) {
+        app.chrome.palette.close();
     }
     app.redraw = true;
     return true;
@@ -43,16 +43,16 @@ bool palette_press(ZellixApp& app)
 
 bool tab_menu_press(ZellixApp& app, automerge::Document& document)
 {
-    const TabMenuHit* hit = first_hit(app.tab_menu_items, app.pointer);
+    const TabMenuHit* hit = first_hit(app.chrome.tab_menu_items, app.pointer);
     if (hit == nullptr) {
-        hit = first_hit(app.tab_menu_swatches, app.pointer);
+        hit = first_hit(app.chrome.tab_menu_swatches, app.pointer);
     }
     if (hit != nullptr) {
         const TabMenuHit chosen = *hit; // the command lays the menu out again
-        app.tab_menu.open = false;
-        sheet_tab_command(app, document, app.tab_menu.index, chosen.command, chosen.value);
+        app.chrome.tab_menu.open = false;
+        sheet_tab_command(app, document, app.chrome.tab_menu.index, chosen.command, chosen.value);
     } else if (const std::optional<varo_ui::Rect> panel = tab_menu_panel(app); !panel || !panel->contains(app.pointer)) {
-        app.tab_menu.open = false;
+        app.chrome.tab_menu.open = false;
     }
     app.redraw = true;
     return true;
@@ -60,10 +60,10 @@ bool tab_menu_press(ZellixApp& app, automerge::Document& document)
 
 bool settings_panel_press(ZellixApp& app, automerge::Document& document)
 {
-    if (const SettingHit* hit = first_hit(app.doc_settings_items, app.pointer)) {
+    if (const SettingHit* hit = first_hit(app.chrome.doc_settings_items, app.pointer)) {
         press_setting_chip(app, document, SettingHit(*hit));
-    } else if (!app.doc_settings_panel_rect.contains(app.pointer)) {
-        app.doc_settings_open = false;
+    } else if (!app.chrome.doc_settings_panel_rect.contains(app.pointer)) {
+        app.chrome.doc_settings_open = false;
     }
     app.redraw = true;
     return true;
@@ -73,15 +73,15 @@ bool settings_panel_press(ZellixApp& app, automerge::Document& document)
 // except on its panel and on the toolbar, and goes on to what lies beneath.
 bool toolbar_menu_press(ZellixApp& app, automerge::Document& document)
 {
-    if (const MenuHit* hit = first_hit(app.menu_items, app.pointer)) {
+    if (const MenuHit* hit = first_hit(app.chrome.menu_items, app.pointer)) {
         const MenuCommand command = hit->row.command;
-        app.open_menu.reset();
+        app.chrome.open_menu.reset();
         layout_menus(app);
         run_menu_command(app, document, command);
         return true;
     }
-    if (!app.menu_panel_rect.contains(app.pointer) && !app.toolbar_rect.contains(app.pointer)) {
-        app.open_menu.reset();
+    if (!app.chrome.menu_panel_rect.contains(app.pointer) && !app.chrome.toolbar_rect.contains(app.pointer)) {
+        app.chrome.open_menu.reset();
         layout_menus(app);
         app.redraw = true;
     }
@@ -92,12 +92,12 @@ bool toolbar_menu_press(ZellixApp& app, automerge::Document& document)
 // toolbar's background takes nothing.
 bool toolbar_press(ZellixApp& app, automerge::Document& document)
 {
-    const ToolbarButton* button = first_hit(app.toolbar_buttons, app.pointer);
+    const ToolbarButton* button = first_hit(app.chrome.toolbar_buttons, app.pointer);
     if (button == nullptr) {
         return false;
     }
     if (button->menu) {
-        app.open_menu = app.open_menu == button->menu ? std::nullopt : button->menu;
+        app.chrome.open_menu = app.chrome.open_menu == button->menu ? std::nullopt : button->menu;
         layout_menus(app);
         app.redraw = true;
     } else if (button->command) {
@@ -127,7 +127,7 @@ bool formula_text_press(ZellixApp& app, const Modifiers& modifiers)
     begin_edit_if_closed(app.grid);
     // The stops are the last frame's; they describe the text the editor
     // now holds unless the cell changed since (then the caret stays).
-    if (app.formula_caret_stops.size() == text::scalar_count(formula_bar_text(app.grid)) + 1) {
+    if (app.chrome.formula_caret_stops.size() == text::scalar_count(formula_bar_text(app.grid)) + 1) {
         set_editor_caret(app.grid, nearest_stop_index(app, app.pointer.x), modifiers.shift);
     }
     app.grid.gesture = gesture::CaretDrag{};
@@ -137,9 +137,9 @@ bool formula_text_press(ZellixApp& app, const Modifiers& modifiers)
 
 bool tab_strip_press(ZellixApp& app, automerge::Document& document)
 {
-    if (app.new_sheet_button_rect.contains(app.pointer)) {
+    if (app.chrome.new_sheet_button_rect.contains(app.pointer)) {
         add_sheet(app, document);
-    } else if (const SheetTabRect* tab = first_hit(app.tab_rects, app.pointer)) {
+    } else if (const SheetTabRect* tab = first_hit(app.chrome.tab_rects, app.pointer)) {
         select_sheet(app, document, tab->index);
     } else {
         return false;
@@ -152,7 +152,7 @@ bool tab_strip_press(ZellixApp& app, automerge::Document& document)
 bool grid_press(ZellixApp& app, automerge::Document& document, const Modifiers& modifiers,
                 std::chrono::steady_clock::time_point now)
 {
-    const GridHit hit = app.grid_area_rect.contains(app.pointer) ? hit_test_cell(app.grid, app.pointer.x, app.pointer.y)
+    const GridHit hit = app.chrome.grid_area_rect.contains(app.pointer) ? hit_test_cell(app.grid, app.pointer.x, app.pointer.y)
                                                                  : GridHit{};
     bool double_click = false;
     if (hit.found != 0 && !editing_formula(app.grid) && app.last_click && app.last_click->col == hit.col
@@ -187,35 +187,35 @@ bool grid_press(ZellixApp& app, automerge::Document& document, const Modifiers& 
 bool primary_press(ZellixApp& app, automerge::Document& document, const Modifiers& modifiers,
                    std::chrono::steady_clock::time_point now)
 {
-    if (app.palette.is_open()) {
+    if (app.chrome.palette.is_open()) {
         return palette_press(app);
     }
-    if (app.tab_menu.open) {
+    if (app.chrome.tab_menu.open) {
         return tab_menu_press(app, document);
     }
-    if (app.doc_settings_open) {
+    if (app.chrome.doc_settings_open) {
         return settings_panel_press(app, document);
     }
-    if (app.open_menu && toolbar_menu_press(app, document)) {
+    if (app.chrome.open_menu && toolbar_menu_press(app, document)) {
         return true;
     }
-    if (app.toolbar_rect.contains(app.pointer)) {
+    if (app.chrome.toolbar_rect.contains(app.pointer)) {
         return toolbar_press(app, document);
     }
-    if (app.name_box_rect.contains(app.pointer)) {
+    if (app.chrome.name_box_rect.contains(app.pointer)) {
         open_name_box(app);
         return true;
     }
-    if (app.fx_box_rect.contains(app.pointer)) {
+    if (app.chrome.fx_box_rect.contains(app.pointer)) {
         return fx_press(app);
     }
-    if (app.formula_text_rect.contains(app.pointer)) {
+    if (app.chrome.formula_text_rect.contains(app.pointer)) {
         return formula_text_press(app, modifiers);
     }
-    if (app.tab_strip_rect.contains(app.pointer)) {
+    if (app.chrome.tab_strip_rect.contains(app.pointer)) {
         return tab_strip_press(app, document);
     }
-    if (const CardHit* card = first_hit(app.card_hits, app.pointer)) {
+    if (const CardHit* card = first_hit(app.chrome.card_hits, app.pointer)) {
         handle_annotation_action(app, document, card->action);
         app.redraw = true;
         return true;

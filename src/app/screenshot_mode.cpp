@@ -51,8 +51,8 @@ constexpr std::uint32_t row_of(std::uint32_t number) { return number - 1; }
 
 void open_toolbar_menu(ZellixApp& app, ToolbarMenu menu)
 {
-    app.doc_settings_open = false;
-    app.open_menu = menu;
+    app.chrome.doc_settings_open = false;
+    app.chrome.open_menu = menu;
     app.redraw = true;
 }
 
@@ -65,8 +65,8 @@ void status_in_pill(ZellixApp& app, std::string message)
 
 void docsettings_scene(ZellixApp& app, automerge::Document&)
 {
-    app.open_menu.reset();
-    app.doc_settings_open = true;
+    app.chrome.open_menu.reset();
+    app.chrome.doc_settings_open = true;
     app.redraw = true;
 }
 

@@ -54,9 +54,9 @@ std::string document_sheet_id(const automerge::Document& document, std::uint64_t
 // The tab of sheet `index`; the "+" button when there is none.
 varo_ui::Rect tab_or_new_sheet_button(const ZellixApp& app, std::uint64_t index)
 {
-    const auto tab = std::find_if(app.tab_rects.begin(), app.tab_rects.end(),
+    const auto tab = std::find_if(app.chrome.tab_rects.begin(), app.chrome.tab_rects.end(),
                                   [&](const SheetTabRect& t) { return t.index == index; });
-    return tab != app.tab_rects.end() ? tab->rect : app.new_sheet_button_rect;
+    return tab != app.chrome.tab_rects.end() ? tab->rect : app.chrome.new_sheet_button_rect;
 }
 
 // A fresh sheet at `active`, seen from A1.
@@ -80,15 +80,15 @@ void set_tab_colour(ZellixApp& app, automerge::Document& document, std::uint64_t
 
 void begin_rename(ZellixApp& app, std::uint64_t index)
 {
-    app.tab_menu.open = false;
+    app.chrome.tab_menu.open = false;
     const varo_ui::Rect tab = tab_or_new_sheet_button(app, index);
     varo_ui::Rect rect = tab;
-    rect.x1 = std::max(tab.x1, std::min(tab.x0 + rename_width, app.window_rect.x1 - 8));
+    rect.x1 = std::max(tab.x1, std::min(tab.x0 + rename_width, app.chrome.window_rect.x1 - 8));
     varo_ui::widget::EditableLabel label =
         varo_ui::widget::EditableLabel(sheet_name(app.view, index)).with_id(std::string(tab_rename_id));
     label.begin_edit();
     label.move_panel_rect_and_origin(rect);
-    app.tab_rename = TabRename{std::move(label), index, rect};
+    app.chrome.tab_rename = TabRename{std::move(label), index, rect};
 }
 
 // A tab the document no longer holds (a peer removed its sheet) has no
@@ -154,9 +154,9 @@ void delete_sheet(ZellixApp& app, automerge::Document& document, std::uint64_t i
 // laid out), inside the window.
 varo_ui::Rect tab_menu_panel_above_tab(const ZellixApp& app)
 {
-    const varo_ui::Rect anchor = tab_or_new_sheet_button(app, app.tab_menu.index);
+    const varo_ui::Rect anchor = tab_or_new_sheet_button(app, app.chrome.tab_menu.index);
     const double left =
-        std::max(std::min(anchor.x0, app.window_rect.x1 - 8 - menu_width), app.window_rect.x0 + 4);
+        std::max(std::min(anchor.x0, app.chrome.window_rect.x1 - 8 - menu_width), app.chrome.window_rect.x0 + 4);
     const double bottom = anchor.y0 - menu_gap_above_tab;
     return varo_ui::Rect{left, bottom - menu_height, left + menu_width, bottom};
 }
@@ -179,10 +179,10 @@ void add_sheet(ZellixApp& app, automerge::Document& document)
 
 void open_tab_menu(ZellixApp& app, std::uint64_t index)
 {
-    app.open_menu.reset();
-    app.doc_settings_open = false;
-    app.tab_rename.reset();
-    app.tab_menu = TabMenuState{true, index};
+    app.chrome.open_menu.reset();
+    app.chrome.doc_settings_open = false;
+    app.chrome.tab_rename.reset();
+    app.chrome.tab_menu = TabMenuState{true, index};
     layout_tab_menu(app);
     app.redraw = true;
 }
@@ -190,7 +190,7 @@ void open_tab_menu(ZellixApp& app, std::uint64_t index)
 
 std::optional<varo_ui::Rect> tab_menu_panel(const ZellixApp& app)
 {
-    if (!app.tab_menu.open) {
+    if (!app.chrome.tab_menu.open) {
         return std::nullopt;
     }
     return tab_menu_panel_above_tab(app);
@@ -198,9 +198,9 @@ std::optional<varo_ui::Rect> tab_menu_panel(const ZellixApp& app)
 
 void layout_tab_menu(ZellixApp& app)
 {
-    app.tab_menu_items.clear();
-    app.tab_menu_swatches.clear();
-    if (!app.tab_menu.open) {
+    app.chrome.tab_menu_items.clear();
+    app.chrome.tab_menu_swatches.clear();
+    if (!app.chrome.tab_menu.open) {
         return;
     }
     const varo_ui::Rect panel = tab_menu_panel_above_tab(app);
@@ -208,7 +208,7 @@ void layout_tab_menu(ZellixApp& app)
     const double right = panel.x1 - menu_padding;
     double y = panel.y0 + menu_padding;
     for (const TabMenuRow& row : tab_menu_rows) {
-        app.tab_menu_items.push_back(TabMenuHit{{left, y, right, y + menu_row_height}, row.command, 0});
+        app.chrome.tab_menu_items.push_back(TabMenuHit{{left, y, right, y + menu_row_height}, row.command, 0});
         y += menu_row_pitch;
     }
     // 20 below the last row's bottom edge.
@@ -216,7 +216,7 @@ void layout_tab_menu(ZellixApp& app)
     for (std::uint32_t k = 0; k <= tab_colour_count; ++k) {
         const double x = left + swatch_pitch * k;
         const varo_ui::Rect rect{x, y, x + swatch_size, y + swatch_size};
-        app.tab_menu_swatches.push_back(k == 0 ? TabMenuHit{rect, TabCommand::clear_colour, 0}
+        app.chrome.tab_menu_swatches.push_back(k == 0 ? TabMenuHit{rect, TabCommand::clear_colour, 0}
                                                : TabMenuHit{rect, TabCommand::set_colour, k - 1});
     }
 }
@@ -286,9 +286,9 @@ sheet_neighbours(const WorkbookView& view, std::uint64_t position, std::optional
 
 void open_name_box(ZellixApp& app)
 {
-    app.open_menu.reset();
-    app.doc_settings_open = false;
-    app.tab_menu.open = false;
+    app.chrome.open_menu.reset();
+    app.chrome.doc_settings_open = false;
+    app.chrome.tab_menu.open = false;
     const CellAddress cell = active_cell(app.grid);
     varo_ui::widget::TextInput input = varo_ui::widget::TextInput::local()
                                            .with_initial_value(format_a1(cell.col, cell.row))
@@ -296,15 +296,15 @@ void open_name_box(ZellixApp& app)
                                            .with_id(std::string(name_box_id));
     input.select_all();
     input.move_panel_rect(name_box_input_rect(app));
-    app.name_box = std::move(input);
+    app.chrome.name_box = std::move(input);
     app.redraw = true;
 }
 
-varo_ui::Rect name_box_input_rect(const ZellixApp& app) { return app.name_box_rect.inset(8, 2, 4, 2); }
+varo_ui::Rect name_box_input_rect(const ZellixApp& app) { return app.chrome.name_box_rect.inset(8, 2, 4, 2); }
 
 std::uint64_t nearest_stop_index(const ZellixApp& app, double x)
 {
-    const std::vector<double>& stops = app.formula_caret_stops;
+    const std::vector<double>& stops = app.chrome.formula_caret_stops;
     std::uint64_t best = 0;
     for (std::size_t i = 1; i < stops.size(); ++i) {
         if (std::abs(stops[i] - x) < std::abs(stops[best] - x)) {

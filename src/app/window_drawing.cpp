@@ -35,10 +35,10 @@ void draw_toolbar(const ChromePainter& p, const ZellixApp& app)
 {
     const auto& colors = p.theme.colors;
     const double radius = p.theme.radius.corner;
-    p.fill(app.toolbar_rect, colors.header);
-    for (const ToolbarButton& button : app.toolbar_buttons) {
+    p.fill(app.chrome.toolbar_rect, colors.header);
+    for (const ToolbarButton& button : app.chrome.toolbar_buttons) {
         const std::string label = button.menu ? button.label + " ▾" : button.label;
-        const bool open = button.menu && *button.menu == app.open_menu;
+        const bool open = button.menu && *button.menu == app.chrome.open_menu;
         if (open) {
             p.fill_rounded(button.rect, radius, colors.accent);
             p.stroke_rounded(button.rect, radius, 1, colors.accent);
@@ -49,20 +49,20 @@ void draw_toolbar(const ChromePainter& p, const ZellixApp& app)
         }
         p.centred(label, button.rect, p.theme.text.small, open ? Color::white() : colors.text);
     }
-    const Rect& bar = app.toolbar_rect;
+    const Rect& bar = app.chrome.toolbar_rect;
     p.line({bar.x0, bar.y1}, {bar.x1, bar.y1}, 1, colors.border);
 }
 
 void draw_name_box(const ChromePainter& p, ZellixApp& app)
 {
     const auto& colors = p.theme.colors;
-    const Rect& box = app.name_box_rect;
+    const Rect& box = app.chrome.name_box_rect;
     p.fill_rounded(box, p.theme.radius.corner, colors.header);
-    if (app.name_box) {
+    if (app.chrome.name_box) {
         p.stroke_rounded(box, p.theme.radius.corner, 2, colors.accent);
-        app.name_box->set_text_size(p.theme.text.small);
-        app.name_box->move_panel_rect(box.inset(8, 2, 4, 2));
-        app.name_box->draw(p.scene, p.t, p.text, p.theme, varo_ui::widget::DrawState{});
+        app.chrome.name_box->set_text_size(p.theme.text.small);
+        app.chrome.name_box->move_panel_rect(box.inset(8, 2, 4, 2));
+        app.chrome.name_box->draw(p.scene, p.t, p.text, p.theme, varo_ui::widget::DrawState{});
         return;
     }
     p.stroke_rounded(box, p.theme.radius.corner, 1, colors.border);
@@ -103,15 +103,15 @@ std::vector<double> caret_stops(const ChromePainter& p, std::string_view text, d
 void draw_formula_bar(const ChromePainter& p, ZellixApp& app)
 {
     const auto& colors = p.theme.colors;
-    const Rect& bar = app.formula_bar_rect;
+    const Rect& bar = app.chrome.formula_bar_rect;
     p.fill(bar, colors.canvas);
     draw_name_box(p, app);
     // 8 into the "fx" box (100 and 8 into the bar at scale 1), so that it
     // stays in its box at every scale.
     p.text.draw_text_styled(p.scene, "fx", p.theme.text.body, colors.muted_text, p.t,
-                            {FontWeight::regular, false, true, false}, {app.fx_box_rect.x0 + 8, app.fx_box_rect.y0 + 4});
+                            {FontWeight::regular, false, true, false}, {app.chrome.fx_box_rect.x0 + 8, app.chrome.fx_box_rect.y0 + 4});
 
-    const Rect& box = app.formula_text_rect;
+    const Rect& box = app.chrome.formula_text_rect;
     const bool editing = app.grid.editor.has_value();
     p.fill_rounded(box, p.theme.radius.corner, colors.canvas);
     p.stroke_rounded(box, p.theme.radius.corner, editing ? 2 : 1, editing ? colors.accent : colors.border);
@@ -119,8 +119,8 @@ void draw_formula_bar(const ChromePainter& p, ZellixApp& app)
     const double size = p.theme.text.body;
     const double start = box.x0 + 8;
     const std::string text = formula_bar_text(app.grid);
-    app.formula_caret_stops = caret_stops(p, text, size, start, box.x1);
-    const std::vector<double>& stops = app.formula_caret_stops;
+    app.chrome.formula_caret_stops = caret_stops(p, text, size, start, box.x1);
+    const std::vector<double>& stops = app.chrome.formula_caret_stops;
     const auto stop_or = [&](std::uint64_t index, double fallback) {
         return index < stops.size() ? stops[index] : fallback;
     };
@@ -147,10 +147,10 @@ void draw_tab_strip(const ChromePainter& p, const ZellixApp& app)
 {
     const auto& colors = p.theme.colors;
     const double radius = p.theme.radius.corner;
-    const Rect& strip = app.tab_strip_rect;
+    const Rect& strip = app.chrome.tab_strip_rect;
     p.fill(strip, colors.header);
     p.line({strip.x0, strip.y0}, {strip.x1, strip.y0}, 1, colors.border);
-    for (const SheetTabRect& tab : app.tab_rects) {
+    for (const SheetTabRect& tab : app.chrome.tab_rects) {
         const Rect& r = tab.rect;
         const bool active = tab.index == app.view.active_sheet;
         p.fill_rounded(r, radius, active ? colors.canvas : colors.header);
@@ -164,7 +164,7 @@ void draw_tab_strip(const ChromePainter& p, const ZellixApp& app)
         p.centred(name, r, p.theme.text.small, active ? colors.text : colors.muted_text,
                   active ? FontWeight::semibold : FontWeight::regular);
     }
-    const Rect& plus = app.new_sheet_button_rect;
+    const Rect& plus = app.chrome.new_sheet_button_rect;
     p.fill_rounded(plus, radius, colors.canvas);
     p.stroke_rounded(plus, radius, 1, colors.border);
     p.label("+", plus.center().x - 4, plus.y0 + 4, p.theme.text.large, colors.muted_text);
@@ -188,8 +188,8 @@ Point rect_center(const Rect& rect) { return {(rect.x0 + rect.x1) / 2, (rect.y0 
 void ZellixApp::draw(varo_ui::app::DrawContext& context)
 {
     const ChromePainter p(context);
-    card_hits.clear();
-    p.fill(window_rect, context.theme.colors.canvas);
+    chrome.card_hits.clear();
+    p.fill(chrome.window_rect, context.theme.colors.canvas);
     draw_toolbar(p, *this);
     draw_formula_bar(p, *this);
     draw_tab_strip(p, *this);
@@ -203,7 +203,7 @@ void ZellixApp::draw_with_presence(varo_ui::app::DrawContext& context, const var
 {
     context.presence = &presence;
     draw(context);
-    for (const SheetTabRect& tab : tab_rects) {
+    for (const SheetTabRect& tab : chrome.tab_rects) {
         if (tab.index >= view.sheet_names.size()) {
             continue;
         }
@@ -224,7 +224,7 @@ void ZellixApp::draw_with_presence(varo_ui::app::DrawContext& context, const var
 void ZellixApp::collect_damage_rects(std::vector<varo_ui::Rect>& damage) const
 {
     if (redraw || grid.needs_redraw) {
-        damage.push_back(window_rect);
+        damage.push_back(chrome.window_rect);
     }
 }
 

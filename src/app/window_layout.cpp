@@ -18,13 +18,13 @@ namespace {
 // else a More menu that holds them.
 void layout_toolbar_buttons(ZellixApp& app)
 {
-    const double s = app.ui_scale;
-    const varo_ui::Rect& bar = app.toolbar_rect;
+    const double s = app.chrome.ui_scale;
+    const varo_ui::Rect& bar = app.chrome.toolbar_rect;
     const double top = bar.y0 + 6 * s;
     const double height = 32 * s;
     const double gap = 6 * s;
     double x = bar.x0 + 10 * s;
-    auto& buttons = app.toolbar_buttons;
+    auto& buttons = app.chrome.toolbar_buttons;
     buttons.clear();
     const auto menu_button = [&](const ToolbarMenuTable& menu) {
         buttons.push_back(make_toolbar_button(std::string(menu.button_label), x, menu.button_width * s, gap, height,
@@ -44,19 +44,19 @@ void layout_toolbar_buttons(ZellixApp& app)
 // One tab per sheet, as wide as its name (within bounds), then "+".
 void layout_sheet_tabs(ZellixApp& app)
 {
-    const double s = app.ui_scale;
-    const varo_ui::Rect& strip = app.tab_strip_rect;
+    const double s = app.chrome.ui_scale;
+    const varo_ui::Rect& strip = app.chrome.tab_strip_rect;
     const double top = strip.y0 + 4 * s;
     const double bottom = strip.y0 + 38 * s;
     double x = strip.x0 + 8 * s;
-    app.tab_rects.clear();
+    app.chrome.tab_rects.clear();
     for (std::size_t i = 0; i < app.view.sheet_names.size(); ++i) {
         const double characters = static_cast<double>(text::scalar_count(app.view.sheet_names[i]));
         const double width = std::max(std::clamp(7.5 * characters + 26, 64.0, 180.0), 58 * s);
-        app.tab_rects.push_back({{x, top, x + width, bottom}, i});
+        app.chrome.tab_rects.push_back({{x, top, x + width, bottom}, i});
         x += width + 4 * s;
     }
-    app.new_sheet_button_rect = {x, top, x + 30 * s, bottom};
+    app.chrome.new_sheet_button_rect = {x, top, x + 30 * s, bottom};
 }
 
 } // namespace
@@ -67,17 +67,17 @@ void ZellixApp::apply_layout(const varo_ui::layout::Layout& layout, varo_ui::Poi
     const double y0 = origin.y + static_cast<double>(layout.location.y);
     const double x1 = x0 + static_cast<double>(layout.size.width);
     const double y1 = y0 + static_cast<double>(layout.size.height);
-    const double s = ui_scale;
-    window_rect = {x0, y0, x1, y1};
-    toolbar_rect = {x0, y0, x1, y0 + 44 * s};
-    formula_bar_rect = {x0, y0 + 44 * s, x1, y0 + 84 * s};
-    grid_area_rect = {x0, y0 + 84 * s, x1, y1 - 40 * s};
-    grid.grid_rect = grid_area_rect;
-    tab_strip_rect = {x0, y1 - 40 * s, x1, y1};
-    const varo_ui::Rect& f = formula_bar_rect;
-    name_box_rect = {f.x0 + 6 * s, f.y0 + 4 * s, f.x0 + 92 * s, f.y1 - 4 * s};
-    fx_box_rect = {f.x0 + 92 * s, f.y0 + 4 * s, f.x0 + 130 * s, f.y1 - 4 * s};
-    formula_text_rect = {f.x0 + 130 * s, f.y0 + 4 * s, f.x1 - 8 * s, f.y1 - 4 * s};
+    const double s = chrome.ui_scale;
+    chrome.window_rect = {x0, y0, x1, y1};
+    chrome.toolbar_rect = {x0, y0, x1, y0 + 44 * s};
+    chrome.formula_bar_rect = {x0, y0 + 44 * s, x1, y0 + 84 * s};
+    chrome.grid_area_rect = {x0, y0 + 84 * s, x1, y1 - 40 * s};
+    grid.grid_rect = chrome.grid_area_rect;
+    chrome.tab_strip_rect = {x0, y1 - 40 * s, x1, y1};
+    const varo_ui::Rect& f = chrome.formula_bar_rect;
+    chrome.name_box_rect = {f.x0 + 6 * s, f.y0 + 4 * s, f.x0 + 92 * s, f.y1 - 4 * s};
+    chrome.fx_box_rect = {f.x0 + 92 * s, f.y0 + 4 * s, f.x0 + 130 * s, f.y1 - 4 * s};
+    chrome.formula_text_rect = {f.x0 + 130 * s, f.y0 + 4 * s, f.x1 - 8 * s, f.y1 - 4 * s};
     clamp_scroll(grid);
     layout_toolbar_buttons(*this);
     layout_sheet_tabs(*this);

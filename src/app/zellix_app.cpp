@@ -16,8 +16,8 @@ ZellixApp::~ZellixApp() = default;
 
 varo_ui::layout::NodeId ZellixApp::build_view_tree(varo_ui::layout::LayoutTree& tree, varo_ui::app::ViewState& state)
 {
-    ui_scale = static_cast<double>(state.ui_scale);
-    set_grid_scale(grid, ui_scale);
+    chrome.ui_scale = static_cast<double>(state.ui_scale);
+    set_grid_scale(grid, chrome.ui_scale);
     varo_ui::layout::Style style;
     style.width = varo_ui::layout::Dimension::percent(1);
     style.height = varo_ui::layout::Dimension::percent(1);
@@ -36,7 +36,7 @@ std::set<std::string> ZellixApp::all_operation_kinds() { return {operation_kind}
 
 std::string ZellixApp::type_name() const { return "ZellixApp"; }
 
-varo_ui::Rect ZellixApp::content_rect() const { return window_rect; }
+varo_ui::Rect ZellixApp::content_rect() const { return chrome.window_rect; }
 
 bool ZellixApp::pending_flag() const { return pending_flag_set; }
 
@@ -54,14 +54,14 @@ std::optional<varo_ui::value::Value> ZellixApp::active_sheet_resource() const
 
 std::optional<varo_ui::app::Heads> ZellixApp::take_dispatch_report() { return zellix::take_dispatch_report(dispatch_state); }
 
-std::optional<varo_ui::app::PendingRequest> ZellixApp::take_pending_request() { return palette.take_pending_request(); }
+std::optional<varo_ui::app::PendingRequest> ZellixApp::take_pending_request() { return chrome.palette.take_pending_request(); }
 
 std::vector<varo_ui::app::ControlActionBinding> ZellixApp::control_action_bindings() const
 {
-    if (!palette.is_open()) {
+    if (!chrome.palette.is_open()) {
         return {};
     }
-    return palette.control_action_bindings();
+    return chrome.palette.control_action_bindings();
 }
 
 bool ZellixApp::needs_animation_frame() const

@@ -15,6 +15,7 @@
 #include "actions/locale.hpp"
 #include "actions/zellix_action.hpp"
 #include "actions/zellix_operation.hpp"
+#include "app/chrome.hpp"
 #include "app/hit_boxes.hpp"
 #include "app/interchange_jobs.hpp"
 #include "app/interchange_records.hpp"
@@ -43,18 +44,6 @@
 #include <vector>
 
 namespace zellix {
-
-// The in-place rename of a sheet tab.
-struct TabRename {
-    varo_ui::widget::EditableLabel label;
-    std::uint64_t index = 0;
-    varo_ui::Rect rect;
-};
-
-struct TabMenuState {
-    bool open = false;
-    std::uint64_t index = 0;
-};
 
 // A press in the grid, for double clicks.
 struct LastClick {
@@ -127,37 +116,8 @@ public:
 
     // ------------------------------------------------ view and widgets
     GridView grid;
-    varo_ui::widget::command_palette::CommandPalette palette =
-        varo_ui::widget::command_palette::CommandPalette::commands();
-    std::optional<TabRename> tab_rename;
-    std::optional<varo_ui::widget::TextInput> name_box;
-    TabMenuState tab_menu;
-    std::optional<ToolbarMenu> open_menu;
-    bool doc_settings_open = false;
-    // Layout rectangles.
-    varo_ui::Rect window_rect;
-    varo_ui::Rect toolbar_rect;
-    varo_ui::Rect formula_bar_rect;
-    varo_ui::Rect grid_area_rect;
-    varo_ui::Rect tab_strip_rect;
-    varo_ui::Rect new_sheet_button_rect;
-    varo_ui::Rect menu_panel_rect;
-    varo_ui::Rect doc_settings_panel_rect;
-    std::array<double, 3> doc_settings_row_y{};
-    varo_ui::Rect name_box_rect;
-    varo_ui::Rect fx_box_rect;
-    varo_ui::Rect formula_text_rect;
-    // Hit boxes.
-    std::vector<ToolbarButton> toolbar_buttons;
-    std::vector<MenuHit> menu_items;
-    std::vector<SettingHit> doc_settings_items;
-    std::vector<SheetTabRect> tab_rects;
-    std::vector<TabMenuHit> tab_menu_items;
-    std::vector<TabMenuHit> tab_menu_swatches;
-    std::vector<CardHit> card_hits;
-    // The x position of every caret stop of the formula bar text.
-    std::vector<double> formula_caret_stops;
-    double ui_scale = 1.0;
+    // The window around the grid: overlays, layout and hit boxes.
+    Chrome chrome;
     // The last pointer position, in logical units.
     varo_ui::Point pointer;
     std::optional<LastClick> last_click;

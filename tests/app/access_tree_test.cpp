@@ -161,7 +161,7 @@ TEST(AccessTree, ActionsGroupEndsWithTheFourControls)
         const AccessNode root = w.tree();
         const AccessNode& group = actions(root);
         std::vector<std::string> described;
-        for (const ToolbarButton& button : w.app.toolbar_buttons) {
+        for (const ToolbarButton& button : w.app.chrome.toolbar_buttons) {
             if (const auto item = toolbar_access_item(button)) {
                 described.push_back(item->automation_id);
             }
@@ -201,9 +201,9 @@ TEST(AccessTree, ActionsGroupEndsWithTheFourControls)
         EXPECT_TRUE(controls[i].flags.focusable);
         EXPECT_FALSE(controls[i].flags.focused);
     }
-    EXPECT_EQ(controls[1].bounds, w.app.name_box_rect);
-    EXPECT_EQ(controls[2].bounds, w.app.formula_bar_rect);
-    EXPECT_EQ(controls[3].bounds, w.app.new_sheet_button_rect);
+    EXPECT_EQ(controls[1].bounds, w.app.chrome.name_box_rect);
+    EXPECT_EQ(controls[2].bounds, w.app.chrome.formula_bar_rect);
+    EXPECT_EQ(controls[3].bounds, w.app.chrome.new_sheet_button_rect);
 
     // The formula view relabels its toggle; the open editor focuses the
     // formula bar and shows its text; a range names itself in the name box.
@@ -358,7 +358,7 @@ TEST(AccessTree, SheetTabsArePositionedAndOnlyTheActiveIsSelected)
         EXPECT_EQ(tab.flags.selected, i == 1);
         EXPECT_EQ(tab.automation_id, "zellix.tab:" + w.app.view.sheet_snapshots[i].sheet_id);
         EXPECT_FALSE(w.app.view.sheet_snapshots[i].sheet_id.empty());
-        for (const SheetTabRect& laid : w.app.tab_rects) {
+        for (const SheetTabRect& laid : w.app.chrome.tab_rects) {
             if (laid.index == i) {
                 EXPECT_EQ(tab.bounds, laid.rect);
             }

@@ -85,7 +85,7 @@ struct Running {
     std::vector<CardHit> hits_for(const std::string& id)
     {
         frame();
-        const std::vector<CardHit>& hits = app->card_hits;
+        const std::vector<CardHit>& hits = app->chrome.card_hits;
         for (std::size_t i = 1; i < hits.size(); ++i) {
             if (hits[i].action == AnnotationAction(act::EditChart{id}) && i + 1 < hits.size()) {
                 return {hits.begin() + static_cast<std::ptrdiff_t>(i - 1), hits.begin() + static_cast<std::ptrdiff_t>(i + 2)};
@@ -104,9 +104,9 @@ struct Running {
     {
         if (typed != nullptr) {
             varo_ui::events::KeyEvent key{varo_ui::events::Key::character(*typed), *typed};
-            app->palette.handle_event(key, {});
+            app->chrome.palette.handle_event(key, {});
         }
-        EXPECT_TRUE(app->palette.activate_selected());
+        EXPECT_TRUE(app->chrome.palette.activate_selected());
         std::optional<varo_ui::app::PendingRequest> request = app->take_pending_request();
         EXPECT_TRUE(request.has_value());
         return request.value_or(varo_ui::app::PendingRequest{});
@@ -131,7 +131,7 @@ TEST(SampleAnnotations, TheCardsShowBeforeAnyOtherUpdate)
     EXPECT_TRUE(has_text(cards, "Monthly trend"));
     EXPECT_TRUE(has_text(cards, "Ilvo \xc2\xb7 B2:E2 \xc2\xb7 Resolved"));
     EXPECT_TRUE(has_text(cards, "1 reply \xc2\xb7 Reopen"));
-    EXPECT_EQ(r.app->card_hits.size(), 3u + 3u + 5u);
+    EXPECT_EQ(r.app->chrome.card_hits.size(), 3u + 3u + 5u);
     EXPECT_EQ(r.app->persistence.status_message, "2 charts and 1 resolved comment thread added");
     if (const char* shots = std::getenv("ZELLIX_CARD_SHOTS")) {
         // The window with its cards in the platform's fonts, to look at.
@@ -170,7 +170,7 @@ TEST(CardButtons, EachButtonDoesWhatItSays)
         std::string status;
         std::function<void(Running&, const std::string& id)> check;
     };
-    const auto nothing_open = [](Running& r, const std::string&) { EXPECT_FALSE(r.app->palette.is_open()); };
+    const auto nothing_open = [](Running& r, const std::string&) { EXPECT_FALSE(r.app->chrome.palette.is_open()); };
     const auto b2_selected = [&](Running& r, const std::string& id) {
         const SelectionRange& range = r.app->grid.current_range;
         EXPECT_EQ(range.active_col, 1u);
@@ -183,7 +183,7 @@ TEST(CardButtons, EachButtonDoesWhatItSays)
         {"chart edit", "Quarterly spend", 1, [](const std::string& id) { return act::EditChart{id}; },
          "Edit chart: title | type | source range",
          [](Running& r, const std::string& id) {
-             ASSERT_TRUE(r.app->palette.is_prompting());
+             ASSERT_TRUE(r.app->chrome.palette.is_prompting());
              const varo_ui::app::PendingRequest request = r.answer_prompt();
              EXPECT_EQ(request.resource_id, chart_resource_id(sheet_id_at(r.app->view, 0), id));
              EXPECT_EQ(request.verb, "edit");
@@ -207,7 +207,7 @@ TEST(CardButtons, EachButtonDoesWhatItSays)
          }},
         {"comment edit", "comment", 1, [](const std::string& id) { return act::EditComment{id}; }, "Editing comment",
          [](Running& r, const std::string& id) {
-             ASSERT_TRUE(r.app->palette.is_prompting());
+             ASSERT_TRUE(r.app->chrome.palette.is_prompting());
              const varo_ui::app::PendingRequest request = r.answer_prompt();
              EXPECT_EQ(request.resource_id, comment_resource_id(sheet_id_at(r.app->view, 0), id));
              EXPECT_EQ(request.args.text("value"), "Check the rent increase before sending this budget.");
@@ -281,7 +281,7 @@ TEST(CardButtons, EditsOfWhatIsGoneOpenNothing)
         SCOPED_TRACE(c.status);
         r.press(c.action);
         EXPECT_EQ(r.app->persistence.status_message, c.status);
-        EXPECT_FALSE(r.app->palette.is_open());
+        EXPECT_FALSE(r.app->chrome.palette.is_open());
     }
     // Still in the caches, but a peer removed them from the document: the
     // palette has no editor for them. (The refresh after each press takes
@@ -299,7 +299,7 @@ TEST(CardButtons, EditsOfWhatIsGoneOpenNothing)
     r.press(act::EditComment{comment_id});
     EXPECT_EQ(r.app->persistence.status_message, "Comment editor is no longer available");
     EXPECT_TRUE(r.app->view.comments.empty());
-    EXPECT_FALSE(r.app->palette.is_open());
+    EXPECT_FALSE(r.app->chrome.palette.is_open());
 }
 
 TEST(CardButtons, TwoRepliesEachHaveTheirOwnIdentity)
@@ -330,7 +330,7 @@ TEST(CardButtons, ADeletedChartsCardGoesInTheSameFrame)
     EXPECT_FALSE(has_text(cards, "Quarterly spend"));
     EXPECT_TRUE(has_text(cards, "Monthly trend"));
     EXPECT_TRUE(r.hits_for(id).empty());
-    EXPECT_EQ(r.app->card_hits.size(), 3u + 5u);
+    EXPECT_EQ(r.app->chrome.card_hits.size(), 3u + 5u);
 }
 
 // A reply written in another copy of the workbook reaches the card once

@@ -27,13 +27,13 @@ TEST(ZellixAppObject, StartsWithNothingRead)
     EXPECT_EQ(app.interchange.generation, 0u);
     EXPECT_EQ(app.view.locale, Locale{});
     EXPECT_EQ(app.view.doc_settings, (DocSettings{2, 255, 255}));
-    EXPECT_EQ(app.open_menu, std::nullopt);
-    EXPECT_EQ(app.ui_scale, 1.0);
+    EXPECT_EQ(app.chrome.open_menu, std::nullopt);
+    EXPECT_EQ(app.chrome.ui_scale, 1.0);
     EXPECT_FALSE(app.view.evaluation);
     EXPECT_FALSE(app.view.refresh_heads);
     EXPECT_EQ(app.status.bubble.hold(), std::chrono::nanoseconds(1'900'000'000));
     EXPECT_FALSE(app.status.bubble.is_visible(varo_ui::status_bubble::Clock::now()));
-    EXPECT_FALSE(app.palette.is_open());
+    EXPECT_FALSE(app.chrome.palette.is_open());
     EXPECT_FALSE(app.take_pending_request());
     EXPECT_TRUE(app.control_action_bindings().empty());
 
@@ -83,7 +83,7 @@ TEST(ZellixAppObject, ViewTreeTakesThePlatformsScale)
     state.ui_scale = 1.5f;
     const varo_ui::layout::NodeId node = app.build_view_tree(tree, state);
     EXPECT_EQ(state.app_view, node);
-    EXPECT_EQ(app.ui_scale, 1.5);
+    EXPECT_EQ(app.chrome.ui_scale, 1.5);
     EXPECT_EQ(app.grid.scale, 1.5);
     ASSERT_TRUE(tree.compute_layout(node, {1280, 800}));
     app.apply_layout(tree.layout(node), {0, 0});

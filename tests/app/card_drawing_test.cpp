@@ -46,7 +46,7 @@ const varo_ui::theme::Theme& theme()
 struct Cards {
     ZellixApp app;
 
-    explicit Cards(Rect grid_area = {0, 90, 900, 760}) { app.grid_area_rect = grid_area; }
+    explicit Cards(Rect grid_area = {0, 90, 900, 760}) { app.chrome.grid_area_rect = grid_area; }
 
     void values(std::vector<SheetValues::Entry> entries)
     {
@@ -60,7 +60,7 @@ struct Cards {
     // One frame of cards: the hits start empty, as the window's draw leaves them.
     Scene draw(const varo_ui::text_render::TextRenderer& text)
     {
-        app.card_hits.clear();
+        app.chrome.card_hits.clear();
         Scene scene;
         varo_ui::app::DrawContext context{scene, {}, text, theme()};
         draw_chart_cards(app, context);
@@ -217,11 +217,11 @@ TEST(CardDrawing, AtMostThreeChartCardsThatFitTheGridArea)
             cards.chart("Chart " + std::to_string(i), ChartKind::Column, 1, 1, 3, 2);
         }
         const Scene scene = cards.draw();
-        ASSERT_EQ(cards.app.card_hits.size(), 3 * c.cards);
+        ASSERT_EQ(cards.app.chrome.card_hits.size(), 3 * c.cards);
         for (std::size_t i = 0; i < c.cards; ++i) {
             EXPECT_TRUE(has_text(scene, "Chart " + std::to_string(i)));
             // The card's button row starts 26 below its top.
-            EXPECT_DOUBLE_EQ(cards.app.card_hits[3 * i].rect.y0, 90 + 14 + 186.0 * static_cast<double>(i) + 26);
+            EXPECT_DOUBLE_EQ(cards.app.chrome.card_hits[3 * i].rect.y0, 90 + 14 + 186.0 * static_cast<double>(i) + 26);
         }
         EXPECT_FALSE(has_text(scene, "Chart " + std::to_string(c.cards)));
     }
@@ -240,13 +240,13 @@ TEST(CardDrawing, ChartButtonsCutTheCardIntoThreeSlots)
         {{598 + slot, 130, 598 + 2 * slot, 174}, act::EditChart{"chart-0"}},
         {{598 + 2 * slot, 130, 874, 174}, act::DeleteChart{"chart-0"}},
     };
-    ASSERT_EQ(cards.app.card_hits.size(), expected.size());
+    ASSERT_EQ(cards.app.chrome.card_hits.size(), expected.size());
     for (std::size_t i = 0; i < expected.size(); ++i) {
-        EXPECT_DOUBLE_EQ(cards.app.card_hits[i].rect.x0, expected[i].rect.x0);
-        EXPECT_DOUBLE_EQ(cards.app.card_hits[i].rect.x1, expected[i].rect.x1);
-        EXPECT_EQ(cards.app.card_hits[i].rect.y0, expected[i].rect.y0);
-        EXPECT_EQ(cards.app.card_hits[i].rect.y1, expected[i].rect.y1);
-        EXPECT_EQ(cards.app.card_hits[i].action, expected[i].action);
+        EXPECT_DOUBLE_EQ(cards.app.chrome.card_hits[i].rect.x0, expected[i].rect.x0);
+        EXPECT_DOUBLE_EQ(cards.app.chrome.card_hits[i].rect.x1, expected[i].rect.x1);
+        EXPECT_EQ(cards.app.chrome.card_hits[i].rect.y0, expected[i].rect.y0);
+        EXPECT_EQ(cards.app.chrome.card_hits[i].rect.y1, expected[i].rect.y1);
+        EXPECT_EQ(cards.app.chrome.card_hits[i].action, expected[i].action);
     }
     // Labels centred in their slots (fixed width: 0.6 of 11 per character).
     for (const TextRun& run : runs_of(scene)) {
@@ -299,7 +299,7 @@ TEST(CardDrawing, ChartCardsNeedTheEvaluation)
     Cards cards;
     cards.chart("Spend", ChartKind::Column, 0, 0, 1, 1);
     EXPECT_TRUE(cards.draw().empty());
-    EXPECT_TRUE(cards.app.card_hits.empty());
+    EXPECT_TRUE(cards.app.chrome.card_hits.empty());
 }
 
 TEST(CardDrawing, EqualValuesShowTwoUnitBarsAtTheBottom)
@@ -482,14 +482,14 @@ TEST(CardDrawing, TheCommentCardShowsTheFirstThread)
         const std::vector<AnnotationAction> actions{act::ReplyComment{id}, act::EditComment{id},
                                                     act::Open{c.thread.c0, c.thread.r0}, act::DeleteComment{id},
                                                     act::SetResolved{id, !c.thread.resolved}};
-        ASSERT_EQ(cards.app.card_hits.size(), actions.size());
+        ASSERT_EQ(cards.app.chrome.card_hits.size(), actions.size());
         for (std::size_t i = 0; i < actions.size(); ++i) {
-            EXPECT_EQ(cards.app.card_hits[i].action, actions[i]) << i;
+            EXPECT_EQ(cards.app.chrome.card_hits[i].action, actions[i]) << i;
         }
         // Four button slots of (26, 216) to (312, 260), then the toggle.
-        EXPECT_EQ(cards.app.card_hits[0].rect, (Rect{26, 216, 26 + 286.0 / 4, 260}));
-        EXPECT_EQ(cards.app.card_hits[3].rect.x1, 312);
-        EXPECT_EQ(cards.app.card_hits[4].rect, (Rect{26, 162, 312, 206}));
+        EXPECT_EQ(cards.app.chrome.card_hits[0].rect, (Rect{26, 216, 26 + 286.0 / 4, 260}));
+        EXPECT_EQ(cards.app.chrome.card_hits[3].rect.x1, 312);
+        EXPECT_EQ(cards.app.chrome.card_hits[4].rect, (Rect{26, 162, 312, 206}));
     }
 }
 

@@ -70,55 +70,55 @@ struct Scenario {
 const Scenario scenarios[] = {
     {"file_menu", 1280, 800,
      [](OpenWindow& o) {
-         o.app.open_menu = ToolbarMenu::file;
+         o.app.chrome.open_menu = ToolbarMenu::file;
          o.frame();
-         o.app.pointer = rect_center(o.app.menu_items[2].rect);
+         o.app.pointer = rect_center(o.app.chrome.menu_items[2].rect);
      }},
     {"format_menu", 1280, 800,
      [](OpenWindow& o) {
-         o.app.open_menu = ToolbarMenu::format;
+         o.app.chrome.open_menu = ToolbarMenu::format;
          o.app.view.active_format = NumberFormat::currency(Currency::EUR);
          o.frame();
-         o.app.pointer = varo_ui::Point{o.app.menu_items[4].rect.x0 + 20, o.app.menu_items[4].rect.y0 + 3};
+         o.app.pointer = varo_ui::Point{o.app.chrome.menu_items[4].rect.x0 + 20, o.app.chrome.menu_items[4].rect.y0 + 3};
      }},
     {"more_menu", 359, 600,
      [](OpenWindow& o) {
-         o.app.open_menu = ToolbarMenu::more;
+         o.app.chrome.open_menu = ToolbarMenu::more;
          o.app.grid.formula_view = true;
          o.app.pointer = {0, 0};
      }},
     {"settings_panel", 1280, 800,
      [](OpenWindow& o) {
          o.app.view.doc_settings = make_doc_settings(Currency::EUR, std::nullopt, TimeFormat::H12);
-         o.app.doc_settings_open = true;
+         o.app.chrome.doc_settings_open = true;
          o.app.view.active_format = NumberFormat::percent();
      }},
     {"settings_panel_wide", 1280, 800,
      [](OpenWindow& o) {
-         o.app.doc_settings_open = true;
+         o.app.chrome.doc_settings_open = true;
          o.frame(1280, 800, 1.5f);
      }},
     {"tab_menu", 1280, 800,
      [](OpenWindow& o) {
          o.app.view.sheet_colors = {2, std::nullopt};
-         o.app.tab_menu = {true, 0};
+         o.app.chrome.tab_menu = {true, 0};
          o.frame();
          layout_tab_menu(o.app);
-         o.app.pointer = rect_center(o.app.tab_menu_items[1].rect);
+         o.app.pointer = rect_center(o.app.chrome.tab_menu_items[1].rect);
      }},
     {"tab_menu_hovered_swatch", 1280, 800,
      [](OpenWindow& o) {
-         o.app.tab_menu = {true, 1};
+         o.app.chrome.tab_menu = {true, 1};
          o.frame();
          layout_tab_menu(o.app);
-         o.app.pointer = rect_center(o.app.tab_menu_swatches[4].rect);
+         o.app.pointer = rect_center(o.app.chrome.tab_menu_swatches[4].rect);
      }},
     {"rename_editor", 1280, 800,
      [](OpenWindow& o) {
-         const Rect& tab = o.app.tab_rects[1].rect;
-         o.app.tab_rename = TabRename{varo_ui::widget::EditableLabel("Sales").with_id("sheet_tab_rename"), 1,
+         const Rect& tab = o.app.chrome.tab_rects[1].rect;
+         o.app.chrome.tab_rename = TabRename{varo_ui::widget::EditableLabel("Sales").with_id("sheet_tab_rename"), 1,
                                       {tab.x0, tab.y0, tab.x0 + 150, tab.y1}};
-         o.app.tab_rename->label.begin_edit();
+         o.app.chrome.tab_rename->label.begin_edit();
      }},
     {"summary_pill", 1280, 800,
      [](OpenWindow& o) {
@@ -141,9 +141,9 @@ const Scenario scenarios[] = {
     {"chrome_name_box", 700, 150,
      [](OpenWindow& o) {
          o.app.view.active_sheet = 1;
-         o.app.name_box = varo_ui::widget::TextInput::local().with_initial_value("C7").with_id("sheet_name_box");
-         o.app.name_box->select_all();
-         o.app.open_menu = std::nullopt;
+         o.app.chrome.name_box = varo_ui::widget::TextInput::local().with_initial_value("C7").with_id("sheet_name_box");
+         o.app.chrome.name_box->select_all();
+         o.app.chrome.open_menu = std::nullopt;
      },
      true},
 };
@@ -165,7 +165,7 @@ TEST(ChromeScenes, DumpsMatchTheirGoldens)
         calm(o);
         o.frame(scenario.width, scenario.height);
         scenario.set_up(o);
-        const Scene whole = o.frame(scenario.width, scenario.height, static_cast<float>(o.app.ui_scale));
+        const Scene whole = o.frame(scenario.width, scenario.height, static_cast<float>(o.app.chrome.ui_scale));
         const Scene scene = scenario.whole_window ? whole : overlays_of(o.app);
         EXPECT_EQ(scene.open_layers(), 0u);
         const std::filesystem::path golden = golden_dir + "/" + scenario.name + ".txt";
@@ -176,7 +176,7 @@ TEST(ChromeScenes, DumpsMatchTheirGoldens)
             const varo_ui::text_render::TextRenderer pango = varo_ui::text_render::make_text_renderer();
             varo_ui::frame::compose(o.app,
                                     varo_ui::frame::FrameInputs{{scenario.width, scenario.height},
-                                                                static_cast<float>(o.app.ui_scale), theme(), pango,
+                                                                static_cast<float>(o.app.chrome.ui_scale), theme(), pango,
                                                                 varo_ui::presence::PresenceCtx::empty(), {}},
                                     real);
             varo_ui::offscreen::OffscreenRenderer renderer(static_cast<std::uint32_t>(scenario.width),
@@ -230,16 +230,16 @@ std::optional<Color> fill_of(const Scene& scene, const Rect& rect)
 TEST(WindowDrawing, AnOpenMenusButtonIsAccentFilledWithAWhiteLabel)
 {
     OpenWindow o;
-    o.app.open_menu = ToolbarMenu::file;
+    o.app.chrome.open_menu = ToolbarMenu::file;
     const Scene scene = o.frame();
     const auto runs = runs_of(scene);
     ASSERT_NE(run_with(runs, "File ▾"), nullptr);
     EXPECT_EQ(run_with(runs, "File ▾")->color, Color::white());
-    EXPECT_EQ(fill_of(scene, o.app.toolbar_buttons[0].rect), theme().colors.accent);
+    EXPECT_EQ(fill_of(scene, o.app.chrome.toolbar_buttons[0].rect), theme().colors.accent);
     ASSERT_NE(run_with(runs, "Format ▾"), nullptr);
     EXPECT_EQ(run_with(runs, "Format ▾")->color, theme().colors.text);
-    EXPECT_EQ(fill_of(scene, o.app.toolbar_buttons[1].rect), theme().colors.header);
-    EXPECT_EQ(fill_of(scene, o.app.toolbar_buttons[2].rect), theme().colors.accent.with_alpha_factor(0.18f));
+    EXPECT_EQ(fill_of(scene, o.app.chrome.toolbar_buttons[1].rect), theme().colors.header);
+    EXPECT_EQ(fill_of(scene, o.app.chrome.toolbar_buttons[2].rect), theme().colors.accent.with_alpha_factor(0.18f));
     ASSERT_NE(run_with(runs, "Σ Sum"), nullptr);
 }
 
@@ -248,17 +248,17 @@ TEST(WindowDrawing, FormulaBarTextTakesItsColoursAndCaretStops)
     OpenWindow o;
     select_cell(o.app.grid, 9, 0); // empty
     o.frame();
-    const double start = o.app.formula_text_rect.x0 + 8;
-    EXPECT_EQ(o.app.formula_caret_stops, std::vector<double>{start});
+    const double start = o.app.chrome.formula_text_rect.x0 + 8;
+    EXPECT_EQ(o.app.chrome.formula_caret_stops, std::vector<double>{start});
 
     begin_cell_edit(o.app.grid, "=SUM(A1:B2)");
     auto runs = runs_of(o.frame());
     ASSERT_NE(run_with(runs, "A1:B2"), nullptr);
     EXPECT_EQ(run_with(runs, "A1:B2")->color, reference_highlight_color(0));
-    ASSERT_EQ(o.app.formula_caret_stops.size(), 12u);
+    ASSERT_EQ(o.app.chrome.formula_caret_stops.size(), 12u);
     const double advance = 0.6 * theme().text.body;
     for (std::size_t i = 0; i < 12; ++i) {
-        EXPECT_DOUBLE_EQ(o.app.formula_caret_stops[i], start + advance * static_cast<double>(i));
+        EXPECT_DOUBLE_EQ(o.app.chrome.formula_caret_stops[i], start + advance * static_cast<double>(i));
     }
 
     cancel_cell_edit(o.app.grid);
@@ -272,7 +272,7 @@ TEST(WindowDrawing, FormulaBarTextTakesItsColoursAndCaretStops)
     }
     ASSERT_NE(plain, nullptr);
     EXPECT_EQ(plain->color, theme().colors.text);
-    EXPECT_EQ(o.app.formula_caret_stops.size(), 5u);
+    EXPECT_EQ(o.app.chrome.formula_caret_stops.size(), 5u);
 }
 
 TEST(WindowDrawing, OnlyTheVisiblePartOfALongTextIsMeasured)
@@ -281,9 +281,9 @@ TEST(WindowDrawing, OnlyTheVisiblePartOfALongTextIsMeasured)
     select_cell(o.app.grid, 9, 0);
     begin_cell_edit(o.app.grid, std::string(20000, 'x'));
     o.frame(400, 300);
-    const std::vector<double>& stops = o.app.formula_caret_stops;
+    const std::vector<double>& stops = o.app.chrome.formula_caret_stops;
     ASSERT_EQ(stops.size(), 20001u);
-    const double right = o.app.formula_text_rect.x1;
+    const double right = o.app.chrome.formula_text_rect.x1;
     const auto first_beyond = std::find_if(stops.begin(), stops.end(), [&](double x) { return x > right; });
     ASSERT_NE(first_beyond, stops.end());
     EXPECT_TRUE(std::all_of(first_beyond, stops.end(), [&](double x) { return x == *first_beyond; }));
@@ -295,7 +295,7 @@ TEST(WindowDrawing, TabStripesShowTheTabColourOrTheActiveAccent)
     o.app.view.sheet_names = {"One", "Two", "Three"};
     o.app.view.sheet_colors = {std::nullopt, 1, std::nullopt};
     const auto stripe = [&](const Scene& scene, std::size_t tab) {
-        const Rect& r = o.app.tab_rects[tab].rect;
+        const Rect& r = o.app.chrome.tab_rects[tab].rect;
         return fill_of(scene, {r.x0 + 4, r.y1 - 3, r.x1 - 4, r.y1});
     };
     o.app.view.active_sheet = 0;
@@ -303,8 +303,8 @@ TEST(WindowDrawing, TabStripesShowTheTabColourOrTheActiveAccent)
     EXPECT_EQ(stripe(scene, 0), theme().colors.accent);
     EXPECT_EQ(stripe(scene, 1), Color::from_hex(0xE08A2A));
     EXPECT_EQ(stripe(scene, 2), std::nullopt);
-    EXPECT_EQ(fill_of(scene, o.app.tab_rects[0].rect), theme().colors.canvas);
-    EXPECT_EQ(fill_of(scene, o.app.tab_rects[1].rect), theme().colors.header);
+    EXPECT_EQ(fill_of(scene, o.app.chrome.tab_rects[0].rect), theme().colors.canvas);
+    EXPECT_EQ(fill_of(scene, o.app.chrome.tab_rects[1].rect), theme().colors.header);
 
     o.app.view.active_sheet = 1;
     scene = o.frame();
@@ -374,11 +374,11 @@ TEST(WindowDrawing, LongLabelsStayInsideTheirBoxes)
     EXPECT_LT(name->size, theme().text.small);
     EXPECT_GE(name->origin.x, room.x0);
     EXPECT_LE(name->origin.x + name->width, room.x1 + 1e-9);
-    EXPECT_LE(room.x1, o.app.fx_box_rect.x0);
+    EXPECT_LE(room.x1, o.app.chrome.fx_box_rect.x0);
     const TextRun* row = run_with(runs, "1048576");
     ASSERT_NE(row, nullptr);
-    EXPECT_GE(row->origin.x, o.app.grid_area_rect.x0);
-    EXPECT_LE(row->origin.x + row->width, o.app.grid_area_rect.x0 + 56 + 1e-9);
+    EXPECT_GE(row->origin.x, o.app.chrome.grid_area_rect.x0);
+    EXPECT_LE(row->origin.x + row->width, o.app.chrome.grid_area_rect.x0 + 56 + 1e-9);
 
     // A range's label is too long even at the least size: cut at the box.
     select_range(o.app.grid, 0, 1048569, 16383, 1048575);
@@ -404,7 +404,7 @@ TEST(WindowDrawing, PresenceMarksTheTabsOfTheSheetsPeersAreOn)
     Scene two_marks;
     const auto context = varo_ui::presence::PresenceCtx::with_peers({peer("ann", "Sales"), peer("bo", "Sales")});
     for (const auto& p : context.peers()) {
-        varo_ui::presence::PresenceCtx::draw_peer_mist(context, two_marks, theme(), p, o.app.tab_rects[1].rect);
+        varo_ui::presence::PresenceCtx::draw_peer_mist(context, two_marks, theme(), p, o.app.chrome.tab_rects[1].rect);
     }
     ASSERT_FALSE(two_marks.empty());
     ASSERT_EQ(with_peers.size(), alone.size() + two_marks.size());
@@ -423,7 +423,7 @@ TEST(WindowDrawing, DamageOnlyWhenSomethingChanged)
     EXPECT_TRUE(damage.empty());
     o.app.grid.needs_redraw = true;
     o.app.collect_damage_rects(damage);
-    EXPECT_EQ(damage, std::vector<Rect>{o.app.window_rect});
+    EXPECT_EQ(damage, std::vector<Rect>{o.app.chrome.window_rect});
 }
 
 TEST(Overlays, LoadingOverlayPillAndPalettePlacement)
@@ -457,14 +457,14 @@ TEST(Overlays, LoadingOverlayPillAndPalettePlacement)
     EXPECT_TRUE(overlays_of(o.app).empty());
 
     o.app.reduced_motion = false;
-    o.app.palette.open();
+    o.app.chrome.palette.open();
     const Scene scene = overlays_of(o.app);
-    EXPECT_EQ(fill_of(scene, o.app.window_rect), Color::from_rgba8(0, 0, 0, 110));
-    const varo_ui::Size size = o.app.palette.desired_size();
-    EXPECT_EQ(o.app.palette.rect(), (Rect{640 - size.width / 2, 96, 640 + size.width / 2, 96 + size.height}));
+    EXPECT_EQ(fill_of(scene, o.app.chrome.window_rect), Color::from_rgba8(0, 0, 0, 110));
+    const varo_ui::Size size = o.app.chrome.palette.desired_size();
+    EXPECT_EQ(o.app.chrome.palette.rect(), (Rect{640 - size.width / 2, 96, 640 + size.width / 2, 96 + size.height}));
     o.frame(400, 150);
     overlays_of(o.app);
-    EXPECT_EQ(o.app.palette.rect().y0, 24);
+    EXPECT_EQ(o.app.chrome.palette.rect().y0, 24);
 }
 
 } // namespace

@@ -51,7 +51,7 @@ std::vector<EndingStep> ending_steps()
              w.app.last_click = LastClick{std::chrono::steady_clock::now(), 3, 5};
              w.press(centre(w, 3, 5));
          }},
-        {"click on another tab", [](Window& w) { w.click(w.app.tab_rects.at(1).rect.center()); }},
+        {"click on another tab", [](Window& w) { w.click(w.app.chrome.tab_rects.at(1).rect.center()); }},
         {"sheet switch", [](Window& w) { select_sheet(w.app, w.doc, 1); }},
         {"going to a cell of another sheet",
          [](Window& w) {
@@ -60,7 +60,7 @@ std::vector<EndingStep> ending_steps()
          }},
         {"format command",
          [](Window& w) { run_menu_command(w.app, w.doc, menu_command::ApplyFormat{NumberFormat::percent()}); }},
-        {"the + button", [](Window& w) { w.click(w.app.new_sheet_button_rect.center()); }},
+        {"the + button", [](Window& w) { w.click(w.app.chrome.new_sheet_button_rect.center()); }},
         {"new sheet from the menu", [](Window& w) { run_menu_command(w.app, w.doc, menu_command::NewSheet{}); }},
         {"duplicate", [](Window& w) { sheet_tab_command(w.app, w.doc, 0, TabCommand::duplicate, 0); }},
         {"insert sheet", [](Window& w) { sheet_tab_command(w.app, w.doc, 0, TabCommand::insert_after, 0); }},
@@ -134,7 +134,7 @@ TEST(EndingTheEditor, SheetCommandsRunOnceTheEditorIsCommitted)
     Window w;
     select_cell(w.app.grid, 1, 1);
     w.type("x");
-    w.click(w.app.new_sheet_button_rect.center());
+    w.click(w.app.chrome.new_sheet_button_rect.center());
     EXPECT_EQ(w.names(), (Names{"Budget", "Sales", "Sheet3"}));
     EXPECT_EQ(w.app.view.active_sheet, 2u);
     EXPECT_FALSE(w.app.grid.editor.has_value());

@@ -56,7 +56,7 @@ TEST(GridEvents, DoubleClickOpensTheEditorAndTheFormulaBarEditsIt)
     EXPECT_EQ(w.app.grid.editor->text, "420");
 
     w.frame(); // measures the formula bar's caret stops
-    const varo_ui::Rect bar = w.app.formula_text_rect;
+    const varo_ui::Rect bar = w.app.chrome.formula_text_rect;
     w.click({bar.x0 + 8 + 1 * 7.8 + 1, bar.center().y}); // after "4" at 0.6 em of 13
     EXPECT_EQ(editor_caret(w.app.grid), 1u);
     w.type("0");
@@ -64,7 +64,7 @@ TEST(GridEvents, DoubleClickOpensTheEditorAndTheFormulaBarEditsIt)
     EXPECT_EQ(w.stored(1, 2), "4020");
 
     select_cell(w.app.grid, 9, 5);
-    w.click(w.app.fx_box_rect.center());
+    w.click(w.app.chrome.fx_box_rect.center());
     EXPECT_EQ(formula_bar_text(w.app.grid), "=");
     EXPECT_EQ(w.app.persistence.status_message, "Editing formula");
 }

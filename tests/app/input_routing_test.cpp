@@ -55,10 +55,10 @@ TEST(InputRouting, EveryShortcutWithControlOrSuper)
         {"fill right", "R", false, false, [](Window& w) { EXPECT_EQ(w.stored(2, 1), "1200"); }},
         {"name box", "g", false, false,
          [](Window& w) {
-             ASSERT_TRUE(w.app.name_box.has_value());
-             EXPECT_EQ(w.app.name_box->text(), "B3"); // the active cell
+             ASSERT_TRUE(w.app.chrome.name_box.has_value());
+             EXPECT_EQ(w.app.chrome.name_box->text(), "B3"); // the active cell
          }},
-        {"name box, with Shift", "G", true, false, [](Window& w) { EXPECT_TRUE(w.app.name_box.has_value()); }},
+        {"name box, with Shift", "G", true, false, [](Window& w) { EXPECT_TRUE(w.app.chrome.name_box.has_value()); }},
         {"formula view", "F", true, false,
          [](Window& w) {
              EXPECT_TRUE(w.app.grid.formula_view);
@@ -66,8 +66,8 @@ TEST(InputRouting, EveryShortcutWithControlOrSuper)
          }},
         {"F without Shift falls through", "f", false, false,
          [](Window& w) { EXPECT_FALSE(w.app.grid.formula_view); }, false},
-        {"palette", "k", false, false, [](Window& w) { EXPECT_TRUE(w.app.palette.is_open()); }},
-        {"no palette while editing", "k", false, true, [](Window& w) { EXPECT_FALSE(w.app.palette.is_open()); }},
+        {"palette", "k", false, false, [](Window& w) { EXPECT_TRUE(w.app.chrome.palette.is_open()); }},
+        {"no palette while editing", "k", false, true, [](Window& w) { EXPECT_FALSE(w.app.chrome.palette.is_open()); }},
         {"unknown letter falls through", "q", false, false,
          [](Window& w) { EXPECT_FALSE(w.app.grid.editor.has_value()); }, false},
         // With the editor open: its own clipboard and select all; G is not
@@ -90,7 +90,7 @@ TEST(InputRouting, EveryShortcutWithControlOrSuper)
         {"editor paste", "v", false, true, [](Window& w) { EXPECT_EQ(w.app.grid.editor->text, "pasted"); }},
         {"no name box while editing", "g", false, true,
          [](Window& w) {
-             EXPECT_FALSE(w.app.name_box.has_value());
+             EXPECT_FALSE(w.app.chrome.name_box.has_value());
              EXPECT_TRUE(w.app.grid.editor.has_value());
          }},
         {"no fill while editing", "d", false, true,
@@ -131,17 +131,17 @@ TEST(InputRouting, EscapeClosesEveryOpenMenuAtOnceAndOtherwiseReachesTheEditor)
     begin_cell_edit(w.app.grid, std::string("kept"));
     for (int which = 0; which < 3; ++which) {
         SCOPED_TRACE(which);
-        w.app.open_menu = which == 0 ? std::optional(ToolbarMenu::format) : std::nullopt;
-        w.app.doc_settings_open = which == 1;
-        w.app.tab_menu.open = which == 2;
+        w.app.chrome.open_menu = which == 0 ? std::optional(ToolbarMenu::format) : std::nullopt;
+        w.app.chrome.doc_settings_open = which == 1;
+        w.app.chrome.tab_menu.open = which == 2;
         if (which == 0) {
-            w.app.doc_settings_open = true;
-            w.app.tab_menu.open = true;
+            w.app.chrome.doc_settings_open = true;
+            w.app.chrome.tab_menu.open = true;
         }
         EXPECT_TRUE(w.named(NamedKey::escape));
-        EXPECT_EQ(w.app.open_menu, std::nullopt);
-        EXPECT_FALSE(w.app.doc_settings_open);
-        EXPECT_FALSE(w.app.tab_menu.open);
+        EXPECT_EQ(w.app.chrome.open_menu, std::nullopt);
+        EXPECT_FALSE(w.app.chrome.doc_settings_open);
+        EXPECT_FALSE(w.app.chrome.tab_menu.open);
         EXPECT_TRUE(w.app.grid.editor.has_value());
     }
     EXPECT_TRUE(w.named(NamedKey::escape));
@@ -178,9 +178,9 @@ TEST(InputRouting, TheNameBoxGoesToACellOrARange)
         select_cell(w.app.grid, 6, 6);
         w.app.persistence.status_message = "Ready";
         ASSERT_TRUE(w.key(Key::character("g"), {}, Modifiers{.control = true}));
-        w.app.name_box->set_text(c.typed);
+        w.app.chrome.name_box->set_text(c.typed);
         EXPECT_TRUE(w.named(NamedKey::enter));
-        EXPECT_FALSE(w.app.name_box.has_value());
+        EXPECT_FALSE(w.app.chrome.name_box.has_value());
         EXPECT_EQ(w.app.grid.current_range, c.selected.value_or(SelectionRange{6, 6, 6, 6}));
         EXPECT_EQ(w.app.persistence.status_message, c.status);
     }
@@ -190,19 +190,19 @@ TEST(InputRouting, TheOpenNameBoxTakesEveryEventAndAPressOutsideOnlyClosesIt)
 {
     Window w;
     select_cell(w.app.grid, 1, 1);
-    w.click(w.app.name_box_rect.center());
-    ASSERT_TRUE(w.app.name_box.has_value());
+    w.click(w.app.chrome.name_box_rect.center());
+    ASSERT_TRUE(w.app.chrome.name_box.has_value());
     // Typing goes to the box, not to the grid; a press inside stays in it.
     w.type("d4");
-    w.click(w.app.name_box_rect.center());
-    EXPECT_TRUE(w.app.name_box.has_value());
-    EXPECT_EQ(w.app.name_box->text(), "d4");
+    w.click(w.app.chrome.name_box_rect.center());
+    EXPECT_TRUE(w.app.chrome.name_box.has_value());
+    EXPECT_EQ(w.app.chrome.name_box->text(), "d4");
     EXPECT_FALSE(w.app.grid.editor.has_value());
 
     // A press on a cell closes the box; the grid never sees it.
     const varo_ui::Rect e5 = cell_rect(w.app.grid, 4, 4);
     EXPECT_TRUE(w.press(e5.center()));
-    EXPECT_FALSE(w.app.name_box.has_value());
+    EXPECT_FALSE(w.app.chrome.name_box.has_value());
     EXPECT_EQ(active_cell(w.app.grid), (CellAddress{1, 1}));
     EXPECT_FALSE(w.app.last_click.has_value());
     w.release(e5.center());
@@ -211,7 +211,7 @@ TEST(InputRouting, TheOpenNameBoxTakesEveryEventAndAPressOutsideOnlyClosesIt)
     w.key(Key::character("g"), {}, Modifiers{.super = true});
     w.type("d4");
     EXPECT_TRUE(w.named(NamedKey::escape));
-    EXPECT_FALSE(w.app.name_box.has_value());
+    EXPECT_FALSE(w.app.chrome.name_box.has_value());
     EXPECT_EQ(active_cell(w.app.grid), (CellAddress{1, 1}));
 }
 
@@ -277,9 +277,9 @@ TEST(InputRouting, APressInTheFormulaBarPutsTheCaretUnderThePointerAndADragSelec
     Window w;
     select_cell(w.app.grid, 1, 2); // B3, 420
     w.frame();                     // measures the caret stops of "420"
-    const varo_ui::Rect bar = w.app.formula_text_rect;
-    const double stop1 = w.app.formula_caret_stops.at(1);
-    const double stop3 = w.app.formula_caret_stops.at(3);
+    const varo_ui::Rect bar = w.app.chrome.formula_text_rect;
+    const double stop1 = w.app.chrome.formula_caret_stops.at(1);
+    const double stop3 = w.app.chrome.formula_caret_stops.at(3);
     EXPECT_TRUE(w.press({stop1 + 1, bar.center().y}));
     ASSERT_TRUE(w.app.grid.editor.has_value());
     EXPECT_EQ(editor_caret(w.app.grid), 1u);
@@ -289,7 +289,7 @@ TEST(InputRouting, APressInTheFormulaBarPutsTheCaretUnderThePointerAndADragSelec
     w.release({stop3 + 30, bar.center().y});
     EXPECT_FALSE(std::holds_alternative<gesture::CaretDrag>(w.app.grid.gesture));
     // Shift keeps the selection's anchor.
-    w.press({w.app.formula_caret_stops.at(0), bar.center().y}, PointerButton::primary, Modifiers{.shift = true});
+    w.press({w.app.chrome.formula_caret_stops.at(0), bar.center().y}, PointerButton::primary, Modifiers{.shift = true});
     EXPECT_EQ(editor_selection(w.app.grid), (std::optional<CharRange>{CharRange{0, 1}}));
     EXPECT_EQ(editor_caret(w.app.grid), 0u);
 }
@@ -297,12 +297,12 @@ TEST(InputRouting, APressInTheFormulaBarPutsTheCaretUnderThePointerAndADragSelec
 // Hit boxes as the chrome lays them out, for the routing alone.
 void lay_out_chrome(Window& w)
 {
-    w.app.toolbar_buttons = {{"File", {10, 6, 66, 38}, std::nullopt, ToolbarMenu::file},
+    w.app.chrome.toolbar_buttons = {{"File", {10, 6, 66, 38}, std::nullopt, ToolbarMenu::file},
                              {"Sum", {150, 6, 216, 38}, MenuCommand{menu_command::AutoSum{}}, std::nullopt}};
-    w.app.menu_panel_rect = {10, 42, 206, 300};
-    w.app.menu_items = {{{16, 48, 200, 80}, {MenuCommand{menu_command::AddSheetButton{}}, "New sheet"}}};
-    w.app.tab_rects = {{{8, 764, 80, 798}, 0}, {{84, 764, 156, 798}, 1}};
-    w.app.new_sheet_button_rect = {160, 764, 190, 798};
+    w.app.chrome.menu_panel_rect = {10, 42, 206, 300};
+    w.app.chrome.menu_items = {{{16, 48, 200, 80}, {MenuCommand{menu_command::AddSheetButton{}}, "New sheet"}}};
+    w.app.chrome.tab_rects = {{{8, 764, 80, 798}, 0}, {{84, 764, 156, 798}, 1}};
+    w.app.chrome.new_sheet_button_rect = {160, 764, 190, 798};
 }
 
 TEST(InputRouting, AnOpenToolbarMenuTakesItsItemsAndLetsOtherPressesThrough)
@@ -312,19 +312,19 @@ TEST(InputRouting, AnOpenToolbarMenuTakesItsItemsAndLetsOtherPressesThrough)
     const varo_ui::Point d5 = cell_rect(w.app.grid, 3, 4).center();
 
     EXPECT_TRUE(w.press({20, 20}));
-    EXPECT_EQ(w.app.open_menu, ToolbarMenu::file);
-    w.app.menu_items = {{{16, 48, 200, 80}, {MenuCommand{menu_command::AddSheetButton{}}, "New sheet"}}};
+    EXPECT_EQ(w.app.chrome.open_menu, ToolbarMenu::file);
+    w.app.chrome.menu_items = {{{16, 48, 200, 80}, {MenuCommand{menu_command::AddSheetButton{}}, "New sheet"}}};
     // The toolbar's background and the panel's margin keep the menu open;
     // the toolbar's background takes nothing, the margin's press goes on.
     EXPECT_FALSE(w.press({600, 20}));
-    EXPECT_EQ(w.app.open_menu, ToolbarMenu::file);
-    w.app.menu_panel_rect = {10, 42, 206, 300};
+    EXPECT_EQ(w.app.chrome.open_menu, ToolbarMenu::file);
+    w.app.chrome.menu_panel_rect = {10, 42, 206, 300};
     w.click({12, 290});
-    EXPECT_EQ(w.app.open_menu, ToolbarMenu::file);
+    EXPECT_EQ(w.app.chrome.open_menu, ToolbarMenu::file);
     // An item closes the menu and runs.
-    w.app.menu_items = {{{16, 48, 200, 80}, {MenuCommand{menu_command::AddSheetButton{}}, "New sheet"}}};
+    w.app.chrome.menu_items = {{{16, 48, 200, 80}, {MenuCommand{menu_command::AddSheetButton{}}, "New sheet"}}};
     EXPECT_TRUE(w.press({100, 60}));
-    EXPECT_EQ(w.app.open_menu, std::nullopt);
+    EXPECT_EQ(w.app.chrome.open_menu, std::nullopt);
     EXPECT_EQ(w.names(), (std::vector<std::string>{"Budget", "Sales", "Sheet3"}));
     // A toolbar button with a command runs it.
     select_cell(w.app.grid, 1, 7); // B8 of the new, empty sheet
@@ -332,16 +332,16 @@ TEST(InputRouting, AnOpenToolbarMenuTakesItsItemsAndLetsOtherPressesThrough)
     EXPECT_EQ(w.app.persistence.status_message, "No numeric run above");
 
     // A press elsewhere closes it and acts as usual.
-    w.app.open_menu = ToolbarMenu::file;
+    w.app.chrome.open_menu = ToolbarMenu::file;
     w.click(d5);
-    EXPECT_EQ(w.app.open_menu, std::nullopt);
+    EXPECT_EQ(w.app.chrome.open_menu, std::nullopt);
     EXPECT_EQ(active_cell(w.app.grid), (CellAddress{3, 4}));
 
     // The File button toggles its menu.
     w.click({20, 20});
-    EXPECT_EQ(w.app.open_menu, ToolbarMenu::file);
+    EXPECT_EQ(w.app.chrome.open_menu, ToolbarMenu::file);
     w.click({20, 20});
-    EXPECT_EQ(w.app.open_menu, std::nullopt);
+    EXPECT_EQ(w.app.chrome.open_menu, std::nullopt);
 }
 
 TEST(InputRouting, TabsTheirMenuAndTheAddButton)
@@ -353,43 +353,43 @@ TEST(InputRouting, TabsTheirMenuAndTheAddButton)
     // A secondary press on a tab opens its menu; elsewhere it is ignored.
     EXPECT_FALSE(w.press({500, 780}, PointerButton::secondary));
     EXPECT_FALSE(w.press({400, 400}, PointerButton::secondary));
-    EXPECT_FALSE(w.app.tab_menu.open);
+    EXPECT_FALSE(w.app.chrome.tab_menu.open);
     EXPECT_TRUE(w.press({100, 780}, PointerButton::secondary));
-    EXPECT_TRUE(w.app.tab_menu.open);
-    EXPECT_EQ(w.app.tab_menu.index, 1u);
+    EXPECT_TRUE(w.app.chrome.tab_menu.open);
+    EXPECT_EQ(w.app.chrome.tab_menu.index, 1u);
     EXPECT_FALSE(w.release({100, 780}, PointerButton::secondary));
 
     // Hovering over it redraws (its highlight follows the pointer).
     w.app.redraw = false;
-    w.send(PointerMove{w.app.tab_menu_items[1].rect.center()});
+    w.send(PointerMove{w.app.chrome.tab_menu_items[1].rect.center()});
     EXPECT_TRUE(w.app.redraw);
 
     // Its panel's margin does nothing; a press outside closes it and
     // reaches nothing beneath.
     const varo_ui::Rect panel = *tab_menu_panel(w.app);
     w.click({panel.x0 + 2, panel.y0 + 2});
-    EXPECT_TRUE(w.app.tab_menu.open);
+    EXPECT_TRUE(w.app.chrome.tab_menu.open);
     select_cell(w.app.grid, 0, 0);
     w.click(cell_rect(w.app.grid, 3, 4).center());
-    EXPECT_FALSE(w.app.tab_menu.open);
+    EXPECT_FALSE(w.app.chrome.tab_menu.open);
     EXPECT_EQ(active_cell(w.app.grid), (CellAddress{0, 0}));
     EXPECT_EQ(w.doc.heads(), heads);
 
     // Rows and swatches run their command for the menu's tab.
     w.press({100, 780}, PointerButton::secondary);
-    w.click(w.app.tab_menu_swatches[3].rect.center());
-    EXPECT_FALSE(w.app.tab_menu.open);
+    w.click(w.app.chrome.tab_menu_swatches[3].rect.center());
+    EXPECT_FALSE(w.app.chrome.tab_menu.open);
     EXPECT_EQ(w.app.view.sheet_colors[1], std::optional<std::uint32_t>(2));
     w.press({20, 780}, PointerButton::secondary);
-    w.click(w.app.tab_menu_items[0].rect.center());
-    ASSERT_TRUE(w.app.tab_rename.has_value());
-    EXPECT_EQ(w.app.tab_rename->index, 0u);
+    w.click(w.app.chrome.tab_menu_items[0].rect.center());
+    ASSERT_TRUE(w.app.chrome.tab_rename.has_value());
+    EXPECT_EQ(w.app.chrome.tab_rename->index, 0u);
     w.type("Plan");
     w.named(NamedKey::enter);
     EXPECT_EQ(w.names(), (std::vector<std::string>{"Plan", "Sales"}));
 
     // "+" adds a sheet, a tab makes its sheet active.
-    EXPECT_TRUE(w.press(w.app.new_sheet_button_rect.center()));
+    EXPECT_TRUE(w.press(w.app.chrome.new_sheet_button_rect.center()));
     EXPECT_EQ(w.names().size(), 3u);
     EXPECT_EQ(w.app.view.active_sheet, 2u);
     EXPECT_TRUE(w.press({100, 780}));
@@ -400,9 +400,9 @@ TEST(InputRouting, TabsTheirMenuAndTheAddButton)
 TEST(InputRouting, SettingsChipsWriteTheDocumentAndThePanelClosesOnPressesOutside)
 {
     Window w;
-    w.app.doc_settings_open = true;
-    w.app.doc_settings_panel_rect = {400, 200, 800, 500};
-    w.app.doc_settings_items = {{{516, 264, 564, 296}, DocSetting::currency, 1},
+    w.app.chrome.doc_settings_open = true;
+    w.app.chrome.doc_settings_panel_rect = {400, 200, 800, 500};
+    w.app.chrome.doc_settings_items = {{{516, 264, 564, 296}, DocSetting::currency, 1},
                                 {{516, 340, 564, 372}, DocSetting::date_format, 3},
                                 {{516, 400, 564, 432}, DocSetting::time_format, 1}};
     for (const varo_ui::Point at : {varo_ui::Point{520, 270}, varo_ui::Point{520, 350}, varo_ui::Point{520, 410}}) {
@@ -410,35 +410,35 @@ TEST(InputRouting, SettingsChipsWriteTheDocumentAndThePanelClosesOnPressesOutsid
     }
     EXPECT_EQ(w.app.view.doc_settings, (DocSettings{1, 3, 1}));
     EXPECT_EQ(effective_currency(w.app.view.locale, w.app.view.doc_settings), Currency::EUR);
-    EXPECT_TRUE(w.app.doc_settings_open);
+    EXPECT_TRUE(w.app.chrome.doc_settings_open);
     // Back to unset.
-    w.app.doc_settings_items[0].value = 255;
+    w.app.chrome.doc_settings_items[0].value = 255;
     w.press({520, 270});
     EXPECT_EQ(w.app.view.doc_settings, (DocSettings{1, 3, 255}));
 
     w.click({450, 450});
-    EXPECT_TRUE(w.app.doc_settings_open);
+    EXPECT_TRUE(w.app.chrome.doc_settings_open);
     select_cell(w.app.grid, 0, 0);
     w.click(cell_rect(w.app.grid, 1, 2).center());
-    EXPECT_FALSE(w.app.doc_settings_open);
+    EXPECT_FALSE(w.app.chrome.doc_settings_open);
     EXPECT_EQ(active_cell(w.app.grid), (CellAddress{0, 0}));
 }
 
 TEST(InputRouting, AnOpenPaletteTakesPressesAndKeys)
 {
     Window w;
-    w.app.palette.open();
+    w.app.chrome.palette.open();
     select_cell(w.app.grid, 0, 0);
     EXPECT_TRUE(w.key(Key::character("g"), {}, Modifiers{.control = true}));
-    EXPECT_FALSE(w.app.name_box.has_value());
-    w.app.palette.move_panel_rect({400, 100, 880, 500});
+    EXPECT_FALSE(w.app.chrome.name_box.has_value());
+    w.app.chrome.palette.move_panel_rect({400, 100, 880, 500});
     w.type("x");
-    EXPECT_EQ(w.app.palette.query(), "x");
+    EXPECT_EQ(w.app.chrome.palette.query(), "x");
     EXPECT_FALSE(w.app.grid.editor.has_value());
     w.click({500, 300}); // inside the panel, on no row
-    EXPECT_TRUE(w.app.palette.is_open());
+    EXPECT_TRUE(w.app.chrome.palette.is_open());
     w.click(cell_rect(w.app.grid, 1, 2).center());
-    EXPECT_FALSE(w.app.palette.is_open());
+    EXPECT_FALSE(w.app.chrome.palette.is_open());
     EXPECT_EQ(active_cell(w.app.grid), (CellAddress{0, 0}));
 }
 

@@ -144,11 +144,11 @@ TEST(RunMenuCommand, CommandsThatOpenSomethingWriteNothing)
 
     OpenWindow o;
     const Heads before = o.doc.heads();
-    o.app.open_menu = ToolbarMenu::more;
+    o.app.chrome.open_menu = ToolbarMenu::more;
     run_menu_command(o.app, o.doc, menu_command::DocumentSettings{});
-    EXPECT_EQ(o.app.open_menu, std::nullopt);
-    EXPECT_TRUE(o.app.doc_settings_open);
-    EXPECT_EQ(o.app.doc_settings_items.size(), 10u + 5u + 3u);
+    EXPECT_EQ(o.app.chrome.open_menu, std::nullopt);
+    EXPECT_TRUE(o.app.chrome.doc_settings_open);
+    EXPECT_EQ(o.app.chrome.doc_settings_items.size(), 10u + 5u + 3u);
 
     run_menu_command(o.app, o.doc, menu_command::ToggleFormulas{});
     EXPECT_TRUE(o.app.grid.formula_view);
@@ -207,7 +207,7 @@ TEST(PressSettingChip, DispatchesTheThreeSettingsAndKeepsThePanelOpen)
     OpenWindow o;
     run_menu_command(o.app, o.doc, menu_command::DocumentSettings{});
     const auto chip = [&](DocSetting setting, std::uint8_t value) {
-        for (const SettingHit& hit : o.app.doc_settings_items) {
+        for (const SettingHit& hit : o.app.chrome.doc_settings_items) {
             if (hit.setting == setting && hit.value == value) {
                 return hit;
             }
@@ -236,7 +236,7 @@ TEST(PressSettingChip, DispatchesTheThreeSettingsAndKeepsThePanelOpen)
     press_setting_chip(o.app, o.doc, chip(DocSetting::time_format, time_format_unset));
     EXPECT_EQ(stored(), make_doc_settings(std::nullopt, DateFormat::Long, std::nullopt));
     EXPECT_EQ(o.app.view.doc_settings, stored());
-    EXPECT_TRUE(o.app.doc_settings_open);
+    EXPECT_TRUE(o.app.chrome.doc_settings_open);
 }
 
 TEST(PressSettingChip, ARefusedDispatchLeavesTheCachedSettingsAsTheyWere)
@@ -265,25 +265,25 @@ TEST(ActivateControl, EveryControlIdDoesWhatItsControlDoes)
         return app.activate_control(o.doc, id, kind);
     };
 
-    app.doc_settings_open = true;
-    app.tab_menu.open = true;
+    app.chrome.doc_settings_open = true;
+    app.chrome.tab_menu.open = true;
     EXPECT_TRUE(press("zellix.toolbar.file"));
-    EXPECT_EQ(app.open_menu, ToolbarMenu::file);
-    EXPECT_FALSE(app.doc_settings_open);
-    EXPECT_FALSE(app.tab_menu.open);
-    EXPECT_EQ(app.menu_items.size(), 7u);
+    EXPECT_EQ(app.chrome.open_menu, ToolbarMenu::file);
+    EXPECT_FALSE(app.chrome.doc_settings_open);
+    EXPECT_FALSE(app.chrome.tab_menu.open);
+    EXPECT_EQ(app.chrome.menu_items.size(), 7u);
     EXPECT_TRUE(press("zellix.toolbar.format", Kind::toggle));
-    EXPECT_EQ(app.open_menu, ToolbarMenu::format);
-    EXPECT_EQ(app.menu_items.size(), 9u);
+    EXPECT_EQ(app.chrome.open_menu, ToolbarMenu::format);
+    EXPECT_EQ(app.chrome.menu_items.size(), 9u);
     EXPECT_TRUE(press("zellix.toolbar.more"));
-    EXPECT_EQ(app.open_menu, ToolbarMenu::more);
-    EXPECT_EQ(app.menu_items.size(), 3u);
+    EXPECT_EQ(app.chrome.open_menu, ToolbarMenu::more);
+    EXPECT_EQ(app.chrome.menu_items.size(), 3u);
     EXPECT_TRUE(press("zellix.toolbar.more"));
-    EXPECT_EQ(app.open_menu, std::nullopt);
-    EXPECT_TRUE(app.menu_items.empty());
+    EXPECT_EQ(app.chrome.open_menu, std::nullopt);
+    EXPECT_TRUE(app.chrome.menu_items.empty());
 
     EXPECT_TRUE(press("zellix.toolbar.settings"));
-    EXPECT_TRUE(app.doc_settings_open);
+    EXPECT_TRUE(app.chrome.doc_settings_open);
     EXPECT_TRUE(press("zellix.toolbar.formula-view"));
     EXPECT_TRUE(app.grid.formula_view);
 
@@ -296,8 +296,8 @@ TEST(ActivateControl, EveryControlIdDoesWhatItsControlDoes)
     EXPECT_TRUE(app.grid.editor);
     cancel_cell_edit(app.grid);
     EXPECT_TRUE(press("zellix.name-box"));
-    ASSERT_TRUE(app.name_box);
-    EXPECT_EQ(app.name_box->text(), "J3");
+    ASSERT_TRUE(app.chrome.name_box);
+    EXPECT_EQ(app.chrome.name_box->text(), "J3");
     EXPECT_TRUE(press("zellix.new-sheet"));
     EXPECT_EQ(app.view.sheet_names.size(), 3u);
     EXPECT_EQ(app.view.active_sheet, 2u);

@@ -146,7 +146,7 @@ TEST_F(Lifecycle, ApplyOperationOverEveryVariant)
         SCOPED_TRACE(write_operation_json(c.operation));
         app_.operations.pending_pick.reset();
         app_.operations.pending_reveal.reset();
-        app_.palette.close();
+        app_.chrome.palette.close();
         app_.persistence.status_message = "before";
         const bool file = std::visit(
             [](const auto& o) { return requires { o.path; }; }, c.operation.value);
@@ -167,7 +167,7 @@ TEST_F(Lifecycle, ApplyOperationOverEveryVariant)
     app_.apply_operation(doc_, op::OperationClass::view, encoded(O::GoToCell{"Sheet1!A1"}));
     EXPECT_EQ(app_.grid.current_range, SelectionRange::cell(1, 1));
     app_.apply_operation(doc_, op::OperationClass::view, encoded(O::OpenCommandPalette{}));
-    EXPECT_TRUE(app_.palette.is_open());
+    EXPECT_TRUE(app_.chrome.palette.is_open());
     app_.apply_operation(doc_, op::OperationClass::view, encoded(O::RevealCell{sheet_, 2, 6}));
     ASSERT_TRUE(app_.operations.pending_reveal);
     EXPECT_EQ(app_.operations.pending_reveal->sheet_id, sheet_);

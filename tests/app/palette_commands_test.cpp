@@ -57,7 +57,7 @@ struct Workbook {
 
     const CommandEntry* entry(const std::string& resource_id, const std::string& verb) const
     {
-        const auto& entries = app.palette.entries();
+        const auto& entries = app.chrome.palette.entries();
         const auto found = std::find_if(entries.begin(), entries.end(), [&](const CommandEntry& candidate) {
             return candidate.resource_id == resource_id && candidate.verb == verb;
         });
@@ -70,10 +70,10 @@ TEST(CommandPalette, ListsGoToCellFirstWithTheActiveCellAndNeverItself)
     Workbook w;
     select_cell(w.app.grid, 2, 6);
     open_command_palette(w.app, w.doc);
-    ASSERT_TRUE(w.app.palette.is_open());
+    ASSERT_TRUE(w.app.chrome.palette.is_open());
     EXPECT_TRUE(w.app.redraw);
 
-    const auto& entries = w.app.palette.entries();
+    const auto& entries = w.app.chrome.palette.entries();
     ASSERT_GE(entries.size(), 2u);
     EXPECT_EQ(entries[0].resource_id, "zellix.workbook");
     EXPECT_EQ(entries[0].verb, "go-to-cell");
@@ -101,7 +101,7 @@ TEST(CommandPalette, ListsGoToCellFirstWithTheActiveCellAndNeverItself)
     select_cell(w.app.grid, 0, 0);
     open_command_palette(w.app, w.doc);
     EXPECT_FALSE(w.entry(w.chart_id(), "edit"));
-    EXPECT_EQ(w.app.palette.entries()[0].argument->value, "A1");
+    EXPECT_EQ(w.app.chrome.palette.entries()[0].argument->value, "A1");
 }
 
 // What the palette lists, made the long way: the whole resource tree
@@ -161,31 +161,31 @@ TEST(CommandPalette, ListsExactlyTheResourceTreesActionsInItsOrder)
     const std::vector<CommandEntry> expected = entries_from_tree(app, doc);
     // Three actions per chart and five per thread, besides the rest.
     EXPECT_GT(expected.size(), 12u * 3 + 12u * 5);
-    EXPECT_EQ(app.palette.entries(), expected);
+    EXPECT_EQ(app.chrome.palette.entries(), expected);
 
     // Opened again on another sheet, in place of the old entries.
     ASSERT_TRUE(select_sheet(app, doc, 4));
     open_command_palette(app, doc);
-    EXPECT_EQ(app.palette.entries(), entries_from_tree(app, doc));
+    EXPECT_EQ(app.chrome.palette.entries(), entries_from_tree(app, doc));
 }
 
 TEST(CommandPalette, OpeningClosesTheOtherPopUpsWithoutCommitting)
 {
     Workbook w;
-    w.app.tab_rename = TabRename{varo_ui::widget::EditableLabel("Renamed"), 0, {}};
-    w.app.name_box = varo_ui::widget::TextInput::local();
-    w.app.name_box->set_text("Z99");
-    w.app.tab_menu.open = true;
-    w.app.open_menu = ToolbarMenu::format;
-    w.app.doc_settings_open = true;
+    w.app.chrome.tab_rename = TabRename{varo_ui::widget::EditableLabel("Renamed"), 0, {}};
+    w.app.chrome.name_box = varo_ui::widget::TextInput::local();
+    w.app.chrome.name_box->set_text("Z99");
+    w.app.chrome.tab_menu.open = true;
+    w.app.chrome.open_menu = ToolbarMenu::format;
+    w.app.chrome.doc_settings_open = true;
     const Heads before = w.doc.heads();
 
     open_command_palette(w.app, w.doc);
-    EXPECT_FALSE(w.app.tab_rename);
-    EXPECT_FALSE(w.app.name_box);
-    EXPECT_FALSE(w.app.tab_menu.open);
-    EXPECT_EQ(w.app.open_menu, std::nullopt);
-    EXPECT_FALSE(w.app.doc_settings_open);
+    EXPECT_FALSE(w.app.chrome.tab_rename);
+    EXPECT_FALSE(w.app.chrome.name_box);
+    EXPECT_FALSE(w.app.chrome.tab_menu.open);
+    EXPECT_EQ(w.app.chrome.open_menu, std::nullopt);
+    EXPECT_FALSE(w.app.chrome.doc_settings_open);
     EXPECT_EQ(w.doc.heads(), before);
     EXPECT_EQ(w.app.view.sheet_names[0], "Budget");
     EXPECT_EQ(w.app.grid.current_range, SelectionRange::cell(0, 0));
@@ -194,15 +194,15 @@ TEST(CommandPalette, OpeningClosesTheOtherPopUpsWithoutCommitting)
 TEST(CommandPalette, ActionArgumentOpensTheEditPromptOfAResourceThatStillHasOne)
 {
     Workbook w;
-    w.app.name_box = varo_ui::widget::TextInput::local();
+    w.app.chrome.name_box = varo_ui::widget::TextInput::local();
     ASSERT_TRUE(open_action_argument(w.app, w.doc, w.chart_id(), "Spend | line | A1:B3"));
-    EXPECT_TRUE(w.app.palette.is_open());
-    ASSERT_TRUE(w.app.palette.is_prompting());
-    EXPECT_EQ(w.app.palette.prompt_entry()->resource_id, w.chart_id());
-    EXPECT_EQ(w.app.palette.prompt_entry()->verb, "edit");
+    EXPECT_TRUE(w.app.chrome.palette.is_open());
+    ASSERT_TRUE(w.app.chrome.palette.is_prompting());
+    EXPECT_EQ(w.app.chrome.palette.prompt_entry()->resource_id, w.chart_id());
+    EXPECT_EQ(w.app.chrome.palette.prompt_entry()->verb, "edit");
     // Not a fresh palette: the other pop-ups stay as they were.
-    EXPECT_TRUE(w.app.name_box);
-    w.app.palette.close();
+    EXPECT_TRUE(w.app.chrome.name_box);
+    w.app.chrome.palette.close();
 
     // The chart deleted meanwhile, or a resource without an edit action.
     edit(w.doc, [&](automerge::Transaction& tx) { written(doc_delete_chart(tx, 0, w.chart)); });
@@ -211,7 +211,7 @@ TEST(CommandPalette, ActionArgumentOpensTheEditPromptOfAResourceThatStillHasOne)
         SCOPED_TRACE(id);
         w.app.redraw = false;
         EXPECT_FALSE(open_action_argument(w.app, w.doc, id, "text"));
-        EXPECT_FALSE(w.app.palette.is_open());
+        EXPECT_FALSE(w.app.chrome.palette.is_open());
         EXPECT_FALSE(w.app.redraw);
     }
 }
@@ -260,7 +260,7 @@ protected:
     void choose(const std::string& resource_id, const std::string& verb, const std::string& argument = {})
     {
         open_command_palette(*app_, running_.document());
-        auto& palette = app_->palette;
+        auto& palette = app_->chrome.palette;
         const auto& entries = palette.entries();
         const auto found = std::find_if(entries.begin(), entries.end(), [&](const CommandEntry& entry) {
             return entry.resource_id == resource_id && entry.verb == verb;
@@ -301,7 +301,7 @@ TEST_F(PaletteRequests, ChosenActionsAndOperationsReachTheirEntries)
     EXPECT_EQ(last_outcome().kind, varo_ui::app::RequestOutcome::Kind::dispatched) << last_outcome().message;
     EXPECT_EQ(shown(*app_, "A3"), "");
     EXPECT_EQ(shown(*app_, "A4"), "x");
-    EXPECT_FALSE(app_->palette.is_open());
+    EXPECT_FALSE(app_->chrome.palette.is_open());
 
     // View operations: applied at once.
     choose("zellix.workbook", "go-to-cell", "b12");

@@ -158,32 +158,32 @@ TEST(SheetTabs, TabColoursAreSetAndClearedAndARefusedOneSaysWhy)
 TEST(SheetTabs, RenameEditsTheTabInPlaceAndCommitsOnEnter)
 {
     Window w;
-    w.app.tab_rects = {{{8, 764, 80, 798}, 0}, {{1000, 764, 1270, 798}, 1}};
-    w.app.tab_menu = {true, 0};
+    w.app.chrome.tab_rects = {{{8, 764, 80, 798}, 0}, {{1000, 764, 1270, 798}, 1}};
+    w.app.chrome.tab_menu = {true, 0};
     sheet_tab_command(w.app, w.doc, 0, TabCommand::rename, 0);
-    ASSERT_TRUE(w.app.tab_rename.has_value());
-    EXPECT_FALSE(w.app.tab_menu.open);
-    EXPECT_EQ(w.app.tab_rename->label.id(), "sheet_tab_rename");
-    EXPECT_EQ(w.app.tab_rename->label.text(), "Budget");
-    EXPECT_TRUE(w.app.tab_rename->label.editing());
+    ASSERT_TRUE(w.app.chrome.tab_rename.has_value());
+    EXPECT_FALSE(w.app.chrome.tab_menu.open);
+    EXPECT_EQ(w.app.chrome.tab_rename->label.id(), "sheet_tab_rename");
+    EXPECT_EQ(w.app.chrome.tab_rename->label.text(), "Budget");
+    EXPECT_TRUE(w.app.chrome.tab_rename->label.editing());
     // Widened to 150 from the tab's left edge; a wide tab keeps its width,
     // and nothing passes the window's right edge - 8.
-    EXPECT_EQ(w.app.tab_rename->rect, (varo_ui::Rect{8, 764, 158, 798}));
+    EXPECT_EQ(w.app.chrome.tab_rename->rect, (varo_ui::Rect{8, 764, 158, 798}));
 
     w.type(" Plan ");
     EXPECT_TRUE(w.named(NamedKey::enter));
-    EXPECT_FALSE(w.app.tab_rename.has_value());
+    EXPECT_FALSE(w.app.chrome.tab_rename.has_value());
     EXPECT_EQ(w.names(), (Names{"Plan", "Sales"}));
     EXPECT_EQ(w.app.persistence.status_message, "Renamed sheet to Plan");
 
     sheet_tab_command(w.app, w.doc, 1, TabCommand::rename, 0);
-    EXPECT_EQ(w.app.tab_rename->rect, (varo_ui::Rect{1000, 764, 1270, 798}));
-    w.app.window_rect = {0, 0, 1100, 800};
+    EXPECT_EQ(w.app.chrome.tab_rename->rect, (varo_ui::Rect{1000, 764, 1270, 798}));
+    w.app.chrome.window_rect = {0, 0, 1100, 800};
     sheet_tab_command(w.app, w.doc, 1, TabCommand::rename, 0);
-    EXPECT_EQ(w.app.tab_rename->rect.x1, 1270); // never narrower than the tab
-    w.app.tab_rects[1].rect = {1000, 764, 1040, 798};
+    EXPECT_EQ(w.app.chrome.tab_rename->rect.x1, 1270); // never narrower than the tab
+    w.app.chrome.tab_rects[1].rect = {1000, 764, 1040, 798};
     sheet_tab_command(w.app, w.doc, 1, TabCommand::rename, 0);
-    EXPECT_EQ(w.app.tab_rename->rect.x1, 1092);
+    EXPECT_EQ(w.app.chrome.tab_rename->rect.x1, 1092);
 }
 
 TEST(SheetTabs, RenameThatChangesNothingOrIsRefused)
@@ -197,12 +197,12 @@ TEST(SheetTabs, RenameThatChangesNothingOrIsRefused)
         w.named(NamedKey::backspace);
         w.type(typed);
         w.named(NamedKey::enter);
-        EXPECT_FALSE(w.app.tab_rename.has_value());
+        EXPECT_FALSE(w.app.chrome.tab_rename.has_value());
     }
     sheet_tab_command(w.app, w.doc, 1, TabCommand::rename, 0);
     w.type("Other");
     w.named(NamedKey::escape);
-    EXPECT_FALSE(w.app.tab_rename.has_value());
+    EXPECT_FALSE(w.app.chrome.tab_rename.has_value());
     EXPECT_EQ(w.doc.heads(), heads);
     EXPECT_EQ(w.app.persistence.status_message, "Ready");
 
@@ -224,46 +224,46 @@ TEST(SheetTabs, RenameThatChangesNothingOrIsRefused)
 TEST(SheetTabs, TheMenuOpensAboveItsTabInsideTheWindow)
 {
     Window w;
-    w.app.window_rect = {0, 0, 300, 800};
-    w.app.tab_rects = {{{8, 764, 80, 798}, 0}, {{250, 764, 296, 798}, 1}};
-    w.app.new_sheet_button_rect = {40, 764, 70, 798};
-    w.app.open_menu = ToolbarMenu::format;
-    w.app.doc_settings_open = true;
+    w.app.chrome.window_rect = {0, 0, 300, 800};
+    w.app.chrome.tab_rects = {{{8, 764, 80, 798}, 0}, {{250, 764, 296, 798}, 1}};
+    w.app.chrome.new_sheet_button_rect = {40, 764, 70, 798};
+    w.app.chrome.open_menu = ToolbarMenu::format;
+    w.app.chrome.doc_settings_open = true;
 
     open_tab_menu(w.app, 0);
-    EXPECT_TRUE(w.app.tab_menu.open);
-    EXPECT_EQ(w.app.open_menu, std::nullopt);
-    EXPECT_FALSE(w.app.doc_settings_open);
+    EXPECT_TRUE(w.app.chrome.tab_menu.open);
+    EXPECT_EQ(w.app.chrome.open_menu, std::nullopt);
+    EXPECT_FALSE(w.app.chrome.doc_settings_open);
     EXPECT_EQ(tab_menu_panel(w.app), (varo_ui::Rect{8, 496, 196, 758}));
-    ASSERT_EQ(w.app.tab_menu_items.size(), 6u);
+    ASSERT_EQ(w.app.chrome.tab_menu_items.size(), 6u);
     const TabCommand order[] = {TabCommand::rename,    TabCommand::duplicate,  TabCommand::insert_after,
                                 TabCommand::move_left, TabCommand::move_right, TabCommand::remove};
     for (std::size_t i = 0; i < 6; ++i) {
-        EXPECT_EQ(w.app.tab_menu_items[i].command, order[i]);
-        EXPECT_EQ(w.app.tab_menu_items[i].rect, (varo_ui::Rect{14, 502 + 34.0 * i, 190, 534 + 34.0 * i}));
+        EXPECT_EQ(w.app.chrome.tab_menu_items[i].command, order[i]);
+        EXPECT_EQ(w.app.chrome.tab_menu_items[i].rect, (varo_ui::Rect{14, 502 + 34.0 * i, 190, 534 + 34.0 * i}));
     }
-    ASSERT_EQ(w.app.tab_menu_swatches.size(), 7u);
-    EXPECT_EQ(w.app.tab_menu_swatches[0].rect, (varo_ui::Rect{14, 724, 34, 744}));
-    EXPECT_EQ(w.app.tab_menu_swatches[0].command, TabCommand::clear_colour);
-    EXPECT_EQ(w.app.tab_menu_swatches[6].rect, (varo_ui::Rect{170, 724, 190, 744}));
-    EXPECT_EQ(w.app.tab_menu_swatches[6].command, TabCommand::set_colour);
-    EXPECT_EQ(w.app.tab_menu_swatches[6].value, 5u);
+    ASSERT_EQ(w.app.chrome.tab_menu_swatches.size(), 7u);
+    EXPECT_EQ(w.app.chrome.tab_menu_swatches[0].rect, (varo_ui::Rect{14, 724, 34, 744}));
+    EXPECT_EQ(w.app.chrome.tab_menu_swatches[0].command, TabCommand::clear_colour);
+    EXPECT_EQ(w.app.chrome.tab_menu_swatches[6].rect, (varo_ui::Rect{170, 724, 190, 744}));
+    EXPECT_EQ(w.app.chrome.tab_menu_swatches[6].command, TabCommand::set_colour);
+    EXPECT_EQ(w.app.chrome.tab_menu_swatches[6].value, 5u);
 
     // Near the right edge: pushed left to end 8 inside; in a window too
     // narrow for it, never left of x0 + 4.
     open_tab_menu(w.app, 1);
     EXPECT_EQ(tab_menu_panel(w.app)->x0, 300 - 8 - 188);
-    w.app.window_rect = {10, 0, 150, 800};
+    w.app.chrome.window_rect = {10, 0, 150, 800};
     open_tab_menu(w.app, 1);
     EXPECT_EQ(tab_menu_panel(w.app)->x0, 14);
     // A tab that is not laid out anchors at the "+" button.
     open_tab_menu(w.app, 9);
     EXPECT_EQ(tab_menu_panel(w.app)->y1, 758);
 
-    w.app.tab_menu.open = false;
+    w.app.chrome.tab_menu.open = false;
     layout_tab_menu(w.app);
-    EXPECT_TRUE(w.app.tab_menu_items.empty());
-    EXPECT_TRUE(w.app.tab_menu_swatches.empty());
+    EXPECT_TRUE(w.app.chrome.tab_menu_items.empty());
+    EXPECT_TRUE(w.app.chrome.tab_menu_swatches.empty());
     EXPECT_FALSE(tab_menu_panel(w.app).has_value());
 }
 
@@ -286,7 +286,7 @@ TEST(SheetTabs, NearestCaretStop)
 {
     ZellixApp app;
     EXPECT_EQ(nearest_stop_index(app, 5), 0u);
-    app.formula_caret_stops = {0, 10, 20};
+    app.chrome.formula_caret_stops = {0, 10, 20};
     for (const auto& [x, index] : std::vector<std::pair<double, std::uint64_t>>{
              {5, 0}, {15, 1}, {14.9, 1}, {-40, 0}, {99, 2}}) {
         EXPECT_EQ(nearest_stop_index(app, x), index) << x;
@@ -297,26 +297,26 @@ TEST(SheetTabs, TheNameBoxOpensOnTheActiveCellSelected)
 {
     Window w;
     select_cell(w.app.grid, 2, 6);
-    w.app.tab_menu.open = true;
-    w.app.open_menu = ToolbarMenu::file;
+    w.app.chrome.tab_menu.open = true;
+    w.app.chrome.open_menu = ToolbarMenu::file;
     open_name_box(w.app);
-    ASSERT_TRUE(w.app.name_box.has_value());
-    EXPECT_FALSE(w.app.tab_menu.open);
-    EXPECT_EQ(w.app.open_menu, std::nullopt);
-    EXPECT_EQ(w.app.name_box->id(), "sheet_name_box");
-    EXPECT_EQ(w.app.name_box->text(), "C7");
-    EXPECT_EQ(w.app.name_box->edit_core().range(), (varo_ui::text_edit::ByteRange{0, 2}));
+    ASSERT_TRUE(w.app.chrome.name_box.has_value());
+    EXPECT_FALSE(w.app.chrome.tab_menu.open);
+    EXPECT_EQ(w.app.chrome.open_menu, std::nullopt);
+    EXPECT_EQ(w.app.chrome.name_box->id(), "sheet_name_box");
+    EXPECT_EQ(w.app.chrome.name_box->text(), "C7");
+    EXPECT_EQ(w.app.chrome.name_box->edit_core().range(), (varo_ui::text_edit::ByteRange{0, 2}));
 
     // Opened again, it is a fresh box on the active cell.
     w.type("D");
     select_cell(w.app.grid, 0, 9);
     open_name_box(w.app);
-    EXPECT_EQ(w.app.name_box->text(), "A10");
+    EXPECT_EQ(w.app.chrome.name_box->text(), "A10");
     // Spaces and controls cannot be typed; "$", ":" and "!" can.
     for (const char* typed : {" ", "\t", "\x7f", "$", ":", "!", "b"}) {
         w.type(typed);
     }
-    EXPECT_EQ(w.app.name_box->text(), "$:!b");
+    EXPECT_EQ(w.app.chrome.name_box->text(), "$:!b");
 }
 
 } // namespace

@@ -22,7 +22,7 @@ using varo_ui::Rect;
 std::vector<std::string> button_labels(const ZellixApp& app)
 {
     std::vector<std::string> labels;
-    for (const ToolbarButton& button : app.toolbar_buttons) {
+    for (const ToolbarButton& button : app.chrome.toolbar_buttons) {
         labels.push_back(button.label);
     }
     return labels;
@@ -33,15 +33,15 @@ TEST(ApplyLayout, TheWindowSplitsIntoToolbarFormulaBarGridAndTabs)
     OpenWindow o;
     o.frame(1000, 600, 2);
     const ZellixApp& app = o.app;
-    EXPECT_EQ(app.window_rect, (Rect{0, 0, 1000, 600}));
-    EXPECT_EQ(app.toolbar_rect, (Rect{0, 0, 1000, 88}));
-    EXPECT_EQ(app.formula_bar_rect, (Rect{0, 88, 1000, 168}));
-    EXPECT_EQ(app.grid_area_rect, (Rect{0, 168, 1000, 520}));
-    EXPECT_EQ(app.grid.grid_rect, app.grid_area_rect);
-    EXPECT_EQ(app.tab_strip_rect, (Rect{0, 520, 1000, 600}));
-    EXPECT_EQ(app.name_box_rect, (Rect{12, 96, 184, 160}));
-    EXPECT_EQ(app.fx_box_rect, (Rect{184, 96, 260, 160}));
-    EXPECT_EQ(app.formula_text_rect, (Rect{260, 96, 984, 160}));
+    EXPECT_EQ(app.chrome.window_rect, (Rect{0, 0, 1000, 600}));
+    EXPECT_EQ(app.chrome.toolbar_rect, (Rect{0, 0, 1000, 88}));
+    EXPECT_EQ(app.chrome.formula_bar_rect, (Rect{0, 88, 1000, 168}));
+    EXPECT_EQ(app.chrome.grid_area_rect, (Rect{0, 168, 1000, 520}));
+    EXPECT_EQ(app.grid.grid_rect, app.chrome.grid_area_rect);
+    EXPECT_EQ(app.chrome.tab_strip_rect, (Rect{0, 520, 1000, 600}));
+    EXPECT_EQ(app.chrome.name_box_rect, (Rect{12, 96, 184, 160}));
+    EXPECT_EQ(app.chrome.fx_box_rect, (Rect{184, 96, 260, 160}));
+    EXPECT_EQ(app.chrome.formula_text_rect, (Rect{260, 96, 984, 160}));
 }
 
 TEST(ApplyLayout, ANarrowToolbarFoldsSumAndSettingsIntoMore)
@@ -49,12 +49,12 @@ TEST(ApplyLayout, ANarrowToolbarFoldsSumAndSettingsIntoMore)
     OpenWindow o;
     o.frame(359, 600);
     EXPECT_EQ(button_labels(o.app), (std::vector<std::string>{"File", "Format", "More"}));
-    EXPECT_EQ(o.app.toolbar_buttons[2].menu, ToolbarMenu::more);
-    EXPECT_EQ(o.app.toolbar_buttons[2].rect, (Rect{154, 6, 218, 38}));
+    EXPECT_EQ(o.app.chrome.toolbar_buttons[2].menu, ToolbarMenu::more);
+    EXPECT_EQ(o.app.chrome.toolbar_buttons[2].rect, (Rect{154, 6, 218, 38}));
 
     o.frame(360, 600);
     EXPECT_EQ(button_labels(o.app), (std::vector<std::string>{"File", "Format", "Σ Sum", "Doc settings"}));
-    const std::vector<ToolbarButton>& buttons = o.app.toolbar_buttons;
+    const std::vector<ToolbarButton>& buttons = o.app.chrome.toolbar_buttons;
     EXPECT_EQ(buttons[0].rect, (Rect{10, 6, 66, 38}));
     EXPECT_EQ(buttons[0].menu, ToolbarMenu::file);
     EXPECT_EQ(buttons[1].rect, (Rect{72, 6, 148, 38}));
@@ -67,9 +67,9 @@ TEST(ApplyLayout, ANarrowToolbarFoldsSumAndSettingsIntoMore)
 
     // The same thresholds scaled.
     o.frame(719, 600, 2);
-    EXPECT_EQ(o.app.toolbar_buttons.size(), 3u);
+    EXPECT_EQ(o.app.chrome.toolbar_buttons.size(), 3u);
     o.frame(720, 600, 2);
-    EXPECT_EQ(o.app.toolbar_buttons.size(), 4u);
+    EXPECT_EQ(o.app.chrome.toolbar_buttons.size(), 4u);
 }
 
 TEST(ApplyLayout, TabsAreAsWideAsTheirNamesWithinBounds)
@@ -85,16 +85,16 @@ TEST(ApplyLayout, TabsAreAsWideAsTheirNamesWithinBounds)
         o.app.view.sheet_names = {"ab", thirty, "Résumé"}; // six characters, eight bytes
         o.frame(1280, 800, c.scale);
         const double s = c.scale;
-        const Rect& strip = o.app.tab_strip_rect;
-        ASSERT_EQ(o.app.tab_rects.size(), 3u);
+        const Rect& strip = o.app.chrome.tab_strip_rect;
+        ASSERT_EQ(o.app.chrome.tab_rects.size(), 3u);
         double x = 8 * s;
         for (std::size_t i = 0; i < 3; ++i) {
-            const Rect& tab = o.app.tab_rects[i].rect;
-            EXPECT_EQ(o.app.tab_rects[i].index, i);
+            const Rect& tab = o.app.chrome.tab_rects[i].rect;
+            EXPECT_EQ(o.app.chrome.tab_rects[i].index, i);
             EXPECT_EQ(tab, (Rect{x, strip.y0 + 4 * s, x + c.widths[i], strip.y0 + 38 * s})) << i;
             x = tab.x1 + 4 * s;
         }
-        EXPECT_EQ(o.app.new_sheet_button_rect, (Rect{x, strip.y0 + 4 * s, x + 30 * s, strip.y0 + 38 * s}));
+        EXPECT_EQ(o.app.chrome.new_sheet_button_rect, (Rect{x, strip.y0 + 4 * s, x + 30 * s, strip.y0 + 38 * s}));
     }
 }
 
@@ -117,14 +117,14 @@ TEST(LayoutMenus, MenusOpenUnderTheirButtonAndStayInsideTheWindow)
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
         OpenWindow o;
-        o.app.open_menu = c.menu;
+        o.app.chrome.open_menu = c.menu;
         o.frame(c.width, 600, c.scale);
-        EXPECT_EQ(o.app.menu_panel_rect, c.panel);
+        EXPECT_EQ(o.app.chrome.menu_panel_rect, c.panel);
         const double s = c.scale;
-        ASSERT_FALSE(o.app.menu_items.empty());
-        for (std::size_t i = 0; i < o.app.menu_items.size(); ++i) {
+        ASSERT_FALSE(o.app.chrome.menu_items.empty());
+        for (std::size_t i = 0; i < o.app.chrome.menu_items.size(); ++i) {
             const double top = c.panel.y0 + 6 * s + 34 * s * static_cast<double>(i);
-            EXPECT_EQ(o.app.menu_items[i].rect, (Rect{c.panel.x0 + 6 * s, top, c.panel.x1 - 6 * s, top + 34 * s - 2}));
+            EXPECT_EQ(o.app.chrome.menu_items[i].rect, (Rect{c.panel.x0 + 6 * s, top, c.panel.x1 - 6 * s, top + 34 * s - 2}));
         }
     }
 }
@@ -137,10 +137,10 @@ TEST(LayoutMenus, EachMenuListsItsCommands)
     tx.commit();
     refresh_after_change(o.app, o.doc);
     const auto rows = [&](std::optional<ToolbarMenu> menu) {
-        o.app.open_menu = menu;
+        o.app.chrome.open_menu = menu;
         layout_menus(o.app);
         std::vector<MenuCommand> commands;
-        for (const MenuHit& hit : o.app.menu_items) {
+        for (const MenuHit& hit : o.app.chrome.menu_items) {
             commands.push_back(hit.row.command);
         }
         return commands;
@@ -155,7 +155,7 @@ TEST(LayoutMenus, EachMenuListsItsCommands)
                            ApplyFormat{NumberFormat::date(DateFormat::EU)}, ApplyFormat{NumberFormat::time(TimeFormat::H24)},
                            ApplyFormat{NumberFormat::boolean()}, ApplyFormat{NumberFormat::text()}, ClearFormat{}}));
     EXPECT_EQ(rows(ToolbarMenu::more), (std::vector<MenuCommand>{AutoSum{}, DocumentSettings{}, ToggleFormulas{}}));
-    const MenuRow& toggle_formulas = o.app.menu_items.back().row;
+    const MenuRow& toggle_formulas = o.app.chrome.menu_items.back().row;
     EXPECT_EQ(menu_row_label(toggle_formulas, false), "Show formulas");
     EXPECT_EQ(menu_row_label(toggle_formulas, true), "Hide formulas");
     EXPECT_TRUE(rows(std::nullopt).empty());
@@ -166,11 +166,11 @@ TEST(LayoutMenus, TheSettingsPanelWidensAboveScaleOnePointTwoFive)
     // Normal layout: 440 wide, 290 high; chips from x0 + 116 to x1 - 20.
     {
         OpenWindow o;
-        o.app.doc_settings_open = true;
+        o.app.chrome.doc_settings_open = true;
         o.frame(1280, 800, 1.25f);
-        const Rect& d = o.app.doc_settings_panel_rect;
+        const Rect& d = o.app.chrome.doc_settings_panel_rect;
         EXPECT_EQ(d, (Rect{420, 255, 860, 545}));
-        const auto& chips = o.app.doc_settings_items;
+        const auto& chips = o.app.chrome.doc_settings_items;
         ASSERT_EQ(chips.size(), 18u);
         // Default, USD, EUR, GBP, JPY on the first line; CHF wraps.
         EXPECT_EQ(chips[0].rect, (Rect{d.x0 + 116, d.y0 + 64, d.x0 + 190, d.y0 + 96}));
@@ -180,7 +180,7 @@ TEST(LayoutMenus, TheSettingsPanelWidensAboveScaleOnePointTwoFive)
         EXPECT_EQ((std::pair{chips[5].setting, chips[5].value}),
                   (std::pair<DocSetting, std::uint8_t>{DocSetting::currency, 4}));
         // Dates 18 below the currencies' last line: Default, ISO, US, EU at 48, Long at 56.
-        EXPECT_EQ(o.app.doc_settings_row_y, (std::array<double, 3>{d.y0 + 64, d.y0 + 152, d.y0 + 202}));
+        EXPECT_EQ(o.app.chrome.doc_settings_row_y, (std::array<double, 3>{d.y0 + 64, d.y0 + 152, d.y0 + 202}));
         EXPECT_EQ(chips[10].rect, (Rect{d.x0 + 116, d.y0 + 152, d.x0 + 190, d.y0 + 184}));
         EXPECT_EQ((std::pair{chips[10].setting, chips[10].value}),
                   (std::pair<DocSetting, std::uint8_t>{DocSetting::date_format, 255}));
@@ -194,25 +194,25 @@ TEST(LayoutMenus, TheSettingsPanelWidensAboveScaleOnePointTwoFive)
     // Wide layout: 528 wide, 388 high, 38-high chips.
     {
         OpenWindow o;
-        o.app.doc_settings_open = true;
+        o.app.chrome.doc_settings_open = true;
         o.frame(1280, 800, 1.3f);
-        const Rect& d = o.app.doc_settings_panel_rect;
+        const Rect& d = o.app.chrome.doc_settings_panel_rect;
         EXPECT_EQ(d, (Rect{376, 206, 904, 594}));
-        const auto& chips = o.app.doc_settings_items;
+        const auto& chips = o.app.chrome.doc_settings_items;
         ASSERT_EQ(chips.size(), 18u);
         EXPECT_EQ(chips[0].rect, (Rect{d.x0 + 116, d.y0 + 76, d.x0 + 218, d.y0 + 114}));
         EXPECT_EQ(chips[4].rect, (Rect{d.x0 + 416, d.y0 + 76, d.x0 + 474, d.y0 + 114}));
         EXPECT_EQ(chips[5].rect, (Rect{d.x0 + 116, d.y0 + 120, d.x0 + 174, d.y0 + 158}));
-        EXPECT_EQ(o.app.doc_settings_row_y, (std::array<double, 3>{d.y0 + 76, d.y0 + 176, d.y0 + 232}));
+        EXPECT_EQ(o.app.chrome.doc_settings_row_y, (std::array<double, 3>{d.y0 + 76, d.y0 + 176, d.y0 + 232}));
         EXPECT_EQ(chips[13].rect.width(), 62);
         EXPECT_EQ(chips[14].rect.width(), 80);
         EXPECT_EQ(chips[16].rect.width(), 102);
     }
     // A narrow window still gets a panel 300 wide.
     OpenWindow o;
-    o.app.doc_settings_open = true;
+    o.app.chrome.doc_settings_open = true;
     o.frame(320, 800);
-    EXPECT_EQ(o.app.doc_settings_panel_rect, (Rect{10, 255, 310, 545}));
+    EXPECT_EQ(o.app.chrome.doc_settings_panel_rect, (Rect{10, 255, 310, 545}));
 }
 
 } // namespace

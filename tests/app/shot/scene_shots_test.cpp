@@ -78,21 +78,21 @@ TEST_F(SceneShots, EachSceneLeavesItsState)
     using testing::StartsWith;
     const std::map<std::string, std::function<void(const ZellixApp&)>> checks{
         {"file", [](const ZellixApp& app) {
-             EXPECT_EQ(app.open_menu, ToolbarMenu::file);
-             EXPECT_EQ(app.menu_items.size(), 7u);
+             EXPECT_EQ(app.chrome.open_menu, ToolbarMenu::file);
+             EXPECT_EQ(app.chrome.menu_items.size(), 7u);
          }},
         {"format", [](const ZellixApp& app) {
-             EXPECT_EQ(app.open_menu, ToolbarMenu::format);
-             EXPECT_EQ(app.menu_items.size(), 9u);
+             EXPECT_EQ(app.chrome.open_menu, ToolbarMenu::format);
+             EXPECT_EQ(app.chrome.menu_items.size(), 9u);
          }},
         {"more", [](const ZellixApp& app) {
-             EXPECT_EQ(app.open_menu, ToolbarMenu::more);
-             EXPECT_EQ(app.menu_items.size(), 3u);
+             EXPECT_EQ(app.chrome.open_menu, ToolbarMenu::more);
+             EXPECT_EQ(app.chrome.menu_items.size(), 3u);
          }},
         {"docsettings", [](const ZellixApp& app) {
-             EXPECT_TRUE(app.doc_settings_open);
-             EXPECT_EQ(app.open_menu, std::nullopt);
-             EXPECT_EQ(app.doc_settings_items.size(), 10u + 5 + 3);
+             EXPECT_TRUE(app.chrome.doc_settings_open);
+             EXPECT_EQ(app.chrome.open_menu, std::nullopt);
+             EXPECT_EQ(app.chrome.doc_settings_items.size(), 10u + 5 + 3);
          }},
         {"editing", [](const ZellixApp& app) {
              EXPECT_EQ(editor_text(app), "=SUM(B2:D2)");
@@ -116,17 +116,17 @@ TEST_F(SceneShots, EachSceneLeavesItsState)
              EXPECT_THAT(status_text(app), testing::AllOf(StartsWith("Sum "), HasSubstr("Count 11")));
          }},
         {"tabmenu", [](const ZellixApp& app) {
-             EXPECT_TRUE(app.tab_menu.open);
-             EXPECT_EQ(app.tab_menu.index, 0u);
-             EXPECT_EQ(app.tab_menu_items.size(), 6u);
-             EXPECT_EQ(app.tab_menu_swatches.size(), 7u);
+             EXPECT_TRUE(app.chrome.tab_menu.open);
+             EXPECT_EQ(app.chrome.tab_menu.index, 0u);
+             EXPECT_EQ(app.chrome.tab_menu_items.size(), 6u);
+             EXPECT_EQ(app.chrome.tab_menu_swatches.size(), 7u);
          }},
         {"fbarselect", [](const ZellixApp& app) {
              EXPECT_EQ(editor_text(app), "=SUM(B2:D2)");
              EXPECT_EQ(editor_selection(app.grid), (CharRange{5, 10}));
              EXPECT_EQ(editor_caret(app.grid), std::optional<std::uint64_t>(10));
          }},
-        {"commandpalette", [](const ZellixApp& app) { EXPECT_TRUE(app.palette.is_open()); }},
+        {"commandpalette", [](const ZellixApp& app) { EXPECT_TRUE(app.chrome.palette.is_open()); }},
         {"fillseries", [](const ZellixApp& app) {
              EXPECT_EQ(app.persistence.status_message, "Filled D16:D21");
              EXPECT_EQ(selection_label(app.grid), "B16:B21");
@@ -172,7 +172,7 @@ TEST_F(SceneShots, EachSceneLeavesItsState)
              EXPECT_TRUE(app.view.comments[0].resolved);
              EXPECT_EQ(app.view.comments[0].replies.size(), 1u);
              // Both chart cards and the comment card are drawn with their buttons.
-             EXPECT_GE(app.card_hits.size(), 2u * 3 + 5);
+             EXPECT_GE(app.chrome.card_hits.size(), 2u * 3 + 5);
              EXPECT_EQ(status_text(app), "2 charts and 1 resolved comment thread added");
          }},
     };
@@ -270,7 +270,7 @@ TEST_F(SceneShots, NoSceneOrAnUnknownOneDrawsTheSampleWorkbookAsItOpens)
     EXPECT_FALSE(scene_dump("file") == sample);
     const ShotFrame plain = frame(std::nullopt);
     EXPECT_EQ(active_name(*plain.app), "E2");
-    EXPECT_EQ(plain.app->open_menu, std::nullopt);
+    EXPECT_EQ(plain.app->chrome.open_menu, std::nullopt);
     EXPECT_TRUE(plain.app->view.charts.empty());
     EXPECT_EQ(shown_at(*plain.app, "B10"), "OK");
 }
