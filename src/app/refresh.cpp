@@ -185,12 +185,11 @@ struct SheetSlot {
     SnapshotOrigin origin;
 };
 
-// The workbook-wide re-read: names, colours, settings, and every sheet's
-// objects and snapshot, keeping what the changes did not touch.
-void read_workbook(WorkbookView& view, automerge::Transaction& tx, const std::optional<automerge::ChangesSince>& changes,
-                   std::vector<SheetSlot>& slots, bool& unknown_objects)
+// Names, colours, settings and the sheet count again. Gives whether the
+// effective currency is the one of the last re-read (its snapshots' texts
+// hold).
+bool read_sheet_list(WorkbookView& view, automerge::Transaction& tx)
 {
-    const automerge::Document& doc = tx.document();
     view.sheet_names = doc_sheet_names(tx);
     view.sheet_colors = doc_sheet_colors(tx);
     view.doc_settings = doc_read_settings(tx);
@@ -198,6 +197,63 @@ void read_workbook(WorkbookView& view, automerge::Transaction& tx, const std::op
     const auto currency = static_cast<std::uint8_t>(effective_currency(view.locale, view.doc_settings));
     const bool same_currency = currency == view.refresh_currency;
     view.refresh_currency = currency;
+    return same_currency;
+}
+
+// The positions of the last read by their sheet maps, with the snapshots
+// taken out of the view.
+struct OldPositions {
+    std::unordered_map<ObjectKey, std::size_t, ObjectKeyHash> by_map;
+    std::vector<std::optional<SheetSnapshot>> snapshots;
+    std::vector<std::size_t> snapshot_positions;
+};
+
+OldPositions take_old_positions(WorkbookView& view)
+{
+    OldPositions old;
+    old.snapshots.resize(view.sheet_objects.size());
+    old.snapshot_positions.resize(view.sheet_objects.size());
+    std::size_t next_snapshot = 0;
+    for (std::size_t j = 0; j < view.sheet_objects.size(); ++j) {
+        if (view.sheet_objects[j].sheet_map) {
+            old.by_map.emplace(view.object_actors.key(*view.sheet_objects[j].sheet_map), j);
+            if (next_snapshot < view.sheet_snapshots.size()) {
+                old.snapshot_positions[j] = next_snapshot;
+                old.snapshots[j] = std::move(view.sheet_snapshots[next_snapshot++]);
+            }
+        }
+    }
+    return old;
+}
+
+// Position `i` keeps what old position `from` held (its objects, its
+// snapshot under the sheet's identity and name now) with the changes to
+// follow there.
+void keep_sheet(WorkbookView& view, const automerge::Document& doc, std::uint64_t i, const ObjId& map,
+                std::size_t from, const SheetChanges& changed, OldPositions& old, SheetSlot& slot)
+{
+    slot.kept = true;
+    slot.objects = std::move(view.sheet_objects[from]);
+    slot.snapshot = std::move(old.snapshots[from]);
+    slot.snapshot->sheet_id = doc_sheet_identity(doc, map);
+    slot.snapshot->name = doc_get_text(doc, map, doc_keys::name).value_or(std::string());
+    slot.changed_cells = changed.cells;
+    slot.annotations_changed = changed.annotations;
+    slot.origin.previous = old.snapshot_positions[from];
+    // The active sheet's changed cells are known once it is evaluated.
+    if (i != view.active_sheet) {
+        slot.origin.changed.emplace();
+    }
+}
+
+// The workbook-wide re-read: names, colours, settings, and every sheet's
+// objects and snapshot, keeping what the changes did not touch.
+void read_workbook(WorkbookView& view, automerge::Transaction& tx, const std::optional<automerge::ChangesSince>& changes,
+                   std::vector<SheetSlot>& slots, bool& unknown_objects)
+{
+    const automerge::Document& doc = tx.document();
+    const bool same_currency = read_sheet_list(view, tx);
+    const std::uint8_t currency = view.refresh_currency;
 
     // What the changes wrote, by the positions of the last read.
     std::vector<SheetChanges> old_changes;
@@ -206,20 +262,7 @@ void read_workbook(WorkbookView& view, automerge::Transaction& tx, const std::op
         old_changes = std::move(classified.sheets);
         unknown_objects = classified.unknown_objects;
     }
-    // The old positions by their sheet maps, with their snapshots.
-    std::unordered_map<ObjectKey, std::size_t, ObjectKeyHash> old_by_map;
-    std::vector<std::optional<SheetSnapshot>> old_snapshots(view.sheet_objects.size());
-    std::vector<std::size_t> old_snapshot_positions(view.sheet_objects.size());
-    std::size_t next_snapshot = 0;
-    for (std::size_t j = 0; j < view.sheet_objects.size(); ++j) {
-        if (view.sheet_objects[j].sheet_map) {
-            old_by_map.emplace(view.object_actors.key(*view.sheet_objects[j].sheet_map), j);
-            if (next_snapshot < view.sheet_snapshots.size()) {
-                old_snapshot_positions[j] = next_snapshot;
-                old_snapshots[j] = std::move(view.sheet_snapshots[next_snapshot++]);
-            }
-        }
-    }
+    OldPositions old_positions = take_old_positions(view);
 
     slots.clear();
     slots.resize(view.sheet_count);
@@ -228,28 +271,17 @@ void read_workbook(WorkbookView& view, automerge::Transaction& tx, const std::op
         const std::optional<ObjId> map = doc_existing_sheet_map(doc, i);
         std::optional<std::size_t> old;
         if (map && !old_changes.empty()) {
-            if (const auto found = old_by_map.find(view.object_actors.key(*map)); found != old_by_map.end()) {
+            if (const auto found = old_positions.by_map.find(view.object_actors.key(*map));
+                found != old_positions.by_map.end()) {
                 old = found->second;
             }
         }
-        if (old && !old_changes[*old].whole && old_snapshots[*old]) {
+        if (old && !old_changes[*old].whole && old_positions.snapshots[*old]) {
             const SheetChanges& changed = old_changes[*old];
             // A sheet the changes did not write into keeps its snapshot; so
             // does the active one, whose cells are patched below.
             if (i == view.active_sheet || changed.cells.empty()) {
-                slot.kept = true;
-                slot.objects = std::move(view.sheet_objects[*old]);
-                slot.snapshot = std::move(old_snapshots[*old]);
-                slot.snapshot->sheet_id = doc_sheet_identity(doc, *map);
-                slot.snapshot->name = doc_get_text(doc, *map, doc_keys::name).value_or(std::string());
-                slot.changed_cells = changed.cells;
-                slot.annotations_changed = changed.annotations;
-                slot.origin.previous = old_snapshot_positions[*old];
-                // The active sheet's changed cells are known once it is
-                // evaluated.
-                if (i != view.active_sheet) {
-                    slot.origin.changed.emplace();
-                }
+                keep_sheet(view, doc, i, *map, *old, changed, old_positions, slot);
                 continue;
             }
         }
