@@ -123,7 +123,7 @@ void name_box_event(ZellixApp& app, const varo_ui::events::Event& event, const M
         app.chrome.name_box.reset();
         return;
     }
-    app.chrome.name_box->move_panel_rect(name_box_input_rect(app));
+    app.chrome.name_box->move_panel_rect(name_box_input_rect(app.chrome));
     app.chrome.name_box->handle_event(event, modifiers, scale);
     if (const std::optional<std::string> submitted = app.chrome.name_box->take_submission()) {
         app.chrome.name_box.reset();
@@ -184,7 +184,7 @@ namespace {
 bool pointer_move(ZellixApp& app)
 {
     if (std::holds_alternative<gesture::CaretDrag>(app.grid.gesture)) {
-        set_editor_caret(app.grid, nearest_stop_index(app, app.pointer.x), true);
+        set_editor_caret(app.grid, nearest_stop_index(app.chrome, app.pointer.x), true);
         app.redraw = true;
         return true;
     }

@@ -128,7 +128,7 @@ bool formula_text_press(ZellixApp& app, const Modifiers& modifiers)
     // The stops are the last frame's; they describe the text the editor
     // now holds unless the cell changed since (then the caret stays).
     if (app.chrome.formula_caret_stops.size() == text::scalar_count(formula_bar_text(app.grid)) + 1) {
-        set_editor_caret(app.grid, nearest_stop_index(app, app.pointer.x), modifiers.shift);
+        set_editor_caret(app.grid, nearest_stop_index(app.chrome, app.pointer.x), modifiers.shift);
     }
     app.grid.gesture = gesture::CaretDrag{};
     app.redraw = true;

@@ -295,16 +295,16 @@ void open_name_box(ZellixApp& app)
                                            .with_char_filter(sheet_name_char_filter)
                                            .with_id(std::string(name_box_id));
     input.select_all();
-    input.move_panel_rect(name_box_input_rect(app));
+    input.move_panel_rect(name_box_input_rect(app.chrome));
     app.chrome.name_box = std::move(input);
     app.redraw = true;
 }
 
-varo_ui::Rect name_box_input_rect(const ZellixApp& app) { return app.chrome.name_box_rect.inset(8, 2, 4, 2); }
+varo_ui::Rect name_box_input_rect(const Chrome& chrome) { return chrome.name_box_rect.inset(8, 2, 4, 2); }
 
-std::uint64_t nearest_stop_index(const ZellixApp& app, double x)
+std::uint64_t nearest_stop_index(const Chrome& chrome, double x)
 {
-    const std::vector<double>& stops = app.chrome.formula_caret_stops;
+    const std::vector<double>& stops = chrome.formula_caret_stops;
     std::uint64_t best = 0;
     for (std::size_t i = 1; i < stops.size(); ++i) {
         if (std::abs(stops[i] - x) < std::abs(stops[best] - x)) {

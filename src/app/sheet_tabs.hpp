@@ -34,8 +34,8 @@ sheet_neighbours(const WorkbookView& view, std::uint64_t position, std::optional
 // Opens the name box on the active cell's name, all of it selected.
 void open_name_box(ZellixApp& app);
 // Where the name box's text input lies inside the name box.
-varo_ui::Rect name_box_input_rect(const ZellixApp& app);
+varo_ui::Rect name_box_input_rect(const Chrome& chrome);
 // The formula bar caret stop nearest to x; the earlier one on a tie.
-std::uint64_t nearest_stop_index(const ZellixApp& app, double x);
+std::uint64_t nearest_stop_index(const Chrome& chrome, double x);
 
 } // namespace zellix

@@ -68,7 +68,7 @@ void draw_name_box(const ChromePainter& p, ZellixApp& app)
     p.stroke_rounded(box, p.theme.radius.corner, 1, colors.border);
     // The label stays inside the box, short of "fx": a long one is drawn
     // smaller, and clipped below the least size.
-    const Rect room = name_box_input_rect(app);
+    const Rect room = name_box_input_rect(app.chrome);
     const std::string label = selection_label(app.grid);
     const varo_ui::scene::TextStyle style{FontWeight::semibold, false, false, false};
     const double width = p.text.measure_styled(label, p.theme.text.small, style);

@@ -367,7 +367,7 @@ TEST(WindowDrawing, LongLabelsStayInsideTheirBoxes)
 
     select_cell(o.app.grid, 16383, 1048575);
     Scene scene = draw();
-    const Rect room = name_box_input_rect(o.app);
+    const Rect room = name_box_input_rect(o.app.chrome);
     std::vector<TextRun> runs = runs_of(scene);
     const TextRun* name = run_with(runs, "XFD1048576");
     ASSERT_NE(name, nullptr);

@@ -285,11 +285,11 @@ TEST(SheetTabs, NeighboursAnchorThePlaceOfAnInsertedOrMovedSheet)
 TEST(SheetTabs, NearestCaretStop)
 {
     ZellixApp app;
-    EXPECT_EQ(nearest_stop_index(app, 5), 0u);
+    EXPECT_EQ(nearest_stop_index(app.chrome, 5), 0u);
     app.chrome.formula_caret_stops = {0, 10, 20};
     for (const auto& [x, index] : std::vector<std::pair<double, std::uint64_t>>{
              {5, 0}, {15, 1}, {14.9, 1}, {-40, 0}, {99, 2}}) {
-        EXPECT_EQ(nearest_stop_index(app, x), index) << x;
+        EXPECT_EQ(nearest_stop_index(app.chrome, x), index) << x;
     }
 }
 
