@@ -135,7 +135,7 @@ void draw_settings_panel(const ChromePainter& p, const ZellixApp& app)
 
 void draw_tab_menu(const ChromePainter& p, const ZellixApp& app)
 {
-    const std::optional<Rect> panel = tab_menu_panel(app);
+    const std::optional<Rect> panel = tab_menu_panel(app.chrome);
     if (!app.chrome.tab_menu.open || !panel || app.chrome.tab_menu_items.empty()) {
         return;
     }

@@ -51,7 +51,7 @@ bool tab_menu_press(ZellixApp& app, automerge::Document& document)
         const TabMenuHit chosen = *hit; // the command lays the menu out again
         app.chrome.tab_menu.open = false;
         sheet_tab_command(app, document, app.chrome.tab_menu.index, chosen.command, chosen.value);
-    } else if (const std::optional<varo_ui::Rect> panel = tab_menu_panel(app); !panel || !panel->contains(app.pointer)) {
+    } else if (const std::optional<varo_ui::Rect> panel = tab_menu_panel(app.chrome); !panel || !panel->contains(app.pointer)) {
         app.chrome.tab_menu.open = false;
     }
     app.redraw = true;

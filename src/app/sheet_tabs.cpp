@@ -52,11 +52,11 @@ std::string document_sheet_id(const automerge::Document& document, std::uint64_t
 }
 
 // The tab of sheet `index`; the "+" button when there is none.
-varo_ui::Rect tab_or_new_sheet_button(const ZellixApp& app, std::uint64_t index)
+varo_ui::Rect tab_or_new_sheet_button(const Chrome& chrome, std::uint64_t index)
 {
-    const auto tab = std::find_if(app.chrome.tab_rects.begin(), app.chrome.tab_rects.end(),
+    const auto tab = std::find_if(chrome.tab_rects.begin(), chrome.tab_rects.end(),
                                   [&](const SheetTabRect& t) { return t.index == index; });
-    return tab != app.chrome.tab_rects.end() ? tab->rect : app.chrome.new_sheet_button_rect;
+    return tab != chrome.tab_rects.end() ? tab->rect : chrome.new_sheet_button_rect;
 }
 
 // A fresh sheet at `active`, seen from A1.
@@ -81,7 +81,7 @@ void set_tab_colour(ZellixApp& app, automerge::Document& document, std::uint64_t
 void begin_rename(ZellixApp& app, std::uint64_t index)
 {
     app.chrome.tab_menu.open = false;
-    const varo_ui::Rect tab = tab_or_new_sheet_button(app, index);
+    const varo_ui::Rect tab = tab_or_new_sheet_button(app.chrome, index);
     varo_ui::Rect rect = tab;
     rect.x1 = std::max(tab.x1, std::min(tab.x0 + rename_width, app.chrome.window_rect.x1 - 8));
     varo_ui::widget::EditableLabel label =
@@ -152,11 +152,11 @@ void delete_sheet(ZellixApp& app, automerge::Document& document, std::uint64_t i
 
 // The open menu's panel above its tab (the "+" button when the tab is not
 // laid out), inside the window.
-varo_ui::Rect tab_menu_panel_above_tab(const ZellixApp& app)
+varo_ui::Rect tab_menu_panel_above_tab(const Chrome& chrome)
 {
-    const varo_ui::Rect anchor = tab_or_new_sheet_button(app, app.chrome.tab_menu.index);
+    const varo_ui::Rect anchor = tab_or_new_sheet_button(chrome, chrome.tab_menu.index);
     const double left =
-        std::max(std::min(anchor.x0, app.chrome.window_rect.x1 - 8 - menu_width), app.chrome.window_rect.x0 + 4);
+        std::max(std::min(anchor.x0, chrome.window_rect.x1 - 8 - menu_width), chrome.window_rect.x0 + 4);
     const double bottom = anchor.y0 - menu_gap_above_tab;
     return varo_ui::Rect{left, bottom - menu_height, left + menu_width, bottom};
 }
@@ -188,12 +188,12 @@ void open_tab_menu(ZellixApp& app, std::uint64_t index)
 }
 
 
-std::optional<varo_ui::Rect> tab_menu_panel(const ZellixApp& app)
+std::optional<varo_ui::Rect> tab_menu_panel(const Chrome& chrome)
 {
-    if (!app.chrome.tab_menu.open) {
+    if (!chrome.tab_menu.open) {
         return std::nullopt;
     }
-    return tab_menu_panel_above_tab(app);
+    return tab_menu_panel_above_tab(chrome);
 }
 
 void layout_tab_menu(ZellixApp& app)
@@ -203,7 +203,7 @@ void layout_tab_menu(ZellixApp& app)
     if (!app.chrome.tab_menu.open) {
         return;
     }
-    const varo_ui::Rect panel = tab_menu_panel_above_tab(app);
+    const varo_ui::Rect panel = tab_menu_panel_above_tab(app.chrome);
     const double left = panel.x0 + menu_padding;
     const double right = panel.x1 - menu_padding;
     double y = panel.y0 + menu_padding;

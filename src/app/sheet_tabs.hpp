@@ -23,7 +23,7 @@ void open_tab_menu(ZellixApp& app, std::uint64_t index);
 void layout_tab_menu(ZellixApp& app);
 // The open tab menu's panel, above its tab and inside the window; none while
 // the menu is closed.
-std::optional<varo_ui::Rect> tab_menu_panel(const ZellixApp& app);
+std::optional<varo_ui::Rect> tab_menu_panel(const Chrome& chrome);
 // One command of the tab menu (see TabMenuHit) for sheet `index`.
 void sheet_tab_command(ZellixApp& app, automerge::Document& document, std::uint64_t index, TabCommand command,
                        std::uint32_t value);

@@ -366,7 +366,7 @@ TEST(InputRouting, TabsTheirMenuAndTheAddButton)
 
     // Its panel's margin does nothing; a press outside closes it and
     // reaches nothing beneath.
-    const varo_ui::Rect panel = *tab_menu_panel(w.app);
+    const varo_ui::Rect panel = *tab_menu_panel(w.app.chrome);
     w.click({panel.x0 + 2, panel.y0 + 2});
     EXPECT_TRUE(w.app.chrome.tab_menu.open);
     select_cell(w.app.grid, 0, 0);

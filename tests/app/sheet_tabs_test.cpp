@@ -234,7 +234,7 @@ TEST(SheetTabs, TheMenuOpensAboveItsTabInsideTheWindow)
     EXPECT_TRUE(w.app.chrome.tab_menu.open);
     EXPECT_EQ(w.app.chrome.open_menu, std::nullopt);
     EXPECT_FALSE(w.app.chrome.doc_settings_open);
-    EXPECT_EQ(tab_menu_panel(w.app), (varo_ui::Rect{8, 496, 196, 758}));
+    EXPECT_EQ(tab_menu_panel(w.app.chrome), (varo_ui::Rect{8, 496, 196, 758}));
     ASSERT_EQ(w.app.chrome.tab_menu_items.size(), 6u);
     const TabCommand order[] = {TabCommand::rename,    TabCommand::duplicate,  TabCommand::insert_after,
                                 TabCommand::move_left, TabCommand::move_right, TabCommand::remove};
@@ -252,19 +252,19 @@ TEST(SheetTabs, TheMenuOpensAboveItsTabInsideTheWindow)
     // Near the right edge: pushed left to end 8 inside; in a window too
     // narrow for it, never left of x0 + 4.
     open_tab_menu(w.app, 1);
-    EXPECT_EQ(tab_menu_panel(w.app)->x0, 300 - 8 - 188);
+    EXPECT_EQ(tab_menu_panel(w.app.chrome)->x0, 300 - 8 - 188);
     w.app.chrome.window_rect = {10, 0, 150, 800};
     open_tab_menu(w.app, 1);
-    EXPECT_EQ(tab_menu_panel(w.app)->x0, 14);
+    EXPECT_EQ(tab_menu_panel(w.app.chrome)->x0, 14);
     // A tab that is not laid out anchors at the "+" button.
     open_tab_menu(w.app, 9);
-    EXPECT_EQ(tab_menu_panel(w.app)->y1, 758);
+    EXPECT_EQ(tab_menu_panel(w.app.chrome)->y1, 758);
 
     w.app.chrome.tab_menu.open = false;
     layout_tab_menu(w.app);
     EXPECT_TRUE(w.app.chrome.tab_menu_items.empty());
     EXPECT_TRUE(w.app.chrome.tab_menu_swatches.empty());
-    EXPECT_FALSE(tab_menu_panel(w.app).has_value());
+    EXPECT_FALSE(tab_menu_panel(w.app.chrome).has_value());
 }
 
 TEST(SheetTabs, NeighboursAnchorThePlaceOfAnInsertedOrMovedSheet)
