@@ -5,6 +5,7 @@
 #include "app/access_tree.hpp"
 
 #include "app/control_ids.hpp"
+#include "app/menus/command_buttons.hpp"
 #include "app/menus/toolbar_menu.hpp"
 #include "app/zellix_app.hpp"
 #include "base/a1.hpp"
@@ -46,13 +47,8 @@ std::optional<ToolbarItemText> toolbar_item_text(const ToolbarButton& button)
     if (!button.command) {
         return std::nullopt;
     }
-    if (std::holds_alternative<menu_command::DocumentSettings>(*button.command)) {
-        return ToolbarItemText{"Document settings", "Set workbook-wide currency, date, and time conventions",
-                               control_ids::document_settings};
-    }
-    if (std::holds_alternative<menu_command::AutoSum>(*button.command)) {
-        return ToolbarItemText{"AutoSum", "Insert a sum for the numeric run above the active cell",
-                               control_ids::autosum};
+    if (const ToolbarCommandButton* command = toolbar_command_button(*button.command)) {
+        return ToolbarItemText{command->access_label, command->access_description, command->control_id};
     }
     return std::nullopt;
 }

@@ -5,6 +5,7 @@
 #include "app/annotation_commands.hpp"
 #include "app/control_ids.hpp"
 #include "app/menu_commands.hpp"
+#include "app/menus/command_buttons.hpp"
 #include "app/menus/toolbar_menu.hpp"
 #include "app/sheet_selection.hpp"
 #include "app/sheet_tabs.hpp"
@@ -122,10 +123,9 @@ bool ZellixApp::activate_control(automerge::Document& document, std::string_view
     persistence.status_message_held = false;
     if (const std::optional<ToolbarMenu> menu = menu_with_control_id(control_id)) {
         toggle_toolbar_menu(*this, *menu);
-    } else if (control_id == control_ids::autosum) {
-        run_menu_command(*this, document, menu_command::AutoSum{});
-    } else if (control_id == control_ids::document_settings) {
-        run_menu_command(*this, document, menu_command::DocumentSettings{});
+    } else if (const ToolbarCommandButton* button = toolbar_command_button_with_id(control_id)) {
+        const MenuCommand command = button->command;
+        run_menu_command(*this, document, command);
     } else if (control_id == control_ids::formula_view) {
         toggle_formula_view(*this);
     } else if (control_id == control_ids::name_box) {

@@ -8,6 +8,7 @@
 
 #include "app/card_drawing.hpp"
 #include "app/chrome_painter.hpp"
+#include "app/menus/command_buttons.hpp"
 #include "app/overlay_drawing.hpp"
 #include "app/sheet_tabs.hpp"
 #include "app/zellix_app.hpp"
@@ -43,8 +44,9 @@ void draw_toolbar(const ChromePainter& p, const ZellixApp& app)
             p.fill_rounded(button.rect, radius, colors.accent);
             p.stroke_rounded(button.rect, radius, 1, colors.accent);
         } else {
-            const bool sum = button.command && std::holds_alternative<menu_command::AutoSum>(*button.command);
-            p.fill_rounded(button.rect, radius, sum ? colors.accent.with_alpha_factor(0.18f) : colors.header);
+            const ToolbarCommandButton* command = button.command ? toolbar_command_button(*button.command) : nullptr;
+            const bool accented = command != nullptr && command->accented;
+            p.fill_rounded(button.rect, radius, accented ? colors.accent.with_alpha_factor(0.18f) : colors.header);
             p.stroke_rounded(button.rect, radius, 1, colors.border);
         }
         p.centred(label, button.rect, p.theme.text.small, open ? Color::white() : colors.text);

@@ -3,6 +3,7 @@
 // button, and the open menus and panels.
 
 #include "app/menu_commands.hpp"
+#include "app/menus/command_buttons.hpp"
 #include "app/menus/toolbar_menu.hpp"
 #include "app/zellix_app.hpp"
 
@@ -35,9 +36,10 @@ void layout_toolbar_buttons(ZellixApp& app)
     if (bar.width() < 360 * s) {
         menu_button(more_menu());
     } else {
-        buttons.push_back(make_toolbar_button("Σ Sum", x, 66 * s, gap, height, top, menu_command::AutoSum{}, std::nullopt));
-        buttons.push_back(
-            make_toolbar_button("Doc settings", x, 108 * s, gap, height, top, menu_command::DocumentSettings{}, std::nullopt));
+        for (const ToolbarCommandButton& button : toolbar_command_buttons()) {
+            buttons.push_back(make_toolbar_button(std::string(button.label), x, button.width * s, gap, height, top,
+                                                  button.command, std::nullopt));
+        }
     }
 }
 
