@@ -82,47 +82,50 @@ public:
     const void* data_hint() const { return size_ == 0 ? nullptr : chunk(0).data(); }
 
     // The value at the key, made writable; null when absent.
-    V* find_for_write(std::string_view key)
+    V* find_for_write(std::string_view text)
     {
         if (size_ == 0) {
             return nullptr;
         }
+        const KeyProbe key(text);
         const std::size_t ci = chunk_for(key);
         const auto c = chunk(ci);
         const auto it = lower(c, key);
-        if (it == c.end() || it->first.view() != key) {
+        if (it == c.end() || !key.matches(it->first)) {
             return nullptr;
         }
         return &mutable_entry(ci, static_cast<std::size_t>(it - c.begin())).second;
     }
-    const V* find(std::string_view key) const
+    const V* find(std::string_view text) const
     {
         if (size_ == 0) {
             return nullptr;
         }
+        const KeyProbe key(text);
         const auto c = chunk(chunk_for(key));
         const auto it = lower(c, key);
-        return it != c.end() && it->first.view() == key ? &it->second : nullptr;
+        return it != c.end() && key.matches(it->first) ? &it->second : nullptr;
     }
 
     // The value at the key, inserted empty when absent.
-    V& get_or_insert(std::string_view key)
+    V& get_or_insert(std::string_view text)
     {
         if (size_ == 0 && mode_ == Mode::small) {
-            new (storage_) Entry{KeyText(key), V{}};
+            new (storage_) Entry{KeyText(text), V{}};
             size_ = 1;
             return one().second;
         }
+        const KeyProbe key(text);
         // Keys arriving in order (loading) append to the last chunk, and
         // start a new one when it is full: no splits, no half-empty chunks.
-        if (size_ == 0 || last_key() < key) {
-            return append(key);
+        if (size_ == 0 || key.follows(last_key())) {
+            return append(text);
         }
         const std::size_t ci = chunk_for(key);
         {
             const auto c = chunk(ci);
             const auto it = lower(c, key);
-            if (it != c.end() && it->first.view() == key) {
+            if (it != c.end() && key.matches(it->first)) {
                 return mutable_entry(ci, static_cast<std::size_t>(it - c.begin())).second;
             }
         }
@@ -132,7 +135,7 @@ public:
         Chunk& c = mutable_chunk(ci);
         const auto it = lower(std::span<const Entry>(c), key);
         const auto pos = static_cast<std::size_t>(it - std::span<const Entry>(c).begin());
-        c.insert(c.begin() + static_cast<std::ptrdiff_t>(pos), Entry{KeyText(key), V{}});
+        c.insert(c.begin() + static_cast<std::ptrdiff_t>(pos), Entry{KeyText(text), V{}});
         ++size_;
         if (c.size() > max_chunk) {
             return split(ci, pos);
@@ -140,16 +143,17 @@ public:
         return c[pos].second;
     }
 
-    void erase(std::string_view key)
+    void erase(std::string_view text)
     {
         if (size_ == 0) {
             return;
         }
+        const KeyProbe key(text);
         const std::size_t ci = chunk_for(key);
         {
             const auto c = chunk(ci);
             const auto it = lower(c, key);
-            if (it == c.end() || it->first.view() != key) {
+            if (it == c.end() || !key.matches(it->first)) {
                 return;
             }
         }
@@ -212,10 +216,10 @@ private:
         }
         return {};
     }
-    std::string_view last_key() const
+    const KeyText& last_key() const
     {
         const auto c = chunk(chunk_count() - 1);
-        return c.back().first.view();
+        return c.back().first;
     }
     Entry& mutable_entry(std::size_t chunk_index, std::size_t index)
     {
@@ -279,25 +283,24 @@ private:
 
     // The chunk whose range holds the key: the first whose last key is not
     // smaller, else the last chunk.
-    std::size_t chunk_for(std::string_view key) const
+    std::size_t chunk_for(const KeyProbe& key) const
     {
         if (mode_ != Mode::chunked) {
             return 0;
         }
         const Chunks& list = chunks();
-        auto it = std::lower_bound(list.begin(), list.end(), key, [](const auto& c, std::string_view k) {
-            return c->back().first.view() < k;
-        });
+        auto it = std::lower_bound(list.begin(), list.end(), key,
+                                   [](const auto& c, const KeyProbe& k) { return k.follows(c->back().first); });
         if (it == list.end()) {
             --it;
         }
         return static_cast<std::size_t>(it - list.begin());
     }
 
-    static typename std::span<const Entry>::iterator lower(std::span<const Entry> c, std::string_view key)
+    static typename std::span<const Entry>::iterator lower(std::span<const Entry> c, const KeyProbe& key)
     {
         return std::lower_bound(c.begin(), c.end(), key,
-                                [](const Entry& e, std::string_view k) { return e.first.view() < k; });
+                                [](const Entry& e, const KeyProbe& k) { return k.follows(e.first); });
     }
 
     // Splits an overfull chunk in two; returns the value at `pos`.

@@ -2,6 +2,7 @@
 // The text of a map key in 16 bytes: up to 15 bytes inline (nearly every
 // key), else on the heap.
 
+#include <bit>
 #include <cstdint>
 #include <cstring>
 #include <string_view>
@@ -41,6 +42,23 @@ public:
         return {bytes_, static_cast<std::size_t>(bytes_[tag_at])};
     }
     operator std::string_view() const { return view(); } // NOLINT: a key reads as its text
+
+    // An inline key's 16 bytes as two big-endian words: the text padded with
+    // zeros, then its length in the last byte. Comparing the pairs of two
+    // inline keys compares their texts.
+    bool is_inline() const { return !on_heap(); }
+    std::uint64_t high_word() const { return big_endian_word(bytes_); }
+    std::uint64_t low_word() const { return big_endian_word(bytes_ + 8); }
+
+    static std::uint64_t big_endian_word(const char* p)
+    {
+        std::uint64_t w = 0;
+        std::memcpy(&w, p, sizeof w);
+        if constexpr (std::endian::native == std::endian::little) {
+            w = __builtin_bswap64(w);
+        }
+        return w;
+    }
 
 private:
     static constexpr std::size_t tag_at = 15;
@@ -82,15 +100,58 @@ private:
         }
         bytes_[tag_at] = 0;
     }
+    // Leaves `other` empty with every byte zero, so that an inline key's
+    // bytes past its text are always zero.
     void take(KeyText& other)
     {
         std::memcpy(bytes_, other.bytes_, sizeof bytes_);
-        other.bytes_[tag_at] = 0;
+        std::memset(other.bytes_, 0, sizeof other.bytes_);
     }
 
     alignas(4) char bytes_[16] = {};
 };
 
 static_assert(sizeof(KeyText) == 16);
+
+// A key looked up in a map, prepared once for the many comparisons of a
+// search: short keys compare as two words instead of through memcmp.
+class KeyProbe {
+public:
+    explicit KeyProbe(std::string_view key) : key_(key), inline_(key.size() < 16)
+    {
+        if (inline_) {
+            char bytes[16] = {};
+            if (!key.empty()) {
+                std::memcpy(bytes, key.data(), key.size());
+            }
+            bytes[15] = static_cast<char>(key.size());
+            high_ = KeyText::big_endian_word(bytes);
+            low_ = KeyText::big_endian_word(bytes + 8);
+        }
+    }
+    std::string_view view() const { return key_; }
+    // Whether the stored key sorts before this one.
+    bool follows(const KeyText& stored) const
+    {
+        if (inline_ && stored.is_inline()) {
+            const std::uint64_t high = stored.high_word();
+            return high < high_ || (high == high_ && stored.low_word() < low_);
+        }
+        return stored.view() < key_;
+    }
+    bool matches(const KeyText& stored) const
+    {
+        if (inline_ && stored.is_inline()) {
+            return stored.high_word() == high_ && stored.low_word() == low_;
+        }
+        return stored.view() == key_;
+    }
+
+private:
+    std::string_view key_;
+    bool inline_;
+    std::uint64_t high_ = 0;
+    std::uint64_t low_ = 0;
+};
 
 } // namespace automerge::detail

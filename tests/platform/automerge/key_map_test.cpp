@@ -1,0 +1,98 @@
+#include "automerge/key_map.hpp"
+
+#include <gtest/gtest.h>
+
+#include <map>
+#include <random>
+#include <string>
+#include <vector>
+
+namespace automerge::detail {
+namespace {
+
+using namespace std::string_literals;
+
+// The prepared comparison must order keys exactly as their bytes do,
+// unsigned, including zero bytes, the inline/heap boundary and prefixes.
+TEST(KeyProbe, OrdersAndMatchesLikeTheKeyBytes)
+{
+    const std::vector<std::string> keys = {
+        ""s,          "\0"s,         "\0\0"s,          "a"s,          "a\0"s,           "a\0b"s,
+        "ab"s,        "1,0"s,        "10,0"s,          "1,10"s,       "\x7f"s,          "\x80"s,
+        "\xff"s,      "\xff\xff"s,   std::string(15, 'z'), std::string(16, 'z'), std::string(15, 'z') + "\0"s,
+        std::string(14, 'z') + "\xff", std::string(40, 'q'), std::string(15, '\0'), std::string(16, '\0'),
+    };
+    for (const std::string& stored_text : keys) {
+        const KeyText stored(stored_text);
+        for (const std::string& probe_text : keys) {
+            const KeyProbe probe(probe_text);
+            const std::string_view s = stored_text;
+            const std::string_view p = probe_text;
+            EXPECT_EQ(probe.follows(stored), s < p) << testing::PrintToString(s) << " vs " << testing::PrintToString(p);
+            EXPECT_EQ(probe.matches(stored), s == p) << testing::PrintToString(s) << " vs " << testing::PrintToString(p);
+        }
+    }
+}
+
+TEST(KeyProbe, KeysReusedAfterAMoveCompareByTheirNewText)
+{
+    KeyText a("longer key");
+    KeyText b(std::move(a));
+    a = KeyText("x");
+    EXPECT_TRUE(KeyProbe("x").matches(a));
+    KeyText c(std::string(20, 'h'));
+    c = KeyText("y");
+    EXPECT_TRUE(KeyProbe("y").matches(c));
+    EXPECT_FALSE(KeyProbe("y").follows(c));
+    EXPECT_TRUE(KeyProbe("longer key").matches(b));
+}
+
+// Cell keys written row by row (the import's order), then in a shuffled
+// order with lookups and erasures, against std::map.
+TEST(KeyMap, KeepsTextOrderAndFindsKeysInAnyInsertOrder)
+{
+    std::vector<std::string> keys;
+    for (int row = 0; row < 60; ++row) {
+        for (int col = 0; col < 40; ++col) {
+            keys.push_back(std::to_string(col) + "," + std::to_string(row));
+        }
+    }
+    keys.push_back(std::string(30, 'k'));
+    keys.push_back(std::string(31, 'k'));
+    keys.push_back("");
+    std::mt19937 rng(7);
+    for (const bool shuffled : {false, true}) {
+        if (shuffled) {
+            std::shuffle(keys.begin(), keys.end(), rng);
+        }
+        KeyMap<int> map;
+        std::map<std::string, int> expected;
+        for (std::size_t i = 0; i < keys.size(); ++i) {
+            map.get_or_insert(keys[i]) = static_cast<int>(i);
+            expected[keys[i]] = static_cast<int>(i);
+            if (i % 3 == 0) {
+                map.erase(keys[i / 2]);
+                expected.erase(keys[i / 2]);
+            }
+        }
+        ASSERT_EQ(map.size(), expected.size());
+        auto want = expected.begin();
+        for (const auto& entry : map) {
+            ASSERT_EQ(entry.first.view(), want->first);
+            EXPECT_EQ(entry.second, want->second);
+            ++want;
+        }
+        for (const std::string& key : keys) {
+            const auto it = expected.find(key);
+            const int* found = map.find(key);
+            ASSERT_EQ(found != nullptr, it != expected.end()) << key;
+            if (found) {
+                EXPECT_EQ(*found, it->second);
+            }
+        }
+        EXPECT_EQ(map.find("0,60"), nullptr);
+    }
+}
+
+} // namespace
+} // namespace automerge::detail
