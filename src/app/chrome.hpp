@@ -18,6 +18,7 @@
 #include <array>
 #include <cstdint>
 #include <optional>
+#include <variant>
 #include <vector>
 
 namespace zellix {
@@ -29,10 +30,17 @@ struct TabRename {
     varo_ui::Rect rect;
 };
 
-struct TabMenuState {
-    bool open = false;
+// The settings panel, open.
+struct SettingsPanel {};
+
+// The menu of one sheet tab, open.
+struct TabMenuPanel {
     std::uint64_t index = 0;
 };
+
+// The one panel open over the window: a toolbar menu, the settings panel or
+// a tab's menu, or none. Opening one closes the one that was open.
+using OpenPanel = std::variant<std::monostate, ToolbarMenu, SettingsPanel, TabMenuPanel>;
 
 struct Chrome {
     // ------------------------------------------------ overlays and widgets
@@ -40,9 +48,9 @@ struct Chrome {
         varo_ui::widget::command_palette::CommandPalette::commands();
     std::optional<TabRename> tab_rename;
     std::optional<varo_ui::widget::TextInput> name_box;
-    TabMenuState tab_menu;
-    std::optional<ToolbarMenu> open_menu;
-    bool doc_settings_open = false;
+    // The command palette is not one of these panels: opening it closes the
+    // open panel, yet automation may open a panel under it.
+    OpenPanel open_panel;
 
     // ------------------------------------------------ layout rectangles
     varo_ui::Rect window_rect;
@@ -71,6 +79,29 @@ struct Chrome {
 
     // The window's scale factor, from the platform's view state.
     double ui_scale = 1.0;
+
+    // The open toolbar menu; none when another panel, or none, is open.
+    std::optional<ToolbarMenu> open_menu() const
+    {
+        if (const ToolbarMenu* menu = std::get_if<ToolbarMenu>(&open_panel)) {
+            return *menu;
+        }
+        return std::nullopt;
+    }
+    bool settings_open() const { return std::holds_alternative<SettingsPanel>(open_panel); }
+    // The open tab menu; null when another panel, or none, is open.
+    const TabMenuPanel* tab_menu() const { return std::get_if<TabMenuPanel>(&open_panel); }
+    bool any_panel_open() const { return !std::holds_alternative<std::monostate>(open_panel); }
+
+    // Closes the open panel when it is of that kind.
+    template <typename Panel>
+    void close_panel()
+    {
+        if (std::holds_alternative<Panel>(open_panel)) {
+            open_panel = std::monostate{};
+        }
+    }
+    void close_panels() { open_panel = std::monostate{}; }
 };
 
 } // namespace zellix

@@ -106,9 +106,11 @@ std::optional<ToolbarMenu> menu_with_control_id(std::string_view control_id)
 
 void toggle_toolbar_menu(ZellixApp& app, ToolbarMenu menu)
 {
-    app.chrome.doc_settings_open = false;
-    app.chrome.tab_menu.open = false;
-    app.chrome.open_menu = app.chrome.open_menu == menu ? std::nullopt : std::optional(menu);
+    if (app.chrome.open_menu() == menu) {
+        app.chrome.close_panels();
+    } else {
+        app.chrome.open_panel = menu;
+    }
     layout_menus(app);
     app.redraw = true;
 }

@@ -188,7 +188,7 @@ bool pointer_move(ZellixApp& app)
         app.redraw = true;
         return true;
     }
-    if (app.chrome.open_menu || app.chrome.doc_settings_open || app.chrome.tab_menu.open) {
+    if (app.chrome.any_panel_open()) {
         app.redraw = true;
     }
     if (grid_pointer_move(app.grid, app.pointer.x, app.pointer.y)) {

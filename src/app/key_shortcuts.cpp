@@ -67,15 +67,13 @@ bool application_shortcut(ZellixApp& app, automerge::Document& document, char le
     }
 }
 
-// Escape closes the open toolbar menu, settings panel and tab menu together.
+// Escape closes the open toolbar menu, settings panel or tab menu.
 bool close_menus(ZellixApp& app)
 {
-    if (!app.chrome.open_menu && !app.chrome.doc_settings_open && !app.chrome.tab_menu.open) {
+    if (!app.chrome.any_panel_open()) {
         return false;
     }
-    app.chrome.open_menu.reset();
-    app.chrome.doc_settings_open = false;
-    app.chrome.tab_menu.open = false;
+    app.chrome.close_panels();
     layout_menus(app);
     app.redraw = true;
     return true;

@@ -134,8 +134,7 @@ void auto_sum(ZellixApp& app, automerge::Document& document)
 
 void open_document_settings(ZellixApp& app)
 {
-    app.chrome.open_menu.reset();
-    app.chrome.doc_settings_open = true;
+    app.chrome.open_panel = SettingsPanel{};
     layout_menus(app);
 }
 

@@ -117,21 +117,21 @@ void layout_menus(ZellixApp& app)
     app.chrome.menu_items.clear();
     app.chrome.doc_settings_items.clear();
     app.chrome.menu_panel_rect = {};
-    if (app.chrome.open_menu) {
+    if (const std::optional<ToolbarMenu> open = app.chrome.open_menu()) {
         Rect anchor;
         for (const ToolbarButton& button : app.chrome.toolbar_buttons) {
-            if (button.menu == app.chrome.open_menu) {
+            if (button.menu == open) {
                 anchor = button.rect;
                 break;
             }
         }
-        const ToolbarMenuTable& table = toolbar_menu_table(*app.chrome.open_menu);
+        const ToolbarMenuTable& table = toolbar_menu_table(*open);
         layout_menu_items(app, anchor, table.rows(effective_locale(app.view)), table.width);
     }
-    if (app.chrome.doc_settings_open) {
+    if (app.chrome.settings_open()) {
         layout_settings_panel(app);
     }
-    if (app.chrome.tab_menu.open) {
+    if (app.chrome.tab_menu() != nullptr) {
         layout_tab_menu(app);
     }
 }

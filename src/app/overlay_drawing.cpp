@@ -79,7 +79,7 @@ void draw_menu_panel(const ChromePainter& p, const Rect& panel, std::uint8_t sha
 
 void draw_toolbar_menu(const ChromePainter& p, const ZellixApp& app)
 {
-    if (!app.chrome.open_menu || app.chrome.menu_items.empty()) {
+    if (!app.chrome.open_menu() || app.chrome.menu_items.empty()) {
         return;
     }
     const auto& colors = p.theme.colors;
@@ -102,7 +102,7 @@ void draw_toolbar_menu(const ChromePainter& p, const ZellixApp& app)
 
 void draw_settings_panel(const ChromePainter& p, const ZellixApp& app)
 {
-    if (!app.chrome.doc_settings_open) {
+    if (!app.chrome.settings_open()) {
         return;
     }
     const auto& colors = p.theme.colors;
@@ -136,7 +136,8 @@ void draw_settings_panel(const ChromePainter& p, const ZellixApp& app)
 void draw_tab_menu(const ChromePainter& p, const ZellixApp& app)
 {
     const std::optional<Rect> panel = tab_menu_panel(app.chrome);
-    if (!app.chrome.tab_menu.open || !panel || app.chrome.tab_menu_items.empty()) {
+    const TabMenuPanel* menu = app.chrome.tab_menu();
+    if (menu == nullptr || !panel || app.chrome.tab_menu_items.empty()) {
         return;
     }
     const auto& colors = p.theme.colors;
@@ -157,8 +158,8 @@ void draw_tab_menu(const ChromePainter& p, const ZellixApp& app)
             colors.muted_text);
     // The tab's colour as it shows (indexes wrap around the six colours).
     std::optional<Color> current;
-    if (app.chrome.tab_menu.index < app.view.sheet_colors.size() && app.view.sheet_colors[app.chrome.tab_menu.index].has_value()) {
-        current = sheet_tab_color(app.view.sheet_colors[app.chrome.tab_menu.index].value_or(0));
+    if (menu->index < app.view.sheet_colors.size() && app.view.sheet_colors[menu->index].has_value()) {
+        current = sheet_tab_color(app.view.sheet_colors[menu->index].value_or(0));
     }
     for (const TabMenuHit& swatch : app.chrome.tab_menu_swatches) {
         const Rect& r = swatch.rect;

@@ -28,9 +28,7 @@ std::vector<FlatAction> listed_actions(const ZellixApp& app, const automerge::Do
 // The pop-ups the palette opens over: closed, nothing in them committed.
 void close_other_popups(ZellixApp& app)
 {
-    app.chrome.tab_menu.open = false;
-    app.chrome.open_menu.reset();
-    app.chrome.doc_settings_open = false;
+    app.chrome.close_panels();
     app.chrome.name_box.reset();
     app.chrome.tab_rename.reset();
 }

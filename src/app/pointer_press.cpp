@@ -13,8 +13,10 @@
 #include "base/unicode_text.hpp"
 #include "grid/cell_editor.hpp"
 #include "grid/grid_input.hpp"
+#include "varo_ui/overloaded.hpp"
 
 #include <algorithm>
+#include <variant>
 
 namespace zellix {
 
@@ -49,10 +51,11 @@ bool tab_menu_press(ZellixApp& app, automerge::Document& document)
     }
     if (hit != nullptr) {
         const TabMenuHit chosen = *hit; // the command lays the menu out again
-        app.chrome.tab_menu.open = false;
-        sheet_tab_command(app, document, app.chrome.tab_menu.index, chosen.command, chosen.value);
+        const std::uint64_t index = app.chrome.tab_menu()->index;
+        app.chrome.close_panel<TabMenuPanel>();
+        sheet_tab_command(app, document, index, chosen.command, chosen.value);
     } else if (const std::optional<varo_ui::Rect> panel = tab_menu_panel(app.chrome); !panel || !panel->contains(app.pointer)) {
-        app.chrome.tab_menu.open = false;
+        app.chrome.close_panel<TabMenuPanel>();
     }
     app.redraw = true;
     return true;
@@ -63,7 +66,7 @@ bool settings_panel_press(ZellixApp& app, automerge::Document& document)
     if (const SettingHit* hit = first_hit(app.chrome.doc_settings_items, app.pointer)) {
         press_setting_chip(app, document, SettingHit(*hit));
     } else if (!app.chrome.doc_settings_panel_rect.contains(app.pointer)) {
-        app.chrome.doc_settings_open = false;
+        app.chrome.close_panel<SettingsPanel>();
     }
     app.redraw = true;
     return true;
@@ -75,13 +78,13 @@ bool toolbar_menu_press(ZellixApp& app, automerge::Document& document)
 {
     if (const MenuHit* hit = first_hit(app.chrome.menu_items, app.pointer)) {
         const MenuCommand command = hit->row.command;
-        app.chrome.open_menu.reset();
+        app.chrome.close_panel<ToolbarMenu>();
         layout_menus(app);
         run_menu_command(app, document, command);
         return true;
     }
     if (!app.chrome.menu_panel_rect.contains(app.pointer) && !app.chrome.toolbar_rect.contains(app.pointer)) {
-        app.chrome.open_menu.reset();
+        app.chrome.close_panel<ToolbarMenu>();
         layout_menus(app);
         app.redraw = true;
     }
@@ -97,7 +100,11 @@ bool toolbar_press(ZellixApp& app, automerge::Document& document)
         return false;
     }
     if (button->menu) {
-        app.chrome.open_menu = app.chrome.open_menu == button->menu ? std::nullopt : button->menu;
+        if (app.chrome.open_menu() == button->menu) {
+            app.chrome.close_panel<ToolbarMenu>();
+        } else {
+            app.chrome.open_panel = *button->menu;
+        }
         layout_menus(app);
         app.redraw = true;
     } else if (button->command) {
@@ -190,13 +197,16 @@ bool primary_press(ZellixApp& app, automerge::Document& document, const Modifier
     if (app.chrome.palette.is_open()) {
         return palette_press(app);
     }
-    if (app.chrome.tab_menu.open) {
-        return tab_menu_press(app, document);
-    }
-    if (app.chrome.doc_settings_open) {
-        return settings_panel_press(app, document);
-    }
-    if (app.chrome.open_menu && toolbar_menu_press(app, document)) {
+    // A tab menu or the settings panel takes every press; a toolbar menu
+    // passes on a press outside its items.
+    const bool taken = std::visit(varo_ui::Overloaded{
+                                      [](std::monostate) { return false; },
+                                      [&](ToolbarMenu) { return toolbar_menu_press(app, document); },
+                                      [&](SettingsPanel) { return settings_panel_press(app, document); },
+                                      [&](TabMenuPanel) { return tab_menu_press(app, document); },
+                                  },
+                                  app.chrome.open_panel);
+    if (taken) {
         return true;
     }
     if (app.chrome.toolbar_rect.contains(app.pointer)) {

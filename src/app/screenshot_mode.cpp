@@ -51,8 +51,7 @@ constexpr std::uint32_t row_of(std::uint32_t number) { return number - 1; }
 
 void open_toolbar_menu(ZellixApp& app, ToolbarMenu menu)
 {
-    app.chrome.doc_settings_open = false;
-    app.chrome.open_menu = menu;
+    app.chrome.open_panel = menu;
     app.redraw = true;
 }
 
@@ -65,8 +64,7 @@ void status_in_pill(ZellixApp& app, std::string message)
 
 void docsettings_scene(ZellixApp& app, automerge::Document&)
 {
-    app.chrome.open_menu.reset();
-    app.chrome.doc_settings_open = true;
+    app.chrome.open_panel = SettingsPanel{};
     app.redraw = true;
 }
 

@@ -80,7 +80,7 @@ void set_tab_colour(ZellixApp& app, automerge::Document& document, std::uint64_t
 
 void begin_rename(ZellixApp& app, std::uint64_t index)
 {
-    app.chrome.tab_menu.open = false;
+    app.chrome.close_panel<TabMenuPanel>();
     const varo_ui::Rect tab = tab_or_new_sheet_button(app.chrome, index);
     varo_ui::Rect rect = tab;
     rect.x1 = std::max(tab.x1, std::min(tab.x0 + rename_width, app.chrome.window_rect.x1 - 8));
@@ -152,9 +152,9 @@ void delete_sheet(ZellixApp& app, automerge::Document& document, std::uint64_t i
 
 // The open menu's panel above its tab (the "+" button when the tab is not
 // laid out), inside the window.
-varo_ui::Rect tab_menu_panel_above_tab(const Chrome& chrome)
+varo_ui::Rect tab_menu_panel_above_tab(const Chrome& chrome, const TabMenuPanel& menu)
 {
-    const varo_ui::Rect anchor = tab_or_new_sheet_button(chrome, chrome.tab_menu.index);
+    const varo_ui::Rect anchor = tab_or_new_sheet_button(chrome, menu.index);
     const double left =
         std::max(std::min(anchor.x0, chrome.window_rect.x1 - 8 - menu_width), chrome.window_rect.x0 + 4);
     const double bottom = anchor.y0 - menu_gap_above_tab;
@@ -179,10 +179,8 @@ void add_sheet(ZellixApp& app, automerge::Document& document)
 
 void open_tab_menu(ZellixApp& app, std::uint64_t index)
 {
-    app.chrome.open_menu.reset();
-    app.chrome.doc_settings_open = false;
     app.chrome.tab_rename.reset();
-    app.chrome.tab_menu = TabMenuState{true, index};
+    app.chrome.open_panel = TabMenuPanel{index};
     layout_tab_menu(app);
     app.redraw = true;
 }
@@ -190,20 +188,21 @@ void open_tab_menu(ZellixApp& app, std::uint64_t index)
 
 std::optional<varo_ui::Rect> tab_menu_panel(const Chrome& chrome)
 {
-    if (!chrome.tab_menu.open) {
-        return std::nullopt;
+    if (const TabMenuPanel* menu = chrome.tab_menu()) {
+        return tab_menu_panel_above_tab(chrome, *menu);
     }
-    return tab_menu_panel_above_tab(chrome);
+    return std::nullopt;
 }
 
 void layout_tab_menu(ZellixApp& app)
 {
     app.chrome.tab_menu_items.clear();
     app.chrome.tab_menu_swatches.clear();
-    if (!app.chrome.tab_menu.open) {
+    const TabMenuPanel* menu = app.chrome.tab_menu();
+    if (menu == nullptr) {
         return;
     }
-    const varo_ui::Rect panel = tab_menu_panel_above_tab(app.chrome);
+    const varo_ui::Rect panel = tab_menu_panel_above_tab(app.chrome, *menu);
     const double left = panel.x0 + menu_padding;
     const double right = panel.x1 - menu_padding;
     double y = panel.y0 + menu_padding;
@@ -286,9 +285,7 @@ sheet_neighbours(const WorkbookView& view, std::uint64_t position, std::optional
 
 void open_name_box(ZellixApp& app)
 {
-    app.chrome.open_menu.reset();
-    app.chrome.doc_settings_open = false;
-    app.chrome.tab_menu.open = false;
+    app.chrome.close_panels();
     const CellAddress cell = active_cell(app.grid);
     varo_ui::widget::TextInput input = varo_ui::widget::TextInput::local()
                                            .with_initial_value(format_a1(cell.col, cell.row))

@@ -39,7 +39,7 @@ void draw_toolbar(const ChromePainter& p, const ZellixApp& app)
     p.fill(app.chrome.toolbar_rect, colors.header);
     for (const ToolbarButton& button : app.chrome.toolbar_buttons) {
         const std::string label = button.menu ? button.label + " ▾" : button.label;
-        const bool open = button.menu && *button.menu == app.chrome.open_menu;
+        const bool open = button.menu && button.menu == app.chrome.open_menu();
         if (open) {
             p.fill_rounded(button.rect, radius, colors.accent);
             p.stroke_rounded(button.rect, radius, 1, colors.accent);

@@ -27,7 +27,7 @@ TEST(ZellixAppObject, StartsWithNothingRead)
     EXPECT_EQ(app.interchange.generation, 0u);
     EXPECT_EQ(app.view.locale, Locale{});
     EXPECT_EQ(app.view.doc_settings, (DocSettings{2, 255, 255}));
-    EXPECT_EQ(app.chrome.open_menu, std::nullopt);
+    EXPECT_EQ(app.chrome.open_menu(), std::nullopt);
     EXPECT_EQ(app.chrome.ui_scale, 1.0);
     EXPECT_FALSE(app.view.evaluation);
     EXPECT_FALSE(app.view.refresh_heads);

@@ -70,45 +70,45 @@ struct Scenario {
 const Scenario scenarios[] = {
     {"file_menu", 1280, 800,
      [](OpenWindow& o) {
-         o.app.chrome.open_menu = ToolbarMenu::file;
+         o.app.chrome.open_panel = ToolbarMenu::file;
          o.frame();
          o.app.pointer = rect_center(o.app.chrome.menu_items[2].rect);
      }},
     {"format_menu", 1280, 800,
      [](OpenWindow& o) {
-         o.app.chrome.open_menu = ToolbarMenu::format;
+         o.app.chrome.open_panel = ToolbarMenu::format;
          o.app.view.active_format = NumberFormat::currency(Currency::EUR);
          o.frame();
          o.app.pointer = varo_ui::Point{o.app.chrome.menu_items[4].rect.x0 + 20, o.app.chrome.menu_items[4].rect.y0 + 3};
      }},
     {"more_menu", 359, 600,
      [](OpenWindow& o) {
-         o.app.chrome.open_menu = ToolbarMenu::more;
+         o.app.chrome.open_panel = ToolbarMenu::more;
          o.app.grid.formula_view = true;
          o.app.pointer = {0, 0};
      }},
     {"settings_panel", 1280, 800,
      [](OpenWindow& o) {
          o.app.view.doc_settings = make_doc_settings(Currency::EUR, std::nullopt, TimeFormat::H12);
-         o.app.chrome.doc_settings_open = true;
+         o.app.chrome.open_panel = SettingsPanel{};
          o.app.view.active_format = NumberFormat::percent();
      }},
     {"settings_panel_wide", 1280, 800,
      [](OpenWindow& o) {
-         o.app.chrome.doc_settings_open = true;
+         o.app.chrome.open_panel = SettingsPanel{};
          o.frame(1280, 800, 1.5f);
      }},
     {"tab_menu", 1280, 800,
      [](OpenWindow& o) {
          o.app.view.sheet_colors = {2, std::nullopt};
-         o.app.chrome.tab_menu = {true, 0};
+         o.app.chrome.open_panel = TabMenuPanel{0};
          o.frame();
          layout_tab_menu(o.app);
          o.app.pointer = rect_center(o.app.chrome.tab_menu_items[1].rect);
      }},
     {"tab_menu_hovered_swatch", 1280, 800,
      [](OpenWindow& o) {
-         o.app.chrome.tab_menu = {true, 1};
+         o.app.chrome.open_panel = TabMenuPanel{1};
          o.frame();
          layout_tab_menu(o.app);
          o.app.pointer = rect_center(o.app.chrome.tab_menu_swatches[4].rect);
@@ -143,7 +143,7 @@ const Scenario scenarios[] = {
          o.app.view.active_sheet = 1;
          o.app.chrome.name_box = varo_ui::widget::TextInput::local().with_initial_value("C7").with_id("sheet_name_box");
          o.app.chrome.name_box->select_all();
-         o.app.chrome.open_menu = std::nullopt;
+         o.app.chrome.close_panel<ToolbarMenu>();
      },
      true},
 };
@@ -230,7 +230,7 @@ std::optional<Color> fill_of(const Scene& scene, const Rect& rect)
 TEST(WindowDrawing, AnOpenMenusButtonIsAccentFilledWithAWhiteLabel)
 {
     OpenWindow o;
-    o.app.chrome.open_menu = ToolbarMenu::file;
+    o.app.chrome.open_panel = ToolbarMenu::file;
     const Scene scene = o.frame();
     const auto runs = runs_of(scene);
     ASSERT_NE(run_with(runs, "File ▾"), nullptr);

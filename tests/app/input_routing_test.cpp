@@ -129,19 +129,13 @@ TEST(InputRouting, EscapeClosesEveryOpenMenuAtOnceAndOtherwiseReachesTheEditor)
 {
     Window w;
     begin_cell_edit(w.app.grid, std::string("kept"));
-    for (int which = 0; which < 3; ++which) {
-        SCOPED_TRACE(which);
-        w.app.chrome.open_menu = which == 0 ? std::optional(ToolbarMenu::format) : std::nullopt;
-        w.app.chrome.doc_settings_open = which == 1;
-        w.app.chrome.tab_menu.open = which == 2;
-        if (which == 0) {
-            w.app.chrome.doc_settings_open = true;
-            w.app.chrome.tab_menu.open = true;
-        }
+    for (const OpenPanel& panel : {OpenPanel{ToolbarMenu::format}, OpenPanel{SettingsPanel{}}, OpenPanel{TabMenuPanel{}}}) {
+        SCOPED_TRACE(panel.index());
+        w.app.chrome.open_panel = panel;
         EXPECT_TRUE(w.named(NamedKey::escape));
-        EXPECT_EQ(w.app.chrome.open_menu, std::nullopt);
-        EXPECT_FALSE(w.app.chrome.doc_settings_open);
-        EXPECT_FALSE(w.app.chrome.tab_menu.open);
+        EXPECT_EQ(w.app.chrome.open_menu(), std::nullopt);
+        EXPECT_FALSE(w.app.chrome.settings_open());
+        EXPECT_EQ(w.app.chrome.tab_menu(), nullptr);
         EXPECT_TRUE(w.app.grid.editor.has_value());
     }
     EXPECT_TRUE(w.named(NamedKey::escape));
@@ -312,19 +306,19 @@ TEST(InputRouting, AnOpenToolbarMenuTakesItsItemsAndLetsOtherPressesThrough)
     const varo_ui::Point d5 = cell_rect(w.app.grid, 3, 4).center();
 
     EXPECT_TRUE(w.press({20, 20}));
-    EXPECT_EQ(w.app.chrome.open_menu, ToolbarMenu::file);
+    EXPECT_EQ(w.app.chrome.open_menu(), ToolbarMenu::file);
     w.app.chrome.menu_items = {{{16, 48, 200, 80}, {MenuCommand{menu_command::AddSheetButton{}}, "New sheet"}}};
     // The toolbar's background and the panel's margin keep the menu open;
     // the toolbar's background takes nothing, the margin's press goes on.
     EXPECT_FALSE(w.press({600, 20}));
-    EXPECT_EQ(w.app.chrome.open_menu, ToolbarMenu::file);
+    EXPECT_EQ(w.app.chrome.open_menu(), ToolbarMenu::file);
     w.app.chrome.menu_panel_rect = {10, 42, 206, 300};
     w.click({12, 290});
-    EXPECT_EQ(w.app.chrome.open_menu, ToolbarMenu::file);
+    EXPECT_EQ(w.app.chrome.open_menu(), ToolbarMenu::file);
     // An item closes the menu and runs.
     w.app.chrome.menu_items = {{{16, 48, 200, 80}, {MenuCommand{menu_command::AddSheetButton{}}, "New sheet"}}};
     EXPECT_TRUE(w.press({100, 60}));
-    EXPECT_EQ(w.app.chrome.open_menu, std::nullopt);
+    EXPECT_EQ(w.app.chrome.open_menu(), std::nullopt);
     EXPECT_EQ(w.names(), (std::vector<std::string>{"Budget", "Sales", "Sheet3"}));
     // A toolbar button with a command runs it.
     select_cell(w.app.grid, 1, 7); // B8 of the new, empty sheet
@@ -332,16 +326,16 @@ TEST(InputRouting, AnOpenToolbarMenuTakesItsItemsAndLetsOtherPressesThrough)
     EXPECT_EQ(w.app.persistence.status_message, "No numeric run above");
 
     // A press elsewhere closes it and acts as usual.
-    w.app.chrome.open_menu = ToolbarMenu::file;
+    w.app.chrome.open_panel = ToolbarMenu::file;
     w.click(d5);
-    EXPECT_EQ(w.app.chrome.open_menu, std::nullopt);
+    EXPECT_EQ(w.app.chrome.open_menu(), std::nullopt);
     EXPECT_EQ(active_cell(w.app.grid), (CellAddress{3, 4}));
 
     // The File button toggles its menu.
     w.click({20, 20});
-    EXPECT_EQ(w.app.chrome.open_menu, ToolbarMenu::file);
+    EXPECT_EQ(w.app.chrome.open_menu(), ToolbarMenu::file);
     w.click({20, 20});
-    EXPECT_EQ(w.app.chrome.open_menu, std::nullopt);
+    EXPECT_EQ(w.app.chrome.open_menu(), std::nullopt);
 }
 
 TEST(InputRouting, TabsTheirMenuAndTheAddButton)
@@ -353,10 +347,10 @@ TEST(InputRouting, TabsTheirMenuAndTheAddButton)
     // A secondary press on a tab opens its menu; elsewhere it is ignored.
     EXPECT_FALSE(w.press({500, 780}, PointerButton::secondary));
     EXPECT_FALSE(w.press({400, 400}, PointerButton::secondary));
-    EXPECT_FALSE(w.app.chrome.tab_menu.open);
+    EXPECT_EQ(w.app.chrome.tab_menu(), nullptr);
     EXPECT_TRUE(w.press({100, 780}, PointerButton::secondary));
-    EXPECT_TRUE(w.app.chrome.tab_menu.open);
-    EXPECT_EQ(w.app.chrome.tab_menu.index, 1u);
+    ASSERT_NE(w.app.chrome.tab_menu(), nullptr);
+    EXPECT_EQ(w.app.chrome.tab_menu()->index, 1u);
     EXPECT_FALSE(w.release({100, 780}, PointerButton::secondary));
 
     // Hovering over it redraws (its highlight follows the pointer).
@@ -368,17 +362,17 @@ TEST(InputRouting, TabsTheirMenuAndTheAddButton)
     // reaches nothing beneath.
     const varo_ui::Rect panel = *tab_menu_panel(w.app.chrome);
     w.click({panel.x0 + 2, panel.y0 + 2});
-    EXPECT_TRUE(w.app.chrome.tab_menu.open);
+    ASSERT_NE(w.app.chrome.tab_menu(), nullptr);
     select_cell(w.app.grid, 0, 0);
     w.click(cell_rect(w.app.grid, 3, 4).center());
-    EXPECT_FALSE(w.app.chrome.tab_menu.open);
+    EXPECT_EQ(w.app.chrome.tab_menu(), nullptr);
     EXPECT_EQ(active_cell(w.app.grid), (CellAddress{0, 0}));
     EXPECT_EQ(w.doc.heads(), heads);
 
     // Rows and swatches run their command for the menu's tab.
     w.press({100, 780}, PointerButton::secondary);
     w.click(w.app.chrome.tab_menu_swatches[3].rect.center());
-    EXPECT_FALSE(w.app.chrome.tab_menu.open);
+    EXPECT_EQ(w.app.chrome.tab_menu(), nullptr);
     EXPECT_EQ(w.app.view.sheet_colors[1], std::optional<std::uint32_t>(2));
     w.press({20, 780}, PointerButton::secondary);
     w.click(w.app.chrome.tab_menu_items[0].rect.center());
@@ -400,7 +394,7 @@ TEST(InputRouting, TabsTheirMenuAndTheAddButton)
 TEST(InputRouting, SettingsChipsWriteTheDocumentAndThePanelClosesOnPressesOutside)
 {
     Window w;
-    w.app.chrome.doc_settings_open = true;
+    w.app.chrome.open_panel = SettingsPanel{};
     w.app.chrome.doc_settings_panel_rect = {400, 200, 800, 500};
     w.app.chrome.doc_settings_items = {{{516, 264, 564, 296}, DocSetting::currency, 1},
                                 {{516, 340, 564, 372}, DocSetting::date_format, 3},
@@ -410,17 +404,17 @@ TEST(InputRouting, SettingsChipsWriteTheDocumentAndThePanelClosesOnPressesOutsid
     }
     EXPECT_EQ(w.app.view.doc_settings, (DocSettings{1, 3, 1}));
     EXPECT_EQ(effective_currency(w.app.view.locale, w.app.view.doc_settings), Currency::EUR);
-    EXPECT_TRUE(w.app.chrome.doc_settings_open);
+    EXPECT_TRUE(w.app.chrome.settings_open());
     // Back to unset.
     w.app.chrome.doc_settings_items[0].value = 255;
     w.press({520, 270});
     EXPECT_EQ(w.app.view.doc_settings, (DocSettings{1, 3, 255}));
 
     w.click({450, 450});
-    EXPECT_TRUE(w.app.chrome.doc_settings_open);
+    EXPECT_TRUE(w.app.chrome.settings_open());
     select_cell(w.app.grid, 0, 0);
     w.click(cell_rect(w.app.grid, 1, 2).center());
-    EXPECT_FALSE(w.app.chrome.doc_settings_open);
+    EXPECT_FALSE(w.app.chrome.settings_open());
     EXPECT_EQ(active_cell(w.app.grid), (CellAddress{0, 0}));
 }
 

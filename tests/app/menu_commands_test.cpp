@@ -144,10 +144,10 @@ TEST(RunMenuCommand, CommandsThatOpenSomethingWriteNothing)
 
     OpenWindow o;
     const Heads before = o.doc.heads();
-    o.app.chrome.open_menu = ToolbarMenu::more;
+    o.app.chrome.open_panel = ToolbarMenu::more;
     run_menu_command(o.app, o.doc, menu_command::DocumentSettings{});
-    EXPECT_EQ(o.app.chrome.open_menu, std::nullopt);
-    EXPECT_TRUE(o.app.chrome.doc_settings_open);
+    EXPECT_EQ(o.app.chrome.open_menu(), std::nullopt);
+    EXPECT_TRUE(o.app.chrome.settings_open());
     EXPECT_EQ(o.app.chrome.doc_settings_items.size(), 10u + 5u + 3u);
 
     run_menu_command(o.app, o.doc, menu_command::ToggleFormulas{});
@@ -236,7 +236,7 @@ TEST(PressSettingChip, DispatchesTheThreeSettingsAndKeepsThePanelOpen)
     press_setting_chip(o.app, o.doc, chip(DocSetting::time_format, time_format_unset));
     EXPECT_EQ(stored(), make_doc_settings(std::nullopt, DateFormat::Long, std::nullopt));
     EXPECT_EQ(o.app.view.doc_settings, stored());
-    EXPECT_TRUE(o.app.chrome.doc_settings_open);
+    EXPECT_TRUE(o.app.chrome.settings_open());
 }
 
 TEST(PressSettingChip, ARefusedDispatchLeavesTheCachedSettingsAsTheyWere)
@@ -265,25 +265,24 @@ TEST(ActivateControl, EveryControlIdDoesWhatItsControlDoes)
         return app.activate_control(o.doc, id, kind);
     };
 
-    app.chrome.doc_settings_open = true;
-    app.chrome.tab_menu.open = true;
+    app.chrome.open_panel = TabMenuPanel{};
     EXPECT_TRUE(press("zellix.toolbar.file"));
-    EXPECT_EQ(app.chrome.open_menu, ToolbarMenu::file);
-    EXPECT_FALSE(app.chrome.doc_settings_open);
-    EXPECT_FALSE(app.chrome.tab_menu.open);
+    EXPECT_EQ(app.chrome.open_menu(), ToolbarMenu::file);
+    EXPECT_FALSE(app.chrome.settings_open());
+    EXPECT_EQ(app.chrome.tab_menu(), nullptr);
     EXPECT_EQ(app.chrome.menu_items.size(), 7u);
     EXPECT_TRUE(press("zellix.toolbar.format", Kind::toggle));
-    EXPECT_EQ(app.chrome.open_menu, ToolbarMenu::format);
+    EXPECT_EQ(app.chrome.open_menu(), ToolbarMenu::format);
     EXPECT_EQ(app.chrome.menu_items.size(), 9u);
     EXPECT_TRUE(press("zellix.toolbar.more"));
-    EXPECT_EQ(app.chrome.open_menu, ToolbarMenu::more);
+    EXPECT_EQ(app.chrome.open_menu(), ToolbarMenu::more);
     EXPECT_EQ(app.chrome.menu_items.size(), 3u);
     EXPECT_TRUE(press("zellix.toolbar.more"));
-    EXPECT_EQ(app.chrome.open_menu, std::nullopt);
+    EXPECT_EQ(app.chrome.open_menu(), std::nullopt);
     EXPECT_TRUE(app.chrome.menu_items.empty());
 
     EXPECT_TRUE(press("zellix.toolbar.settings"));
-    EXPECT_TRUE(app.chrome.doc_settings_open);
+    EXPECT_TRUE(app.chrome.settings_open());
     EXPECT_TRUE(press("zellix.toolbar.formula-view"));
     EXPECT_TRUE(app.grid.formula_view);
 

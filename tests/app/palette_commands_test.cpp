@@ -175,17 +175,15 @@ TEST(CommandPalette, OpeningClosesTheOtherPopUpsWithoutCommitting)
     w.app.chrome.tab_rename = TabRename{varo_ui::widget::EditableLabel("Renamed"), 0, {}};
     w.app.chrome.name_box = varo_ui::widget::TextInput::local();
     w.app.chrome.name_box->set_text("Z99");
-    w.app.chrome.tab_menu.open = true;
-    w.app.chrome.open_menu = ToolbarMenu::format;
-    w.app.chrome.doc_settings_open = true;
+    w.app.chrome.open_panel = ToolbarMenu::format;
     const Heads before = w.doc.heads();
 
     open_command_palette(w.app, w.doc);
     EXPECT_FALSE(w.app.chrome.tab_rename);
     EXPECT_FALSE(w.app.chrome.name_box);
-    EXPECT_FALSE(w.app.chrome.tab_menu.open);
-    EXPECT_EQ(w.app.chrome.open_menu, std::nullopt);
-    EXPECT_FALSE(w.app.chrome.doc_settings_open);
+    EXPECT_EQ(w.app.chrome.tab_menu(), nullptr);
+    EXPECT_EQ(w.app.chrome.open_menu(), std::nullopt);
+    EXPECT_FALSE(w.app.chrome.settings_open());
     EXPECT_EQ(w.doc.heads(), before);
     EXPECT_EQ(w.app.view.sheet_names[0], "Budget");
     EXPECT_EQ(w.app.grid.current_range, SelectionRange::cell(0, 0));

@@ -72,8 +72,8 @@ Observed observe(const Window& w)
     }
     seen.sheet_names = app.view.sheet_names;
     seen.sheet_colors = app.view.sheet_colors;
-    seen.tab_menu_open = app.chrome.tab_menu.open;
-    seen.open_menu = app.chrome.open_menu;
+    seen.tab_menu_open = (app.chrome.tab_menu() != nullptr);
+    seen.open_menu = app.chrome.open_menu();
     seen.charts = app.view.charts.size();
     seen.comments = app.view.comments.size();
     return seen;

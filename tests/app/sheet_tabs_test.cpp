@@ -159,10 +159,10 @@ TEST(SheetTabs, RenameEditsTheTabInPlaceAndCommitsOnEnter)
 {
     Window w;
     w.app.chrome.tab_rects = {{{8, 764, 80, 798}, 0}, {{1000, 764, 1270, 798}, 1}};
-    w.app.chrome.tab_menu = {true, 0};
+    w.app.chrome.open_panel = TabMenuPanel{0};
     sheet_tab_command(w.app, w.doc, 0, TabCommand::rename, 0);
     ASSERT_TRUE(w.app.chrome.tab_rename.has_value());
-    EXPECT_FALSE(w.app.chrome.tab_menu.open);
+    EXPECT_EQ(w.app.chrome.tab_menu(), nullptr);
     EXPECT_EQ(w.app.chrome.tab_rename->label.id(), "sheet_tab_rename");
     EXPECT_EQ(w.app.chrome.tab_rename->label.text(), "Budget");
     EXPECT_TRUE(w.app.chrome.tab_rename->label.editing());
@@ -227,13 +227,12 @@ TEST(SheetTabs, TheMenuOpensAboveItsTabInsideTheWindow)
     w.app.chrome.window_rect = {0, 0, 300, 800};
     w.app.chrome.tab_rects = {{{8, 764, 80, 798}, 0}, {{250, 764, 296, 798}, 1}};
     w.app.chrome.new_sheet_button_rect = {40, 764, 70, 798};
-    w.app.chrome.open_menu = ToolbarMenu::format;
-    w.app.chrome.doc_settings_open = true;
+    w.app.chrome.open_panel = SettingsPanel{};
 
     open_tab_menu(w.app, 0);
-    EXPECT_TRUE(w.app.chrome.tab_menu.open);
-    EXPECT_EQ(w.app.chrome.open_menu, std::nullopt);
-    EXPECT_FALSE(w.app.chrome.doc_settings_open);
+    ASSERT_NE(w.app.chrome.tab_menu(), nullptr);
+    EXPECT_EQ(w.app.chrome.open_menu(), std::nullopt);
+    EXPECT_FALSE(w.app.chrome.settings_open());
     EXPECT_EQ(tab_menu_panel(w.app.chrome), (varo_ui::Rect{8, 496, 196, 758}));
     ASSERT_EQ(w.app.chrome.tab_menu_items.size(), 6u);
     const TabCommand order[] = {TabCommand::rename,    TabCommand::duplicate,  TabCommand::insert_after,
@@ -260,7 +259,7 @@ TEST(SheetTabs, TheMenuOpensAboveItsTabInsideTheWindow)
     open_tab_menu(w.app, 9);
     EXPECT_EQ(tab_menu_panel(w.app.chrome)->y1, 758);
 
-    w.app.chrome.tab_menu.open = false;
+    w.app.chrome.close_panel<TabMenuPanel>();
     layout_tab_menu(w.app);
     EXPECT_TRUE(w.app.chrome.tab_menu_items.empty());
     EXPECT_TRUE(w.app.chrome.tab_menu_swatches.empty());
@@ -297,12 +296,11 @@ TEST(SheetTabs, TheNameBoxOpensOnTheActiveCellSelected)
 {
     Window w;
     select_cell(w.app.grid, 2, 6);
-    w.app.chrome.tab_menu.open = true;
-    w.app.chrome.open_menu = ToolbarMenu::file;
+    w.app.chrome.open_panel = ToolbarMenu::file;
     open_name_box(w.app);
     ASSERT_TRUE(w.app.chrome.name_box.has_value());
-    EXPECT_FALSE(w.app.chrome.tab_menu.open);
-    EXPECT_EQ(w.app.chrome.open_menu, std::nullopt);
+    EXPECT_EQ(w.app.chrome.tab_menu(), nullptr);
+    EXPECT_EQ(w.app.chrome.open_menu(), std::nullopt);
     EXPECT_EQ(w.app.chrome.name_box->id(), "sheet_name_box");
     EXPECT_EQ(w.app.chrome.name_box->text(), "C7");
     EXPECT_EQ(w.app.chrome.name_box->edit_core().range(), (varo_ui::text_edit::ByteRange{0, 2}));

@@ -117,7 +117,7 @@ TEST(LayoutMenus, MenusOpenUnderTheirButtonAndStayInsideTheWindow)
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
         OpenWindow o;
-        o.app.chrome.open_menu = c.menu;
+        o.app.chrome.open_panel = c.menu;
         o.frame(c.width, 600, c.scale);
         EXPECT_EQ(o.app.chrome.menu_panel_rect, c.panel);
         const double s = c.scale;
@@ -137,7 +137,10 @@ TEST(LayoutMenus, EachMenuListsItsCommands)
     tx.commit();
     refresh_after_change(o.app, o.doc);
     const auto rows = [&](std::optional<ToolbarMenu> menu) {
-        o.app.chrome.open_menu = menu;
+        o.app.chrome.close_panels();
+        if (menu) {
+            o.app.chrome.open_panel = *menu;
+        }
         layout_menus(o.app);
         std::vector<MenuCommand> commands;
         for (const MenuHit& hit : o.app.chrome.menu_items) {
@@ -166,7 +169,7 @@ TEST(LayoutMenus, TheSettingsPanelWidensAboveScaleOnePointTwoFive)
     // Normal layout: 440 wide, 290 high; chips from x0 + 116 to x1 - 20.
     {
         OpenWindow o;
-        o.app.chrome.doc_settings_open = true;
+        o.app.chrome.open_panel = SettingsPanel{};
         o.frame(1280, 800, 1.25f);
         const Rect& d = o.app.chrome.doc_settings_panel_rect;
         EXPECT_EQ(d, (Rect{420, 255, 860, 545}));
@@ -194,7 +197,7 @@ TEST(LayoutMenus, TheSettingsPanelWidensAboveScaleOnePointTwoFive)
     // Wide layout: 528 wide, 388 high, 38-high chips.
     {
         OpenWindow o;
-        o.app.chrome.doc_settings_open = true;
+        o.app.chrome.open_panel = SettingsPanel{};
         o.frame(1280, 800, 1.3f);
         const Rect& d = o.app.chrome.doc_settings_panel_rect;
         EXPECT_EQ(d, (Rect{376, 206, 904, 594}));
@@ -210,7 +213,7 @@ TEST(LayoutMenus, TheSettingsPanelWidensAboveScaleOnePointTwoFive)
     }
     // A narrow window still gets a panel 300 wide.
     OpenWindow o;
-    o.app.chrome.doc_settings_open = true;
+    o.app.chrome.open_panel = SettingsPanel{};
     o.frame(320, 800);
     EXPECT_EQ(o.app.chrome.doc_settings_panel_rect, (Rect{10, 255, 310, 545}));
 }

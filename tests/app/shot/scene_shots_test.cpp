@@ -78,20 +78,20 @@ TEST_F(SceneShots, EachSceneLeavesItsState)
     using testing::StartsWith;
     const std::map<std::string, std::function<void(const ZellixApp&)>> checks{
         {"file", [](const ZellixApp& app) {
-             EXPECT_EQ(app.chrome.open_menu, ToolbarMenu::file);
+             EXPECT_EQ(app.chrome.open_menu(), ToolbarMenu::file);
              EXPECT_EQ(app.chrome.menu_items.size(), 7u);
          }},
         {"format", [](const ZellixApp& app) {
-             EXPECT_EQ(app.chrome.open_menu, ToolbarMenu::format);
+             EXPECT_EQ(app.chrome.open_menu(), ToolbarMenu::format);
              EXPECT_EQ(app.chrome.menu_items.size(), 9u);
          }},
         {"more", [](const ZellixApp& app) {
-             EXPECT_EQ(app.chrome.open_menu, ToolbarMenu::more);
+             EXPECT_EQ(app.chrome.open_menu(), ToolbarMenu::more);
              EXPECT_EQ(app.chrome.menu_items.size(), 3u);
          }},
         {"docsettings", [](const ZellixApp& app) {
-             EXPECT_TRUE(app.chrome.doc_settings_open);
-             EXPECT_EQ(app.chrome.open_menu, std::nullopt);
+             EXPECT_TRUE(app.chrome.settings_open());
+             EXPECT_EQ(app.chrome.open_menu(), std::nullopt);
              EXPECT_EQ(app.chrome.doc_settings_items.size(), 10u + 5 + 3);
          }},
         {"editing", [](const ZellixApp& app) {
@@ -116,8 +116,8 @@ TEST_F(SceneShots, EachSceneLeavesItsState)
              EXPECT_THAT(status_text(app), testing::AllOf(StartsWith("Sum "), HasSubstr("Count 11")));
          }},
         {"tabmenu", [](const ZellixApp& app) {
-             EXPECT_TRUE(app.chrome.tab_menu.open);
-             EXPECT_EQ(app.chrome.tab_menu.index, 0u);
+             ASSERT_NE(app.chrome.tab_menu(), nullptr);
+             EXPECT_EQ(app.chrome.tab_menu()->index, 0u);
              EXPECT_EQ(app.chrome.tab_menu_items.size(), 6u);
              EXPECT_EQ(app.chrome.tab_menu_swatches.size(), 7u);
          }},
@@ -270,7 +270,7 @@ TEST_F(SceneShots, NoSceneOrAnUnknownOneDrawsTheSampleWorkbookAsItOpens)
     EXPECT_FALSE(scene_dump("file") == sample);
     const ShotFrame plain = frame(std::nullopt);
     EXPECT_EQ(active_name(*plain.app), "E2");
-    EXPECT_EQ(plain.app->chrome.open_menu, std::nullopt);
+    EXPECT_EQ(plain.app->chrome.open_menu(), std::nullopt);
     EXPECT_TRUE(plain.app->view.charts.empty());
     EXPECT_EQ(shown_at(*plain.app, "B10"), "OK");
 }
