@@ -89,7 +89,7 @@ void visit_winners(const detail::OpSet& ops, const Object& map, Visit&& visit)
     if (size < 32) {
         for (const auto& [key, list] : map.keys) {
             if (const Op* w = winner_of(list)) {
-                visit(key, list, *w, nullptr);
+                visit(key, list, *w, nullptr, detail::OpSet::no_object);
             }
         }
         return;
@@ -97,7 +97,7 @@ void visit_winners(const detail::OpSet& ops, const Object& map, Visit&& visit)
     constexpr std::size_t slot_ahead = 16;
     constexpr std::size_t object_ahead = 8;
     constexpr std::size_t keys_ahead = 4;
-    std::array<const Object*, slot_ahead> found{}; // by position modulo slot_ahead
+    std::array<std::uint32_t, slot_ahead> found{}; // object indexes, by position modulo slot_ahead
     auto slot_lead = map.keys.begin();
     auto object_lead = map.keys.begin();
     std::size_t slots = 0;
@@ -112,19 +112,21 @@ void visit_winners(const detail::OpSet& ops, const Object& map, Visit&& visit)
         }
         for (; objects < size && objects < pos + object_ahead; ++objects, ++object_lead) {
             const Op* made = made_object_of(object_lead->second);
-            const Object* child = made != nullptr ? ops.object(made->id) : nullptr;
-            if (child != nullptr) {
-                __builtin_prefetch(child);
+            const std::uint32_t child = made != nullptr ? ops.object_index(made->id) : detail::OpSet::no_object;
+            if (child != detail::OpSet::no_object) {
+                __builtin_prefetch(&ops.object_at(child));
             }
             found[objects % slot_ahead] = child;
         }
         for (; keys < size && keys < pos + keys_ahead; ++keys) {
-            if (const Object* child = found[keys % slot_ahead]) {
-                __builtin_prefetch(child->keys.data_hint());
+            if (const std::uint32_t child = found[keys % slot_ahead]; child != detail::OpSet::no_object) {
+                __builtin_prefetch(ops.object_at(child).keys.data_hint());
             }
         }
         if (const Op* w = winner_of(it->second)) {
-            visit(it->first, it->second, *w, found[pos % slot_ahead]);
+            const std::uint32_t child = found[pos % slot_ahead];
+            visit(it->first, it->second, *w, child != detail::OpSet::no_object ? &ops.object_at(child) : nullptr,
+                  child);
         }
     }
 }
@@ -157,6 +159,12 @@ OpId ValueView::id() const
     return ops_->public_id(op_->id);
 }
 
+ObjHandle ValueView::handle() const
+{
+    const std::uint32_t index = object_index_ != detail::OpSet::no_object ? object_index_ : ops_->object_index(op_->id);
+    return ObjHandle{id(), index};
+}
+
 Value ValueView::value() const
 {
     return ops_->value_of(*slot_, *op_);
@@ -174,8 +182,8 @@ void Document::visit_entries(const ObjId& map, FunctionRef<void(std::string_view
         return;
     }
     const detail::OpSet& ops = state_->ops;
-    visit_winners(ops, *o, [&](std::string_view key, const OpList& slot, const Op& op, const Object* child) {
-        visit(key, ValueView(ops, slot, op, child));
+    visit_winners(ops, *o, [&](std::string_view key, const OpList& slot, const Op& op, const Object* child,
+                                std::uint32_t child_index) { visit(key, ValueView(ops, slot, op, child, child_index));
     });
 }
 
@@ -189,8 +197,8 @@ void Document::visit_entries(const ValueView& map, FunctionRef<void(std::string_
     if (o == nullptr || o->is_seq()) {
         return;
     }
-    visit_winners(ops, *o, [&](std::string_view key, const OpList& slot, const Op& op, const Object* child) {
-        visit(key, ValueView(ops, slot, op, child));
+    visit_winners(ops, *o, [&](std::string_view key, const OpList& slot, const Op& op, const Object* child,
+                                std::uint32_t child_index) { visit(key, ValueView(ops, slot, op, child, child_index));
     });
 }
 
@@ -281,7 +289,7 @@ void Document::for_each_entry(const ObjId& obj,
     if (o == nullptr || o->is_seq()) {
         return;
     }
-    visit_winners(state_->ops, *o, [&](std::string_view key, const OpList& slot, const Op& op, const Object*) {
+    visit_winners(state_->ops, *o, [&](std::string_view key, const OpList& slot, const Op& op, const Object*, std::uint32_t) {
         visit(key, ValueEntry{state_->ops.value_of(slot, op), state_->ops.public_id(op.id)});
     });
 }

@@ -55,6 +55,16 @@ private:
     R (*call_)(void*, Args...);
 };
 
+// An object as a read found it: its id and where the document keeps it, so
+// that an edit through it skips looking the object up by id. A handle whose
+// place no longer holds that object still edits it, through the lookup.
+struct ObjHandle {
+    static constexpr std::uint32_t no_index = UINT32_MAX;
+
+    ObjId id;
+    std::uint32_t index = no_index;
+};
+
 // A value read in place, without copies: text is a view into the document.
 // Valid until the document next changes.
 class ValueView {
@@ -65,6 +75,8 @@ public:
     std::optional<std::string_view> str() const;
     // The id of the op that wrote the value (for an object, its object id).
     OpId id() const;
+    // The object the value holds (id() and where it is kept).
+    ObjHandle handle() const;
     // The value as `get` returns it.
     Value value() const;
     // Whether the key holds no other current value (no conflict), as
@@ -74,8 +86,8 @@ public:
 private:
     friend class Document;
     ValueView(const detail::OpSet& ops, const detail::OpList& slot, const detail::Op& op,
-              const detail::Object* object)
-        : ops_(&ops), slot_(&slot), op_(&op), object_(object)
+              const detail::Object* object, std::uint32_t object_index)
+        : ops_(&ops), slot_(&slot), op_(&op), object_(object), object_index_(object_index)
     {
     }
 
@@ -83,6 +95,7 @@ private:
     const detail::OpList* slot_; // the ops of the key, the op among them
     const detail::Op* op_;
     const detail::Object* object_; // the object the value holds, when already looked up
+    std::uint32_t object_index_;   // and its index among the objects
 };
 
 struct CommitOptions {
@@ -217,6 +230,7 @@ public:
     // Puts a scalar at a map key or over a list element. Putting the current
     // sole value writes nothing.
     Status put(const ObjId& obj, Prop prop, ScalarValue value);
+    Status put(const ObjHandle& obj, Prop prop, ScalarValue value);
     // Puts a new empty map, list or text object; returns its id.
     Result<ObjId> put_object(const ObjId& obj, Prop prop, ObjType type);
     // Inserts before list element `index` (index = length appends).
@@ -224,6 +238,7 @@ public:
     Result<ObjId> insert_object(const ObjId& list, std::uint64_t index, ObjType type);
     // Deletes a map key (nothing when it holds no value) or a list element.
     Status remove(const ObjId& obj, Prop prop);
+    Status remove(const ObjHandle& obj, Prop prop);
     // Adds to the counter at a key or element.
     Status increment(const ObjId& obj, Prop prop, std::int64_t by);
 
@@ -241,7 +256,12 @@ private:
     friend class Document;
     struct Pending;
     explicit Transaction(Document& doc);
-    Status apply_local(detail::ChangeOp op, detail::Id* made);
+    // Applies an op; `obj` and `slot`, when given, are where its object and
+    // key already are, writable.
+    Status apply_local(detail::ChangeOp op, detail::Id* made, detail::Object* obj = nullptr,
+                       detail::OpList* slot = nullptr);
+    Status put_at(const ObjId& obj, std::uint32_t index_hint, Prop prop, ScalarValue value);
+    Status remove_at(const ObjId& obj, std::uint32_t index_hint, Prop prop);
     // Ends the transaction with its change (also one of no ops, when
     // `keep_empty`), or rolls it back when none can be made.
     Result<ChangeHash> finish(const CommitOptions& options, bool keep_empty);

@@ -97,6 +97,11 @@ Object* OpSet::object_for_write(Id id)
     return i == ShardedIdMap::absent ? nullptr : &objects_.for_write(i);
 }
 
+std::uint32_t OpSet::object_index(Id id) const
+{
+    return object_lookup_.find(id_key(id), key_of());
+}
+
 const Object* OpSet::object(Id id) const
 {
     const auto i = object_lookup_.find(id_key(id), key_of());
@@ -273,10 +278,10 @@ OpList* OpSet::find_slot(Object& obj, const ChangeOp& op, bool create)
     return pos ? &obj.elems[*pos].ops : nullptr;
 }
 
-Status OpSet::apply(const ChangeOp& op, Id id)
+Status OpSet::apply(const ChangeOp& op, Id id, Object* obj, OpList* slot)
 {
     try {
-        return apply_op(op, id);
+        return apply_op(op, id, obj, slot);
     } catch (const std::bad_alloc&) {
         // Whatever the op changed before the allocation failed is taken back.
         unapply(op, id);
@@ -284,9 +289,11 @@ Status OpSet::apply(const ChangeOp& op, Id id)
     }
 }
 
-Status OpSet::apply_op(const ChangeOp& op, Id id)
+Status OpSet::apply_op(const ChangeOp& op, Id id, Object* obj, OpList* slot)
 {
-    Object* obj = object_for_write(op.obj);
+    if (obj == nullptr) {
+        obj = object_for_write(op.obj);
+    }
     if (obj == nullptr) {
         return Error{ErrorCode::invalid_obj_id, "op refers to an object that does not exist"};
     }
@@ -343,7 +350,9 @@ Status OpSet::apply_op(const ChangeOp& op, Id id)
         auto& elems = obj->elems.array();
         elems.insert(elems.begin() + static_cast<std::ptrdiff_t>(pos), std::move(elem));
     } else {
-        OpList* slot = find_slot(*obj, op, op.action != Action::del);
+        if (slot == nullptr) {
+            slot = find_slot(*obj, op, op.action != Action::del);
+        }
         if (slot == nullptr) {
             if (op.action == Action::del && !seq) {
                 if (op.pred.empty()) {

@@ -117,6 +117,9 @@ public:
 
     // Objects in the order they were made (storage order after a load).
     const Object* object(Id id) const;
+    // Its index (object_at), or no_object.
+    static constexpr std::uint32_t no_object = ShardedIdMap::absent;
+    std::uint32_t object_index(Id id) const;
     // The object, made writable: storage shared with a fork is copied first.
     Object* object_for_write(Id id);
     std::size_t object_count() const { return objects_.size(); }
@@ -128,9 +131,11 @@ public:
     Object& object_at_for_write(std::size_t index) { return objects_.for_write(index); }
 
     // Applies one op with the given id; all ids use this op set's actors.
+    // `obj` and `slot`, when given, are the object of op.obj made writable
+    // and the ops at op.key in it (a transaction has just found them).
     // Should an allocation fail, the op set is left as it was and the
     // failure is thrown on.
-    Status apply(const ChangeOp& op, Id id);
+    Status apply(const ChangeOp& op, Id id, Object* obj = nullptr, OpList* slot = nullptr);
     // Takes back the op most recently applied with this id (transactions).
     void unapply(const ChangeOp& op, Id id);
 
@@ -179,7 +184,7 @@ private:
     {
         return [this](std::uint32_t index) { return id_key(objects_[index].id); };
     }
-    Status apply_op(const ChangeOp& op, Id id);
+    Status apply_op(const ChangeOp& op, Id id, Object* obj, OpList* slot);
     Status add_succ(Op& target, Id succ, const ChangeOp& op);
     void remove_succ(const OpList& slot, Op& target, Id succ);
     OpList* find_slot(Object& obj, const ChangeOp& op, bool create);

@@ -110,19 +110,35 @@ Error no_transaction()
     return Error{ErrorCode::transaction_open, "the transaction has already ended"};
 }
 
-// Read through the state: the edit itself writes through the op set.
+// Where an edit lands: the object and the ops at its key or element, both
+// writable, so that the op set applies the edit there without finding them
+// again.
 struct Target {
-    const Object* obj = nullptr;
+    Object* obj = nullptr;
     Key key;
-    const OpList* slot = nullptr; // current ops at the key or element, if any
+    OpList* slot = nullptr; // current ops at the key or element, if any
 };
+
+// The object with this id, writable; `index_hint` is where a read found it
+// (a stale or absent hint falls back to the lookup by id).
+Object* object_for_edit(DocState& s, const ObjId& obj_id, std::uint32_t index_hint)
+{
+    const auto internal = s.ops.internal_id(obj_id);
+    if (!internal) {
+        return nullptr;
+    }
+    if (index_hint < s.ops.object_count() && s.ops.object_at(index_hint).id == *internal) {
+        return &s.ops.object_at_for_write(index_hint);
+    }
+    return s.ops.object_for_write(*internal);
+}
 
 // Resolves an object and a property for an edit that targets existing
 // content (put, delete, increment).
-Result<Target> resolve(const DocState& s, const ObjId& obj_id, const Prop& prop)
+Result<Target> resolve(DocState& s, const ObjId& obj_id, const Prop& prop,
+                       std::uint32_t index_hint = ObjHandle::no_index)
 {
-    auto internal = s.ops.internal_id(obj_id);
-    const Object* obj = internal ? s.ops.object(*internal) : nullptr;
+    Object* obj = object_for_edit(s, obj_id, index_hint);
     if (obj == nullptr) {
         return Error{ErrorCode::invalid_obj_id, "no object with id " + obj_id.to_string()};
     }
@@ -145,7 +161,7 @@ Result<Target> resolve(const DocState& s, const ObjId& obj_id, const Prop& prop)
         }
         t.key.kind = Key::Kind::map;
         t.key.map_key = std::string(prop.key());
-        t.slot = obj->keys.find(prop.key());
+        t.slot = obj->keys.find_for_write(prop.key());
     }
     return t;
 }
@@ -193,7 +209,7 @@ auto guarded(const Edit& edit) -> decltype(edit())
 
 } // namespace
 
-Status Transaction::apply_local(ChangeOp op, Id* made)
+Status Transaction::apply_local(ChangeOp op, Id* made, Object* obj, OpList* slot)
 {
     DocState& s = *doc_->state_;
     Pending& p = *pending_;
@@ -204,7 +220,7 @@ Status Transaction::apply_local(ChangeOp op, Id* made)
     // Room first: once the op is applied, nothing may fail before it is
     // pending (a rollback takes back the pending ops).
     p.ops.reserve_one();
-    if (auto st = s.ops.apply(op, id); !st) {
+    if (auto st = s.ops.apply(op, id, obj, slot); !st) {
         return st;
     }
     if (made != nullptr) {
@@ -216,12 +232,22 @@ Status Transaction::apply_local(ChangeOp op, Id* made)
 
 Status Transaction::put(const ObjId& obj, Prop prop, ScalarValue value)
 {
+    return put_at(obj, ObjHandle::no_index, std::move(prop), std::move(value));
+}
+
+Status Transaction::put(const ObjHandle& obj, Prop prop, ScalarValue value)
+{
+    return put_at(obj.id, obj.index, std::move(prop), std::move(value));
+}
+
+Status Transaction::put_at(const ObjId& obj, std::uint32_t index_hint, Prop prop, ScalarValue value)
+{
     return guarded([&]() -> Status {
         if (!pending_) {
             return no_transaction();
         }
         DocState& s = *doc_->state_;
-        auto target = resolve(s, obj, prop);
+        auto target = resolve(s, obj, prop, index_hint);
         if (!target) {
             return target.error();
         }
@@ -252,13 +278,13 @@ Status Transaction::put(const ObjId& obj, Prop prop, ScalarValue value)
                 op.action = Action::del;
                 op.value = Null{};
                 op.pred = std::move(visible);
-                return apply_local(std::move(op), nullptr);
+                return apply_local(std::move(op), nullptr, target->obj, target->slot);
             }
         }
         op.action = Action::set;
         op.value = std::move(value);
         op.pred = std::move(visible);
-        return apply_local(std::move(op), nullptr);
+        return apply_local(std::move(op), nullptr, target->obj, target->slot);
     });
 }
 
@@ -280,7 +306,7 @@ Result<ObjId> Transaction::put_object(const ObjId& obj, Prop prop, ObjType type)
         op.value = Null{};
         op.pred = visible_ids(target->slot);
         Id made;
-        if (auto st = apply_local(std::move(op), &made); !st) {
+        if (auto st = apply_local(std::move(op), &made, target->obj, target->slot); !st) {
             return st.error();
         }
         return s.ops.public_id(made);
@@ -357,12 +383,22 @@ Result<ObjId> Transaction::insert_object(const ObjId& list, std::uint64_t index,
 
 Status Transaction::remove(const ObjId& obj, Prop prop)
 {
+    return remove_at(obj, ObjHandle::no_index, std::move(prop));
+}
+
+Status Transaction::remove(const ObjHandle& obj, Prop prop)
+{
+    return remove_at(obj.id, obj.index, std::move(prop));
+}
+
+Status Transaction::remove_at(const ObjId& obj, std::uint32_t index_hint, Prop prop)
+{
     return guarded([&]() -> Status {
         if (!pending_) {
             return no_transaction();
         }
         DocState& s = *doc_->state_;
-        auto target = resolve(s, obj, prop);
+        auto target = resolve(s, obj, prop, index_hint);
         if (!target) {
             return target.error();
         }
@@ -376,7 +412,7 @@ Status Transaction::remove(const ObjId& obj, Prop prop)
         op.action = Action::del;
         op.value = Null{};
         op.pred = std::move(visible);
-        return apply_local(std::move(op), nullptr);
+        return apply_local(std::move(op), nullptr, target->obj, target->slot);
     });
 }
 
@@ -408,7 +444,7 @@ Status Transaction::increment(const ObjId& obj, Prop prop, std::int64_t by)
         op.action = Action::inc;
         op.value = by;
         op.pred = visible_ids(target->slot);
-        return apply_local(std::move(op), nullptr);
+        return apply_local(std::move(op), nullptr, target->obj, target->slot);
     });
 }
 

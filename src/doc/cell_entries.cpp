@@ -49,7 +49,7 @@ std::vector<CellEntry> read_cell_entries(const automerge::Document& doc, const a
         }
         CellEntry& entry = collector.entries.emplace_back();
         entry.cell = *cell;
-        entry.map = value.id();
+        entry.map = value.handle();
         entry.only_value = value.only_value();
         doc.visit_entries(value, [&collector](std::string_view name, const automerge::ValueView& field_value) {
             collector.field(name, field_value);

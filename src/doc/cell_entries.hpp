@@ -15,7 +15,7 @@ namespace zellix {
 // One key of a sheet's "cells" map whose winning value is a cell map.
 struct CellEntry {
     CellAddress cell;
-    automerge::ObjId map;                          // the cell map
+    automerge::ObjHandle map;                      // the cell map
     std::string raw;                               // "raw" when it is text, else empty
     NumberFormat format = NumberFormat::general(); // "fmt" as the sheet reader reads it
     bool has_fmt = false;                          // "fmt" holds a value of any kind

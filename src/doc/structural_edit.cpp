@@ -56,23 +56,23 @@ struct Arrival {
     const CellEntry* from = nullptr;
 };
 
-automerge::ObjId new_cell_map(automerge::Transaction& tx, const automerge::ObjId& cells, CellAddress cell)
+automerge::ObjHandle new_cell_map(automerge::Transaction& tx, const automerge::ObjId& cells, CellAddress cell)
 {
-    return doc_put_object_expect(tx, cells, cell_key(cell.col, cell.row), automerge::ObjType::map);
+    return {.id = doc_put_object_expect(tx, cells, cell_key(cell.col, cell.row), automerge::ObjType::map)};
 }
 
-automerge::Status put_raw(automerge::Transaction& tx, const automerge::ObjId& map, std::string_view raw)
+automerge::Status put_raw(automerge::Transaction& tx, const automerge::ObjHandle& map, std::string_view raw)
 {
     return tx.put(map, doc_keys::raw, std::string(raw));
 }
 
-automerge::Status put_format(automerge::Transaction& tx, const automerge::ObjId& map, NumberFormat format)
+automerge::Status put_format(automerge::Transaction& tx, const automerge::ObjHandle& map, NumberFormat format)
 {
     return tx.put(map, doc_keys::fmt, number_format_name(format));
 }
 
 // The format, then the raw text when there is one; stops at a refused write.
-automerge::Status put_format_and_raw(automerge::Transaction& tx, const automerge::ObjId& map, NumberFormat format,
+automerge::Status put_format_and_raw(automerge::Transaction& tx, const automerge::ObjHandle& map, NumberFormat format,
                                      std::optional<std::string_view> raw)
 {
     if (auto written = put_format(tx, map, format); !written || !raw) {
@@ -117,7 +117,7 @@ automerge::Status settle_key(automerge::Transaction& tx, const automerge::ObjId&
         if (!raw && !format) {
             return {};
         }
-        const automerge::ObjId map = held != nullptr ? held->map : new_cell_map(tx, cells, key);
+        const automerge::ObjHandle map = held != nullptr ? held->map : new_cell_map(tx, cells, key);
         if (raw) {
             if (auto written = put_raw(tx, map, *raw); !written) {
                 return written;
