@@ -64,6 +64,27 @@ struct Transaction::Pending {
     std::uint32_t actor = 0; // index of the document's actor
     std::uint64_t start_op = 0;
     PendingOps ops;
+    // The actors other than the author that the pending ops refer to, noted
+    // as each op is added while it is at hand, so that the commit need not
+    // walk every op once more for its actor table.
+    std::vector<std::uint32_t> others;
+
+    void note_actor(const Id& id)
+    {
+        if (id.counter != 0 && id.actor != actor && std::find(others.begin(), others.end(), id.actor) == others.end()) {
+            others.push_back(id.actor);
+        }
+    }
+    void note_actors(const ChangeOp& op)
+    {
+        note_actor(op.obj);
+        if (op.key.kind == Key::Kind::elem) {
+            note_actor(op.key.elem);
+        }
+        for (const auto& p : op.pred) {
+            note_actor(p);
+        }
+    }
 };
 
 Result<Transaction> Document::transaction()
@@ -220,12 +241,14 @@ Status Transaction::apply_local(ChangeOp op, Id* made, Object* obj, OpList* slot
     // Room first: once the op is applied, nothing may fail before it is
     // pending (a rollback takes back the pending ops).
     p.ops.reserve_one();
+    p.others.reserve(p.others.size() + 2 + op.pred.size());
     if (auto st = s.ops.apply(op, id, obj, slot); !st) {
         return st;
     }
     if (made != nullptr) {
         *made = id;
     }
+    p.note_actors(op);
     p.ops.push_back(std::move(op));
     return {};
 }
@@ -508,23 +531,7 @@ ChangeHash Transaction::record_change(const CommitOptions& options)
 
     // The change's actor table: the author, then the other referenced actors
     // sorted by bytes.
-    std::vector<std::uint32_t> others;
-    auto note = [&](const Id& id) {
-        if (id.counter != 0 && id.actor != author &&
-            std::find(others.begin(), others.end(), id.actor) == others.end()) {
-            others.push_back(id.actor);
-        }
-    };
-    for (std::size_t i = 0; i < pending.ops.size(); ++i) {
-        const ChangeOp& op = pending.ops[i];
-        note(op.obj);
-        if (op.key.kind == Key::Kind::elem) {
-            note(op.key.elem);
-        }
-        for (const auto& p : op.pred) {
-            note(p);
-        }
-    }
+    std::vector<std::uint32_t> others = pending.others;
     std::sort(others.begin(), others.end(),
               [&](std::uint32_t a, std::uint32_t b) { return s.ops.rank(a) < s.ops.rank(b); });
     std::vector<std::uint32_t> to_change(s.ops.actor_count(), 0);
