@@ -54,9 +54,9 @@ std::optional<ToolbarItemText> toolbar_item_text(const ToolbarButton& button)
 }
 
 // The toolbar button that toggles the formula view, when the toolbar has one.
-varo_ui::Rect formula_view_button_rect(const ZellixApp& app)
+varo_ui::Rect formula_view_button_rect(const Chrome& chrome)
 {
-    for (const ToolbarButton& button : app.chrome.toolbar_buttons) {
+    for (const ToolbarButton& button : chrome.toolbar_buttons) {
         if (button.command && std::holds_alternative<menu_command::ToggleFormulas>(*button.command)) {
             return button.rect;
         }
@@ -90,7 +90,7 @@ AccessNode actions_group(const ZellixApp& app)
                            .with_label(app.grid.formula_view ? "Show calculated results" : "Show formulas")
                            .with_description("Toggle calculated values and raw formulas; shortcut Control+Shift+F")
                            .with_automation_id(std::string(control_ids::formula_view))
-                           .with_bounds(formula_view_button_rect(app))
+                           .with_bounds(formula_view_button_rect(app.chrome))
                            .focusable());
     children.push_back(text_box("Name box", "Go to a cell or range; shortcut Control+G", selection_label(app.grid),
                                 std::string(control_ids::name_box), app.chrome.name_box_rect, app.chrome.name_box.has_value()));

@@ -14,17 +14,20 @@ using varo_ui::operation::Cancelled;
 using varo_ui::operation::Failed;
 using varo_ui::operation::OperationOutcome;
 
-bool chooser_open(const ZellixApp& app) { return app.operations.pending_pick && app.operations.pending_pick->reply; }
+bool chooser_open(const OperationRequests& operations)
+{
+    return operations.pending_pick && operations.pending_pick->reply;
+}
 
 // Ends the lifecycle operation the chooser served, when it still runs.
-void end_operation(ZellixApp& app, const InterchangeOrigin& origin,
+void end_operation(OperationRequests& operations, const InterchangeOrigin& origin,
                    std::variant<varo_ui::operation::Succeeded, Failed, Cancelled> result)
 {
-    if (!origin || app.operations.lifecycle_operation != origin) {
+    if (!origin || operations.lifecycle_operation != origin) {
         return;
     }
-    app.operations.lifecycle_operation.reset();
-    app.operations.operation_outcome = OperationOutcome{*origin, std::move(result)};
+    operations.lifecycle_operation.reset();
+    operations.operation_outcome = OperationOutcome{*origin, std::move(result)};
 }
 
 } // namespace
@@ -44,7 +47,7 @@ varo_ui::portal::FileFilter file_filter_for_format(SpreadsheetFormat format)
 
 void start_export_picker(ZellixApp& app, SpreadsheetFormat format)
 {
-    if (chooser_open(app)) {
+    if (chooser_open(app.operations)) {
         return;
     }
     const std::string sheet = app.view.active_sheet < app.view.sheet_names.size() ? app.view.sheet_names[app.view.active_sheet] : "Sheet";
@@ -59,7 +62,7 @@ void start_export_picker(ZellixApp& app, SpreadsheetFormat format)
 
 void start_import_picker(ZellixApp& app, SpreadsheetFormat format)
 {
-    if (chooser_open(app)) {
+    if (chooser_open(app.operations)) {
         return;
     }
     varo_ui::portal::PickReceiver reply = varo_ui::portal::PickRequest::open("Import spreadsheet", "Import")
@@ -73,7 +76,7 @@ void start_import_picker(ZellixApp& app, SpreadsheetFormat format)
 
 void poll_file_chooser(ZellixApp& app, automerge::Document& document)
 {
-    if (!chooser_open(app)) {
+    if (!chooser_open(app.operations)) {
         return;
     }
     platform_threads::Received<varo_ui::portal::PickReply> received = app.operations.pending_pick->reply->try_receive();
@@ -86,7 +89,7 @@ void poll_file_chooser(ZellixApp& app, automerge::Document& document)
     case platform_threads::ReceiveState::disconnected:
         app.operations.pending_pick.reset();
         app.persistence.status_message = "File chooser disconnected before returning a selection";
-        end_operation(app, origin, Failed{"zellix.portal_disconnected", app.persistence.status_message});
+        end_operation(app.operations, origin, Failed{"zellix.portal_disconnected", app.persistence.status_message});
         return;
     case platform_threads::ReceiveState::value:
         break;
@@ -101,16 +104,16 @@ void poll_file_chooser(ZellixApp& app, automerge::Document& document)
                                start_interchange_job(app, document, direction, format, picked.path, origin)) {
                            app.persistence.status_message = "Spreadsheet operation failed: " + *failure;
                            if (origin && app.operations.lifecycle_operation == origin) {
-                               finish_file_operation(app, *failure);
+                               finish_file_operation(app.operations, *failure);
                            }
                        }
                    },
                    [&](varo_ui::portal::PickCancelled&) {
-                       end_operation(app, origin, Cancelled{"spreadsheet file selection was cancelled"});
+                       end_operation(app.operations, origin, Cancelled{"spreadsheet file selection was cancelled"});
                    },
                    [&](varo_ui::portal::PickFailed& failed) {
                        app.persistence.status_message = "File chooser unavailable: " + failed.message;
-                       end_operation(app, origin, Failed{"zellix.portal_failed", failed.message});
+                       end_operation(app.operations, origin, Failed{"zellix.portal_failed", failed.message});
                    },
                },
                *received.value);

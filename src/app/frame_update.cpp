@@ -38,7 +38,8 @@ namespace {
 void fail_load_start(ZellixApp& app, automerge::Document& document, const std::string& text)
 {
     // A workbook file there was never read: keep it out of the next save's way.
-    app.persistence.status_message = "Could not start workbook load: " + text + keep_saved_workbook_aside(app);
+    app.persistence.status_message =
+        "Could not start workbook load: " + text + keep_saved_workbook_aside(app.persistence);
     app.persistence.status_message_held = true;
     app.persistence.last_persistence_failure = persistence_now();
     finish_document_open(app, document, std::nullopt);

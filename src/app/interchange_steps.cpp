@@ -142,7 +142,7 @@ void poll_interchange(ZellixApp& app, automerge::Document& document)
         app.persistence.status_message = "Spreadsheet worker disconnected";
         // Only the operation that started the job ends with it.
         if (origin && app.operations.lifecycle_operation == origin) {
-            finish_file_operation(app, app.persistence.status_message);
+            finish_file_operation(app.operations, app.persistence.status_message);
         }
         return;
     }
@@ -178,7 +178,7 @@ void poll_interchange(ZellixApp& app, automerge::Document& document)
     if (!result.outcome) {
         app.persistence.status_message =
             "Spreadsheet ." + extension(result.format) + " operation failed: " + result.outcome.error();
-        finish_file_operation(app, app.persistence.status_message);
+        finish_file_operation(app.operations, app.persistence.status_message);
         return;
     }
     stage(app, std::move(result));
@@ -263,18 +263,18 @@ void remove_file_quietly(const fs::path& path) noexcept
     }
 }
 
-void finish_file_operation(ZellixApp& app, std::optional<std::string> error)
+void finish_file_operation(OperationRequests& operations, std::optional<std::string> error)
 {
-    if (!app.operations.lifecycle_operation) {
+    if (!operations.lifecycle_operation) {
         return;
     }
-    const varo_ui::operation::OperationId id = *std::exchange(app.operations.lifecycle_operation, std::nullopt);
-    app.operations.commit_request.reset();
+    const varo_ui::operation::OperationId id = *std::exchange(operations.lifecycle_operation, std::nullopt);
+    operations.commit_request.reset();
     if (error) {
-        app.operations.operation_outcome =
+        operations.operation_outcome =
             varo_ui::operation::OperationOutcome{id, varo_ui::operation::Failed{"zellix.io_failed", std::move(*error)}};
     } else {
-        app.operations.operation_outcome = varo_ui::operation::OperationOutcome{id, varo_ui::operation::Succeeded{}};
+        operations.operation_outcome = varo_ui::operation::OperationOutcome{id, varo_ui::operation::Succeeded{}};
     }
 }
 

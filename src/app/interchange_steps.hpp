@@ -44,6 +44,6 @@ void remove_file_quietly(const std::filesystem::path& path) noexcept;
 
 // Ends the lifecycle operation, when one runs: failed with the id
 // "zellix.io_failed" and the text, or succeeded without one.
-void finish_file_operation(ZellixApp& app, std::optional<std::string> error);
+void finish_file_operation(OperationRequests& operations, std::optional<std::string> error);
 
 } // namespace zellix

@@ -40,7 +40,7 @@ bool setting_chip_selected(const SettingHit& chip, const DocSettings& settings);
 void layout_menus(ZellixApp& app);
 // The panel and rows of a toolbar menu of `width` (unscaled) opened under
 // `anchor`, kept inside the window; one hit box per row, in order.
-void layout_menu_items(ZellixApp& app, const varo_ui::Rect& anchor, const std::vector<MenuRow>& rows,
+void layout_menu_items(Chrome& chrome, const varo_ui::Rect& anchor, const std::vector<MenuRow>& rows,
                        double width);
 // A toolbar button from the running x, which then moves past it and the gap.
 ToolbarButton make_toolbar_button(std::string label, double& x, double width, double gap, double height, double top,

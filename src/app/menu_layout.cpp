@@ -92,10 +92,10 @@ void layout_settings_panel(ZellixApp& app)
 
 } // namespace
 
-void layout_menu_items(ZellixApp& app, const Rect& anchor, const std::vector<MenuRow>& rows, double width)
+void layout_menu_items(Chrome& chrome, const Rect& anchor, const std::vector<MenuRow>& rows, double width)
 {
-    const double s = app.chrome.ui_scale;
-    const Rect& w = app.chrome.window_rect;
+    const double s = chrome.ui_scale;
+    const Rect& w = chrome.window_rect;
     const double menu_w = std::max(1.0, std::min(width * s, w.width() - 8 * s));
     double left = anchor.x0;
     if (left + menu_w > w.x1 - 4 * s) {
@@ -105,10 +105,10 @@ void layout_menu_items(ZellixApp& app, const Rect& anchor, const std::vector<Men
     const double top = anchor.y1 + 4;
     const double row_pitch = 34 * s;
     const Rect panel{left, top, left + menu_w, top + 12 * s + row_pitch * static_cast<double>(rows.size())};
-    app.chrome.menu_panel_rect = panel;
+    chrome.menu_panel_rect = panel;
     for (std::size_t i = 0; i < rows.size(); ++i) {
         const double y = top + 6 * s + row_pitch * static_cast<double>(i);
-        app.chrome.menu_items.push_back({{panel.x0 + 6 * s, y, panel.x1 - 6 * s, y + row_pitch - 2}, rows[i]});
+        chrome.menu_items.push_back({{panel.x0 + 6 * s, y, panel.x1 - 6 * s, y + row_pitch - 2}, rows[i]});
     }
 }
 
@@ -126,13 +126,13 @@ void layout_menus(ZellixApp& app)
             }
         }
         const ToolbarMenuTable& table = toolbar_menu_table(*open);
-        layout_menu_items(app, anchor, table.rows(effective_locale(app.view)), table.width);
+        layout_menu_items(app.chrome, anchor, table.rows(effective_locale(app.view)), table.width);
     }
     if (app.chrome.settings_open()) {
         layout_settings_panel(app);
     }
     if (app.chrome.tab_menu() != nullptr) {
-        layout_tab_menu(app);
+        layout_tab_menu(app.chrome);
     }
 }
 

@@ -324,7 +324,7 @@ void start_queued_file_request(ZellixApp& app, automerge::Document& document)
     if (auto failure = start_interchange_job(app, document, file->direction, file->format,
                                              file->path.value_or(std::string()), request->id)) {
         app.persistence.status_message = "Spreadsheet operation failed: " + *failure;
-        finish_file_operation(app, app.persistence.status_message);
+        finish_file_operation(app.operations, app.persistence.status_message);
     }
 }
 
@@ -343,7 +343,7 @@ void run_lifecycle_commit(ZellixApp& app, automerge::Document& document)
         app.interchange.cancelled.reset();
         return;
     }
-    finish_file_operation(app, commit_staged(app, document, std::move(staged)));
+    finish_file_operation(app.operations, commit_staged(app, document, std::move(staged)));
 }
 
 } // namespace zellix

@@ -26,11 +26,11 @@ std::vector<FlatAction> listed_actions(const ZellixApp& app, const automerge::Do
 }
 
 // The pop-ups the palette opens over: closed, nothing in them committed.
-void close_other_popups(ZellixApp& app)
+void close_other_popups(Chrome& chrome)
 {
-    app.chrome.close_panels();
-    app.chrome.name_box.reset();
-    app.chrome.tab_rename.reset();
+    chrome.close_panels();
+    chrome.name_box.reset();
+    chrome.tab_rename.reset();
 }
 
 } // namespace
@@ -51,7 +51,7 @@ CommandEntry command_entry_with_argument_value(CommandEntry entry, std::string v
 
 void open_command_palette(ZellixApp& app, automerge::Document& document)
 {
-    close_other_popups(app);
+    close_other_popups(app.chrome);
     const SelectionRange& selection = app.grid.current_range;
     const std::string active_cell = format_a1(selection.active_col, selection.active_row);
 

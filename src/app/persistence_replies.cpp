@@ -22,12 +22,12 @@ namespace zellix {
 
 namespace {
 
-void stamp_failure(ZellixApp& app) { app.persistence.last_persistence_failure = persistence_now(); }
+void stamp_failure(PersistenceState& persistence) { persistence.last_persistence_failure = persistence_now(); }
 
 // Protects the file when the workbook opens without it.
 void open_without_saved_workbook(ZellixApp& app, automerge::Document& document)
 {
-    app.persistence.status_message += keep_saved_workbook_aside(app);
+    app.persistence.status_message += keep_saved_workbook_aside(app.persistence);
     app.persistence.status_message_held = true;
     finish_document_open(app, document, std::nullopt);
 }
@@ -80,7 +80,7 @@ void handle_load(ZellixApp& app, automerge::Document& document, WorkbookLoadOutc
         app.persistence.status_message = "Could not load saved workbook: " + failed->text;
         app.persistence.status_message_held = true;
         app.persistence.unreadable_workbook_in_place = app.persistence.unreadable_workbook_in_place || failed->unreadable_workbook_in_place;
-        stamp_failure(app);
+        stamp_failure(app.persistence);
         finish_document_open(app, document, std::nullopt);
         return;
     }
@@ -102,14 +102,15 @@ void handle_load(ZellixApp& app, automerge::Document& document, WorkbookLoadOutc
             return;
         }
         app.persistence.status_message = "Saved workbook could not be merged: " + merged.error().message;
-        stamp_failure(app);
+        stamp_failure(app.persistence);
         open_without_saved_workbook(app, document);
         return;
     }
     if (const auto failure = import_saved_sheets(app, document, loaded.document)) {
-        app.persistence.status_message = "Could not import saved workbook: " + *failure + keep_saved_workbook_aside(app);
+        app.persistence.status_message =
+            "Could not import saved workbook: " + *failure + keep_saved_workbook_aside(app.persistence);
         app.persistence.status_message_held = true;
-        stamp_failure(app);
+        stamp_failure(app.persistence);
     }
     app.persistence.load_heads = document.heads();
     finish_document_open(app, document, std::nullopt);
@@ -128,12 +129,12 @@ void handle_save(ZellixApp& app, const WorkbookSaveReply& reply)
     }
     app.persistence.status_message =
         "Could not save workbook: " + std::get<WorkbookSaveFailed>(reply.outcome).text + "; changes will be retried";
-    stamp_failure(app);
+    stamp_failure(app.persistence);
 }
 
 } // namespace
 
-std::string keep_saved_workbook_aside(ZellixApp& app)
+std::string keep_saved_workbook_aside(PersistenceState& persistence)
 {
     const std::optional<std::filesystem::path> path = workbook_store_path();
     if (!path) {
@@ -145,7 +146,7 @@ std::string keep_saved_workbook_aside(ZellixApp& app)
     }
     const KeptUnreadableWorkbook kept = keep_unreadable_workbook(*path, std::chrono::system_clock::now());
     if (kept.left_in_place) {
-        app.persistence.unreadable_workbook_in_place = true;
+        persistence.unreadable_workbook_in_place = true;
     }
     return kept_workbook_note(kept);
 }
@@ -163,7 +164,7 @@ void poll_persistence(ZellixApp& app, automerge::Document& document)
         app.persistence.persistence_receiver.reset();
         const PersistenceJobKind kind = app.persistence.persistence_job.kind;
         app.persistence.persistence_job = PersistenceJob::none();
-        stamp_failure(app);
+        stamp_failure(app.persistence);
         switch (kind) {
         case PersistenceJobKind::none:
             app.persistence.status_message = "Workbook persistence worker disconnected";
@@ -191,7 +192,7 @@ void poll_persistence(ZellixApp& app, automerge::Document& document)
     const std::uint64_t generation = std::visit([](const auto& reply) { return reply.generation; }, result);
     if (generation != app.persistence.persistence_job.generation) {
         app.persistence.persistence_job = PersistenceJob::none();
-        stamp_failure(app);
+        stamp_failure(app.persistence);
         app.persistence.status_message = "Discarded a stale workbook persistence result; changes will be retried";
         if (!app.persistence.workbook_open) {
             open_without_saved_workbook(app, document);

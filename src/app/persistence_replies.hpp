@@ -26,6 +26,6 @@ ImportedSheet saved_sheet_for_import(const automerge::Document& loaded, std::uin
 // A saved workbook that did not make it into the live document is moved out
 // of the next save's way (beside it, as an unreadable workbook is); when it
 // cannot be moved, saving is stopped. The sentence saying so, for the status.
-std::string keep_saved_workbook_aside(ZellixApp& app);
+std::string keep_saved_workbook_aside(PersistenceState& persistence);
 
 } // namespace zellix

@@ -431,10 +431,10 @@ NumberFormat active_cell_format(const ZellixApp& app)
     return format != nullptr ? *format : NumberFormat::none();
 }
 
-void show_status_pill(ZellixApp& app)
+void show_status_pill(StatusDisplay& status)
 {
-    app.status.pill_shown = true;
-    app.status.bubble.poke(varo_ui::status_bubble::Clock::now());
+    status.pill_shown = true;
+    status.bubble.poke(varo_ui::status_bubble::Clock::now());
 }
 
 void refresh_after_change(ZellixApp& app, automerge::Document& document)

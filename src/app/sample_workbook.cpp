@@ -159,7 +159,7 @@ void add_sample_annotations(ZellixApp& app, automerge::Document& document)
     if (added) {
         app.persistence.status_message = "2 charts and 1 resolved comment thread added";
     }
-    show_status_pill(app);
+    show_status_pill(app.status);
 }
 
 } // namespace zellix

@@ -58,7 +58,7 @@ void open_toolbar_menu(ZellixApp& app, ToolbarMenu menu)
 void status_in_pill(ZellixApp& app, std::string message)
 {
     app.persistence.status_message = std::move(message);
-    show_status_pill(app);
+    show_status_pill(app.status);
 }
 
 
@@ -82,14 +82,14 @@ void pointmode_scene(ZellixApp& app, automerge::Document&)
 void summary_scene(ZellixApp& app, automerge::Document&)
 {
     select_range(app.grid, col_b, row_of(2), col_b, row_of(6));
-    show_status_pill(app);
+    show_status_pill(app.status);
 }
 
 void multiselect_scene(ZellixApp& app, automerge::Document&)
 {
     select_range(app.grid, col_b, row_of(2), col_b, row_of(6));
     add_selection_range(app.grid, col_e, row_of(2), col_e, row_of(7));
-    show_status_pill(app);
+    show_status_pill(app.status);
 }
 
 void tabmenu_scene(ZellixApp& app, automerge::Document&) { open_tab_menu(app, 0); }

@@ -181,7 +181,7 @@ void open_tab_menu(ZellixApp& app, std::uint64_t index)
 {
     app.chrome.tab_rename.reset();
     app.chrome.open_panel = TabMenuPanel{index};
-    layout_tab_menu(app);
+    layout_tab_menu(app.chrome);
     app.redraw = true;
 }
 
@@ -194,20 +194,20 @@ std::optional<varo_ui::Rect> tab_menu_panel(const Chrome& chrome)
     return std::nullopt;
 }
 
-void layout_tab_menu(ZellixApp& app)
+void layout_tab_menu(Chrome& chrome)
 {
-    app.chrome.tab_menu_items.clear();
-    app.chrome.tab_menu_swatches.clear();
-    const TabMenuPanel* menu = app.chrome.tab_menu();
+    chrome.tab_menu_items.clear();
+    chrome.tab_menu_swatches.clear();
+    const TabMenuPanel* menu = chrome.tab_menu();
     if (menu == nullptr) {
         return;
     }
-    const varo_ui::Rect panel = tab_menu_panel_above_tab(app.chrome, *menu);
+    const varo_ui::Rect panel = tab_menu_panel_above_tab(chrome, *menu);
     const double left = panel.x0 + menu_padding;
     const double right = panel.x1 - menu_padding;
     double y = panel.y0 + menu_padding;
     for (const TabMenuRow& row : tab_menu_rows) {
-        app.chrome.tab_menu_items.push_back(TabMenuHit{{left, y, right, y + menu_row_height}, row.command, 0});
+        chrome.tab_menu_items.push_back(TabMenuHit{{left, y, right, y + menu_row_height}, row.command, 0});
         y += menu_row_pitch;
     }
     // 20 below the last row's bottom edge.
@@ -215,7 +215,7 @@ void layout_tab_menu(ZellixApp& app)
     for (std::uint32_t k = 0; k <= tab_colour_count; ++k) {
         const double x = left + swatch_pitch * k;
         const varo_ui::Rect rect{x, y, x + swatch_size, y + swatch_size};
-        app.chrome.tab_menu_swatches.push_back(k == 0 ? TabMenuHit{rect, TabCommand::clear_colour, 0}
+        chrome.tab_menu_swatches.push_back(k == 0 ? TabMenuHit{rect, TabCommand::clear_colour, 0}
                                                : TabMenuHit{rect, TabCommand::set_colour, k - 1});
     }
 }

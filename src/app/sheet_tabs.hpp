@@ -20,7 +20,7 @@ void add_sheet(ZellixApp& app, automerge::Document& document);
 // Opens the context menu of the tab of sheet `index`.
 void open_tab_menu(ZellixApp& app, std::uint64_t index);
 // Lays out the open tab menu's rows and colour swatches.
-void layout_tab_menu(ZellixApp& app);
+void layout_tab_menu(Chrome& chrome);
 // The open tab menu's panel, above its tab and inside the window; none while
 // the menu is closed.
 std::optional<varo_ui::Rect> tab_menu_panel(const Chrome& chrome);

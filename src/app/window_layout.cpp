@@ -17,15 +17,15 @@ namespace {
 
 // File and Format always; Sum and Doc settings when the toolbar has room,
 // else a More menu that holds them.
-void layout_toolbar_buttons(ZellixApp& app)
+void layout_toolbar_buttons(Chrome& chrome)
 {
-    const double s = app.chrome.ui_scale;
-    const varo_ui::Rect& bar = app.chrome.toolbar_rect;
+    const double s = chrome.ui_scale;
+    const varo_ui::Rect& bar = chrome.toolbar_rect;
     const double top = bar.y0 + 6 * s;
     const double height = 32 * s;
     const double gap = 6 * s;
     double x = bar.x0 + 10 * s;
-    auto& buttons = app.chrome.toolbar_buttons;
+    auto& buttons = chrome.toolbar_buttons;
     buttons.clear();
     const auto menu_button = [&](const ToolbarMenuTable& menu) {
         buttons.push_back(make_toolbar_button(std::string(menu.button_label), x, menu.button_width * s, gap, height,
@@ -81,7 +81,7 @@ void ZellixApp::apply_layout(const varo_ui::layout::Layout& layout, varo_ui::Poi
     chrome.fx_box_rect = {f.x0 + 92 * s, f.y0 + 4 * s, f.x0 + 130 * s, f.y1 - 4 * s};
     chrome.formula_text_rect = {f.x0 + 130 * s, f.y0 + 4 * s, f.x1 - 8 * s, f.y1 - 4 * s};
     clamp_scroll(grid);
-    layout_toolbar_buttons(*this);
+    layout_toolbar_buttons(chrome);
     layout_sheet_tabs(*this);
     layout_menus(*this);
 }

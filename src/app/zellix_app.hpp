@@ -162,7 +162,7 @@ bool dispatch_or_report(ZellixApp& app, automerge::Document& document, ZellixAct
 // kind without one.
 NumberFormat active_cell_format(const ZellixApp& app);
 // Forces the status pill visible and pokes the bubble.
-void show_status_pill(ZellixApp& app);
+void show_status_pill(StatusDisplay& status);
 
 // The user's "locale" setting from the platform's settings file; the
 // default locale when it is missing, unreadable or malformed.

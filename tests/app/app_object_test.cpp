@@ -47,7 +47,7 @@ TEST(ZellixAppObject, AnimatesOnlyWhileTheBubbleDoesAndNeverUnderReducedMotion)
 {
     ZellixApp app;
     EXPECT_FALSE(app.needs_animation_frame());
-    show_status_pill(app);
+    show_status_pill(app.status);
     EXPECT_TRUE(app.status.pill_shown);
     EXPECT_TRUE(app.needs_animation_frame());
     app.set_reduced_motion(true);

@@ -103,14 +103,14 @@ const Scenario scenarios[] = {
          o.app.view.sheet_colors = {2, std::nullopt};
          o.app.chrome.open_panel = TabMenuPanel{0};
          o.frame();
-         layout_tab_menu(o.app);
+         layout_tab_menu(o.app.chrome);
          o.app.pointer = rect_center(o.app.chrome.tab_menu_items[1].rect);
      }},
     {"tab_menu_hovered_swatch", 1280, 800,
      [](OpenWindow& o) {
          o.app.chrome.open_panel = TabMenuPanel{1};
          o.frame();
-         layout_tab_menu(o.app);
+         layout_tab_menu(o.app.chrome);
          o.app.pointer = rect_center(o.app.chrome.tab_menu_swatches[4].rect);
      }},
     {"rename_editor", 1280, 800,
@@ -124,7 +124,7 @@ const Scenario scenarios[] = {
      [](OpenWindow& o) {
          select_range(o.app.grid, 1, 1, 3, 2);
          o.app.view.active_format = NumberFormat::currency(Currency::USD);
-         show_status_pill(o.app);
+         show_status_pill(o.app.status);
      }},
     {"chrome_editing_formula", 700, 150,
      [](OpenWindow& o) {
@@ -446,7 +446,7 @@ TEST(Overlays, LoadingOverlayPillAndPalettePlacement)
     o.app.persistence.screenshot_mode = true;
 
     // An empty status line shows no pill, even forced.
-    show_status_pill(o.app);
+    show_status_pill(o.app.status);
     EXPECT_TRUE(overlays_of(o.app).empty());
     o.app.persistence.status_message = "Saved";
     EXPECT_FALSE(overlays_of(o.app).empty());

@@ -260,7 +260,7 @@ TEST(SheetTabs, TheMenuOpensAboveItsTabInsideTheWindow)
     EXPECT_EQ(tab_menu_panel(w.app.chrome)->y1, 758);
 
     w.app.chrome.close_panel<TabMenuPanel>();
-    layout_tab_menu(w.app);
+    layout_tab_menu(w.app.chrome);
     EXPECT_TRUE(w.app.chrome.tab_menu_items.empty());
     EXPECT_TRUE(w.app.chrome.tab_menu_swatches.empty());
     EXPECT_FALSE(tab_menu_panel(w.app.chrome).has_value());
