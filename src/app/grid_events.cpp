@@ -19,7 +19,9 @@
 #include "grid/grid_selection.hpp"
 #include "varo_ui/overloaded.hpp"
 
+#include <chrono>
 #include <cmath>
+#include <optional>
 #include <variant>
 
 namespace zellix {
@@ -206,6 +208,48 @@ void primary_release(ZellixApp& app, automerge::Document& document)
     app.redraw = true;
 }
 
+// Where a pointer event happened, in logical units; none for other events.
+// Presses carry their own position too: it is the one they act at.
+std::optional<varo_ui::Point> pointer_position(const varo_ui::events::Event& event, double scale)
+{
+    if (const auto* move = std::get_if<varo_ui::events::PointerMove>(&event)) {
+        return varo_ui::Point{move->position.x / scale, move->position.y / scale};
+    }
+    if (const auto* button = std::get_if<PointerButtonEvent>(&event)) {
+        return varo_ui::Point{button->position.x / scale, button->position.y / scale};
+    }
+    return std::nullopt;
+}
+
+// The wheel scrolls the grid: pixel deltas as they come, a line 48 units.
+void wheel_scroll(GridView& grid, const varo_ui::events::WheelEvent& wheel, double scale)
+{
+    std::visit(varo_ui::Overloaded{
+                   [&](const varo_ui::events::PixelDelta& d) { scroll_by(grid, -d.dx / scale, -d.dy / scale); },
+                   [&](const varo_ui::events::LineDelta& d) {
+                       scroll_by(grid, double{d.dx} * -48, double{d.dy} * -48);
+                   },
+               },
+               wheel.delta);
+}
+
+// A press of the secondary button, or a press or release of the primary.
+bool pointer_button(ZellixApp& app, automerge::Document& document, const PointerButtonEvent& button,
+                    const Modifiers& modifiers)
+{
+    if (button.button == PointerButton::secondary) {
+        return button.pressed && secondary_press(app);
+    }
+    if (button.button != PointerButton::primary) {
+        return false;
+    }
+    if (button.pressed) {
+        return primary_press(app, document, modifiers, std::chrono::steady_clock::now());
+    }
+    primary_release(app, document);
+    return true;
+}
+
 } // namespace
 
 bool ZellixApp::handle_event(automerge::Document& document, const varo_ui::events::Event& event,
@@ -215,11 +259,8 @@ bool ZellixApp::handle_event(automerge::Document& document, const varo_ui::event
     if (user_action(event)) {
         persistence.status_message_held = false;
     }
-    // Presses carry their own position too: it is the one they act at.
-    if (const auto* move = std::get_if<varo_ui::events::PointerMove>(&event)) {
-        pointer = {move->position.x / scale, move->position.y / scale};
-    } else if (const auto* button = std::get_if<PointerButtonEvent>(&event)) {
-        pointer = {button->position.x / scale, button->position.y / scale};
+    if (const std::optional<varo_ui::Point> position = pointer_position(event, scale)) {
+        pointer = *position;
     }
     if (chrome.tab_rename) {
         rename_label_event(*this, document, event, modifiers, scale);
@@ -233,31 +274,11 @@ bool ZellixApp::handle_event(automerge::Document& document, const varo_ui::event
         varo_ui::Overloaded{
             [&](const varo_ui::events::PointerMove&) { return pointer_move(*this); },
             [&](const varo_ui::events::WheelEvent& wheel) {
-                std::visit(varo_ui::Overloaded{
-                               [&](const varo_ui::events::PixelDelta& d) {
-                                   scroll_by(grid, -d.dx / scale, -d.dy / scale);
-                               },
-                               [&](const varo_ui::events::LineDelta& d) {
-                                   scroll_by(grid, double{d.dx} * -48, double{d.dy} * -48);
-                               },
-                           },
-                           wheel.delta);
+                wheel_scroll(grid, wheel, scale);
                 redraw = true;
                 return true;
             },
-            [&](const PointerButtonEvent& button) {
-                if (button.button == PointerButton::secondary) {
-                    return button.pressed && secondary_press(*this);
-                }
-                if (button.button != PointerButton::primary) {
-                    return false;
-                }
-                if (button.pressed) {
-                    return primary_press(*this, document, modifiers, std::chrono::steady_clock::now());
-                }
-                primary_release(*this, document);
-                return true;
-            },
+            [&](const PointerButtonEvent& button) { return pointer_button(*this, document, button, modifiers); },
             [&](const KeyEvent& key) { return key_input(*this, document, key, modifiers, scale); },
             [&](const varo_ui::events::CompositionEvent&) {
                 if (!chrome.palette.is_open()) {
