@@ -36,11 +36,11 @@ struct CommandEntry {
     // and an argument input when the action takes one (the input's label
     // and prompt become the field's label and hint; it starts empty).
     static CommandEntry from_flat_action(const varo_actions::resource::FlatAction& action);
-    // The same entry for a spec of a resource, read in place.
+    // The same entry for one action of a resource, read in place.
     static CommandEntry from_action(const varo_actions::resource::Resource& resource,
                                     const varo_actions::resource::ActionSpec& spec);
-    // Makes this the entry of the spec, in place: texts keep their storage
-    // where it is large enough.
+    // Makes this the entry of that action of the resource, in place: texts
+    // keep their storage where it is large enough.
     void assign_action(const varo_actions::resource::Resource& resource,
                        const varo_actions::resource::ActionSpec& spec);
 
