@@ -6,43 +6,49 @@
 
 namespace zellix {
 
+namespace {
+
+// The first stored cell at or after `cell` in row-major order, from `from`
+// on: galloping, so that a short hop (the next row of a sheet stored beside
+// the range) costs a few steps, a long one a binary search.
+std::size_t first_at_or_after(std::span<const CellAddress> keys, std::size_t from, CellAddress cell)
+{
+    std::size_t low = from;
+    std::size_t step = 1;
+    while (low + step < keys.size() && row_major_less(keys[low + step], cell)) {
+        low += step;
+        step *= 2;
+    }
+    const std::size_t high = std::min(low + step, keys.size());
+    return static_cast<std::size_t>(std::lower_bound(keys.begin() + static_cast<std::ptrdiff_t>(low),
+                                                     keys.begin() + static_cast<std::ptrdiff_t>(high), cell,
+                                                     row_major_less)
+                                    - keys.begin());
+}
+
+} // namespace
+
 std::vector<double> chart_values(const SheetValues& values, const Chart& chart)
 {
     const CellAddress first{std::min(chart.c0, chart.c1), std::min(chart.r0, chart.r1)};
     const CellAddress last{std::max(chart.c0, chart.c1), std::max(chart.r0, chart.r1)};
     const std::span<const CellAddress> keys = values.keys();
-    // The first stored cell at or after `cell` in row-major order, from
-    // `from` on: galloping, so that a short hop (the next row of a sheet
-    // stored beside the range) costs a few steps, a long one a binary search.
-    const auto seek = [&](std::size_t from, CellAddress cell) {
-        std::size_t low = from;
-        std::size_t step = 1;
-        while (low + step < keys.size() && row_major_less(keys[low + step], cell)) {
-            low += step;
-            step *= 2;
-        }
-        const std::size_t high = std::min(low + step, keys.size());
-        return static_cast<std::size_t>(std::lower_bound(keys.begin() + static_cast<std::ptrdiff_t>(low),
-                                                         keys.begin() + static_cast<std::ptrdiff_t>(high), cell,
-                                                         row_major_less)
-                                        - keys.begin());
-    };
     std::vector<double> out;
-    std::size_t i = seek(0, first);
+    std::size_t i = first_at_or_after(keys, 0, first);
     while (i < keys.size() && out.size() < most_plotted_values) {
         const CellAddress cell = keys[i];
         if (cell.row > last.row) {
             break;
         }
         if (cell.col < first.col) {
-            i = seek(i, {first.col, cell.row});
+            i = first_at_or_after(keys, i, {first.col, cell.row});
             continue;
         }
         if (cell.col > last.col) {
             if (cell.row == last.row) {
                 break;
             }
-            i = seek(i, {first.col, cell.row + 1});
+            i = first_at_or_after(keys, i, {first.col, cell.row + 1});
             continue;
         }
         const CellValue& value = values.value_at(i);
