@@ -108,18 +108,20 @@ std::string ascii_upper(std::string_view text)
     return upper;
 }
 
-void go_to_cell(ZellixApp& app, std::string_view reference)
+// Selects the cell the reference starts with; the status says where the
+// selection went, or why it did not move.
+void go_to_cell(GridView& grid, std::string& status, std::string_view reference)
 {
     const std::string_view trimmed = text::trim_white_space(reference);
     const std::string_view first = text::trim_white_space(trimmed.substr(0, trimmed.find_first_of(": ")));
     const std::optional<A1Address> address = parse_a1(first);
     // An address past the sheet's grid names no cell either.
     if (!address || address->col >= grid_column_count || address->row >= grid_row_count) {
-        app.persistence.status_message = "'" + std::string(trimmed) + "' is not a valid cell reference";
+        status = "'" + std::string(trimmed) + "' is not a valid cell reference";
         return;
     }
-    select_cell(app.grid, address->col, address->row);
-    app.persistence.status_message = "Jumped to " + ascii_upper(first);
+    select_cell(grid, address->col, address->row);
+    status = "Jumped to " + ascii_upper(first);
 }
 
 const SheetSnapshot* snapshot_of(const WorkbookView& view, std::string_view sheet_id)
@@ -136,60 +138,81 @@ bool holds_cell(const SheetSnapshot& snapshot, std::uint32_t col, std::uint32_t 
     });
 }
 
-op::ApplyResult apply_decoded(ZellixApp& app, automerge::Document& document, const ZellixOperation& operation)
+// An import or export without a path: the file chooser is opened for it.
+// One with a path runs only under the lifecycle.
+op::ApplyResult apply_file_operation(ZellixApp& app, const FileOperation& file)
+{
+    if (file.path) {
+        return op::OperationError{"direct spreadsheet I/O requires lifecycle dispatch"};
+    }
+    if (file.direction == InterchangeDirection::Import) {
+        start_import_picker(app, file.format);
+    } else {
+        start_export_picker(app, file.format);
+    }
+    return op::Handled{};
+}
+
+// A sheet or cell to reveal, checked against the sheets as last read; the
+// reveal itself waits for the next frame.
+op::ApplyResult request_reveal(const WorkbookView& view, OperationRequests& operations, std::string_view sheet_id,
+                               std::optional<CellAddress> cell)
+{
+    const SheetSnapshot* snapshot = snapshot_of(view, sheet_id);
+    if (!snapshot) {
+        return op::OperationError{cell ? "cell no longer exists" : "sheet no longer exists"};
+    }
+    if (cell && !holds_cell(*snapshot, cell->col, cell->row)) {
+        return op::OperationError{"cell no longer exists"};
+    }
+    operations.pending_reveal = PendingReveal{std::string(sheet_id), cell};
+    return op::Handled{};
+}
+
+// The operations on the window: the palette, going to a cell, the formula
+// view and revealing a sheet or cell.
+op::ApplyResult apply_view_operation(ZellixApp& app, automerge::Document& document, const ZellixOperation& operation)
 {
     using O = ZellixOperation;
-    if (const std::optional<FileOperation> file = file_operation(operation)) {
-        if (file->path) {
-            return op::OperationError{"direct spreadsheet I/O requires lifecycle dispatch"};
-        }
-        if (file->direction == InterchangeDirection::Import) {
-            start_import_picker(app, file->format);
-        } else {
-            start_export_picker(app, file->format);
-        }
-        return op::Handled{};
-    }
     return std::visit(varo_ui::Overloaded{
                           [&](const O::OpenCommandPalette&) -> op::ApplyResult {
                               open_command_palette(app, document);
                               return op::Handled{};
                           },
                           [&](const O::GoToCell& o) -> op::ApplyResult {
-                              go_to_cell(app, o.reference);
+                              go_to_cell(app.grid, app.persistence.status_message, o.reference);
                               return op::Handled{};
                           },
                           [&](const O::ToggleFormulaView&) -> op::ApplyResult {
                               toggle_formula_view(app);
                               return op::Handled{};
                           },
-                          [&](const O::RevealSheet& o) -> op::ApplyResult {
-                              if (!snapshot_of(app.view, o.sheet_id)) {
-                                  return op::OperationError{"sheet no longer exists"};
-                              }
-                              app.operations.pending_reveal = PendingReveal{o.sheet_id, std::nullopt};
-                              return op::Handled{};
+                          [&](const O::RevealSheet& o) {
+                              return request_reveal(app.view, app.operations, o.sheet_id, std::nullopt);
                           },
-                          [&](const O::RevealCell& o) -> op::ApplyResult {
-                              const SheetSnapshot* snapshot = snapshot_of(app.view, o.sheet_id);
-                              if (!snapshot || !holds_cell(*snapshot, o.col, o.row)) {
-                                  return op::OperationError{"cell no longer exists"};
-                              }
-                              app.operations.pending_reveal = PendingReveal{o.sheet_id, CellAddress{o.col, o.row}};
-                              return op::Handled{};
+                          [&](const O::RevealCell& o) {
+                              return request_reveal(app.view, app.operations, o.sheet_id, CellAddress{o.col, o.row});
                           },
-                          // The file operations were served above.
+                          // The file operations are served by apply_file_operation.
                           [](const auto&) -> op::ApplyResult { return op::NotHandled{}; },
                       },
                       operation.value);
 }
 
-// Something of an import or export is under way, or its outcome waits.
-bool file_work_under_way(const ZellixApp& app)
+op::ApplyResult apply_decoded(ZellixApp& app, automerge::Document& document, const ZellixOperation& operation)
 {
-    const bool chooser_open = app.operations.pending_pick && app.operations.pending_pick->reply;
-    return chooser_open || app.operations.pending_file_request || app.interchange.receiver || app.interchange.running
-        || app.operations.lifecycle_operation || app.operations.operation_outcome;
+    if (const std::optional<FileOperation> file = file_operation(operation)) {
+        return apply_file_operation(app, *file);
+    }
+    return apply_view_operation(app, document, operation);
+}
+
+// Something of an import or export is under way, or its outcome waits.
+bool file_work_under_way(const OperationRequests& operations, const InterchangeJobs& interchange)
+{
+    const bool chooser_open = operations.pending_pick && operations.pending_pick->reply;
+    return chooser_open || operations.pending_file_request || interchange.receiver || interchange.running
+        || operations.lifecycle_operation || operations.operation_outcome;
 }
 
 std::string extension(SpreadsheetFormat format) { return std::string(spreadsheet_format_extension(format)); }
@@ -253,7 +276,7 @@ op::StartResult ZellixApp::start_file_operation(automerge::Document& document, o
     ZellixOperation& operation = std::get<ZellixOperation>(decoded);
     const std::optional<FileOperation> file = file_operation(operation);
     if (file) {
-        if (file_work_under_way(*this)) {
+        if (file_work_under_way(operations, interchange)) {
             return op::Refused{"a spreadsheet import or export is already in progress"};
         }
         if (file->path) {
