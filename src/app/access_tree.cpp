@@ -78,51 +78,51 @@ AccessNode text_box(std::string label, std::string description, std::string valu
         .focusable();
 }
 
-AccessNode actions_group(const ZellixApp& app)
+AccessNode actions_group(const Chrome& chrome, const GridView& grid)
 {
     std::vector<AccessNode> children;
-    for (const ToolbarButton& button : app.chrome.toolbar_buttons) {
+    for (const ToolbarButton& button : chrome.toolbar_buttons) {
         if (std::optional<AccessNode> item = toolbar_access_item(button)) {
             children.push_back(std::move(*item));
         }
     }
     children.push_back(AccessNode(Role::button)
-                           .with_label(app.grid.formula_view ? "Show calculated results" : "Show formulas")
+                           .with_label(grid.formula_view ? "Show calculated results" : "Show formulas")
                            .with_description("Toggle calculated values and raw formulas; shortcut Control+Shift+F")
                            .with_automation_id(std::string(control_ids::formula_view))
-                           .with_bounds(formula_view_button_rect(app.chrome))
+                           .with_bounds(formula_view_button_rect(chrome))
                            .focusable());
-    children.push_back(text_box("Name box", "Go to a cell or range; shortcut Control+G", selection_label(app.grid),
-                                std::string(control_ids::name_box), app.chrome.name_box_rect, app.chrome.name_box.has_value()));
-    children.push_back(text_box("Formula bar", "Edit the active cell's value or formula", formula_bar_text(app.grid),
-                                std::string(control_ids::formula_bar), app.chrome.formula_bar_rect, app.grid.editor.has_value()));
+    children.push_back(text_box("Name box", "Go to a cell or range; shortcut Control+G", selection_label(grid),
+                                std::string(control_ids::name_box), chrome.name_box_rect, chrome.name_box.has_value()));
+    children.push_back(text_box("Formula bar", "Edit the active cell's value or formula", formula_bar_text(grid),
+                                std::string(control_ids::formula_bar), chrome.formula_bar_rect, grid.editor.has_value()));
     children.push_back(AccessNode(Role::button)
                            .with_label("Add sheet")
                            .with_automation_id(std::string(control_ids::new_sheet))
-                           .with_bounds(app.chrome.new_sheet_button_rect)
+                           .with_bounds(chrome.new_sheet_button_rect)
                            .focusable());
     return AccessNode(Role::toolbar).with_label("Spreadsheet actions").with_children(std::move(children));
 }
 
-AccessNode sheets_group(const ZellixApp& app)
+AccessNode sheets_group(const WorkbookView& view, const Chrome& chrome)
 {
     std::vector<AccessNode> tabs;
-    const std::uint64_t count = app.view.sheet_names.size();
+    const std::uint64_t count = view.sheet_names.size();
     tabs.reserve(count);
     for (std::uint64_t i = 0; i < count; ++i) {
         varo_ui::Rect bounds;
-        for (const SheetTabRect& tab : app.chrome.tab_rects) {
+        for (const SheetTabRect& tab : chrome.tab_rects) {
             if (tab.index == i) {
                 bounds = tab.rect;
                 break;
             }
         }
         tabs.push_back(AccessNode(Role::tab)
-                           .with_label(app.view.sheet_names[i])
-                           .with_automation_id(std::string(control_ids::tab_prefix) + sheet_id_at(app.view, i))
+                           .with_label(view.sheet_names[i])
+                           .with_automation_id(std::string(control_ids::tab_prefix) + sheet_id_at(view, i))
                            .with_bounds(bounds)
                            .with_position(i + 1, count)
-                           .selected(i == app.view.active_sheet)
+                           .selected(i == view.active_sheet)
                            .focusable());
     }
     return AccessNode(Role::tab_list).with_label("Sheets").with_children(std::move(tabs));
@@ -169,13 +169,8 @@ std::vector<GridAccessRow> announced_grid(const GridView& view, const std::vecto
     return announced;
 }
 
-AccessNode grid_node(const ZellixApp& app)
+AccessNode column_headers_node(const GridView& view, const std::vector<std::uint32_t>& columns)
 {
-    const GridView& view = app.grid;
-    const std::vector<std::uint32_t> columns = announced_columns(view);
-    const std::vector<std::uint32_t> rows = announced_rows(view);
-    const CellAddress active = active_cell(view);
-
     std::vector<AccessNode> headers;
     headers.reserve(columns.size());
     for (const std::uint32_t col : columns) {
@@ -185,46 +180,56 @@ AccessNode grid_node(const ZellixApp& app)
                               .with_value(letters)
                               .with_position(std::uint64_t{col} + 1, view.extent_cols));
     }
+    return AccessNode(Role::row).with_label("Column headers").with_children(std::move(headers));
+}
+
+AccessNode grid_row_node(const GridView& view, const GridAccessRow& line, CellAddress active)
+{
+    std::vector<AccessNode> cells;
+    cells.reserve(line.cells.size());
+    bool any_selected = false;
+    for (const GridAccessCell& cell : line.cells) {
+        any_selected = any_selected || cell.selected;
+        cells.push_back(AccessNode(Role::cell)
+                            .with_label(format_a1(cell.col, cell.row))
+                            .with_description("Column " + column_letters(cell.col) + ", row "
+                                              + std::to_string(std::uint64_t{cell.row} + 1))
+                            .with_optional_value(announced_cell_value(cell))
+                            .with_bounds(cell.rect)
+                            .with_position(std::uint64_t{cell.col} + 1, view.extent_cols)
+                            .focused(cell.col == active.col && cell.row == active.row)
+                            .selected(cell.selected));
+    }
+    return AccessNode(Role::row)
+        .with_label("Row " + std::to_string(std::uint64_t{line.row} + 1))
+        .with_bounds(line.rect)
+        .with_position(std::uint64_t{line.row} + 1, view.extent_rows)
+        .selected(any_selected)
+        .with_children(std::move(cells));
+}
+
+// The grid, named for the active sheet: its column headers and announced
+// rows; busy while the workbook is still opening or loading.
+AccessNode grid_node(const GridView& view, const std::string& sheet_name, bool busy)
+{
+    const std::vector<std::uint32_t> columns = announced_columns(view);
+    const std::vector<std::uint32_t> rows = announced_rows(view);
+    const CellAddress active = active_cell(view);
     std::vector<AccessNode> children;
     children.reserve(rows.size() + 1);
-    children.push_back(AccessNode(Role::row).with_label("Column headers").with_children(std::move(headers)));
-
+    children.push_back(column_headers_node(view, columns));
     for (const GridAccessRow& line : announced_grid(view, columns, rows)) {
-        std::vector<AccessNode> cells;
-        cells.reserve(line.cells.size());
-        bool any_selected = false;
-        for (const GridAccessCell& cell : line.cells) {
-            any_selected = any_selected || cell.selected;
-            cells.push_back(AccessNode(Role::cell)
-                                .with_label(format_a1(cell.col, cell.row))
-                                .with_description("Column " + column_letters(cell.col) + ", row "
-                                                  + std::to_string(std::uint64_t{cell.row} + 1))
-                                .with_optional_value(announced_cell_value(cell))
-                                .with_bounds(cell.rect)
-                                .with_position(std::uint64_t{cell.col} + 1, view.extent_cols)
-                                .focused(cell.col == active.col && cell.row == active.row)
-                                .selected(cell.selected));
-        }
-        children.push_back(AccessNode(Role::row)
-                               .with_label("Row " + std::to_string(std::uint64_t{line.row} + 1))
-                               .with_bounds(line.rect)
-                               .with_position(std::uint64_t{line.row} + 1, view.extent_rows)
-                               .selected(any_selected)
-                               .with_children(std::move(cells)));
+        children.push_back(grid_row_node(view, line, active));
     }
-
-    const bool opening = !app.persistence.screenshot_mode && app.persistence.load_started && !app.persistence.workbook_open;
-    const std::string name = app.view.active_sheet < app.view.sheet_names.size() ? app.view.sheet_names[app.view.active_sheet]
-                                                                        : std::string("Worksheet");
     return AccessNode(Role::grid)
-        .with_label(name)
+        .with_label(sheet_name)
         .with_description("Worksheet; selected range " + selection_label(view) + "; "
                           + std::to_string(view.extent_cols) + " columns by " + std::to_string(view.extent_rows)
                           + " rows; only the visible grid window is announced")
         .with_value("Active cell " + format_a1(active.col, active.row))
         .with_bounds(view.grid_rect)
         .focusable()
-        .busy(opening || app.status.loading_shown)
+        .busy(busy)
         .with_children(std::move(children));
 }
 
@@ -345,9 +350,12 @@ std::optional<std::string> announced_cell_value(const GridAccessCell& cell)
 varo_ui::a11y::AccessNode ZellixApp::build_access_tree() const
 {
     std::vector<AccessNode> children;
-    children.push_back(actions_group(*this));
-    children.push_back(sheets_group(*this));
-    children.push_back(grid_node(*this));
+    const bool opening = !persistence.screenshot_mode && persistence.load_started && !persistence.workbook_open;
+    const std::string sheet_name =
+        view.active_sheet < view.sheet_names.size() ? view.sheet_names[view.active_sheet] : std::string("Worksheet");
+    children.push_back(actions_group(chrome, grid));
+    children.push_back(sheets_group(view, chrome));
+    children.push_back(grid_node(grid, sheet_name, opening || status.loading_shown));
     children.push_back(annotations_group(view));
     return AccessNode(Role::application)
         .with_label("Spreadsheet")
