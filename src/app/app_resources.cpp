@@ -20,7 +20,7 @@ varo_ui::app::ResourcePage ZellixApp::list_resources_page(const std::optional<st
 {
     varo_ui::app::ResourcePage page;
     if (!cursor && limit > 0) {
-        page.resources.push_back(workbook_resource(build_action_specs(*this)));
+        page.resources.push_back(workbook_resource(build_action_specs(view, grid)));
     }
     return page;
 }

@@ -89,6 +89,94 @@ bool sums(const std::string& raw)
     return !raw.empty() && (raw.front() == '=' || literal_value(raw).is_number());
 }
 
+
+// What the commands act on: the active sheet, its selection and active cell.
+struct CommandTarget {
+    std::uint64_t sheet = 0;
+    std::string sheet_id;
+    CellRange bounds;
+    CellAddress active;
+};
+
+// A chart of either kind and a comment over the selection.
+void add_annotation_commands(std::vector<ActionSpec>& commands, const CommandTarget& t)
+{
+    const CellRange& b = t.bounds;
+    commands.push_back(spec_for_action(
+        "insert-column-chart", "Create column chart from selection",
+        make_put_chart_action(t.sheet, t.sheet_id, "Selection chart", false, b.c0, b.r0, b.c1, b.r1)));
+    commands.push_back(spec_for_action(
+        "insert-line-chart", "Create line chart from selection",
+        make_put_chart_action(t.sheet, t.sheet_id, "Selection chart", true, b.c0, b.r0, b.c1, b.r1)));
+    commands.push_back(
+        spec_for_action("comment-selection", "Comment on selection",
+                        make_put_comment_action(t.sheet, t.sheet_id, b.c0, b.r0, b.c1, b.r1, "You", "New comment")));
+}
+
+// Each selected column's sum, in the row below the selection.
+void add_sum_selection_command(std::vector<ActionSpec>& commands, const CommandTarget& t)
+{
+    const CellRange& b = t.bounds;
+    std::vector<CellWrite> sums_below;
+    const std::uint32_t below = b.r1 == std::numeric_limits<std::uint32_t>::max() ? b.r1 : b.r1 + 1;
+    for (std::uint64_t col = b.c0; col <= b.c1; ++col) {
+        sums_below.push_back(sum_formula_for_column(static_cast<std::uint32_t>(col), b.r0, b.r1, below));
+    }
+    commands.push_back(spec_for_action("sum-selection", "Sum selection",
+                                       ZellixAction::SetCells{t.sheet, t.sheet_id, std::move(sums_below)}));
+}
+
+// Rows and columns inserted or deleted at the active cell.
+void add_structure_commands(std::vector<ActionSpec>& commands, const CommandTarget& t)
+{
+    const CellAddress& a = t.active;
+    commands.push_back(
+        spec_for_action("insert-row-active", "Insert row above", ZellixAction::InsertRow{t.sheet, t.sheet_id, a.row}));
+    commands.push_back(
+        spec_for_action("delete-row-active", "Delete row", ZellixAction::DeleteRow{t.sheet, t.sheet_id, a.row})
+            .destructive());
+    commands.push_back(spec_for_action("insert-column-active", "Insert column left",
+                                       ZellixAction::InsertColumn{t.sheet, t.sheet_id, a.col}));
+    commands.push_back(spec_for_action("delete-column-active", "Delete column",
+                                       ZellixAction::DeleteColumn{t.sheet, t.sheet_id, a.col})
+                           .destructive());
+}
+
+// The number formats put on the listed cells.
+void add_format_commands(std::vector<ActionSpec>& commands, const CommandTarget& t,
+                         const std::vector<CellAddress>& cells, Currency currency)
+{
+    const auto formats = [&](NumberFormat format) {
+        return make_set_formats_action(t.sheet, t.sheet_id, fill_format_targets(cells, format));
+    };
+    commands.push_back(
+        spec_for_action("format-currency", "Format as currency", formats(NumberFormat::currency(currency))));
+    commands.push_back(spec_for_action("format-percent", "Format as percent", formats(NumberFormat::percent())));
+    commands.push_back(spec_for_action("clear-format", "Clear formatting", formats(NumberFormat::general())));
+}
+
+void add_fill_commands(std::vector<ActionSpec>& commands, const CommandTarget& t, const GridView& grid)
+{
+    commands.push_back(spec_for_action("fill-down", "Fill down",
+                                       make_set_cells_action(t.sheet, t.sheet_id, fill_down_edits(grid, t.bounds))));
+    commands.push_back(spec_for_action("fill-right", "Fill right",
+                                       make_set_cells_action(t.sheet, t.sheet_id, fill_right_edits(grid, t.bounds))));
+}
+
+// AutoSum of the run of numbers and formulas above the active cell, when
+// there is one.
+void add_autosum_command(std::vector<ActionSpec>& commands, const CommandTarget& t, const GridView& grid)
+{
+    const CellAddress& a = t.active;
+    if (a.row == 0) {
+        return;
+    }
+    if (const std::optional<std::uint32_t> top = autosum_run_top(grid, a.col, a.row)) {
+        commands.push_back(spec_for_action("autosum-active", "AutoSum column",
+                                           make_set_cell_action(t.sheet, t.sheet_id, a.col, a.row,
+                                                                sum_formula(a.col, *top, a.row - 1), std::nullopt)));
+    }
+}
 } // namespace
 
 CellWrite sum_formula_for_column(std::uint32_t col, std::uint32_t top_row, std::uint32_t bottom_row,
@@ -127,71 +215,25 @@ CommandContext sheet_list_context(const WorkbookView& view)
     return context;
 }
 
-CommandContext build_action_specs(const ZellixApp& app)
+CommandContext build_action_specs(const WorkbookView& workbook, const GridView& grid)
 {
-    CommandContext context = sheet_list_context(app.view);
-    const GridView& view = app.grid;
-    const std::uint64_t s = app.view.active_sheet;
-    const std::string id = sheet_id_at(app.view, s);
-    const CellRange bounds = selection_bounds(view);
-    const CellAddress active = active_cell(view);
+    CommandContext context = sheet_list_context(workbook);
+    const CommandTarget target{workbook.active_sheet, sheet_id_at(workbook, workbook.active_sheet),
+                               selection_bounds(grid), active_cell(grid)};
     std::vector<ActionSpec>& commands = context.commands;
-
-    commands.push_back(spec_for_action("insert-column-chart", "Create column chart from selection",
-                                       make_put_chart_action(s, id, "Selection chart", false, bounds.c0, bounds.r0,
-                                                             bounds.c1, bounds.r1)));
-    commands.push_back(spec_for_action("insert-line-chart", "Create line chart from selection",
-                                       make_put_chart_action(s, id, "Selection chart", true, bounds.c0, bounds.r0,
-                                                             bounds.c1, bounds.r1)));
-    commands.push_back(spec_for_action("comment-selection", "Comment on selection",
-                                       make_put_comment_action(s, id, bounds.c0, bounds.r0, bounds.c1, bounds.r1,
-                                                               "You", "New comment")));
-
-    std::vector<CellWrite> sums_below;
-    const std::uint32_t below = bounds.r1 == std::numeric_limits<std::uint32_t>::max() ? bounds.r1 : bounds.r1 + 1;
-    for (std::uint64_t col = bounds.c0; col <= bounds.c1; ++col) {
-        sums_below.push_back(sum_formula_for_column(static_cast<std::uint32_t>(col), bounds.r0, bounds.r1, below));
-    }
-    commands.push_back(
-        spec_for_action("sum-selection", "Sum selection", ZellixAction::SetCells{s, id, std::move(sums_below)}));
-
-    commands.push_back(spec_for_action("insert-row-active", "Insert row above", ZellixAction::InsertRow{s, id, active.row}));
-    commands.push_back(
-        spec_for_action("delete-row-active", "Delete row", ZellixAction::DeleteRow{s, id, active.row}).destructive());
-    commands.push_back(
-        spec_for_action("insert-column-active", "Insert column left", ZellixAction::InsertColumn{s, id, active.col}));
-    commands.push_back(spec_for_action("delete-column-active", "Delete column",
-                                       ZellixAction::DeleteColumn{s, id, active.col})
-                           .destructive());
-
-    const std::vector<CellAddress> cells = format_cells(view);
-    const NumberFormat currency = NumberFormat::currency(effective_currency(app.view.locale, app.view.doc_settings));
-    commands.push_back(spec_for_action("format-currency", "Format as currency",
-                                       make_set_formats_action(s, id, fill_format_targets(cells, currency))));
-    commands.push_back(spec_for_action("format-percent", "Format as percent",
-                                       make_set_formats_action(s, id, fill_format_targets(cells, NumberFormat::percent()))));
-    commands.push_back(spec_for_action("clear-format", "Clear formatting",
-                                       make_set_formats_action(s, id, fill_format_targets(cells, NumberFormat::general()))));
-
-    commands.push_back(
-        spec_for_action("fill-down", "Fill down", make_set_cells_action(s, id, fill_down_edits(view, bounds))));
-    commands.push_back(
-        spec_for_action("fill-right", "Fill right", make_set_cells_action(s, id, fill_right_edits(view, bounds))));
-
-    if (active.row > 0) {
-        if (const std::optional<std::uint32_t> top = autosum_run_top(view, active.col, active.row)) {
-            commands.push_back(spec_for_action(
-                "autosum-active", "AutoSum column",
-                make_set_cell_action(s, id, active.col, active.row, sum_formula(active.col, *top, active.row - 1),
-                                     std::nullopt)));
-        }
-    }
-
+    add_annotation_commands(commands, target);
+    add_sum_selection_command(commands, target);
+    add_structure_commands(commands, target);
+    add_format_commands(commands, target, format_cells(grid),
+                        effective_currency(workbook.locale, workbook.doc_settings));
+    add_fill_commands(commands, target, grid);
+    add_autosum_command(commands, target, grid);
     commands.push_back(go_to_cell_spec());
-    commands.push_back(toggle_formula_view_spec(view.formula_view));
+    commands.push_back(toggle_formula_view_spec(grid.formula_view));
 
-    if (s < app.view.sheet_snapshots.size()) {
-        context.active = ActiveSheetPart{id, selection_text(bounds.c0, bounds.r0, bounds.c1, bounds.r1),
+    if (target.sheet < workbook.sheet_snapshots.size()) {
+        const CellRange& bounds = target.bounds;
+        context.active = ActiveSheetPart{target.sheet_id, selection_text(bounds.c0, bounds.r0, bounds.c1, bounds.r1),
                                          range_commands_of(commands)};
     }
     return context;

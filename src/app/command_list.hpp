@@ -7,7 +7,8 @@
 
 #include "actions/action_builders.hpp"
 #include "actions/command_context.hpp"
-#include "app/zellix_app.hpp"
+#include "app/workbook_view.hpp"
+#include "grid/grid_view.hpp"
 #include "formula/cell_map.hpp"
 
 #include <cstdint>
@@ -16,9 +17,9 @@
 
 namespace zellix {
 
-// The context with the commands for the current selection and the active
-// part. Reads only the caches; changes nothing.
-CommandContext build_action_specs(const ZellixApp& app);
+// The context with the commands for the grid's selection on the active
+// sheet, and the active part. Reads only the caches; changes nothing.
+CommandContext build_action_specs(const WorkbookView& workbook, const GridView& grid);
 // The sheets alone: names and snapshots' identities, no commands, no active
 // part.
 CommandContext sheet_list_context(const WorkbookView& view);

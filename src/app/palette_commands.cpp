@@ -22,7 +22,7 @@ using varo_ui::widget::command_palette::CommandEntry;
 std::vector<FlatAction> listed_actions(const ZellixApp& app, const automerge::Document& document)
 {
     return varo_actions::resource::flatten(
-        build_resource_tree(build_action_specs(app), document, SpecHandlers::omitted));
+        build_resource_tree(build_action_specs(app.view, app.grid), document, SpecHandlers::omitted));
 }
 
 // The pop-ups the palette opens over: closed, nothing in them committed.
@@ -59,7 +59,7 @@ void open_command_palette(ZellixApp& app, automerge::Document& document)
     // Listed to be shown only: a chosen entry runs through its resource
     // looked up again, so the sheets and annotations carry no handlers.
     const std::vector<varo_actions::resource::Resource> tree =
-        build_resource_tree(build_action_specs(app), document, SpecHandlers::omitted);
+        build_resource_tree(build_action_specs(app.view, app.grid), document, SpecHandlers::omitted);
     const std::vector<varo_actions::resource::ActionRef> actions = varo_actions::resource::flatten_refs(tree);
     // Every go-to-cell first, then the rest, each in the tree's order (a
     // stable partition, without moving the actions).

@@ -35,7 +35,7 @@ std::optional<Resource> resolve_sheet(const ZellixApp& app, const automerge::Doc
         // The command list only when this sheet carries the range.
         const bool active = app.view.active_sheet < app.view.sheet_snapshots.size()
             && app.view.sheet_snapshots[app.view.active_sheet].sheet_id == sheet_id;
-        const CommandContext context = active ? build_action_specs(app) : sheet_list_context(app.view);
+        const CommandContext context = active ? build_action_specs(app.view, app.grid) : sheet_list_context(app.view);
         return sheet_resource(context, p, read_sheet_annotations(document, map));
     }
     return std::nullopt;
@@ -43,7 +43,7 @@ std::optional<Resource> resolve_sheet(const ZellixApp& app, const automerge::Doc
 
 std::optional<Resource> resolve_range(const ZellixApp& app, const automerge::Document& document, std::string_view id)
 {
-    CommandContext context = build_action_specs(app);
+    CommandContext context = build_action_specs(app.view, app.grid);
     if (!context.active || range_resource_id(context.active->sheet_id, context.active->selection) != id
         || !doc_sheet_map_by_id(document, context.active->sheet_id)) {
         return std::nullopt;
@@ -81,7 +81,7 @@ std::optional<Resource> resolve_cell(const automerge::Document& document, std::s
 
 std::vector<Resource> collect_resources(const ZellixApp& app, const automerge::Document& document)
 {
-    return build_resource_tree(build_action_specs(app), document);
+    return build_resource_tree(build_action_specs(app.view, app.grid), document);
 }
 
 std::optional<Resource> resolve_resource_id(const ZellixApp& app, const automerge::Document& document,

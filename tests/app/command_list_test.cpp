@@ -52,7 +52,7 @@ struct OneSheet {
 
     ZellixAction action(const std::string& verb) const
     {
-        const CommandContext context = build_action_specs(app);
+        const CommandContext context = build_action_specs(app.view, app.grid);
         const ActionSpec* spec = command(context, verb);
         EXPECT_NE(spec, nullptr) << verb;
         if (spec == nullptr) {
@@ -77,7 +77,7 @@ TEST(CommandList, CommandsInOrderWithTheirLabels)
 {
     OneSheet s(Cells{{"C3", "4"}});
     select_range(s.app.grid, 1, 1, 2, 3); // B2:C4, active C4 under a number
-    const CommandContext context = build_action_specs(s.app);
+    const CommandContext context = build_action_specs(s.app.view, s.app.grid);
     const std::vector<std::pair<std::string, std::string>> expected{
         {"insert-column-chart", "Create column chart from selection"},
         {"insert-line-chart", "Create line chart from selection"},
@@ -125,7 +125,7 @@ TEST(CommandList, CommandsInOrderWithTheirLabels)
     EXPECT_NE(std::get<ZellixAction::PutChart>(s.action("insert-line-chart").value).chart_id, chart.chart_id);
 
     s.app.grid.formula_view = true;
-    EXPECT_EQ(build_action_specs(s.app).commands.back().label, "Hide formulas");
+    EXPECT_EQ(build_action_specs(s.app.view, s.app.grid).commands.back().label, "Hide formulas");
 }
 
 TEST(CommandList, AutoSumWalksUpOverNumbersAndFormulas)
@@ -144,7 +144,7 @@ TEST(CommandList, AutoSumWalksUpOverNumbersAndFormulas)
     for (const auto& c : cases) {
         const auto cell = parse_a1(c.active);
         select_cell(s.app.grid, cell->col, cell->row);
-        const CommandContext context = build_action_specs(s.app);
+        const CommandContext context = build_action_specs(s.app.view, s.app.grid);
         const ActionSpec* spec = s.command(context, "autosum-active");
         ASSERT_EQ(spec != nullptr, c.formula.has_value()) << c.active;
         if (spec != nullptr) {
@@ -192,7 +192,7 @@ TEST(CommandList, AHugeSelectionGivesARefusedActionOfBoundedSize)
 {
     OneSheet s(Cells{{"A1", "1"}});
     select_range(s.app.grid, 0, 0, 16383, 1048575);
-    const CommandContext context = build_action_specs(s.app);
+    const CommandContext context = build_action_specs(s.app.view, s.app.grid);
     EXPECT_EQ(context.active->selection, "A1:XFD1048576");
     varo_actions::action::ActionRegistry registry;
     register_action_decoder(registry);
@@ -211,7 +211,7 @@ TEST(CommandList, WithoutAnActiveSheetTheListHasNoActivePart)
 {
     OneSheet s;
     s.app.view.active_sheet = 5;
-    const CommandContext context = build_action_specs(s.app);
+    const CommandContext context = build_action_specs(s.app.view, s.app.grid);
     EXPECT_FALSE(context.active);
     EXPECT_EQ(std::get<ZellixAction::InsertRow>(s.action("insert-row-active").value).sheet_id, "");
 }
