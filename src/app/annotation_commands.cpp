@@ -30,67 +30,117 @@ const Record* find_by_id(const std::vector<Record>& records, const std::string& 
     return found == records.end() ? nullptr : &*found;
 }
 
+// The sheet whose cards were pressed: the active one.
+struct CardSheet {
+    std::uint64_t index = 0;
+    std::string id;
+};
+
+// An annotation's edit: the palette's argument prompt on its resource,
+// filled with its current value, and what the status says after.
+struct EditPrompt {
+    std::string resource_id;
+    std::string current;
+    std::string_view opened;
+    // When the resource no longer offers the edit.
+    std::string_view unavailable;
+};
+
+// A change of an annotation: the action and the status once it applied.
+struct AnnotationChange {
+    ZellixAction action;
+    std::string_view done;
+};
+
+void reveal_cell(GridView& grid, std::string& status, const annotation_action::Open& open)
+{
+    select_cell(grid, open.col, open.row);
+    status = "Opened " + format_a1(open.col, open.row);
+}
+
+// The edits' prompts, or the status when the annotation is gone.
+Expected<EditPrompt, std::string_view> edit_prompt(const WorkbookView& view, const std::string& sheet_id,
+                                                   const annotation_action::EditChart& edit)
+{
+    const Chart* chart = find_by_id(view.charts, edit.chart_id);
+    if (chart == nullptr) {
+        return unexpected(std::string_view("Chart no longer exists"));
+    }
+    return EditPrompt{chart_resource_id(sheet_id, chart->id), chart_edit_text(*chart),
+                      "Edit chart: title | type | source range", "Chart editor is no longer available"};
+}
+
+Expected<EditPrompt, std::string_view> edit_prompt(const WorkbookView& view, const std::string& sheet_id,
+                                                   const annotation_action::EditComment& edit)
+{
+    const CommentThread* thread = find_by_id(view.comments, edit.comment_id);
+    if (thread == nullptr) {
+        return unexpected(std::string_view("Comment no longer exists"));
+    }
+    return EditPrompt{comment_resource_id(sheet_id, thread->id), thread->body, "Editing comment",
+                      "Comment editor is no longer available"};
+}
+
+// The changes, as the actions they dispatch.
+AnnotationChange annotation_change(const CardSheet& sheet, annotation_action::DeleteChart& remove)
+{
+    return {ZellixAction::DeleteChart{sheet.index, sheet.id, std::move(remove.chart_id)}, "Deleted chart"};
+}
+
+AnnotationChange annotation_change(const CardSheet& sheet, annotation_action::ReplyComment& reply)
+{
+    return {make_reply_comment_action(sheet.index, sheet.id, std::move(reply.comment_id), "You",
+                                      "Thanks \xe2\x80\x94 noted."),
+            "Replied to comment"};
+}
+
+AnnotationChange annotation_change(const CardSheet& sheet, annotation_action::SetResolved& resolve)
+{
+    const bool resolved = resolve.resolved;
+    return {ZellixAction::SetCommentResolved{sheet.index, sheet.id, std::move(resolve.comment_id), resolved},
+            resolved ? "Resolved comment" : "Reopened comment"};
+}
+
+AnnotationChange annotation_change(const CardSheet& sheet, annotation_action::DeleteComment& remove)
+{
+    return {ZellixAction::DeleteComment{sheet.index, sheet.id, std::move(remove.comment_id)}, "Deleted comment"};
+}
+
+void open_edit_prompt(ZellixApp& app, automerge::Document& document, const Expected<EditPrompt, std::string_view>& prompt)
+{
+    if (!prompt) {
+        app.persistence.status_message = prompt.error();
+        return;
+    }
+    const bool opened = open_action_argument(app, document, prompt->resource_id, prompt->current);
+    app.persistence.status_message = opened ? prompt->opened : prompt->unavailable;
+}
+
+void apply_change(ZellixApp& app, automerge::Document& document, AnnotationChange change)
+{
+    if (dispatch_or_report(app, document, std::move(change.action))) {
+        app.persistence.status_message = change.done;
+    }
+}
+
 } // namespace
 
 void handle_annotation_action(ZellixApp& app, automerge::Document& document, AnnotationAction action)
 {
-    const std::uint64_t sheet = app.view.active_sheet;
-    const std::string sheet_id = sheet_id_at(app.view, sheet);
-    std::visit(
-        varo_ui::Overloaded{
-            [&](annotation_action::Open& open) {
-                select_cell(app.grid, open.col, open.row);
-                app.persistence.status_message = "Opened " + format_a1(open.col, open.row);
-            },
-            [&](annotation_action::EditChart& edit) {
-                const Chart* chart = find_by_id(app.view.charts, edit.chart_id);
-                if (chart == nullptr) {
-                    app.persistence.status_message = "Chart no longer exists";
-                    return;
-                }
-                const bool opened =
-                    open_action_argument(app, document, chart_resource_id(sheet_id, chart->id), chart_edit_text(*chart));
-                app.persistence.status_message = opened ? "Edit chart: title | type | source range" : "Chart editor is no longer available";
-            },
-            [&](annotation_action::DeleteChart& remove) {
-                if (dispatch_or_report(app, document,
-                                       ZellixAction::DeleteChart{sheet, sheet_id, std::move(remove.chart_id)})) {
-                    app.persistence.status_message = "Deleted chart";
-                }
-            },
-            [&](annotation_action::ReplyComment& reply) {
-                if (dispatch_or_report(app, document,
-                                       make_reply_comment_action(sheet, sheet_id, std::move(reply.comment_id), "You",
-                                                                 "Thanks \xe2\x80\x94 noted."))) {
-                    app.persistence.status_message = "Replied to comment";
-                }
-            },
-            [&](annotation_action::EditComment& edit) {
-                const CommentThread* thread = find_by_id(app.view.comments, edit.comment_id);
-                if (thread == nullptr) {
-                    app.persistence.status_message = "Comment no longer exists";
-                    return;
-                }
-                const bool opened =
-                    open_action_argument(app, document, comment_resource_id(sheet_id, thread->id), thread->body);
-                app.persistence.status_message = opened ? "Editing comment" : "Comment editor is no longer available";
-            },
-            [&](annotation_action::SetResolved& resolve) {
-                const bool resolved = resolve.resolved;
-                if (dispatch_or_report(
-                        app, document,
-                        ZellixAction::SetCommentResolved{sheet, sheet_id, std::move(resolve.comment_id), resolved})) {
-                    app.persistence.status_message = resolved ? "Resolved comment" : "Reopened comment";
-                }
-            },
-            [&](annotation_action::DeleteComment& remove) {
-                if (dispatch_or_report(app, document,
-                                       ZellixAction::DeleteComment{sheet, sheet_id, std::move(remove.comment_id)})) {
-                    app.persistence.status_message = "Deleted comment";
-                }
-            },
-        },
-        action);
+    const CardSheet sheet{app.view.active_sheet, sheet_id_at(app.view, app.view.active_sheet)};
+    std::visit(varo_ui::Overloaded{
+                   [&](annotation_action::Open& open) {
+                       reveal_cell(app.grid, app.persistence.status_message, open);
+                   },
+                   [&](annotation_action::EditChart& edit) {
+                       open_edit_prompt(app, document, edit_prompt(app.view, sheet.id, edit));
+                   },
+                   [&](annotation_action::EditComment& edit) {
+                       open_edit_prompt(app, document, edit_prompt(app.view, sheet.id, edit));
+                   },
+                   [&](auto& change) { apply_change(app, document, annotation_change(sheet, change)); },
+               },
+               action);
     refresh_after_change(app, document);
     app.redraw = true;
 }
