@@ -38,7 +38,7 @@ void discard(InterchangeResult result)
     }
 }
 
-void stage(ZellixApp& app, InterchangeResult result)
+void stage(InterchangeJobs& jobs, std::string& status, InterchangeResult result)
 {
     StagedInterchangeResult staged;
     staged.format = result.format;
@@ -47,14 +47,14 @@ void stage(ZellixApp& app, InterchangeResult result)
     if (auto* imported = std::get_if<ImportedTables>(&*result.outcome)) {
         staged.state = StagedState::ImportReady;
         staged.payload = std::move(imported->tables);
-        app.persistence.status_message = "Spreadsheet import is ready to apply";
+        status = "Spreadsheet import is ready to apply";
     } else {
         staged.state = StagedState::ExportReady;
         staged.payload = std::move(std::get<ExportedFile>(*result.outcome));
-        app.persistence.status_message = "Spreadsheet export is ready to save";
+        status = "Spreadsheet export is ready to save";
     }
     // A result staged before and never committed goes, its file with it.
-    app.interchange.staged = std::move(staged);
+    jobs.staged = std::move(staged);
 }
 
 void apply_at_once(ZellixApp& app, automerge::Document& document, InterchangeResult result)
@@ -81,6 +81,122 @@ void apply_at_once(ZellixApp& app, automerge::Document& document, InterchangeRes
     app.persistence.status_message = "Exported ." + extension(result.format) + " to " + path_display_name(result.path);
 }
 
+
+// A job whose worker went without answering ends, and with it the operation
+// it served.
+void end_disconnected_job(InterchangeJobs& jobs, OperationRequests& operations, std::string& status)
+{
+    jobs.receiver.reset();
+    const InterchangeOrigin origin = std::exchange(jobs.running_origin, std::nullopt);
+    if (jobs.running && jobs.cancelled == jobs.running) {
+        jobs.cancelled.reset();
+    }
+    jobs.running.reset();
+    status = "Spreadsheet worker disconnected";
+    // Only the operation that started the job ends with it.
+    if (origin && operations.lifecycle_operation == origin) {
+        finish_file_operation(operations, status);
+    }
+}
+
+// Ends the running job on an answer; whether the answer is its own and
+// still wanted (not stale, not cancelled).
+bool end_answered_job(InterchangeJobs& jobs, std::uint64_t generation)
+{
+    const bool own = jobs.running == generation;
+    jobs.running.reset();
+    if (!own) {
+        return false;
+    }
+    if (jobs.cancelled == generation) {
+        jobs.cancelled.reset();
+        return false;
+    }
+    return true;
+}
+
+// The result of a job started by a lifecycle operation: staged for that
+// operation's commit, or the operation fails with it. Dropped when the
+// operation has ended meanwhile: nothing waits for it.
+void serve_operation(InterchangeJobs& jobs, OperationRequests& operations, std::string& status,
+                     InterchangeResult result, varo_ui::operation::OperationId origin)
+{
+    if (operations.lifecycle_operation != origin) {
+        discard(std::move(result));
+        return;
+    }
+    if (!result.outcome) {
+        status = "Spreadsheet ." + extension(result.format) + " operation failed: " + result.outcome.error();
+        finish_file_operation(operations, status);
+        return;
+    }
+    stage(jobs, status, std::move(result));
+}
+
+// A table's cells as written: typed from their text, except that the
+// file's own format wins over the one read from the text and a formula
+// keeps its own text.
+std::vector<CellEdit> typed_table_writes(const SheetTable& table, Currency currency)
+{
+    std::vector<CellEdit> writes;
+    writes.reserve(table.stored().size());
+    for (const TableEntry& entry : table.stored()) {
+        const TableCell& cell = entry.cell;
+        if (!cell.text) {
+            continue;
+        }
+        CellEdit write = cell.format != NumberFormat::general()
+            ? CellEdit{*cell.text, entry.col, entry.row, cell.format}
+            : typed_cell_write(WriteOrigin::Import, *cell.text, entry.col, entry.row, currency);
+        if (cell.formula) {
+            write.raw = *cell.formula;
+        }
+        writes.push_back(std::move(write));
+    }
+    return writes;
+}
+
+// The named sheets' writes and how many cells they hold.
+struct TypedImport {
+    std::vector<std::pair<std::string, std::vector<CellEdit>>> sheets;
+    std::uint64_t cells = 0;
+};
+
+// Every table typed, refused as soon as the cells pass the import's limit.
+Expected<TypedImport, std::string> typed_import(const std::vector<SheetTable>& tables, Currency currency)
+{
+    TypedImport typed;
+    typed.sheets.reserve(tables.size());
+    for (const SheetTable& table : tables) {
+        std::vector<CellEdit> writes = typed_table_writes(table, currency);
+        const std::uint64_t count = writes.size();
+        typed.cells = count > std::numeric_limits<std::uint64_t>::max() - typed.cells
+            ? std::numeric_limits<std::uint64_t>::max()
+            : typed.cells + count;
+        if (typed.cells > action_limits::import_cells) {
+            return unexpected(too_many_cells("the workbook contains more than "));
+        }
+        typed.sheets.emplace_back(table.name, std::move(writes));
+    }
+    return typed;
+}
+
+// The sheets as one import takes them, refused when the writes they make
+// pass the import's limit of cells.
+Expected<std::vector<ImportedSheet>, std::string>
+imported_sheets(std::vector<std::pair<std::string, std::vector<CellEdit>>> typed)
+{
+    std::uint64_t counted = 0;
+    std::vector<ImportedSheet> sheets;
+    sheets.reserve(typed.size());
+    for (auto& [name, writes] : typed) {
+        sheets.push_back(build_imported_sheet(std::move(name), std::move(writes), counted));
+    }
+    if (counted > action_limits::import_cells) {
+        return unexpected(too_many_cells("more than "));
+    }
+    return sheets;
+}
 } // namespace
 
 std::optional<std::string> start_interchange_job(ZellixApp& app, automerge::Document& document,
@@ -132,111 +248,58 @@ void poll_interchange(ZellixApp& app, automerge::Document& document)
     switch (received.state) {
     case platform_threads::ReceiveState::empty:
         return;
-    case platform_threads::ReceiveState::disconnected: {
-        app.interchange.receiver.reset();
-        const InterchangeOrigin origin = std::exchange(app.interchange.running_origin, std::nullopt);
-        if (app.interchange.running && app.interchange.cancelled == app.interchange.running) {
-            app.interchange.cancelled.reset();
-        }
-        app.interchange.running.reset();
-        app.persistence.status_message = "Spreadsheet worker disconnected";
-        // Only the operation that started the job ends with it.
-        if (origin && app.operations.lifecycle_operation == origin) {
-            finish_file_operation(app.operations, app.persistence.status_message);
-        }
+    case platform_threads::ReceiveState::disconnected:
+        end_disconnected_job(app.interchange, app.operations, app.persistence.status_message);
         return;
-    }
     case platform_threads::ReceiveState::value:
         break;
     }
     InterchangeResult result = std::move(*received.value);
     app.interchange.receiver.reset();
     const InterchangeOrigin origin = std::exchange(app.interchange.running_origin, std::nullopt);
-
-    if (app.interchange.running != result.generation) {
-        app.interchange.running.reset();
+    if (!end_answered_job(app.interchange, result.generation)) {
         discard(std::move(result));
         return;
     }
-    app.interchange.running.reset();
-    if (app.interchange.cancelled == result.generation) {
-        app.interchange.cancelled.reset();
-        discard(std::move(result));
-        return;
-    }
-
     if (!origin) {
         apply_at_once(app, document, std::move(result));
         return;
     }
-    if (app.operations.lifecycle_operation != origin) {
-        // The operation this job served has ended meanwhile: nothing waits
-        // for the result.
-        discard(std::move(result));
-        return;
-    }
-    if (!result.outcome) {
-        app.persistence.status_message =
-            "Spreadsheet ." + extension(result.format) + " operation failed: " + result.outcome.error();
-        finish_file_operation(app.operations, app.persistence.status_message);
-        return;
-    }
-    stage(app, std::move(result));
+    serve_operation(app.interchange, app.operations, app.persistence.status_message, std::move(result), *origin);
 }
 
 Expected<std::uint64_t, std::string> apply_imported_workbook(ZellixApp& app, automerge::Document& document,
                                                              const std::vector<SheetTable>& tables)
 {
-    const Currency currency = effective_currency(app.view.locale, app.view.doc_settings);
-    std::uint64_t total = 0;
-    std::vector<std::pair<std::string, std::vector<CellEdit>>> typed;
-    typed.reserve(tables.size());
-    for (const SheetTable& table : tables) {
-        std::vector<CellEdit> writes;
-        writes.reserve(table.stored().size());
-        for (const TableEntry& entry : table.stored()) {
-            const TableCell& cell = entry.cell;
-            if (!cell.text) {
-                continue;
-            }
-            // The file's own format wins over the one read from the text.
-            CellEdit write = cell.format != NumberFormat::general()
-                ? CellEdit{*cell.text, entry.col, entry.row, cell.format}
-                : typed_cell_write(WriteOrigin::Import, *cell.text, entry.col, entry.row, currency);
-            if (cell.formula) {
-                write.raw = *cell.formula;
-            }
-            writes.push_back(std::move(write));
-        }
-        const std::uint64_t count = writes.size();
-        total = count > std::numeric_limits<std::uint64_t>::max() - total ? std::numeric_limits<std::uint64_t>::max()
-                                                                          : total + count;
-        if (total > action_limits::import_cells) {
-            return unexpected(too_many_cells("the workbook contains more than "));
-        }
-        typed.emplace_back(table.name, std::move(writes));
+    Expected<TypedImport, std::string> typed =
+        typed_import(tables, effective_currency(app.view.locale, app.view.doc_settings));
+    if (!typed) {
+        return unexpected(std::move(typed).error());
     }
+    Expected<std::vector<ImportedSheet>, std::string> sheets = imported_sheets(std::move(typed->sheets));
+    if (!sheets) {
+        return unexpected(std::move(sheets).error());
+    }
+    if (auto failure = dispatch_import(app, document, std::move(*sheets))) {
+        return unexpected(std::move(*failure));
+    }
+    refresh_after_change(app, document);
+    return typed->cells;
+}
 
-    std::uint64_t counted = 0;
-    std::vector<ImportedSheet> sheets;
-    sheets.reserve(typed.size());
-    for (auto& [name, writes] : typed) {
-        sheets.push_back(build_imported_sheet(std::move(name), std::move(writes), counted));
-    }
-    if (counted > action_limits::import_cells) {
-        return unexpected(too_many_cells("more than "));
-    }
+std::optional<std::string> dispatch_import(ZellixApp& app, automerge::Document& document,
+                                           std::vector<ImportedSheet> sheets)
+{
     const std::string last_id = sheets.empty() ? std::string() : sheets.back().sheet_id;
     if (auto dispatched = dispatch_action(app, document, make_import_action(std::move(sheets))); !dispatched.ok()) {
-        return unexpected(dispatched.error().display_text());
+        return dispatched.error().display_text();
     }
     const std::optional<std::uint64_t> index = doc_find_sheet_by_id(document, last_id);
     if (!index) {
-        return unexpected(std::string("the imported sheet was not created"));
+        return std::string("the imported sheet was not created");
     }
     app.view.active_sheet = *index;
-    refresh_after_change(app, document);
-    return total;
+    return std::nullopt;
 }
 
 std::optional<std::string> finish_export(const fs::path& temporary, const fs::path& destination)

@@ -4,6 +4,7 @@
 // action, or the temporary file moved onto the destination), and ending an
 // operation run under the platform's lifecycle.
 
+#include "actions/action_records.hpp"
 #include "app/zellix_app.hpp"
 #include "base/expected.hpp"
 
@@ -32,6 +33,11 @@ void poll_interchange(ZellixApp& app, automerge::Document& document);
 // the failure's text.
 Expected<std::uint64_t, std::string> apply_imported_workbook(ZellixApp& app, automerge::Document& document,
                                                              const std::vector<SheetTable>& tables);
+
+// Dispatches the sheets as one ImportSheets action and makes the last of
+// them active. The failure's text, or nothing.
+std::optional<std::string> dispatch_import(ZellixApp& app, automerge::Document& document,
+                                           std::vector<ImportedSheet> sheets);
 
 // Moves a finished export onto its destination and syncs the folder. On
 // failure the temporary file is removed (once the rename is done, a failed
