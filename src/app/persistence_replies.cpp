@@ -2,6 +2,7 @@
 
 #include "actions/action_builders.hpp"
 #include "actions/fresh_uuid.hpp"
+#include "app/interchange_steps.hpp"
 #include "app/sample_workbook.hpp"
 #include "cell_text/number_format.hpp"
 #include "doc/action_limits.hpp"
@@ -32,6 +33,26 @@ void open_without_saved_workbook(ZellixApp& app, automerge::Document& document)
     finish_document_open(app, document, std::nullopt);
 }
 
+// The saved sheets as an import takes them; refused past the import's limit
+// of cells.
+Expected<std::vector<ImportedSheet>, std::string> saved_sheets(const automerge::Document& loaded,
+                                                               std::uint8_t currency)
+{
+    const std::uint64_t count = doc_sheet_count_existing(loaded);
+    std::vector<ImportedSheet> sheets;
+    std::uint64_t total = 0;
+    for (std::uint64_t i = 0; i < count; ++i) {
+        ImportedSheet sheet = saved_sheet_for_import(loaded, i, currency);
+        total += sheet.cells.size();
+        if (total > action_limits::import_cells) {
+            return unexpected("the workbook contains more than " + std::to_string(action_limits::import_cells)
+                              + " populated cells");
+        }
+        sheets.push_back(std::move(sheet));
+    }
+    return sheets;
+}
+
 // The saved sheets added to the live document as new sheets, in one
 // ImportSheets action; the last of them becomes active. Fails with a text.
 // They go in exactly as saved, raw texts and stored formats alike, not
@@ -42,70 +63,54 @@ std::optional<std::string> import_saved_sheets(ZellixApp& app, automerge::Docume
                                                const automerge::Document& loaded)
 {
     const auto currency = static_cast<std::uint8_t>(effective_currency(app.view.locale, app.view.doc_settings));
-    const std::uint64_t count = doc_sheet_count_existing(loaded);
-    std::vector<ImportedSheet> sheets;
-    std::uint64_t total = 0;
-    for (std::uint64_t i = 0; i < count; ++i) {
-        ImportedSheet sheet = saved_sheet_for_import(loaded, i, currency);
-        total += sheet.cells.size();
-        if (total > action_limits::import_cells) {
-            return "the workbook contains more than " + std::to_string(action_limits::import_cells)
-                + " populated cells";
-        }
-        sheets.push_back(std::move(sheet));
+    Expected<std::vector<ImportedSheet>, std::string> sheets = saved_sheets(loaded, currency);
+    if (!sheets) {
+        return std::move(sheets).error();
     }
-    if (sheets.empty()) {
+    if (sheets->empty()) {
         return std::nullopt;
     }
-    const std::string last_id = sheets.back().sheet_id;
-    if (auto dispatched = dispatch_action(app, document, make_import_action(std::move(sheets))); !dispatched.ok()) {
-        return dispatched.error().display_text();
-    }
-    const std::optional<std::uint64_t> index = doc_find_sheet_by_id(document, last_id);
-    if (!index) {
-        return std::string("the imported sheet was not created");
-    }
-    app.view.active_sheet = *index;
-    return std::nullopt;
+    return dispatch_import(app, document, std::move(*sheets));
 }
 
-void handle_load(ZellixApp& app, automerge::Document& document, WorkbookLoadOutcome outcome)
+// The load worker kept the file aside already, and says where.
+void open_after_failed_load(ZellixApp& app, automerge::Document& document, const WorkbookLoadFailed& failed)
 {
-    if (std::holds_alternative<NoSavedWorkbook>(outcome)) {
-        finish_document_open(app, document, std::nullopt);
+    app.persistence.status_message = "Could not load saved workbook: " + failed.text;
+    app.persistence.status_message_held = true;
+    app.persistence.unreadable_workbook_in_place =
+        app.persistence.unreadable_workbook_in_place || failed.unreadable_workbook_in_place;
+    stamp_failure(app.persistence);
+    finish_document_open(app, document, std::nullopt);
+}
+
+// The live document has no history yet: it takes the loaded one.
+void take_loaded_history(ZellixApp& app, automerge::Document& document, WorkbookLoaded& loaded)
+{
+    if (document.is_empty()) {
+        // Nothing to merge with: the live document takes the loaded
+        // history whole (shared until either side changes), keeping its
+        // own actor. The same result as a merge, without replaying every
+        // change.
+        automerge::ActorId actor = document.actor();
+        document = loaded.document.fork(std::move(actor));
+        finish_document_open(app, document, loaded.heads);
         return;
     }
-    if (auto* failed = std::get_if<WorkbookLoadFailed>(&outcome)) {
-        // The load worker kept the file aside already, and says where.
-        app.persistence.status_message = "Could not load saved workbook: " + failed->text;
-        app.persistence.status_message_held = true;
-        app.persistence.unreadable_workbook_in_place = app.persistence.unreadable_workbook_in_place || failed->unreadable_workbook_in_place;
-        stamp_failure(app.persistence);
-        finish_document_open(app, document, std::nullopt);
+    auto merged = document.merge(loaded.document);
+    if (merged) {
+        finish_document_open(app, document, loaded.heads);
         return;
     }
-    auto& loaded = std::get<WorkbookLoaded>(outcome);
-    if (document.heads().empty()) {
-        if (document.is_empty()) {
-            // Nothing to merge with: the live document takes the loaded
-            // history whole (shared until either side changes), keeping its
-            // own actor. The same result as a merge, without replaying every
-            // change.
-            automerge::ActorId actor = document.actor();
-            document = loaded.document.fork(std::move(actor));
-            finish_document_open(app, document, loaded.heads);
-            return;
-        }
-        auto merged = document.merge(loaded.document);
-        if (merged) {
-            finish_document_open(app, document, loaded.heads);
-            return;
-        }
-        app.persistence.status_message = "Saved workbook could not be merged: " + merged.error().message;
-        stamp_failure(app.persistence);
-        open_without_saved_workbook(app, document);
-        return;
-    }
+    app.persistence.status_message = "Saved workbook could not be merged: " + merged.error().message;
+    stamp_failure(app.persistence);
+    open_without_saved_workbook(app, document);
+}
+
+// The live document was changed before the load came: the saved sheets
+// join it as new sheets.
+void join_saved_sheets(ZellixApp& app, automerge::Document& document, const WorkbookLoaded& loaded)
+{
     if (const auto failure = import_saved_sheets(app, document, loaded.document)) {
         app.persistence.status_message =
             "Could not import saved workbook: " + *failure + keep_saved_workbook_aside(app.persistence);
@@ -116,20 +121,91 @@ void handle_load(ZellixApp& app, automerge::Document& document, WorkbookLoadOutc
     finish_document_open(app, document, std::nullopt);
 }
 
-void handle_save(ZellixApp& app, const WorkbookSaveReply& reply)
+void handle_load(ZellixApp& app, automerge::Document& document, WorkbookLoadOutcome outcome)
+{
+    if (std::holds_alternative<NoSavedWorkbook>(outcome)) {
+        finish_document_open(app, document, std::nullopt);
+    } else if (const auto* failed = std::get_if<WorkbookLoadFailed>(&outcome)) {
+        open_after_failed_load(app, document, *failed);
+    } else if (document.heads().empty()) {
+        take_loaded_history(app, document, std::get<WorkbookLoaded>(outcome));
+    } else {
+        join_saved_sheets(app, document, std::get<WorkbookLoaded>(outcome));
+    }
+}
+
+void handle_save(PersistenceState& persistence, const WorkbookSaveReply& reply)
 {
     if (std::holds_alternative<WorkbookSaved>(reply.outcome)) {
-        const bool had_failed = app.persistence.last_persistence_failure.has_value();
-        app.persistence.last_persistence_failure.reset();
-        app.persistence.saved_heads = reply.heads;
-        if (had_failed && !app.persistence.status_message_held) {
-            app.persistence.status_message = "Workbook saved";
+        const bool had_failed = persistence.last_persistence_failure.has_value();
+        persistence.last_persistence_failure.reset();
+        persistence.saved_heads = reply.heads;
+        if (had_failed && !persistence.status_message_held) {
+            persistence.status_message = "Workbook saved";
         }
         return;
     }
-    app.persistence.status_message =
+    persistence.status_message =
         "Could not save workbook: " + std::get<WorkbookSaveFailed>(reply.outcome).text + "; changes will be retried";
+    stamp_failure(persistence);
+}
+
+std::string disconnected_worker_text(PersistenceJobKind kind)
+{
+    switch (kind) {
+    case PersistenceJobKind::none:
+        break;
+    case PersistenceJobKind::load:
+        return "Workbook load worker disconnected; opening a new workbook";
+    case PersistenceJobKind::save:
+        return "Workbook save worker disconnected; changes will be retried";
+    }
+    return "Workbook persistence worker disconnected";
+}
+
+// A workbook that is not open yet opens without the saved one once its
+// load has failed.
+void open_if_still_closed(ZellixApp& app, automerge::Document& document)
+{
+    if (!app.persistence.workbook_open) {
+        open_without_saved_workbook(app, document);
+    }
+}
+
+// A worker that went without answering: its job ends failed.
+void end_disconnected_worker(ZellixApp& app, automerge::Document& document)
+{
+    app.persistence.persistence_receiver.reset();
+    const PersistenceJobKind kind = std::exchange(app.persistence.persistence_job, PersistenceJob::none()).kind;
     stamp_failure(app.persistence);
+    app.persistence.status_message = disconnected_worker_text(kind);
+    open_if_still_closed(app, document);
+}
+
+// A reply to a job other than the one running: the running job is given up
+// and retried.
+void drop_stale_reply(ZellixApp& app, automerge::Document& document)
+{
+    app.persistence.persistence_job = PersistenceJob::none();
+    stamp_failure(app.persistence);
+    app.persistence.status_message = "Discarded a stale workbook persistence result; changes will be retried";
+    open_if_still_closed(app, document);
+}
+
+// The reply of the job that was running, handled when it is the reply that
+// job waits for.
+void take_reply(ZellixApp& app, automerge::Document& document, const PersistenceJob& job, PersistenceResult& result)
+{
+    if (auto* load = std::get_if<WorkbookLoadReply>(&result); load != nullptr && job.kind == PersistenceJobKind::load) {
+        handle_load(app, document, std::move(load->outcome));
+        return;
+    }
+    if (const auto* save = std::get_if<WorkbookSaveReply>(&result);
+        save != nullptr && job.kind == PersistenceJobKind::save && job.save_heads == save->heads) {
+        handle_save(app.persistence, *save);
+        return;
+    }
+    app.persistence.status_message = "Discarded a stale workbook persistence result";
 }
 
 } // namespace
@@ -160,27 +236,9 @@ void poll_persistence(ZellixApp& app, automerge::Document& document)
     switch (received.state) {
     case platform_threads::ReceiveState::empty:
         return;
-    case platform_threads::ReceiveState::disconnected: {
-        app.persistence.persistence_receiver.reset();
-        const PersistenceJobKind kind = app.persistence.persistence_job.kind;
-        app.persistence.persistence_job = PersistenceJob::none();
-        stamp_failure(app.persistence);
-        switch (kind) {
-        case PersistenceJobKind::none:
-            app.persistence.status_message = "Workbook persistence worker disconnected";
-            break;
-        case PersistenceJobKind::load:
-            app.persistence.status_message = "Workbook load worker disconnected; opening a new workbook";
-            break;
-        case PersistenceJobKind::save:
-            app.persistence.status_message = "Workbook save worker disconnected; changes will be retried";
-            break;
-        }
-        if (!app.persistence.workbook_open) {
-            open_without_saved_workbook(app, document);
-        }
+    case platform_threads::ReceiveState::disconnected:
+        end_disconnected_worker(app, document);
         return;
-    }
     case platform_threads::ReceiveState::value:
         break;
     }
@@ -191,25 +249,11 @@ void poll_persistence(ZellixApp& app, automerge::Document& document)
     PersistenceResult& result = *received.value;
     const std::uint64_t generation = std::visit([](const auto& reply) { return reply.generation; }, result);
     if (generation != app.persistence.persistence_job.generation) {
-        app.persistence.persistence_job = PersistenceJob::none();
-        stamp_failure(app.persistence);
-        app.persistence.status_message = "Discarded a stale workbook persistence result; changes will be retried";
-        if (!app.persistence.workbook_open) {
-            open_without_saved_workbook(app, document);
-        }
+        drop_stale_reply(app, document);
         return;
     }
     const PersistenceJob job = std::exchange(app.persistence.persistence_job, PersistenceJob::none());
-    if (auto* load = std::get_if<WorkbookLoadReply>(&result); load != nullptr && job.kind == PersistenceJobKind::load) {
-        handle_load(app, document, std::move(load->outcome));
-        return;
-    }
-    if (const auto* save = std::get_if<WorkbookSaveReply>(&result);
-        save != nullptr && job.kind == PersistenceJobKind::save && job.save_heads == save->heads) {
-        handle_save(app, *save);
-        return;
-    }
-    app.persistence.status_message = "Discarded a stale workbook persistence result";
+    take_reply(app, document, job, result);
 }
 
 void finish_document_open(ZellixApp& app, automerge::Document& document, const std::optional<Heads>& loaded_heads)
