@@ -52,7 +52,9 @@ void BM_ImportAtTheCellLimit(benchmark::State& state)
         (void)import_workbook(path, format);
         worker_seconds += thread_cpu_seconds() - worker_start;
         state.ResumeTiming();
-        if (start_interchange_job(*open->app, open->doc, InterchangeDirection::Import, format, path, std::nullopt)) {
+        ZellixApp& app = *open->app;
+        if (start_interchange_job(app.interchange, app.persistence.status_message, app.view, open->doc,
+                                  InterchangeDirection::Import, format, path, std::nullopt)) {
             state.SkipWithError("the import did not start");
             break;
         }
@@ -90,8 +92,9 @@ void BM_Export100000Cells(benchmark::State& state)
     });
     const fs::path destination = folder.path() / ("out." + std::string(spreadsheet_format_extension(format)));
     for (auto _ : state) {
-        if (start_interchange_job(*open->app, open->doc, InterchangeDirection::Export, format, destination,
-                                  std::nullopt)) {
+        ZellixApp& app = *open->app;
+        if (start_interchange_job(app.interchange, app.persistence.status_message, app.view, open->doc,
+                                  InterchangeDirection::Export, format, destination, std::nullopt)) {
             state.SkipWithError("the export did not start");
             break;
         }

@@ -90,8 +90,9 @@ int main(int argc, char** argv)
 
     auto open = open_workbook([](const auto&) {});
     const std::optional<std::uint64_t> before = status_kib("VmHWM");
-    if (auto failure = start_interchange_job(*open->app, open->doc, InterchangeDirection::Import, *format, path,
-                                             std::nullopt)) {
+    ZellixApp& app = *open->app;
+    if (auto failure = start_interchange_job(app.interchange, app.persistence.status_message, app.view, open->doc,
+                                             InterchangeDirection::Import, *format, path, std::nullopt)) {
         std::fprintf(stderr, "import_peak_memory: %s\n", failure->c_str());
         return 1;
     }

@@ -100,8 +100,9 @@ void poll_file_chooser(ZellixApp& app, automerge::Document& document)
                        // The job serves the operation the chooser served.
                        const InterchangeDirection direction =
                            kind == PickKind::Export ? InterchangeDirection::Export : InterchangeDirection::Import;
-                       if (auto failure =
-                               start_interchange_job(app, document, direction, format, picked.path, origin)) {
+                       if (auto failure = start_interchange_job(app.interchange, app.persistence.status_message,
+                                                                app.view, document, direction, format, picked.path,
+                                                                origin)) {
                            app.persistence.status_message = "Spreadsheet operation failed: " + *failure;
                            if (origin && app.operations.lifecycle_operation == origin) {
                                finish_file_operation(app.operations, *failure);

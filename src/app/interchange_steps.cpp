@@ -199,17 +199,18 @@ imported_sheets(std::vector<std::pair<std::string, std::vector<CellEdit>>> typed
 }
 } // namespace
 
-std::optional<std::string> start_interchange_job(ZellixApp& app, automerge::Document& document,
+std::optional<std::string> start_interchange_job(InterchangeJobs& jobs, std::string& status,
+                                                 const WorkbookView& view, automerge::Document& document,
                                                  InterchangeDirection direction, SpreadsheetFormat format,
                                                  const fs::path& path, InterchangeOrigin origin)
 {
-    if (app.interchange.receiver || app.interchange.running) {
+    if (jobs.receiver || jobs.running) {
         return std::string("a spreadsheet import or export is already in progress");
     }
-    if (app.interchange.generation == std::numeric_limits<std::uint64_t>::max()) {
+    if (jobs.generation == std::numeric_limits<std::uint64_t>::max()) {
         return std::string("spreadsheet operation generation is exhausted; restart Zellix");
     }
-    const std::uint64_t generation = ++app.interchange.generation;
+    const std::uint64_t generation = ++jobs.generation;
 
     std::vector<SheetContents> snapshot;
     if (direction == InterchangeDirection::Export) {
@@ -218,8 +219,8 @@ std::optional<std::string> start_interchange_job(ZellixApp& app, automerge::Docu
             return std::string("the workbook is busy; try again");
         }
         automerge::Transaction tx = std::move(*opened);
-        snapshot = export_snapshot(tx, format, app.view.active_sheet,
-                                       static_cast<std::uint8_t>(effective_currency(app.view.locale, app.view.doc_settings)));
+        snapshot = export_snapshot(tx, format, view.active_sheet,
+                                       static_cast<std::uint8_t>(effective_currency(view.locale, view.doc_settings)));
         tx.commit();
     }
 
@@ -230,11 +231,11 @@ std::optional<std::string> start_interchange_job(ZellixApp& app, automerge::Docu
     if (!started) {
         return "could not start spreadsheet worker: " + started.error().message;
     }
-    app.interchange.thread.hold(std::move(started.thread()));
-    app.interchange.receiver.emplace(std::move(receiver));
-    app.interchange.running = generation;
-    app.interchange.running_origin = std::move(origin);
-    app.persistence.status_message = (direction == InterchangeDirection::Import ? "Importing ." : "Exporting .") + extension(format)
+    jobs.thread.hold(std::move(started.thread()));
+    jobs.receiver.emplace(std::move(receiver));
+    jobs.running = generation;
+    jobs.running_origin = std::move(origin);
+    status = (direction == InterchangeDirection::Import ? "Importing ." : "Exporting .") + extension(format)
         + "…";
     return std::nullopt;
 }

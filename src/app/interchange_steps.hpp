@@ -17,9 +17,11 @@
 namespace zellix {
 
 // Starts a job on the thread "zellix-interchange", tagged with what started
-// it. Refused while another job runs (a cancelled one included, until it
-// answers). The failure's text, or nothing.
-std::optional<std::string> start_interchange_job(ZellixApp& app, automerge::Document& document,
+// it; an export takes the active sheet of the view. Refused while another
+// job runs (a cancelled one included, until it answers). The status says
+// what started; the failure's text, or nothing.
+std::optional<std::string> start_interchange_job(InterchangeJobs& jobs, std::string& status,
+                                                 const WorkbookView& view, automerge::Document& document,
                                                  InterchangeDirection direction, SpreadsheetFormat format,
                                                  const std::filesystem::path& path, InterchangeOrigin origin);
 

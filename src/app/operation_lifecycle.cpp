@@ -344,8 +344,9 @@ void start_queued_file_request(ZellixApp& app, automerge::Document& document)
         return;
     }
     app.operations.lifecycle_operation = request->id;
-    if (auto failure = start_interchange_job(app, document, file->direction, file->format,
-                                             file->path.value_or(std::string()), request->id)) {
+    if (auto failure = start_interchange_job(app.interchange, app.persistence.status_message, app.view, document,
+                                             file->direction, file->format, file->path.value_or(std::string()),
+                                             request->id)) {
         app.persistence.status_message = "Spreadsheet operation failed: " + *failure;
         finish_file_operation(app.operations, app.persistence.status_message);
     }

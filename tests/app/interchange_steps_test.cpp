@@ -48,6 +48,14 @@ protected:
         refresh_after_change(app_, doc_);
     }
 
+    // Starts a menu job (one without an operation) on the fixture's workbook.
+    std::optional<std::string> start_job(InterchangeDirection direction, SpreadsheetFormat format,
+                                         const fs::path& path)
+    {
+        return start_interchange_job(app_.interchange, app_.persistence.status_message, app_.view, doc_, direction,
+                                     format, path, std::nullopt);
+    }
+
     // Runs the update until the job's result was taken.
     void finish_job()
     {
@@ -87,8 +95,7 @@ protected:
 TEST_F(Interchange, MenuImportOfCsvTypesCellsAndShowsTheNewSheet)
 {
     const fs::path path = write("budget.csv", "Item,Cost\nTea,$5\nShare,12%\n");
-    EXPECT_EQ(start_interchange_job(app_, doc_, InterchangeDirection::Import, SpreadsheetFormat::Csv, path, {}),
-              std::nullopt);
+    EXPECT_EQ(start_job(InterchangeDirection::Import, SpreadsheetFormat::Csv, path), std::nullopt);
     EXPECT_EQ(app_.persistence.status_message, "Importing .csv…");
     EXPECT_EQ(app_.interchange.running, 1u);
     finish_job();
@@ -107,8 +114,7 @@ TEST_F(Interchange, ImportOfAWorkbookMakesItsLastSheetActive)
     for (const auto& [file, format] :
          {std::pair{"cell_kinds.xlsx", SpreadsheetFormat::Xlsx}, std::pair{"cell_kinds.ods", SpreadsheetFormat::Ods}}) {
         SCOPED_TRACE(file);
-        ASSERT_EQ(start_interchange_job(app_, doc_, InterchangeDirection::Import, format, fixtures / file, {}),
-                  std::nullopt);
+        ASSERT_EQ(start_job(InterchangeDirection::Import, format, fixtures / file), std::nullopt);
         finish_job();
         EXPECT_TRUE(app_.persistence.status_message.starts_with("Imported ")) << app_.persistence.status_message;
         ASSERT_EQ(app_.view.active_sheet + 1, app_.view.sheet_names.size());
@@ -125,8 +131,7 @@ TEST_F(Interchange, MenuExportWritesTheDestinationAndLeavesNoTemporaryFile)
 {
     set_cells({{"5", 0, 0, std::nullopt}, {"=A1*2", 1, 0, std::nullopt}});
     const fs::path destination = write("out.csv", "old\n");
-    ASSERT_EQ(start_interchange_job(app_, doc_, InterchangeDirection::Export, SpreadsheetFormat::Csv, destination, {}),
-              std::nullopt);
+    ASSERT_EQ(start_job(InterchangeDirection::Export, SpreadsheetFormat::Csv, destination), std::nullopt);
     EXPECT_EQ(app_.persistence.status_message, "Exporting .csv…");
     finish_job();
     EXPECT_EQ(app_.persistence.status_message, "Exported .csv to out.csv");
@@ -137,24 +142,21 @@ TEST_F(Interchange, MenuExportWritesTheDestinationAndLeavesNoTemporaryFile)
 TEST_F(Interchange, OneJobAtATimeAndFailuresReported)
 {
     const fs::path path = write("a.csv", "1\n");
-    ASSERT_EQ(start_interchange_job(app_, doc_, InterchangeDirection::Import, SpreadsheetFormat::Csv, path, {}),
-              std::nullopt);
+    ASSERT_EQ(start_job(InterchangeDirection::Import, SpreadsheetFormat::Csv, path), std::nullopt);
     // Cancelled or not, a job counts until it answers.
     app_.interchange.cancelled = app_.interchange.running;
-    EXPECT_EQ(start_interchange_job(app_, doc_, InterchangeDirection::Export, SpreadsheetFormat::Ods, path, {}),
+    EXPECT_EQ(start_job(InterchangeDirection::Export, SpreadsheetFormat::Ods, path),
               "a spreadsheet import or export is already in progress");
     finish_job();
     EXPECT_FALSE(app_.interchange.cancelled);
     EXPECT_EQ(app_.view.sheet_names.size(), 1u); // the cancelled import was dropped
 
-    ASSERT_EQ(start_interchange_job(app_, doc_, InterchangeDirection::Import, SpreadsheetFormat::Csv,
-                                    files_ / "missing.csv", {}),
-              std::nullopt);
+    ASSERT_EQ(start_job(InterchangeDirection::Import, SpreadsheetFormat::Csv, files_ / "missing.csv"), std::nullopt);
     finish_job();
     EXPECT_EQ(app_.persistence.status_message, "Spreadsheet operation failed: cannot inspect missing.csv: No such file or directory");
 
     app_.interchange.generation = std::numeric_limits<std::uint64_t>::max();
-    EXPECT_EQ(start_interchange_job(app_, doc_, InterchangeDirection::Import, SpreadsheetFormat::Csv, path, {}),
+    EXPECT_EQ(start_job(InterchangeDirection::Import, SpreadsheetFormat::Csv, path),
               "spreadsheet operation generation is exhausted; restart Zellix");
 }
 

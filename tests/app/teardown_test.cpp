@@ -56,7 +56,9 @@ TEST_F(Teardown, DestroyingTheAppWithJobsInFlightLeavesTheLastSaveWhole)
                                                               std::move(edits)))
                             .ok());
             const fs::path& path = direction == InterchangeDirection::Export ? exported : source;
-            ASSERT_EQ(start_interchange_job(app, doc, direction, SpreadsheetFormat::Csv, path, {}), std::nullopt);
+            ASSERT_EQ(start_interchange_job(app.interchange, app.persistence.status_message, app.view, doc, direction,
+                                            SpreadsheetFormat::Csv, path, {}),
+                      std::nullopt);
             app.poll(doc); // starts the save
             ASSERT_EQ(app.persistence.persistence_job.kind, PersistenceJobKind::save);
             in_flight = doc.heads();
