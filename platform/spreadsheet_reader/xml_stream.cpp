@@ -7,7 +7,9 @@ namespace spreadsheet_reader::detail {
 
 namespace {
 
-constexpr char namespace_separator = ' ';
+constexpr std::string_view xml_prefix = "xml";
+constexpr std::string_view xml_uri = "http://www.w3.org/XML/1998/namespace";
+constexpr std::string_view xmlns = "xmlns";
 
 struct ParseState {
     XML_Parser parser = nullptr;
@@ -15,6 +17,7 @@ struct ParseState {
     const Limits* limits = nullptr;
     std::string part;
     std::uint32_t depth = 0;
+    NamespaceScope scope;
     XML_Index last_event = 0; // byte offset of the latest event
     Status failure;
 
@@ -27,7 +30,24 @@ struct ParseState {
         }
         XML_StopParser(parser, XML_FALSE);
     }
+
+    void fail_unbound()
+    {
+        fail(ReadError{"the part " + part + " is not well-formed XML: unbound prefix at line " +
+                       std::to_string(XML_GetCurrentLineNumber(parser))});
+    }
 };
+
+// Whether every attribute's prefix is bound.
+bool attributes_resolve(const NamespaceScope& scope, const XML_Char** attributes)
+{
+    for (const XML_Char** p = attributes; *p != nullptr; p += 2) {
+        if (!is_namespace_declaration(p[0]) && !scope.resolve(p[0], false)) {
+            return false;
+        }
+    }
+    return true;
+}
 
 void on_start(void* data, const XML_Char* name, const XML_Char** attributes)
 {
@@ -38,7 +58,18 @@ void on_start(void* data, const XML_Char* name, const XML_Char** attributes)
                           std::to_string(s->limits->max_xml_depth) + " levels"});
         return;
     }
-    if (Status st = s->handler->start(split_name(name), XmlAttributes(attributes)); !st) {
+    bool prefixed = false;
+    if (!s->scope.enter(attributes, s->depth, prefixed)) {
+        s->fail(ReadError{"the part " + s->part + " is not well-formed XML: a prefix is bound to no namespace at line " +
+                          std::to_string(XML_GetCurrentLineNumber(s->parser))});
+        return;
+    }
+    const auto element = s->scope.resolve(name, true);
+    if (!element || (prefixed && !attributes_resolve(s->scope, attributes))) {
+        s->fail_unbound();
+        return;
+    }
+    if (Status st = s->handler->start(*element, XmlAttributes(attributes, s->scope)); !st) {
         s->fail(std::move(st));
     }
 }
@@ -47,10 +78,16 @@ void on_end(void* data, const XML_Char* name)
 {
     auto* s = static_cast<ParseState*>(data);
     s->mark();
-    --s->depth;
-    if (Status st = s->handler->end(split_name(name)); !st) {
+    // The element's own bindings hold for its end tag; the name's texts
+    // live in them, so they go only once the handler has run.
+    const auto element = s->scope.resolve(name, true);
+    if (!element) {
+        s->fail_unbound();
+    } else if (Status st = s->handler->end(*element); !st) {
         s->fail(std::move(st));
     }
+    s->scope.leave(s->depth);
+    --s->depth;
 }
 
 void on_text(void* data, const XML_Char* chars, int length)
@@ -84,7 +121,9 @@ class Parser {
 public:
     Parser(std::string_view part, const Limits& limits, XmlHandler& handler)
     {
-        state_.parser = XML_ParserCreateNS(nullptr, namespace_separator);
+        // Namespaces are resolved here rather than by expat, which would
+        // build each name with its whole URI in front.
+        state_.parser = XML_ParserCreate(nullptr);
         state_.handler = &handler;
         state_.limits = &limits;
         state_.part = std::string(part);
@@ -144,20 +183,91 @@ private:
 
 } // namespace
 
-XmlName split_name(const char* name)
+bool is_namespace_declaration(std::string_view qualified)
 {
-    const std::string_view full(name);
-    const std::size_t cut = full.rfind(namespace_separator);
-    if (cut == std::string_view::npos) {
-        return {{}, full};
+    return qualified.starts_with(xmlns) && (qualified.size() == xmlns.size() || qualified[xmlns.size()] == ':');
+}
+
+NamespaceScope::NamespaceScope()
+{
+    bindings_.push_back({std::string(xml_prefix), std::string(xml_uri), 0});
+}
+
+bool NamespaceScope::enter(const char** attributes, std::uint32_t depth, bool& prefixed)
+{
+    for (const char** p = attributes; *p != nullptr; p += 2) {
+        const std::string_view name(p[0]);
+        if (!is_namespace_declaration(name)) {
+            prefixed = prefixed || name.find(':') != std::string_view::npos;
+            continue;
+        }
+        const std::string_view prefix = name.size() == xmlns.size() ? std::string_view() : name.substr(xmlns.size() + 1);
+        const std::string_view uri(p[1]);
+        if (!prefix.empty() && uri.empty()) {
+            return false;
+        }
+        bindings_.push_back({std::string(prefix), std::string(uri), depth});
+        last_valid_ = false;
     }
-    return {full.substr(0, cut), full.substr(cut + 1)};
+    return true;
+}
+
+void NamespaceScope::leave(std::uint32_t depth)
+{
+    while (bindings_.size() > 1 && bindings_.back().depth == depth) {
+        bindings_.pop_back();
+        last_valid_ = false;
+    }
+}
+
+std::optional<std::string_view> NamespaceScope::uri_of(std::string_view prefix) const
+{
+    if (last_valid_ && last_prefix_ == prefix) {
+        return last_uri_;
+    }
+    for (auto it = bindings_.rbegin(); it != bindings_.rend(); ++it) {
+        if (it->prefix == prefix) {
+            last_prefix_ = it->prefix;
+            last_uri_ = it->uri;
+            last_valid_ = true;
+            return last_uri_;
+        }
+    }
+    return std::nullopt;
+}
+
+std::optional<XmlName> NamespaceScope::resolve(std::string_view qualified, bool element) const
+{
+    const std::size_t colon = qualified.find(':');
+    if (colon == std::string_view::npos) {
+        if (!element) {
+            return XmlName{{}, qualified};
+        }
+        return XmlName{uri_of({}).value_or(std::string_view()), qualified};
+    }
+    const auto uri = uri_of(qualified.substr(0, colon));
+    if (!uri || uri->empty()) {
+        return std::nullopt;
+    }
+    return XmlName{*uri, qualified.substr(colon + 1)};
 }
 
 std::optional<std::string_view> XmlAttributes::get(std::string_view uri, std::string_view local) const
 {
+    if (uri.empty()) {
+        // Only a name without a prefix has no namespace.
+        for (const char** p = pairs_; *p != nullptr; p += 2) {
+            if (std::string_view(p[0]) == local) {
+                return std::string_view(p[1]);
+            }
+        }
+        return std::nullopt;
+    }
     for (const char** p = pairs_; *p != nullptr; p += 2) {
-        if (split_name(p[0]).is(uri, local)) {
+        if (is_namespace_declaration(p[0])) {
+            continue;
+        }
+        if (const auto name = scope_->resolve(p[0], false); name && name->is(uri, local)) {
             return std::string_view(p[1]);
         }
     }
@@ -167,7 +277,10 @@ std::optional<std::string_view> XmlAttributes::get(std::string_view uri, std::st
 std::optional<std::string_view> XmlAttributes::get_local(std::string_view local) const
 {
     for (const char** p = pairs_; *p != nullptr; p += 2) {
-        if (split_name(p[0]).local == local) {
+        if (is_namespace_declaration(p[0])) {
+            continue;
+        }
+        if (const auto name = scope_->resolve(p[0], false); name && name->local == local) {
             return std::string_view(p[1]);
         }
     }

@@ -4,6 +4,7 @@
 #include <optional>
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include "spreadsheet_reader/result.hpp"
 #include "spreadsheet_reader/spreadsheet_reader.hpp"
@@ -19,12 +20,46 @@ struct XmlName {
     bool is(std::string_view u, std::string_view l) const { return local == l && uri == u; }
 };
 
-// The attributes of one start tag.
-XmlName split_name(const char* name);
+// The namespace bindings in scope while a part is parsed: each xmlns
+// attribute binds its prefix until its element ends. The "xml" prefix is
+// always bound.
+class NamespaceScope {
+public:
+    NamespaceScope();
+    // Enters the bindings an element's attributes declare; false when one
+    // of them unbinds a prefix, which XML namespaces do not allow.
+    // `prefixed` is set when another attribute has a prefix.
+    bool enter(const char** attributes, std::uint32_t depth, bool& prefixed);
+    // Drops the bindings the element at `depth` declared.
+    void leave(std::uint32_t depth);
+    // A qualified name resolved: an element without a prefix takes the
+    // default namespace, an attribute without one has no namespace.
+    // Nothing when its prefix is not bound.
+    std::optional<XmlName> resolve(std::string_view qualified, bool element) const;
 
+private:
+    struct Binding {
+        std::string prefix; // empty for the default namespace
+        std::string uri;    // empty when the default namespace is undeclared
+        std::uint32_t depth = 0;
+    };
+    std::optional<std::string_view> uri_of(std::string_view prefix) const;
+
+    std::vector<Binding> bindings_;
+    // The binding a prefix last resolved to (most names repeat the prefix
+    // of the one before); cleared whenever the bindings change.
+    mutable std::string_view last_prefix_;
+    mutable std::string_view last_uri_;
+    mutable bool last_valid_ = false;
+};
+
+// Whether an attribute declares a namespace binding ("xmlns", "xmlns:p").
+bool is_namespace_declaration(std::string_view qualified);
+
+// The attributes of one start tag, namespace declarations left out.
 class XmlAttributes {
 public:
-    explicit XmlAttributes(const char** pairs) : pairs_(pairs) {}
+    XmlAttributes(const char** pairs, const NamespaceScope& scope) : pairs_(pairs), scope_(&scope) {}
     // The value of the attribute of that namespace and local name.
     std::optional<std::string_view> get(std::string_view uri, std::string_view local) const;
     // The value of the first attribute of that local name, in any namespace.
@@ -34,12 +69,18 @@ public:
     void for_each(Visit visit) const
     {
         for (const char** p = pairs_; *p != nullptr; p += 2) {
-            visit(split_name(p[0]), std::string_view(p[1]));
+            if (is_namespace_declaration(p[0])) {
+                continue;
+            }
+            if (const auto name = scope_->resolve(p[0], false)) {
+                visit(*name, std::string_view(p[1]));
+            }
         }
     }
 
 private:
     const char** pairs_;
+    const NamespaceScope* scope_;
 };
 
 // What a part's reader does with the SAX events. A handler stops the

@@ -263,6 +263,44 @@ TEST(SpreadsheetReaderOds, TextPartsRepeatsCoveredCellsAndTimes)
     EXPECT_EQ(s.values.end(), (CellPosition{2, 4}));
 }
 
+// Names are matched by the namespace their prefix is bound to where they
+// stand, not by the prefix itself.
+TEST(SpreadsheetReaderOds, NamesFollowTheirNamespaceDeclarations)
+{
+    const std::string table = "urn:oasis:names:tc:opendocument:xmlns:table:1.0";
+    const std::string office = "urn:oasis:names:tc:opendocument:xmlns:office:1.0";
+    const auto bytes = zip_builder::ods(
+        "<t:table xmlns:t=\"" + table + "\" xmlns:o=\"" + office + "\" t:name=\"Renamed\"><t:table-row>"
+        "<t:table-cell o:value-type=\"float\" o:value=\"1\"/>"
+        "<t:table-cell xmlns:o=\"urn:elsewhere\" o:value-type=\"float\" o:value=\"2\"/>"
+        "<table:table-cell office:value-type=\"float\" office:value=\"3\"/></t:table-row>"
+        "<table-row xmlns=\"" + table + "\"><table-cell office:value-type=\"float\" office:value=\"4\"/>"
+        "<table-cell xmlns:office=\"urn:elsewhere\" office:value-type=\"float\" office:value=\"5\"/></table-row>"
+        "</t:table>");
+    auto wb = Workbook::open_bytes(bytes, WorkbookKind::Ods);
+    ASSERT_TRUE(wb.ok()) << wb.error().message;
+    EXPECT_EQ(wb->sheet_names(), std::vector<std::string>{"Renamed"});
+    const SheetCells s = sheet(*wb, 0);
+    EXPECT_EQ(at(s, 0, 0), Cell{Float{1}});
+    EXPECT_EQ(at(s, 1, 0), Cell{Nothing{}});
+    EXPECT_EQ(at(s, 2, 0), Cell{Float{3}});
+    EXPECT_EQ(at(s, 0, 1), Cell{Float{4}});
+    EXPECT_EQ(at(s, 1, 1), Cell{Nothing{}});
+
+    for (const std::string body : {"<table:table><x:table-row/></table:table>",
+                                   "<table:table><table:table-row x:y=\"1\"/></table:table>",
+                                   "<table:table xmlns:table=\"\"/>"}) {
+        auto refused = Workbook::open_bytes(zip_builder::ods(body), WorkbookKind::Ods);
+        if (refused.ok()) {
+            auto cells = refused->read_sheet(0);
+            ASSERT_FALSE(cells.ok()) << body;
+            EXPECT_NE(cells.error().message.find("not well-formed"), std::string::npos) << cells.error().message;
+        } else {
+            EXPECT_NE(refused.error().message.find("not well-formed"), std::string::npos) << refused.error().message;
+        }
+    }
+}
+
 TEST(SpreadsheetReaderRanges, OneFarCellIsStoredAlone)
 {
     const auto bytes = zip_builder::xlsx("<dimension ref=\"A1:XFD1048576\"/><sheetData><row r=\"1048576\">"
