@@ -136,35 +136,35 @@ std::string anchor_name(const CommentThread& thread)
 
 } // namespace
 
-void draw_chart_cards(ZellixApp& app, varo_ui::app::DrawContext& context)
+void draw_chart_cards(const WorkbookView& view, Chrome& chrome, varo_ui::app::DrawContext& context)
 {
-    if (!app.view.evaluation || !app.view.evaluation->values) {
+    if (!view.evaluation || !view.evaluation->values) {
         return;
     }
     const CardPainter p{context.scene, context.transform, context.text, context.theme};
-    const Rect& g = app.chrome.grid_area_rect;
+    const Rect& g = chrome.grid_area_rect;
     const double width = std::clamp(g.width(), 180.0, 300.0);
     const double x1 = g.x1 - card_margin;
-    const std::size_t count = std::min(app.view.charts.size(), most_chart_cards);
+    const std::size_t count = std::min(view.charts.size(), most_chart_cards);
     for (std::size_t i = 0; i < count; ++i) {
         const double y0 = g.y0 + card_margin + chart_card_pitch * static_cast<double>(i);
         const Rect card{x1 - width, y0, x1, y0 + chart_card_height};
         if (card.y1 > g.y1) {
             break;
         }
-        draw_chart_card(p, app.chrome.card_hits, app.view.charts[i], card, *app.view.evaluation->values);
+        draw_chart_card(p, chrome.card_hits, view.charts[i], card, *view.evaluation->values);
     }
 }
 
-void draw_comment_card(ZellixApp& app, varo_ui::app::DrawContext& context)
+void draw_comment_card(const WorkbookView& view, Chrome& chrome, varo_ui::app::DrawContext& context)
 {
-    if (app.view.comments.empty()) {
+    if (view.comments.empty()) {
         return;
     }
     const CardPainter p{context.scene, context.transform, context.text, context.theme};
     const auto& colors = context.theme.colors;
-    const CommentThread& thread = app.view.comments.front();
-    const Rect& g = app.chrome.grid_area_rect;
+    const CommentThread& thread = view.comments.front();
+    const Rect& g = chrome.grid_area_rect;
     const double x0 = g.x0 + card_margin;
     const double y0 = g.y0 + card_margin;
     const Rect card{x0, y0, x0 + std::clamp(g.width(), 200.0, 310.0), g.y0 + 192};
@@ -187,9 +187,9 @@ void draw_comment_card(ZellixApp& app, varo_ui::app::DrawContext& context)
         {"Open", annotation_action::Open{thread.c0, thread.r0}},
         {"Delete", annotation_action::DeleteComment{thread.id}},
     }};
-    button_row(p, app.chrome.card_hits, x0 + 12, card.x1 - 12, y0 + 112, y0 + 156, buttons);
+    button_row(p, chrome.card_hits, x0 + 12, card.x1 - 12, y0 + 112, y0 + 156, buttons);
     p.end_card();
-    app.chrome.card_hits.push_back(
+    chrome.card_hits.push_back(
         CardHit{{x0 + 12, y0 + 58, card.x1 - 12, y0 + 102}, annotation_action::SetResolved{thread.id, !thread.resolved}});
 }
 

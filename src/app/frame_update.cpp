@@ -101,15 +101,16 @@ void take_pending_reveal(ZellixApp& app, automerge::Document& document)
     app.persistence.status_message = "Went to " + name + "!" + format_a1(cell.col, cell.row);
 }
 
-void update_status_line(ZellixApp& app)
+void update_status_line(WorkbookView& view, const GridView& grid, std::string_view status_message,
+                        StatusDisplay& status)
 {
-    app.view.active_format = active_cell_format(app);
-    std::string line = status_line_text(app, app.view.active_format).value_or(std::string());
-    if (line != app.status.line) {
+    view.active_format = active_cell_format(view, grid);
+    std::string line = status_line_text(view, grid, status_message, view.active_format).value_or(std::string());
+    if (line != status.line) {
         if (!line.empty()) {
-            app.status.bubble.poke(varo_ui::status_bubble::Clock::now());
+            status.bubble.poke(varo_ui::status_bubble::Clock::now());
         }
-        app.status.line = std::move(line);
+        status.line = std::move(line);
     }
 }
 
@@ -133,7 +134,7 @@ void ZellixApp::poll(automerge::Document& document)
     run_lifecycle_commit(*this, document);
     poll_persistence(*this, document);
     refresh_after_change(*this, document);
-    update_status_line(*this);
+    update_status_line(view, grid, persistence.status_message, status);
     start_workbook_save(persistence, document);
 }
 

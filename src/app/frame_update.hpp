@@ -3,6 +3,8 @@
 
 #include "app/zellix_app.hpp"
 
+#include <string_view>
+
 namespace zellix {
 
 // The one-time start of the load worker (in screenshot mode the sample
@@ -12,7 +14,9 @@ void start_workbook_load(ZellixApp& app, automerge::Document& document);
 // Carries out the reveal an operation left: the sheet, then the cell.
 void take_pending_reveal(ZellixApp& app, automerge::Document& document);
 
-// Composes the status line; a changed, non-empty line pokes the bubble.
-void update_status_line(ZellixApp& app);
+// Notes the active cell's format and composes the status line from it and
+// the status message; a changed, non-empty line pokes the bubble.
+void update_status_line(WorkbookView& view, const GridView& grid, std::string_view status_message,
+                        StatusDisplay& status);
 
 } // namespace zellix

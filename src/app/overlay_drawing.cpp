@@ -37,7 +37,7 @@ void draw_loading_overlay(const ChromePainter& p, const ZellixApp& app)
 
 void draw_status_pill(const ChromePainter& p, ZellixApp& app)
 {
-    const std::string text = status_line_text(app, app.view.active_format).value_or(std::string());
+    const std::string text = status_line_text(app.view, app.grid, app.persistence.status_message, app.view.active_format).value_or(std::string());
     if (text.empty()) {
         return;
     }

@@ -421,13 +421,13 @@ void publish_evaluation(ZellixApp& app, const Heads& heads, const std::optional<
 
 } // namespace
 
-NumberFormat active_cell_format(const ZellixApp& app)
+NumberFormat active_cell_format(const WorkbookView& view, const GridView& grid)
 {
-    if (!app.view.evaluation || !app.view.evaluation->display_formats) {
+    if (!view.evaluation || !view.evaluation->display_formats) {
         return NumberFormat::none();
     }
     const NumberFormat* format =
-        app.view.evaluation->display_formats->find({app.grid.current_range.active_col, app.grid.current_range.active_row});
+        view.evaluation->display_formats->find({grid.current_range.active_col, grid.current_range.active_row});
     return format != nullptr ? *format : NumberFormat::none();
 }
 

@@ -269,7 +269,7 @@ ShotFrame compose_shot(const varo_ui::shot::ShotRequest& request, const varo_ui:
     }
     // What the next update would do first: the status line follows the
     // scene's selection and message (the active cell's format among them).
-    update_status_line(app);
+    update_status_line(app.view, app.grid, app.persistence.status_message, app.status);
     const varo_ui::Size logical{static_cast<double>(frame.size.width), static_cast<double>(frame.size.height)};
     varo_ui::frame::compose(app, varo_ui::frame::FrameInputs{logical, 1.0f, frame.theme, text != nullptr ? *text : platform_text, presence, {}},
                             frame.scene);

@@ -6,12 +6,12 @@
 
 namespace zellix {
 
-std::optional<std::string> selection_summary(const ZellixApp& app, NumberFormat active_format)
+std::optional<std::string> selection_summary(const WorkbookView& view, const GridView& grid, NumberFormat active_format)
 {
-    if (!app.view.evaluation || !app.view.evaluation->values) {
+    if (!view.evaluation || !view.evaluation->values) {
         return std::nullopt;
     }
-    const SheetValues& values = *app.view.evaluation->values;
+    const SheetValues& values = *view.evaluation->values;
     double sum = 0;
     std::uint64_t count = 0;
     const auto add = [&](const CellValue& value) {
@@ -21,9 +21,9 @@ std::optional<std::string> selection_summary(const ZellixApp& app, NumberFormat 
         }
     };
     // Whichever is fewer is walked: the selected cells, or the evaluated ones.
-    const std::uint64_t selected = selected_cell_count(app.grid);
+    const std::uint64_t selected = selected_cell_count(grid);
     if (selected <= values.size()) {
-        for (const CellAddress cell : selected_cells(app.grid, selected).value_or(std::vector<CellAddress>{})) {
+        for (const CellAddress cell : selected_cells(grid, selected).value_or(std::vector<CellAddress>{})) {
             if (const CellValue* value = values.find(cell)) {
                 add(*value);
             }
@@ -31,7 +31,7 @@ std::optional<std::string> selection_summary(const ZellixApp& app, NumberFormat 
     } else {
         for (std::size_t i = 0; i < values.size(); ++i) {
             const CellAddress cell = values.keys()[i];
-            if (cell_selected(app.grid, cell.col, cell.row)) {
+            if (cell_selected(grid, cell.col, cell.row)) {
                 add(values.value_at(i));
             }
         }
@@ -48,10 +48,11 @@ std::optional<std::string> selection_summary(const ZellixApp& app, NumberFormat 
         + "    Count " + std::to_string(count);
 }
 
-std::optional<std::string> status_line_text(const ZellixApp& app, NumberFormat active_format)
+std::optional<std::string> status_line_text(const WorkbookView& view, const GridView& grid,
+                                            std::string_view status_message, NumberFormat active_format)
 {
-    const std::optional<std::string> summary = selection_summary(app, active_format);
-    const std::string message(text::trim_white_space(app.persistence.status_message));
+    const std::optional<std::string> summary = selection_summary(view, grid, active_format);
+    const std::string message(text::trim_white_space(status_message));
     if (message.empty() || message == "Ready") {
         if (summary) {
             return summary;

@@ -196,8 +196,8 @@ void ZellixApp::draw(varo_ui::app::DrawContext& context)
     draw_formula_bar(p, *this);
     draw_tab_strip(p, *this);
     paint_grid(grid, context.scene, context.transform, context.text, context.theme);
-    draw_chart_cards(*this, context);
-    draw_comment_card(*this, context);
+    draw_chart_cards(view, chrome, context);
+    draw_comment_card(view, chrome, context);
     draw_overlays(*this, context);
 }
 

@@ -160,7 +160,7 @@ bool dispatch_or_report(ZellixApp& app, automerge::Document& document, ZellixAct
 
 // The display format of the grid's active cell in the evaluation; the none
 // kind without one.
-NumberFormat active_cell_format(const ZellixApp& app);
+NumberFormat active_cell_format(const WorkbookView& view, const GridView& grid);
 // Forces the status pill visible and pokes the bubble.
 void show_status_pill(StatusDisplay& status);
 

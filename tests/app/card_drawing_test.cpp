@@ -6,6 +6,7 @@
 
 #include "app/card_drawing.hpp"
 #include "app/card_plot.hpp"
+#include "app/zellix_app.hpp"
 #include "test_support/golden.hpp"
 #include "varo_ui_render/offscreen.hpp"
 #include "varo_ui_render/pango_text.hpp"
@@ -63,8 +64,8 @@ struct Cards {
         app.chrome.card_hits.clear();
         Scene scene;
         varo_ui::app::DrawContext context{scene, {}, text, theme()};
-        draw_chart_cards(app, context);
-        draw_comment_card(app, context);
+        draw_chart_cards(app.view, app.chrome, context);
+        draw_comment_card(app.view, app.chrome, context);
         return scene;
     }
     Scene draw()

@@ -100,27 +100,27 @@ TEST_F(FrameUpdate, StatusLinePokesTheBubbleOnceWhenItChanges)
     ZellixApp app;
     const auto long_ago = Clock::now() - std::chrono::seconds(60);
     app.persistence.status_message = "Copied A1";
-    update_status_line(app);
+    update_status_line(app.view, app.grid, app.persistence.status_message, app.status);
     EXPECT_EQ(app.status.line, "Copied A1");
     EXPECT_TRUE(app.status.bubble.is_visible(Clock::now()));
     // The same line again pokes nothing.
     app.status.bubble.poke(long_ago);
-    update_status_line(app);
+    update_status_line(app.view, app.grid, app.persistence.status_message, app.status);
     EXPECT_FALSE(app.status.bubble.is_visible(Clock::now()));
 
     // An empty line replaces the stored one without a poke.
     app.persistence.status_message = "Ready";
     app.view.evaluation = SheetEvaluation{{}, std::make_shared<SheetFormats>(SheetFormats::from_entries({{{0, 0}, NumberFormat::general()}})),
                                      std::make_shared<SheetValues>()};
-    update_status_line(app);
+    update_status_line(app.view, app.grid, app.persistence.status_message, app.status);
     EXPECT_EQ(app.status.line, "");
     EXPECT_FALSE(app.status.bubble.is_visible(Clock::now()));
 
     // "Ready" names the active cell's format; a cell without one is general.
-    EXPECT_EQ(status_line_text(app, NumberFormat::none()), "General");
-    EXPECT_EQ(status_line_text(app, NumberFormat::percent()), "Percent");
+    EXPECT_EQ(status_line_text(app.view, app.grid, app.persistence.status_message, NumberFormat::none()), "General");
+    EXPECT_EQ(status_line_text(app.view, app.grid, app.persistence.status_message, NumberFormat::percent()), "Percent");
     app.persistence.status_message = "  Saved  ";
-    EXPECT_EQ(status_line_text(app, NumberFormat::percent()), "Saved");
+    EXPECT_EQ(status_line_text(app.view, app.grid, app.persistence.status_message, NumberFormat::percent()), "Saved");
 }
 
 // The sample workbook of the screenshot mode, opened by the first update.
@@ -146,7 +146,7 @@ TEST_F(FrameUpdate, SampleWorkbookValues)
         EXPECT_EQ(shown(app, c.cell), c.text) << c.cell;
     }
     EXPECT_EQ(app.grid.raw_inputs->find({4, 1})->c_str(), std::string("=SUM(B2:D2)"));
-    EXPECT_EQ(active_cell_format(app), NumberFormat::currency(Currency::USD));
+    EXPECT_EQ(active_cell_format(app.view, app.grid), NumberFormat::currency(Currency::USD));
     // Nothing of the screenshot mode is ever saved.
     EXPECT_EQ(app.persistence.persistence_job.kind, PersistenceJobKind::none);
     EXPECT_FALSE(std::filesystem::exists(workbook_path()));

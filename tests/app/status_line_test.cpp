@@ -50,7 +50,7 @@ TEST(StatusLineText, SummaryMessageAndFormatName)
         const auto to = parse_a1(c.to);
         select_range(o.app.grid, from->col, from->row, to->col, to->row);
         o.app.persistence.status_message = c.message;
-        EXPECT_EQ(status_line_text(o.app, c.active), c.line);
+        EXPECT_EQ(status_line_text(o.app.view, o.app.grid, o.app.persistence.status_message, c.active), c.line);
     }
 }
 
@@ -62,15 +62,15 @@ TEST(StatusLineText, EveryCellCountsOnceHoweverTheSelectionIsWalked)
     // Overlapping ranges, fewer cells than the sheet holds: the cells are walked.
     select_range(o.app.grid, 9, 0, 9, 1);
     add_selection_range(o.app.grid, 9, 1, 9, 2);
-    EXPECT_EQ(status_line_text(o.app, NumberFormat::none()), "Sum 7.00    Avg 2.33    Count 3");
+    EXPECT_EQ(status_line_text(o.app.view, o.app.grid, o.app.persistence.status_message, NumberFormat::none()), "Sum 7.00    Avg 2.33    Count 3");
     // A whole column, more cells than the sheet holds: the sheet's cells are.
     select_columns(o.app.grid, 9, 9);
     add_selection_range(o.app.grid, 9, 0, 9, 5);
-    EXPECT_EQ(status_line_text(o.app, NumberFormat::none()), "Sum 7.00    Avg 2.33    Count 3");
+    EXPECT_EQ(status_line_text(o.app.view, o.app.grid, o.app.persistence.status_message, NumberFormat::none()), "Sum 7.00    Avg 2.33    Count 3");
 
     // Without an evaluation there is nothing to add up.
     o.app.view.evaluation.reset();
-    EXPECT_EQ(status_line_text(o.app, NumberFormat::none()), "General");
+    EXPECT_EQ(status_line_text(o.app.view, o.app.grid, o.app.persistence.status_message, NumberFormat::none()), "General");
 }
 
 } // namespace

@@ -62,7 +62,7 @@ std::string raw_at(const ZellixApp& app, const char* a1)
     return cell_raw_at(app.grid, at->col, at->row);
 }
 
-std::string status_text(const ZellixApp& app) { return status_line_text(app, app.view.active_format).value_or(""); }
+std::string status_text(const ZellixApp& app) { return status_line_text(app.view, app.grid, app.persistence.status_message, app.view.active_format).value_or(""); }
 
 std::string editor_text(const ZellixApp& app) { return app.grid.editor ? app.grid.editor->text : "<closed>"; }
 
