@@ -67,7 +67,9 @@ bool commit_open_editor(ZellixApp& app, automerge::Document& document)
     CellEditor kept = *app.grid.editor;
     std::vector<PendingCellEdit> pending;
     if (!commit_cell_edit(app.grid, pending)) {
-        take_grid_status_note(app);
+        if (take_grid_status_note(app.grid, app.persistence.status_message)) {
+            app.redraw = true;
+        }
         return false;
     }
     if (!commit_cell_writes(app, document, pending)) {
@@ -78,14 +80,64 @@ bool commit_open_editor(ZellixApp& app, automerge::Document& document)
     return true;
 }
 
-FillSource cell_snapshot(const ZellixApp& app, std::uint32_t col, std::uint32_t row)
+FillSource cell_snapshot(const GridView& grid, std::uint32_t col, std::uint32_t row)
 {
-    FillSource source{cell_raw_at(app.grid, col, row), CellValue(), cell_format_at(app.grid, col, row)};
-    if (const CellValue* value = app.grid.values->find({col, row})) {
+    FillSource source{cell_raw_at(grid, col, row), CellValue(), cell_format_at(grid, col, row)};
+    if (const CellValue* value = grid.values->find({col, row})) {
         source.value = *value;
     }
     return source;
 }
+
+namespace {
+
+// A fill continues the source right when the target lies beside it, else down.
+bool fills_right(const CellRange& source, const CellRange& target) { return source.r1 >= target.r0; }
+
+// The source's cells along one line: a row of it filling right, a column
+// filling down.
+std::vector<FillSource> line_sources(const GridView& grid, const CellRange& source, std::uint32_t line, bool right)
+{
+    const std::uint32_t first = right ? source.c0 : source.r0;
+    const std::uint32_t last = right ? source.c1 : source.r1;
+    std::vector<FillSource> sources;
+    for (std::uint64_t at64 = first; at64 <= last; ++at64) {
+        const auto at = static_cast<std::uint32_t>(at64);
+        sources.push_back(right ? cell_snapshot(grid, at, line) : cell_snapshot(grid, line, at));
+    }
+    return sources;
+}
+
+// The series that continue each line of the source over the target, as the
+// cells they write, line by line.
+std::vector<CellEdit> series_edits(const GridView& grid, const CellRange& source, const CellRange& target)
+{
+    const bool right = fills_right(source, target);
+    const auto count = saturating_cast<std::uint32_t>(right ? span(target.c0, target.c1) : span(target.r0, target.r1));
+    const std::uint32_t first_line = right ? source.r0 : source.c0;
+    const std::uint32_t last_line = right ? source.r1 : source.c1;
+    std::vector<CellEdit> edits;
+    for (std::uint64_t line64 = first_line; line64 <= last_line; ++line64) {
+        const auto line = static_cast<std::uint32_t>(line64);
+        const std::vector<FilledCell> filled =
+            fill_series(line_sources(grid, source, line, right), count, right ? 1 : 0, right ? 0 : 1);
+        for (std::size_t i = 0; i < filled.size(); ++i) {
+            const auto step = static_cast<std::uint32_t>(i);
+            edits.push_back(right ? CellEdit{filled[i].raw, target.c0 + step, line, filled[i].format}
+                                  : CellEdit{filled[i].raw, line, target.r0 + step, filled[i].format});
+        }
+    }
+    return edits;
+}
+
+// The drag selected the target as well: a refused fill selects the source
+// alone again.
+void select_fill_source(GridView& grid, const CellRange& source)
+{
+    select_range(grid, source.c0, source.r0, source.c1, source.r1);
+}
+
+} // namespace
 
 void fill_selection(ZellixApp& app, automerge::Document& document)
 {
@@ -95,49 +147,16 @@ void fill_selection(ZellixApp& app, automerge::Document& document)
     }
     const CellRange& source = fill->source;
     const CellRange& target = fill->target;
-    // The drag selected the target as well: a refused fill selects the
-    // source alone again.
-    const auto refused = [&] { select_range(app.grid, source.c0, source.r0, source.c1, source.r1); };
     if (refused_as_too_large(app, span(target.c0, target.c1) * span(target.r0, target.r1), "Fill")) {
-        refused();
+        select_fill_source(app.grid, source);
         return;
     }
-    const bool right = source.r1 >= target.r0;
-    std::vector<CellEdit> edits;
-    const auto write = [&](const std::vector<FilledCell>& filled, std::uint32_t col, std::uint32_t row, bool across) {
-        for (std::size_t i = 0; i < filled.size(); ++i) {
-            const auto step = static_cast<std::uint32_t>(i);
-            edits.push_back({filled[i].raw, across ? col + step : col, across ? row : row + step, filled[i].format});
-        }
-    };
-    if (right) {
-        const auto count = saturating_cast<std::uint32_t>(span(target.c0, target.c1));
-        for (std::uint64_t row64 = source.r0; row64 <= source.r1; ++row64) {
-            const auto row = static_cast<std::uint32_t>(row64);
-            std::vector<FillSource> sources;
-            for (std::uint64_t col64 = source.c0; col64 <= source.c1; ++col64) {
-            const auto col = static_cast<std::uint32_t>(col64);
-                sources.push_back(cell_snapshot(app, col, row));
-            }
-            write(fill_series(sources, count, 1, 0), target.c0, row, true);
-        }
-    } else {
-        const auto count = saturating_cast<std::uint32_t>(span(target.r0, target.r1));
-        for (std::uint64_t col64 = source.c0; col64 <= source.c1; ++col64) {
-            const auto col = static_cast<std::uint32_t>(col64);
-            std::vector<FillSource> sources;
-            for (std::uint64_t row64 = source.r0; row64 <= source.r1; ++row64) {
-            const auto row = static_cast<std::uint32_t>(row64);
-                sources.push_back(cell_snapshot(app, col, row));
-            }
-            write(fill_series(sources, count, 0, 1), col, target.r0, false);
-        }
-    }
+    std::vector<CellEdit> edits = series_edits(app.grid, source, target);
     if (edits.empty()) {
         return;
     }
     if (!dispatch_cell_edits(app, document, std::move(edits))) {
-        refused();
+        select_fill_source(app.grid, source);
         return;
     }
     select_range(app.grid, source.c0, source.r0, target.c1, target.r1);
@@ -196,12 +215,14 @@ void fill_down(ZellixApp& app, automerge::Document& document) { fill_from_edge(a
 
 void fill_right(ZellixApp& app, automerge::Document& document) { fill_from_edge(app, document, false); }
 
-void take_grid_status_note(ZellixApp& app)
+bool take_grid_status_note(GridView& grid, std::string& status_message)
 {
-    if (std::optional<std::string> note = std::exchange(app.grid.status_note, std::nullopt)) {
-        app.persistence.status_message = std::move(*note);
-        app.redraw = true;
+    std::optional<std::string> note = std::exchange(grid.status_note, std::nullopt);
+    if (!note) {
+        return false;
     }
+    status_message = std::move(*note);
+    return true;
 }
 
 } // namespace zellix

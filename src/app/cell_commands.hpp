@@ -11,6 +11,7 @@
 #include "grid/grid_records.hpp"
 
 #include <cstdint>
+#include <string>
 #include <vector>
 
 namespace zellix {
@@ -32,8 +33,9 @@ void fill_selection(ZellixApp& app, automerge::Document& document);
 void fill_down(ZellixApp& app, automerge::Document& document);
 void fill_right(ZellixApp& app, automerge::Document& document);
 // A cell of the grid's caches as a source of a series.
-FillSource cell_snapshot(const ZellixApp& app, std::uint32_t col, std::uint32_t row);
-// Takes the status text the grid left (a refused edit) onto the status line.
-void take_grid_status_note(ZellixApp& app);
+FillSource cell_snapshot(const GridView& grid, std::uint32_t col, std::uint32_t row);
+// Takes the status text the grid left (a refused edit) into the status
+// message; false when it left none.
+bool take_grid_status_note(GridView& grid, std::string& status_message);
 
 } // namespace zellix

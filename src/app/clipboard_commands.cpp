@@ -37,28 +37,25 @@ bool dispatch_paste(ZellixApp& app, automerge::Document& document, PastePlan pla
 
 } // namespace
 
-void copy_selection(ZellixApp& app, bool cut)
+void copy_selection(const GridView& grid, std::optional<CellClipboard>& clipboard, std::string& status_message,
+                    bool cut)
 {
-    const ClipboardArea area = selection_area(app.grid);
+    const ClipboardArea area = selection_area(grid);
     auto copied = copy_cells(
         area,
         [&](std::uint32_t col, std::uint32_t row) {
-            return CopiedCell{cell_raw_at(app.grid, col, row), cell_format_at(app.grid, col, row),
-                              cell_value_at(app.grid, col, row)};
+            return CopiedCell{cell_raw_at(grid, col, row), cell_format_at(grid, col, row), cell_value_at(grid, col, row)};
         },
         cut);
     if (!copied) {
-        app.persistence.status_message = copied.error();
-        app.redraw = true;
+        status_message = copied.error();
         return;
     }
     varo_ui::text_selection::clipboard_copy(copied->text);
-    app.clipboard = std::move(*copied);
+    clipboard = std::move(*copied);
     const char* verb = cut ? "Cut" : "Copied";
-    app.persistence.status_message = app.grid.saved_ranges.empty()
-                             ? std::string(verb) + " " + selection_label(app.grid)
-                             : std::string(verb) + " bounding range " + format_a1(area.c0, area.r0);
-    app.redraw = true;
+    status_message = grid.saved_ranges.empty() ? std::string(verb) + " " + selection_label(grid)
+                                               : std::string(verb) + " bounding range " + format_a1(area.c0, area.r0);
 }
 
 void paste_clipboard(ZellixApp& app, automerge::Document& document)

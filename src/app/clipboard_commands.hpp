@@ -6,11 +6,16 @@
 
 #include "app/zellix_app.hpp"
 
+#include <optional>
+#include <string>
+
 namespace zellix {
 
-// Copies (or cuts) the selection's bounding block. A cut changes nothing
-// until the paste moves the cells.
-void copy_selection(ZellixApp& app, bool cut);
+// Copies (or cuts) the selection's bounding block into `clipboard` and the
+// system clipboard, and says so in the status message. A cut changes
+// nothing until the paste moves the cells.
+void copy_selection(const GridView& grid, std::optional<CellClipboard>& clipboard, std::string& status_message,
+                    bool cut);
 
 // Pastes at the selection with one SetCells action: the internal clipboard
 // when the system clipboard holds nothing or still holds its text, else the

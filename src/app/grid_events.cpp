@@ -161,7 +161,7 @@ std::optional<EditorBeforeHandler> editor_before_handler(const GridView& view)
 void commit_pending_edits(ZellixApp& app, automerge::Document& document, const std::vector<PendingCellEdit>& pending,
                           std::optional<EditorBeforeHandler> before)
 {
-    take_grid_status_note(app);
+    take_grid_status_note(app.grid, app.persistence.status_message);
     app.redraw = true;
     if (commit_cell_writes(app, document, pending) || !before) {
         return;

@@ -115,7 +115,7 @@ bool selection_shortcut(ZellixApp& app, automerge::Document& document, char lett
     switch (letter) {
     case 'c':
     case 'x':
-        copy_selection(app, letter == 'x');
+        copy_selection(app.grid, app.clipboard, app.persistence.status_message, letter == 'x');
         break;
     case 'v':
         paste_clipboard(app, document);

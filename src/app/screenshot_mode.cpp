@@ -132,7 +132,7 @@ void scrollbars_scene(ZellixApp& app, automerge::Document&) { scroll_by(app.grid
 void pasteformula_scene(ZellixApp& app, automerge::Document& document)
 {
     select_cell(app.grid, col_e, row_of(2));
-    copy_selection(app, false);
+    copy_selection(app.grid, app.clipboard, app.persistence.status_message, false);
     select_cell(app.grid, col_f, row_of(2));
     paste_clipboard(app, document);
     select_cell(app.grid, col_f, row_of(2));

@@ -61,7 +61,7 @@ protected:
 TEST_F(Clipboard, CopiedFormulasPasteWithMovedReferencesAndFormats)
 {
     select(0, 0, 1, 1);
-    copy_selection(app_, false);
+    copy_selection(app_.grid, app_.clipboard, app_.persistence.status_message, false);
     EXPECT_EQ(app_.persistence.status_message, "Copied A1:B2");
     EXPECT_EQ(clip::clipboard_paste(), "2\t20\n50.00%\t250.00%");
 
@@ -82,7 +82,7 @@ TEST_F(Clipboard, CopiedFormulasPasteWithMovedReferencesAndFormats)
 TEST_F(Clipboard, TextFromAnotherProgramIsTypedAndTheCopyStays)
 {
     select(0, 0, 0, 0);
-    copy_selection(app_, false);
+    copy_selection(app_.grid, app_.clipboard, app_.persistence.status_message, false);
     clip::clipboard_copy("7\t$3.50\r\n\tx\n");
     select(2, 2, 2, 2);
     paste_clipboard(app_, doc_);
@@ -96,7 +96,7 @@ TEST_F(Clipboard, TextFromAnotherProgramIsTypedAndTheCopyStays)
 TEST_F(Clipboard, CutMovesTheCellsOnce)
 {
     select(0, 0, 1, 0);
-    copy_selection(app_, true);
+    copy_selection(app_.grid, app_.clipboard, app_.persistence.status_message, true);
     EXPECT_EQ(app_.persistence.status_message, "Cut A1:B1");
     EXPECT_EQ(raw("A1"), "2"); // nothing moves before the paste
     select(1, 3, 1, 3);
@@ -111,10 +111,10 @@ TEST_F(Clipboard, CutMovesTheCellsOnce)
 TEST_F(Clipboard, HugeSelectionsAreRefusedWithAStatus)
 {
     select(0, 0, 0, 0);
-    copy_selection(app_, false);
+    copy_selection(app_.grid, app_.clipboard, app_.persistence.status_message, false);
     const Heads before = doc_.heads();
     select(0, 0, 0, 1048575);
-    copy_selection(app_, false);
+    copy_selection(app_.grid, app_.clipboard, app_.persistence.status_message, false);
     EXPECT_EQ(app_.persistence.status_message, "Too many cells to copy: 1048576, at most 16384");
     EXPECT_EQ(app_.clipboard->text, "2"); // the earlier copy stays
     paste_clipboard(app_, doc_);
@@ -128,7 +128,7 @@ TEST_F(Clipboard, NothingToPasteAndSeveralRanges)
     EXPECT_EQ(app_.persistence.status_message, "Clipboard is empty");
     app_.grid.saved_ranges = {SelectionRange::cell(3, 3)};
     app_.grid.current_range = SelectionRange::cell(1, 1);
-    copy_selection(app_, false);
+    copy_selection(app_.grid, app_.clipboard, app_.persistence.status_message, false);
     EXPECT_EQ(app_.persistence.status_message, "Copied bounding range B2");
     EXPECT_EQ(app_.clipboard->rows.size(), 3u);
 }

@@ -282,7 +282,7 @@ TEST(Refresh, FollowingChangesGivesWhatAFreshReadGives)
             const std::uint32_t col = random() % 5;
             const std::uint32_t row = random() % 10;
             select_range(app.grid, col, row, col + random() % 2, row + random() % 3);
-            copy_selection(app, random() % 4 == 0);
+            copy_selection(app.grid, app.clipboard, app.persistence.status_message, random() % 4 == 0);
             select_cell(app.grid, random() % 6, random() % 12);
             paste_clipboard(app, doc);
         } else if (kind == 21) {

@@ -141,7 +141,7 @@ TEST(RefusedCommands, ShowTheRefusalAndChangeNothingElse)
         {"cut pasted past the last column",
          [](Window& w) {
              select_a1(w, "A1", "B1");
-             copy_selection(w.app, true);
+             copy_selection(w.app.grid, w.app.clipboard, w.app.persistence.status_message, true);
              select_a1(w, "XFD1");
          },
          [](Window& w) { paste_clipboard(w.app, w.doc); }, off_grid},
