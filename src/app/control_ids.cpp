@@ -104,17 +104,6 @@ std::optional<ToolbarMenu> menu_with_control_id(std::string_view control_id)
     return std::nullopt;
 }
 
-void toggle_toolbar_menu(ZellixApp& app, ToolbarMenu menu)
-{
-    if (app.chrome.open_menu() == menu) {
-        app.chrome.close_panels();
-    } else {
-        app.chrome.open_panel = menu;
-    }
-    layout_menus(app);
-    app.redraw = true;
-}
-
 } // namespace
 
 bool ZellixApp::activate_control(automerge::Document& document, std::string_view control_id, ActivationKind kind)
@@ -124,14 +113,17 @@ bool ZellixApp::activate_control(automerge::Document& document, std::string_view
     }
     persistence.status_message_held = false;
     if (const std::optional<ToolbarMenu> menu = menu_with_control_id(control_id)) {
-        toggle_toolbar_menu(*this, *menu);
+        toggle_toolbar_menu(chrome, *menu, effective_locale(view));
+        redraw = true;
     } else if (const ToolbarCommandButton* button = toolbar_command_button_with_id(control_id)) {
         const MenuCommand command = button->command;
         run_menu_command(*this, document, command);
     } else if (control_id == control_ids::formula_view) {
-        toggle_formula_view(*this);
+        toggle_formula_view(grid, persistence.status_message);
+        redraw = true;
     } else if (control_id == control_ids::name_box) {
-        open_name_box(*this);
+        open_name_box(chrome, grid);
+        redraw = true;
     } else if (control_id == control_ids::formula_bar) {
         begin_edit_if_closed(grid);
         redraw = true;

@@ -45,24 +45,25 @@ varo_ui::portal::FileFilter file_filter_for_format(SpreadsheetFormat format)
     return varo_ui::portal::FileFilter("CSV").glob("*.csv");
 }
 
-void start_export_picker(ZellixApp& app, SpreadsheetFormat format)
+void start_export_picker(OperationRequests& operations, std::string& status_message, const WorkbookView& view,
+                         SpreadsheetFormat format)
 {
-    if (chooser_open(app.operations)) {
+    if (chooser_open(operations)) {
         return;
     }
-    const std::string sheet = app.view.active_sheet < app.view.sheet_names.size() ? app.view.sheet_names[app.view.active_sheet] : "Sheet";
+    const std::string sheet = view.active_sheet < view.sheet_names.size() ? view.sheet_names[view.active_sheet] : "Sheet";
     const std::string suggested = sheet + "." + std::string(spreadsheet_format_extension(format));
     varo_ui::portal::PickReceiver reply = varo_ui::portal::PickRequest::save("Export spreadsheet", "Export", suggested)
                                               .thread_name("zellix-portal-export")
                                               .filter(file_filter_for_format(format))
                                               .send();
-    app.operations.pending_pick = PendingPick{PickKind::Export, format, std::nullopt, std::move(reply)};
-    app.persistence.status_message = "Choose where to save…";
+    operations.pending_pick = PendingPick{PickKind::Export, format, std::nullopt, std::move(reply)};
+    status_message = "Choose where to save…";
 }
 
-void start_import_picker(ZellixApp& app, SpreadsheetFormat format)
+void start_import_picker(OperationRequests& operations, std::string& status_message, SpreadsheetFormat format)
 {
-    if (chooser_open(app.operations)) {
+    if (chooser_open(operations)) {
         return;
     }
     varo_ui::portal::PickReceiver reply = varo_ui::portal::PickRequest::open("Import spreadsheet", "Import")
@@ -70,8 +71,8 @@ void start_import_picker(ZellixApp& app, SpreadsheetFormat format)
                                               .filter(file_filter_for_format(format))
                                               .all_files()
                                               .send();
-    app.operations.pending_pick = PendingPick{PickKind::Import, format, std::nullopt, std::move(reply)};
-    app.persistence.status_message = "Choose a ." + std::string(spreadsheet_format_extension(format)) + " file to import…";
+    operations.pending_pick = PendingPick{PickKind::Import, format, std::nullopt, std::move(reply)};
+    status_message = "Choose a ." + std::string(spreadsheet_format_extension(format)) + " file to import…";
 }
 
 void poll_file_chooser(ZellixApp& app, automerge::Document& document)

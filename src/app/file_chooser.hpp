@@ -5,19 +5,22 @@
 #include "app/zellix_app.hpp"
 #include "varo_portal/pick_request.hpp"
 
+#include <string>
+
 namespace zellix {
 
 // The chooser's filter of a format: "CSV" *.csv, "Excel workbook" *.xlsx,
 // "Calc spreadsheet" *.ods.
 varo_ui::portal::FileFilter file_filter_for_format(SpreadsheetFormat format);
 
-// Opens a save chooser proposing "{active sheet name}.{extension}"; nothing
-// when a chooser is open already.
-void start_export_picker(ZellixApp& app, SpreadsheetFormat format);
+// Opens a save chooser proposing "{active sheet name}.{extension}" and asks
+// the user to choose; nothing when a chooser is open already.
+void start_export_picker(OperationRequests& operations, std::string& status_message, const WorkbookView& view,
+                         SpreadsheetFormat format);
 
-// Opens a chooser for an existing file; nothing when a chooser is open
-// already.
-void start_import_picker(ZellixApp& app, SpreadsheetFormat format);
+// Opens a chooser for an existing file and asks the user to choose one;
+// nothing when a chooser is open already.
+void start_import_picker(OperationRequests& operations, std::string& status_message, SpreadsheetFormat format);
 
 // The per-frame step that takes the chooser's reply: a chosen path starts
 // the job, a cancellation or failure ends a lifecycle operation.

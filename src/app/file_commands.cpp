@@ -7,14 +7,15 @@
 
 namespace zellix {
 
-bool run_file_menu_command(ZellixApp& app, const MenuCommand& command)
+bool run_file_menu_command(OperationRequests& operations, std::string& status_message, const WorkbookView& view,
+                           const MenuCommand& command)
 {
     const auto import = [&](SpreadsheetFormat format) {
-        start_import_picker(app, format);
+        start_import_picker(operations, status_message, format);
         return true;
     };
     const auto export_to = [&](SpreadsheetFormat format) {
-        start_export_picker(app, format);
+        start_export_picker(operations, status_message, view, format);
         return true;
     };
     return std::visit(varo_ui::Overloaded{

@@ -134,14 +134,14 @@ void name_box_event(ZellixApp& app, const varo_ui::events::Event& event, const M
 }
 
 // A secondary press on a tab opens its menu.
-bool secondary_press(ZellixApp& app)
+bool secondary_press(Chrome& chrome, varo_ui::Point pointer)
 {
-    if (!app.chrome.tab_strip_rect.contains(app.pointer)) {
+    if (!chrome.tab_strip_rect.contains(pointer)) {
         return false;
     }
-    for (const SheetTabRect& tab : app.chrome.tab_rects) {
-        if (tab.rect.contains(app.pointer)) {
-            open_tab_menu(app, tab.index);
+    for (const SheetTabRect& tab : chrome.tab_rects) {
+        if (tab.rect.contains(pointer)) {
+            open_tab_menu(chrome, tab.index);
             return true;
         }
     }
@@ -238,7 +238,11 @@ bool pointer_button(ZellixApp& app, automerge::Document& document, const Pointer
                     const Modifiers& modifiers)
 {
     if (button.button == PointerButton::secondary) {
-        return button.pressed && secondary_press(app);
+        if (!button.pressed || !secondary_press(app.chrome, app.pointer)) {
+            return false;
+        }
+        app.redraw = true;
+        return true;
     }
     if (button.button != PointerButton::primary) {
         return false;

@@ -50,13 +50,15 @@ bool application_shortcut(ZellixApp& app, automerge::Document& document, char le
     }
     switch (letter) {
     case 'g':
-        open_name_box(app);
+        open_name_box(app.chrome, app.grid);
+        app.redraw = true;
         return true;
     case 'f':
         if (!modifiers.shift) {
             return false;
         }
-        toggle_formula_view(app);
+        toggle_formula_view(app.grid, app.persistence.status_message);
+        app.redraw = true;
         return true;
     case 'k':
         open_command_palette(app, document);
@@ -74,7 +76,7 @@ bool close_menus(ZellixApp& app)
         return false;
     }
     app.chrome.close_panels();
-    layout_menus(app);
+    layout_menus(app.chrome, effective_locale(app.view));
     app.redraw = true;
     return true;
 }

@@ -132,24 +132,28 @@ void auto_sum(ZellixApp& app, automerge::Document& document)
     app.persistence.status_message = "Inserted " + formula;
 }
 
-void open_document_settings(ZellixApp& app)
+void open_document_settings(Chrome& chrome, const EffectiveConventions& conventions)
 {
-    app.chrome.open_panel = SettingsPanel{};
-    layout_menus(app);
+    chrome.open_panel = SettingsPanel{};
+    layout_menus(chrome, conventions);
 }
 
 } // namespace
 
 void run_menu_command(ZellixApp& app, automerge::Document& document, const MenuCommand& command)
 {
-    if (!run_file_menu_command(app, command)) {
+    if (!run_file_menu_command(app.operations, app.persistence.status_message, app.view, command)) {
         std::visit(varo_ui::Overloaded{
                        [&](const menu_command::NewSheet&) { add_sheet(app, document); },
                        [&](const menu_command::AddSheetButton&) { add_sheet(app, document); },
                        [&](const menu_command::ApplyFormat& apply) { apply_format(app, document, apply.format); },
                        [&](const menu_command::ClearFormat&) { clear_format(app, document); },
-                       [&](const menu_command::DocumentSettings&) { open_document_settings(app); },
-                       [&](const menu_command::ToggleFormulas&) { toggle_formula_view(app); },
+                       [&](const menu_command::DocumentSettings&) {
+                           open_document_settings(app.chrome, effective_locale(app.view));
+                       },
+                       [&](const menu_command::ToggleFormulas&) {
+                           toggle_formula_view(app.grid, app.persistence.status_message);
+                       },
                        [&](const menu_command::AutoSum&) { auto_sum(app, document); },
                        // The imports and exports went to the file chooser above.
                        [](const auto&) {},
@@ -159,14 +163,13 @@ void run_menu_command(ZellixApp& app, automerge::Document& document, const MenuC
     app.redraw = true;
 }
 
-void toggle_formula_view(ZellixApp& app)
+void toggle_formula_view(GridView& grid, std::string& status_message)
 {
-    app.grid.formula_view = !app.grid.formula_view;
+    grid.formula_view = !grid.formula_view;
     // Columns fit what they show: raw texts now, or values again.
-    app.grid.layout_dirty = true;
-    app.grid.needs_redraw = true;
-    app.redraw = true;
-    app.persistence.status_message = app.grid.formula_view ? "Showing formulas" : "Showing results";
+    grid.layout_dirty = true;
+    grid.needs_redraw = true;
+    status_message = grid.formula_view ? "Showing formulas" : "Showing results";
 }
 
 void press_setting_chip(ZellixApp& app, automerge::Document& document, const SettingHit& hit)

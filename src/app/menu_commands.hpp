@@ -17,8 +17,8 @@ namespace zellix {
 
 // Carries out one toolbar or menu command; always asks for a redraw.
 void run_menu_command(ZellixApp& app, automerge::Document& document, const MenuCommand& command);
-// Shows formulas instead of results, or results again.
-void toggle_formula_view(ZellixApp& app);
+// Shows formulas instead of results, or results again, and says which.
+void toggle_formula_view(GridView& grid, std::string& status_message);
 // A press on a chip of the document-settings panel: dispatches the
 // workbook's three settings with the chip's one changed, then refreshes.
 // The cached settings change only through a dispatch that succeeded: a
@@ -36,8 +36,12 @@ bool setting_chip_selected(const SettingHit& chip, const DocSettings& settings);
 
 // ---------------------------------------------------------------- layout
 
-// Lays out the open toolbar menu, the document-settings panel and the tab menu.
-void layout_menus(ZellixApp& app);
+// Opens the toolbar menu, or closes it when it is the open one, and lays
+// out the menus again.
+void toggle_toolbar_menu(Chrome& chrome, ToolbarMenu menu, const EffectiveConventions& conventions);
+// Lays out the open toolbar menu (its rows follow the workbook's
+// conventions), the document-settings panel and the tab menu.
+void layout_menus(Chrome& chrome, const EffectiveConventions& conventions);
 // The panel and rows of a toolbar menu of `width` (unscaled) opened under
 // `anchor`, kept inside the window; one hit box per row, in order.
 void layout_menu_items(Chrome& chrome, const varo_ui::Rect& anchor, const std::vector<MenuRow>& rows,

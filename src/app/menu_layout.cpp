@@ -18,7 +18,7 @@ using varo_ui::Rect;
 
 // Chips laid one after the other from `left`, wrapping before `right`.
 struct ChipFlow {
-    ZellixApp& app;
+    Chrome& chrome;
     double left;
     double right;
     double height;
@@ -42,7 +42,7 @@ struct ChipFlow {
             y += height + gap;
             bottom = y + height;
         }
-        app.chrome.doc_settings_items.push_back({{x, y, x + width, y + height}, setting, value});
+        chrome.doc_settings_items.push_back({{x, y, x + width, y + height}, setting, value});
         x += width + gap;
     }
 };
@@ -54,28 +54,28 @@ double word_chip_width(std::string_view label)
     return std::max(48.0, 8.0 * static_cast<double>(label.size()) + 24);
 }
 
-void layout_settings_panel(ZellixApp& app)
+void layout_settings_panel(Chrome& chrome)
 {
-    const bool wide = app.chrome.ui_scale > 1.25;
-    const Rect& w = app.chrome.window_rect;
+    const bool wide = chrome.ui_scale > 1.25;
+    const Rect& w = chrome.window_rect;
     const double width = std::max(300.0, std::min(wide ? 528.0 : 440.0, w.width() - 32));
     const double half_height = wide ? 194 : 145;
     const varo_ui::Point centre = w.center();
     const Rect panel{centre.x - width / 2, centre.y - half_height, centre.x + width / 2, centre.y + half_height};
-    app.chrome.doc_settings_panel_rect = panel;
+    chrome.doc_settings_panel_rect = panel;
 
     const double unset_width = wide ? 102 : 74;
-    ChipFlow flow{app, panel.x0 + 116, panel.x1 - 20, wide ? 38.0 : 32.0};
+    ChipFlow flow{chrome, panel.x0 + 116, panel.x1 - 20, wide ? 38.0 : 32.0};
 
     flow.start_row(panel.y0 + (wide ? 76 : 64));
-    app.chrome.doc_settings_row_y[0] = flow.y;
+    chrome.doc_settings_row_y[0] = flow.y;
     flow.chip(DocSetting::currency, currency_unset, unset_width);
     for (std::uint8_t currency = 0; currency < 9; ++currency) {
         flow.chip(DocSetting::currency, currency, wide ? 58 : 48);
     }
 
     flow.start_row(flow.bottom + 18);
-    app.chrome.doc_settings_row_y[1] = flow.y;
+    chrome.doc_settings_row_y[1] = flow.y;
     flow.chip(DocSetting::date_format, date_format_unset, unset_width);
     static constexpr std::string_view date_styles[] = {"ISO", "US", "EU", "Long"};
     for (std::uint8_t style = 0; style < std::size(date_styles); ++style) {
@@ -84,7 +84,7 @@ void layout_settings_panel(ZellixApp& app)
     }
 
     flow.start_row(flow.bottom + 18);
-    app.chrome.doc_settings_row_y[2] = flow.y;
+    chrome.doc_settings_row_y[2] = flow.y;
     flow.chip(DocSetting::time_format, time_format_unset, unset_width);
     flow.chip(DocSetting::time_format, 0, wide ? 102 : word_chip_width("24-hour"));
     flow.chip(DocSetting::time_format, 1, wide ? 102 : word_chip_width("12-hour"));
@@ -112,28 +112,38 @@ void layout_menu_items(Chrome& chrome, const Rect& anchor, const std::vector<Men
     }
 }
 
-void layout_menus(ZellixApp& app)
+void layout_menus(Chrome& chrome, const EffectiveConventions& conventions)
 {
-    app.chrome.menu_items.clear();
-    app.chrome.doc_settings_items.clear();
-    app.chrome.menu_panel_rect = {};
-    if (const std::optional<ToolbarMenu> open = app.chrome.open_menu()) {
+    chrome.menu_items.clear();
+    chrome.doc_settings_items.clear();
+    chrome.menu_panel_rect = {};
+    if (const std::optional<ToolbarMenu> open = chrome.open_menu()) {
         Rect anchor;
-        for (const ToolbarButton& button : app.chrome.toolbar_buttons) {
+        for (const ToolbarButton& button : chrome.toolbar_buttons) {
             if (button.menu == open) {
                 anchor = button.rect;
                 break;
             }
         }
         const ToolbarMenuTable& table = toolbar_menu_table(*open);
-        layout_menu_items(app.chrome, anchor, table.rows(effective_locale(app.view)), table.width);
+        layout_menu_items(chrome, anchor, table.rows(conventions), table.width);
     }
-    if (app.chrome.settings_open()) {
-        layout_settings_panel(app);
+    if (chrome.settings_open()) {
+        layout_settings_panel(chrome);
     }
-    if (app.chrome.tab_menu() != nullptr) {
-        layout_tab_menu(app.chrome);
+    if (chrome.tab_menu() != nullptr) {
+        layout_tab_menu(chrome);
     }
+}
+
+void toggle_toolbar_menu(Chrome& chrome, ToolbarMenu menu, const EffectiveConventions& conventions)
+{
+    if (chrome.open_menu() == menu) {
+        chrome.close_panels();
+    } else {
+        chrome.open_panel = menu;
+    }
+    layout_menus(chrome, conventions);
 }
 
 ToolbarButton make_toolbar_button(std::string label, double& x, double width, double gap, double height, double top,

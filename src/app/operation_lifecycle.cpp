@@ -146,9 +146,9 @@ op::ApplyResult apply_file_operation(ZellixApp& app, const FileOperation& file)
         return op::OperationError{"direct spreadsheet I/O requires lifecycle dispatch"};
     }
     if (file.direction == InterchangeDirection::Import) {
-        start_import_picker(app, file.format);
+        start_import_picker(app.operations, app.persistence.status_message, file.format);
     } else {
-        start_export_picker(app, file.format);
+        start_export_picker(app.operations, app.persistence.status_message, app.view, file.format);
     }
     return op::Handled{};
 }
@@ -184,7 +184,8 @@ op::ApplyResult apply_view_operation(ZellixApp& app, automerge::Document& docume
                               return op::Handled{};
                           },
                           [&](const O::ToggleFormulaView&) -> op::ApplyResult {
-                              toggle_formula_view(app);
+                              toggle_formula_view(app.grid, app.persistence.status_message);
+                              app.redraw = true;
                               return op::Handled{};
                           },
                           [&](const O::RevealSheet& o) {

@@ -79,13 +79,13 @@ bool toolbar_menu_press(ZellixApp& app, automerge::Document& document)
     if (const MenuHit* hit = first_hit(app.chrome.menu_items, app.pointer)) {
         const MenuCommand command = hit->row.command;
         app.chrome.close_panel<ToolbarMenu>();
-        layout_menus(app);
+        layout_menus(app.chrome, effective_locale(app.view));
         run_menu_command(app, document, command);
         return true;
     }
     if (!app.chrome.menu_panel_rect.contains(app.pointer) && !app.chrome.toolbar_rect.contains(app.pointer)) {
         app.chrome.close_panel<ToolbarMenu>();
-        layout_menus(app);
+        layout_menus(app.chrome, effective_locale(app.view));
         app.redraw = true;
     }
     return false;
@@ -100,12 +100,7 @@ bool toolbar_press(ZellixApp& app, automerge::Document& document)
         return false;
     }
     if (button->menu) {
-        if (app.chrome.open_menu() == button->menu) {
-            app.chrome.close_panel<ToolbarMenu>();
-        } else {
-            app.chrome.open_panel = *button->menu;
-        }
-        layout_menus(app);
+        toggle_toolbar_menu(app.chrome, *button->menu, effective_locale(app.view));
         app.redraw = true;
     } else if (button->command) {
         const MenuCommand command = *button->command;
@@ -213,7 +208,8 @@ bool primary_press(ZellixApp& app, automerge::Document& document, const Modifier
         return toolbar_press(app, document);
     }
     if (app.chrome.name_box_rect.contains(app.pointer)) {
-        open_name_box(app);
+        open_name_box(app.chrome, app.grid);
+        app.redraw = true;
         return true;
     }
     if (app.chrome.fx_box_rect.contains(app.pointer)) {

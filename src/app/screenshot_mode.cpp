@@ -92,7 +92,7 @@ void multiselect_scene(ZellixApp& app, automerge::Document&)
     show_status_pill(app.status);
 }
 
-void tabmenu_scene(ZellixApp& app, automerge::Document&) { open_tab_menu(app, 0); }
+void tabmenu_scene(ZellixApp& app, automerge::Document&) { open_tab_menu(app.chrome, 0); }
 
 void fbarselect_scene(ZellixApp& app, automerge::Document&)
 {

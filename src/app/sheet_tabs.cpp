@@ -177,12 +177,11 @@ void add_sheet(ZellixApp& app, automerge::Document& document)
     app.persistence.status_message = "Added sheet";
 }
 
-void open_tab_menu(ZellixApp& app, std::uint64_t index)
+void open_tab_menu(Chrome& chrome, std::uint64_t index)
 {
-    app.chrome.tab_rename.reset();
-    app.chrome.open_panel = TabMenuPanel{index};
-    layout_tab_menu(app.chrome);
-    app.redraw = true;
+    chrome.tab_rename.reset();
+    chrome.open_panel = TabMenuPanel{index};
+    layout_tab_menu(chrome);
 }
 
 
@@ -283,18 +282,17 @@ sheet_neighbours(const WorkbookView& view, std::uint64_t position, std::optional
     return found;
 }
 
-void open_name_box(ZellixApp& app)
+void open_name_box(Chrome& chrome, const GridView& grid)
 {
-    app.chrome.close_panels();
-    const CellAddress cell = active_cell(app.grid);
+    chrome.close_panels();
+    const CellAddress cell = active_cell(grid);
     varo_ui::widget::TextInput input = varo_ui::widget::TextInput::local()
                                            .with_initial_value(format_a1(cell.col, cell.row))
                                            .with_char_filter(sheet_name_char_filter)
                                            .with_id(std::string(name_box_id));
     input.select_all();
-    input.move_panel_rect(name_box_input_rect(app.chrome));
-    app.chrome.name_box = std::move(input);
-    app.redraw = true;
+    input.move_panel_rect(name_box_input_rect(chrome));
+    chrome.name_box = std::move(input);
 }
 
 varo_ui::Rect name_box_input_rect(const Chrome& chrome) { return chrome.name_box_rect.inset(8, 2, 4, 2); }

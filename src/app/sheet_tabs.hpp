@@ -18,7 +18,7 @@ inline constexpr std::string_view name_box_id = "sheet_name_box";
 // Appends "Sheet{n+1}" and makes it active.
 void add_sheet(ZellixApp& app, automerge::Document& document);
 // Opens the context menu of the tab of sheet `index`.
-void open_tab_menu(ZellixApp& app, std::uint64_t index);
+void open_tab_menu(Chrome& chrome, std::uint64_t index);
 // Lays out the open tab menu's rows and colour swatches.
 void layout_tab_menu(Chrome& chrome);
 // The open tab menu's panel, above its tab and inside the window; none while
@@ -32,7 +32,7 @@ void sheet_tab_command(ZellixApp& app, automerge::Document& document, std::uint6
 std::pair<std::optional<std::string>, std::optional<std::string>>
 sheet_neighbours(const WorkbookView& view, std::uint64_t position, std::optional<std::uint64_t> leave_out);
 // Opens the name box on the active cell's name, all of it selected.
-void open_name_box(ZellixApp& app);
+void open_name_box(Chrome& chrome, const GridView& grid);
 // Where the name box's text input lies inside the name box.
 varo_ui::Rect name_box_input_rect(const Chrome& chrome);
 // The formula bar caret stop nearest to x; the earlier one on a tie.

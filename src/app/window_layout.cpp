@@ -83,7 +83,7 @@ void ZellixApp::apply_layout(const varo_ui::layout::Layout& layout, varo_ui::Poi
     clamp_scroll(grid);
     layout_toolbar_buttons(chrome);
     layout_sheet_tabs(*this);
-    layout_menus(*this);
+    layout_menus(chrome, effective_locale(view));
 }
 
 } // namespace zellix

@@ -75,10 +75,10 @@ TEST_F(FileChooser, ExportSuggestsTheSheetsNameAndAChosenPathRunsTheJob)
     app_.view.sheet_names = {"Budget/2024"};
     const fs::path destination = root_ / "chosen.ods";
     answer("path " + destination.string());
-    ASSERT_TRUE(run_file_menu_command(app_, menu_command::ExportOds{}));
+    ASSERT_TRUE(run_file_menu_command(app_.operations, app_.persistence.status_message, app_.view, menu_command::ExportOds{}));
     EXPECT_EQ(app_.persistence.status_message, "Choose where to save…");
     // A second request while this one is open changes nothing.
-    ASSERT_TRUE(run_file_menu_command(app_, menu_command::ImportCsv{}));
+    ASSERT_TRUE(run_file_menu_command(app_.operations, app_.persistence.status_message, app_.view, menu_command::ImportCsv{}));
     EXPECT_EQ(app_.operations.pending_pick->kind, PickKind::Export);
     EXPECT_EQ(app_.persistence.status_message, "Choose where to save…");
     ASSERT_TRUE(replied());
@@ -89,7 +89,7 @@ TEST_F(FileChooser, ExportSuggestsTheSheetsNameAndAChosenPathRunsTheJob)
     EXPECT_NE(log().find("current_name=Budget/2024.ods"), std::string::npos) << log();
     EXPECT_NE(log().find("Calc spreadsheet:*.ods"), std::string::npos) << log();
     EXPECT_EQ(log().find("OpenFile"), std::string::npos) << log();
-    EXPECT_FALSE(run_file_menu_command(app_, menu_command::NewSheet{}));
+    EXPECT_FALSE(run_file_menu_command(app_.operations, app_.persistence.status_message, app_.view, menu_command::NewSheet{}));
 }
 
 TEST_F(FileChooser, ImportOffersAllFilesAndImportsTheChosenFile)
@@ -97,7 +97,7 @@ TEST_F(FileChooser, ImportOffersAllFilesAndImportsTheChosenFile)
     const fs::path source = root_ / "people.csv";
     std::ofstream(source) << "name,age\nAda,36\n";
     answer("path " + source.string());
-    run_file_menu_command(app_, menu_command::ImportCsv{});
+    run_file_menu_command(app_.operations, app_.persistence.status_message, app_.view, menu_command::ImportCsv{});
     EXPECT_EQ(app_.persistence.status_message, "Choose a .csv file to import…");
     ASSERT_TRUE(replied());
     ASSERT_TRUE(poll_until(app_, doc_, [&] { return !app_.interchange.running; }));
@@ -112,7 +112,7 @@ TEST_F(FileChooser, CancelAndFailureReplies)
 {
     // A cancelled menu chooser: the status keeps its text, nothing starts.
     answer("cancel");
-    start_import_picker(app_, SpreadsheetFormat::Xlsx);
+    start_import_picker(app_.operations, app_.persistence.status_message, SpreadsheetFormat::Xlsx);
     app_.persistence.status_message = "before";
     ASSERT_TRUE(replied());
     EXPECT_EQ(app_.persistence.status_message, "before");
@@ -122,7 +122,7 @@ TEST_F(FileChooser, CancelAndFailureReplies)
     // Under an operation, each reply ends it.
     const op::OperationId operation{1, 1};
     answer("cancel");
-    start_import_picker(app_, SpreadsheetFormat::Csv);
+    start_import_picker(app_.operations, app_.persistence.status_message, SpreadsheetFormat::Csv);
     app_.operations.lifecycle_operation = operation;
     app_.operations.pending_pick->origin = operation;
     ASSERT_TRUE(replied());
@@ -131,7 +131,7 @@ TEST_F(FileChooser, CancelAndFailureReplies)
     EXPECT_FALSE(app_.operations.lifecycle_operation);
 
     answer("error org.freedesktop.DBus.Error.Failed: no dialog today");
-    start_export_picker(app_, SpreadsheetFormat::Csv);
+    start_export_picker(app_.operations, app_.persistence.status_message, app_.view, SpreadsheetFormat::Csv);
     app_.operations.lifecycle_operation = operation;
     app_.operations.pending_pick->origin = operation;
     ASSERT_TRUE(replied());
@@ -147,7 +147,7 @@ TEST_F(FileChooser, AChosenPathThatCannotStartEndsTheOperation)
 {
     const op::OperationId operation{2, 2};
     answer("path " + (root_ / "x.csv").string());
-    start_export_picker(app_, SpreadsheetFormat::Csv);
+    start_export_picker(app_.operations, app_.persistence.status_message, app_.view, SpreadsheetFormat::Csv);
     app_.operations.lifecycle_operation = operation;
     app_.operations.pending_pick->origin = operation;
     app_.interchange.running = 99; // another job still runs

@@ -154,7 +154,7 @@ TEST(RunMenuCommand, CommandsThatOpenSomethingWriteNothing)
     EXPECT_TRUE(o.app.grid.formula_view);
     EXPECT_TRUE(o.app.grid.needs_redraw);
     EXPECT_EQ(o.app.persistence.status_message, "Showing formulas");
-    toggle_formula_view(o.app);
+    toggle_formula_view(o.app.grid, o.app.persistence.status_message);
     EXPECT_FALSE(o.app.grid.formula_view);
     EXPECT_EQ(o.app.persistence.status_message, "Showing results");
     EXPECT_EQ(o.doc.heads(), before);

@@ -224,7 +224,7 @@ TEST_F(Lifecycle, StartFileOperationAnswersAndRefusals)
         {"operation running", [](ZellixApp& a) { a.operations.lifecycle_operation = op::OperationId{1, 1}; }},
         {"outcome waiting",
          [](ZellixApp& a) { a.operations.operation_outcome = op::OperationOutcome{{1, 1}, op::Succeeded{}}; }},
-        {"chooser open", [](ZellixApp& a) { start_import_picker(a, SpreadsheetFormat::Csv); }},
+        {"chooser open", [](ZellixApp& a) { start_import_picker(a.operations, a.persistence.status_message, SpreadsheetFormat::Csv); }},
     };
     for (const Busy& state : states) {
         SCOPED_TRACE(state.what);
@@ -531,7 +531,7 @@ TEST_F(LifecycleStates, MenuWorkNeitherEndsNorServesALifecycleOperation)
     const op::OperationId other{24, 2};
     ASSERT_EQ(start(other, O::ExportCsv{destination.string()}), op::StartResult{op::Running{}});
     app_.poll(doc_);
-    start_export_picker(app_, SpreadsheetFormat::Ods);
+    start_export_picker(app_.operations, app_.persistence.status_message, app_.view, SpreadsheetFormat::Ods);
     ASSERT_TRUE(poll_until(app_, doc_, [&] { return !app_.operations.pending_pick; }));
     EXPECT_EQ(app_.poll_operation(other, false), std::nullopt);
     EXPECT_EQ(app_.operations.lifecycle_operation, other);

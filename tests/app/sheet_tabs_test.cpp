@@ -229,7 +229,7 @@ TEST(SheetTabs, TheMenuOpensAboveItsTabInsideTheWindow)
     w.app.chrome.new_sheet_button_rect = {40, 764, 70, 798};
     w.app.chrome.open_panel = SettingsPanel{};
 
-    open_tab_menu(w.app, 0);
+    open_tab_menu(w.app.chrome, 0);
     ASSERT_NE(w.app.chrome.tab_menu(), nullptr);
     EXPECT_EQ(w.app.chrome.open_menu(), std::nullopt);
     EXPECT_FALSE(w.app.chrome.settings_open());
@@ -250,13 +250,13 @@ TEST(SheetTabs, TheMenuOpensAboveItsTabInsideTheWindow)
 
     // Near the right edge: pushed left to end 8 inside; in a window too
     // narrow for it, never left of x0 + 4.
-    open_tab_menu(w.app, 1);
+    open_tab_menu(w.app.chrome, 1);
     EXPECT_EQ(tab_menu_panel(w.app.chrome)->x0, 300 - 8 - 188);
     w.app.chrome.window_rect = {10, 0, 150, 800};
-    open_tab_menu(w.app, 1);
+    open_tab_menu(w.app.chrome, 1);
     EXPECT_EQ(tab_menu_panel(w.app.chrome)->x0, 14);
     // A tab that is not laid out anchors at the "+" button.
-    open_tab_menu(w.app, 9);
+    open_tab_menu(w.app.chrome, 9);
     EXPECT_EQ(tab_menu_panel(w.app.chrome)->y1, 758);
 
     w.app.chrome.close_panel<TabMenuPanel>();
@@ -297,7 +297,7 @@ TEST(SheetTabs, TheNameBoxOpensOnTheActiveCellSelected)
     Window w;
     select_cell(w.app.grid, 2, 6);
     w.app.chrome.open_panel = ToolbarMenu::file;
-    open_name_box(w.app);
+    open_name_box(w.app.chrome, w.app.grid);
     ASSERT_TRUE(w.app.chrome.name_box.has_value());
     EXPECT_EQ(w.app.chrome.tab_menu(), nullptr);
     EXPECT_EQ(w.app.chrome.open_menu(), std::nullopt);
@@ -308,7 +308,7 @@ TEST(SheetTabs, TheNameBoxOpensOnTheActiveCellSelected)
     // Opened again, it is a fresh box on the active cell.
     w.type("D");
     select_cell(w.app.grid, 0, 9);
-    open_name_box(w.app);
+    open_name_box(w.app.chrome, w.app.grid);
     EXPECT_EQ(w.app.chrome.name_box->text(), "A10");
     // Spaces and controls cannot be typed; "$", ":" and "!" can.
     for (const char* typed : {" ", "\t", "\x7f", "$", ":", "!", "b"}) {

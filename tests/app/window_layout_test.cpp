@@ -141,7 +141,7 @@ TEST(LayoutMenus, EachMenuListsItsCommands)
         if (menu) {
             o.app.chrome.open_panel = *menu;
         }
-        layout_menus(o.app);
+        layout_menus(o.app.chrome, effective_locale(o.app.view));
         std::vector<MenuCommand> commands;
         for (const MenuHit& hit : o.app.chrome.menu_items) {
             commands.push_back(hit.row.command);

@@ -65,7 +65,7 @@ public:
         if (const auto* key = std::get_if<varo_ui::events::KeyEvent>(&event);
             key != nullptr && key->state == varo_ui::events::KeyState::pressed && key->key.named_key() != nullptr) {
             if (const auto command = file_command(*key->key.named_key())) {
-                zellix::run_file_menu_command(*this, *command);
+                zellix::run_file_menu_command(operations, persistence.status_message, view, *command);
                 report();
                 return true;
             }
