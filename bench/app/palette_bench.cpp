@@ -14,7 +14,7 @@ void BM_OpenCommandPalette(benchmark::State& state)
 {
     const auto open = annotated_workbook();
     for (auto _ : state) {
-        open_command_palette(*open->app, open->doc);
+        open_command_palette(open->app->chrome, open->app->view, open->app->grid, open->doc);
         benchmark::DoNotOptimize(open->app->chrome.palette.entries().size());
     }
     state.counters["entries"] = static_cast<double>(open->app->chrome.palette.entries().size());
@@ -30,7 +30,7 @@ void BM_OpenCommandPaletteFirstTime(benchmark::State& state)
         state.PauseTiming();
         open->app->chrome.palette = varo_ui::widget::command_palette::CommandPalette::commands();
         state.ResumeTiming();
-        open_command_palette(*open->app, open->doc);
+        open_command_palette(open->app->chrome, open->app->view, open->app->grid, open->doc);
         benchmark::DoNotOptimize(open->app->chrome.palette.entries().size());
     }
     state.counters["entries"] = static_cast<double>(open->app->chrome.palette.entries().size());

@@ -18,7 +18,7 @@ void BM_CollectResources(benchmark::State& state)
 {
     const auto open = annotated_workbook();
     for (auto _ : state) {
-        benchmark::DoNotOptimize(collect_resources(*open->app, open->doc));
+        benchmark::DoNotOptimize(collect_resources(open->app->view, open->app->grid, open->doc));
     }
 }
 BENCHMARK(BM_CollectResources)->Unit(benchmark::kMillisecond);
@@ -28,7 +28,7 @@ void BM_ResolveCellId(benchmark::State& state)
     const auto open = annotated_workbook();
     const std::string id = "zellix.cell:" + sheet_id_at(open->app->view, 40) + ":5:7";
     for (auto _ : state) {
-        benchmark::DoNotOptimize(resolve_resource_id(*open->app, open->doc, id));
+        benchmark::DoNotOptimize(resolve_resource_id(open->app->view, open->app->grid, open->doc, id));
     }
 }
 BENCHMARK(BM_ResolveCellId)->Unit(benchmark::kMicrosecond);
@@ -46,7 +46,7 @@ void BM_ResolveChartId(benchmark::State& state)
     }
     const std::string id = "zellix.chart:" + sheet_id + ":" + chart_id;
     for (auto _ : state) {
-        benchmark::DoNotOptimize(resolve_resource_id(*open->app, open->doc, id));
+        benchmark::DoNotOptimize(resolve_resource_id(open->app->view, open->app->grid, open->doc, id));
     }
 }
 BENCHMARK(BM_ResolveChartId)->Unit(benchmark::kMicrosecond);

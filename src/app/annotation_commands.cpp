@@ -112,7 +112,7 @@ void open_edit_prompt(ZellixApp& app, automerge::Document& document, const Expec
         app.persistence.status_message = prompt.error();
         return;
     }
-    const bool opened = open_action_argument(app, document, prompt->resource_id, prompt->current);
+    const bool opened = open_action_argument(app.chrome, app.view, app.grid, document, prompt->resource_id, prompt->current);
     app.persistence.status_message = opened ? prompt->opened : prompt->unavailable;
 }
 

@@ -12,7 +12,7 @@ namespace zellix {
 
 std::vector<varo_actions::resource::Resource> ZellixApp::list_resources(automerge::Document& document)
 {
-    return collect_resources(*this, document);
+    return collect_resources(view, grid, document);
 }
 
 varo_ui::app::ResourcePage ZellixApp::list_resources_page(const std::optional<std::string>& cursor,
@@ -28,7 +28,7 @@ varo_ui::app::ResourcePage ZellixApp::list_resources_page(const std::optional<st
 std::optional<varo_actions::resource::Resource> ZellixApp::resolve_resource(automerge::Document& document,
                                                                             std::string_view resource_id)
 {
-    return resolve_resource_id(*this, document, resource_id);
+    return resolve_resource_id(view, grid, document, resource_id);
 }
 
 std::shared_ptr<varo_ui::search::provider::SearchProvider> ZellixApp::search_provider()

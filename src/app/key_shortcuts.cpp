@@ -61,7 +61,7 @@ bool application_shortcut(ZellixApp& app, automerge::Document& document, char le
         app.redraw = true;
         return true;
     case 'k':
-        open_command_palette(app, document);
+        open_command_palette(app.chrome, app.view, app.grid, document);
         app.redraw = true;
         return true;
     default:

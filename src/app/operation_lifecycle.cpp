@@ -176,7 +176,8 @@ op::ApplyResult apply_view_operation(ZellixApp& app, automerge::Document& docume
     using O = ZellixOperation;
     return std::visit(varo_ui::Overloaded{
                           [&](const O::OpenCommandPalette&) -> op::ApplyResult {
-                              open_command_palette(app, document);
+                              open_command_palette(app.chrome, app.view, app.grid, document);
+                              app.redraw = true;
                               return op::Handled{};
                           },
                           [&](const O::GoToCell& o) -> op::ApplyResult {

@@ -19,10 +19,11 @@ using varo_ui::widget::command_palette::CommandEntry;
 // Every action of the command list and the resource tree, as the platform
 // sees them now, to be shown (the sheets' and annotations' without
 // handlers).
-std::vector<FlatAction> listed_actions(const ZellixApp& app, const automerge::Document& document)
+std::vector<FlatAction> listed_actions(const WorkbookView& view, const GridView& grid,
+                                       const automerge::Document& document)
 {
     return varo_actions::resource::flatten(
-        build_resource_tree(build_action_specs(app.view, app.grid), document, SpecHandlers::omitted));
+        build_resource_tree(build_action_specs(view, grid), document, SpecHandlers::omitted));
 }
 
 // The pop-ups the palette opens over: closed, nothing in them committed.
@@ -49,17 +50,18 @@ CommandEntry command_entry_with_argument_value(CommandEntry entry, std::string v
     return entry;
 }
 
-void open_command_palette(ZellixApp& app, automerge::Document& document)
+void open_command_palette(Chrome& chrome, const WorkbookView& view, const GridView& grid,
+                          const automerge::Document& document)
 {
-    close_other_popups(app.chrome);
-    const SelectionRange& selection = app.grid.current_range;
+    close_other_popups(chrome);
+    const SelectionRange& selection = grid.current_range;
     const std::string active_cell = format_a1(selection.active_col, selection.active_row);
 
     // The entries are read off the tree in place: no action is copied.
     // Listed to be shown only: a chosen entry runs through its resource
     // looked up again, so the sheets and annotations carry no handlers.
     const std::vector<varo_actions::resource::Resource> tree =
-        build_resource_tree(build_action_specs(app.view, app.grid), document, SpecHandlers::omitted);
+        build_resource_tree(build_action_specs(view, grid), document, SpecHandlers::omitted);
     const std::vector<varo_actions::resource::ActionRef> actions = varo_actions::resource::flatten_refs(tree);
     // Every go-to-cell first, then the rest, each in the tree's order (a
     // stable partition, without moving the actions).
@@ -78,30 +80,25 @@ void open_command_palette(ZellixApp& app, automerge::Document& document)
         }
     }
     // Written over the entries of the last opening, reusing their storage.
-    app.chrome.palette.refill(listed.size(), [&](CommandEntry& entry, std::size_t i) {
+    chrome.palette.refill(listed.size(), [&](CommandEntry& entry, std::size_t i) {
         entry.assign_action(*listed[i]->resource, *listed[i]->spec);
         if (i < go_to_cells) {
             set_argument_value(entry, active_cell);
         }
     });
-    app.chrome.palette.open();
-    app.redraw = true;
+    chrome.palette.open();
 }
 
-bool open_action_argument(ZellixApp& app, automerge::Document& document, std::string_view resource_id,
-                          std::string initial)
+bool open_action_argument(Chrome& chrome, const WorkbookView& view, const GridView& grid,
+                          const automerge::Document& document, std::string_view resource_id, std::string initial)
 {
-    const std::vector<FlatAction> actions = listed_actions(app, document);
+    const std::vector<FlatAction> actions = listed_actions(view, grid, document);
     const FlatAction* edit = find_edit_flat_action(actions, resource_id);
     if (!edit) {
         return false;
     }
     // An edit action without an argument has no prompt to open.
-    if (!app.chrome.palette.open_action_argument(CommandEntry::from_flat_action(*edit), std::move(initial))) {
-        return false;
-    }
-    app.redraw = true;
-    return true;
+    return chrome.palette.open_action_argument(CommandEntry::from_flat_action(*edit), std::move(initial));
 }
 
 } // namespace zellix

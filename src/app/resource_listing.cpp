@@ -21,29 +21,30 @@ std::optional<std::string_view> after_prefix(std::string_view id, std::string_vi
     return id.substr(prefix.size());
 }
 
-std::optional<Resource> resolve_sheet(const ZellixApp& app, const automerge::Document& document,
-                                      std::string_view sheet_id)
+std::optional<Resource> resolve_sheet(const WorkbookView& view, const GridView& grid,
+                                      const automerge::Document& document, std::string_view sheet_id)
 {
     const std::optional<automerge::ObjId> map = doc_sheet_map_by_id(document, sheet_id);
     if (!map) {
         return std::nullopt;
     }
-    for (std::size_t p = 0; p < app.view.sheet_snapshots.size(); ++p) {
-        if (app.view.sheet_snapshots[p].sheet_id != sheet_id) {
+    for (std::size_t p = 0; p < view.sheet_snapshots.size(); ++p) {
+        if (view.sheet_snapshots[p].sheet_id != sheet_id) {
             continue;
         }
         // The command list only when this sheet carries the range.
-        const bool active = app.view.active_sheet < app.view.sheet_snapshots.size()
-            && app.view.sheet_snapshots[app.view.active_sheet].sheet_id == sheet_id;
-        const CommandContext context = active ? build_action_specs(app.view, app.grid) : sheet_list_context(app.view);
+        const bool active = view.active_sheet < view.sheet_snapshots.size()
+            && view.sheet_snapshots[view.active_sheet].sheet_id == sheet_id;
+        const CommandContext context = active ? build_action_specs(view, grid) : sheet_list_context(view);
         return sheet_resource(context, p, read_sheet_annotations(document, map));
     }
     return std::nullopt;
 }
 
-std::optional<Resource> resolve_range(const ZellixApp& app, const automerge::Document& document, std::string_view id)
+std::optional<Resource> resolve_range(const WorkbookView& view, const GridView& grid, const automerge::Document& document,
+                                      std::string_view id)
 {
-    CommandContext context = build_action_specs(app.view, app.grid);
+    CommandContext context = build_action_specs(view, grid);
     if (!context.active || range_resource_id(context.active->sheet_id, context.active->selection) != id
         || !doc_sheet_map_by_id(document, context.active->sheet_id)) {
         return std::nullopt;
@@ -79,25 +80,26 @@ std::optional<Resource> resolve_cell(const automerge::Document& document, std::s
 
 } // namespace
 
-std::vector<Resource> collect_resources(const ZellixApp& app, const automerge::Document& document)
+std::vector<Resource> collect_resources(const WorkbookView& view, const GridView& grid,
+                                        const automerge::Document& document)
 {
-    return build_resource_tree(build_action_specs(app.view, app.grid), document);
+    return build_resource_tree(build_action_specs(view, grid), document);
 }
 
-std::optional<Resource> resolve_resource_id(const ZellixApp& app, const automerge::Document& document,
-                                            std::string_view id)
+std::optional<Resource> resolve_resource_id(const WorkbookView& view, const GridView& grid,
+                                            const automerge::Document& document, std::string_view id)
 {
     if (id == workbook_resource_id) {
-        return std::move(collect_resources(app, document).front());
+        return std::move(collect_resources(view, grid, document).front());
     }
     if (const auto sheet_id = after_prefix(id, resource_prefixes::sheet)) {
-        return resolve_sheet(app, document, *sheet_id);
+        return resolve_sheet(view, grid, document, *sheet_id);
     }
     if (after_prefix(id, resource_prefixes::range)) {
-        return resolve_range(app, document, id);
+        return resolve_range(view, grid, document, id);
     }
     if (const auto rest = after_prefix(id, resource_prefixes::chart)) {
-        return below_sheets(app.view, *rest, [&](std::size_t p, const std::string& sheet_id) -> std::optional<Resource> {
+        return below_sheets(view, *rest, [&](std::size_t p, const std::string& sheet_id) -> std::optional<Resource> {
             if (const auto map = doc_sheet_map_by_id(document, sheet_id)) {
                 for (const Chart& chart : read_sheet_charts(document, *map)) {
                     if (chart_resource_id(sheet_id, chart.id) == id) {
@@ -109,7 +111,7 @@ std::optional<Resource> resolve_resource_id(const ZellixApp& app, const automerg
         });
     }
     if (const auto rest = after_prefix(id, resource_prefixes::comment)) {
-        return below_sheets(app.view, *rest, [&](std::size_t p, const std::string& sheet_id) -> std::optional<Resource> {
+        return below_sheets(view, *rest, [&](std::size_t p, const std::string& sheet_id) -> std::optional<Resource> {
             if (const auto map = doc_sheet_map_by_id(document, sheet_id)) {
                 for (const CommentThread& thread : read_sheet_comments(document, *map)) {
                     if (comment_resource_id(sheet_id, thread.id) == id) {

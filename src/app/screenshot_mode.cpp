@@ -102,7 +102,10 @@ void fbarselect_scene(ZellixApp& app, automerge::Document&)
     set_editor_caret(app.grid, 10, true);
 }
 
-void commandpalette_scene(ZellixApp& app, automerge::Document& document) { open_command_palette(app, document); }
+void commandpalette_scene(ZellixApp& app, automerge::Document& document)
+{
+    open_command_palette(app.chrome, app.view, app.grid, document);
+}
 
 // A drag of the fill handle of the range to the cell, then its release.
 void fill_with_handle(ZellixApp& app, automerge::Document& document, std::uint32_t c0, std::uint32_t r0,

@@ -123,7 +123,7 @@ TEST(ActionSpecsGolden, EverySpecOfAFixedWorkbookBuildsWhatTheGoldenSays)
     select_range(app.grid, 1, 1, 2, 2); // B2:C3, AutoSum at C3 over C1:C2
 
     std::string listing;
-    for (const FlatAction& action : varo_actions::resource::flatten(collect_resources(app, doc))) {
+    for (const FlatAction& action : varo_actions::resource::flatten(collect_resources(app.view, app.grid, doc))) {
         listing += describe(action);
     }
     test_support::expect_golden(golden_path, listing);

@@ -219,7 +219,7 @@ TEST(CommandList, WithoutAnActiveSheetTheListHasNoActivePart)
 TEST(CommandList, ThePaletteOrderPutsGoToCellFirst)
 {
     OneSheet s;
-    std::vector<FlatAction> flat = varo_actions::resource::flatten(collect_resources(s.app, s.doc));
+    std::vector<FlatAction> flat = varo_actions::resource::flatten(collect_resources(s.app.view, s.app.grid, s.doc));
     std::vector<std::string> before;
     for (const FlatAction& action : flat) {
         if (action.verb != "go-to-cell") {

@@ -69,7 +69,7 @@ TEST(CommandPalette, ListsGoToCellFirstWithTheActiveCellAndNeverItself)
 {
     Workbook w;
     select_cell(w.app.grid, 2, 6);
-    open_command_palette(w.app, w.doc);
+    open_command_palette(w.app.chrome, w.app.view, w.app.grid, w.doc);
     ASSERT_TRUE(w.app.chrome.palette.is_open());
     EXPECT_TRUE(w.app.redraw);
 
@@ -99,7 +99,7 @@ TEST(CommandPalette, ListsGoToCellFirstWithTheActiveCellAndNeverItself)
     edit(w.doc, [&](automerge::Transaction& tx) { written(doc_delete_chart(tx, 0, w.chart)); });
     refresh_after_change(w.app, w.doc);
     select_cell(w.app.grid, 0, 0);
-    open_command_palette(w.app, w.doc);
+    open_command_palette(w.app.chrome, w.app.view, w.app.grid, w.doc);
     EXPECT_FALSE(w.entry(w.chart_id(), "edit"));
     EXPECT_EQ(w.app.chrome.palette.entries()[0].argument->value, "A1");
 }
@@ -111,7 +111,7 @@ std::vector<CommandEntry> entries_from_tree(const ZellixApp& app, const automerg
 {
     const SelectionRange& selection = app.grid.current_range;
     const std::vector<varo_actions::resource::FlatAction> actions =
-        varo_actions::resource::flatten(collect_resources(app, doc));
+        varo_actions::resource::flatten(collect_resources(app.view, app.grid, doc));
     std::vector<CommandEntry> entries;
     for (const bool go_to_cell : {true, false}) {
         for (const varo_actions::resource::FlatAction& action : actions) {
@@ -157,7 +157,7 @@ TEST(CommandPalette, ListsExactlyTheResourceTreesActionsInItsOrder)
     ASSERT_TRUE(select_sheet(app, doc, 2));
     select_range(app.grid, 2, 2, 3, 2);
 
-    open_command_palette(app, doc);
+    open_command_palette(app.chrome, app.view, app.grid, doc);
     const std::vector<CommandEntry> expected = entries_from_tree(app, doc);
     // Three actions per chart and five per thread, besides the rest.
     EXPECT_GT(expected.size(), 12u * 3 + 12u * 5);
@@ -165,7 +165,7 @@ TEST(CommandPalette, ListsExactlyTheResourceTreesActionsInItsOrder)
 
     // Opened again on another sheet, in place of the old entries.
     ASSERT_TRUE(select_sheet(app, doc, 4));
-    open_command_palette(app, doc);
+    open_command_palette(app.chrome, app.view, app.grid, doc);
     EXPECT_EQ(app.chrome.palette.entries(), entries_from_tree(app, doc));
 }
 
@@ -178,7 +178,7 @@ TEST(CommandPalette, OpeningClosesTheOtherPopUpsWithoutCommitting)
     w.app.chrome.open_panel = ToolbarMenu::format;
     const Heads before = w.doc.heads();
 
-    open_command_palette(w.app, w.doc);
+    open_command_palette(w.app.chrome, w.app.view, w.app.grid, w.doc);
     EXPECT_FALSE(w.app.chrome.tab_rename);
     EXPECT_FALSE(w.app.chrome.name_box);
     EXPECT_EQ(w.app.chrome.tab_menu(), nullptr);
@@ -193,7 +193,7 @@ TEST(CommandPalette, ActionArgumentOpensTheEditPromptOfAResourceThatStillHasOne)
 {
     Workbook w;
     w.app.chrome.name_box = varo_ui::widget::TextInput::local();
-    ASSERT_TRUE(open_action_argument(w.app, w.doc, w.chart_id(), "Spend | line | A1:B3"));
+    ASSERT_TRUE(open_action_argument(w.app.chrome, w.app.view, w.app.grid, w.doc, w.chart_id(), "Spend | line | A1:B3"));
     EXPECT_TRUE(w.app.chrome.palette.is_open());
     ASSERT_TRUE(w.app.chrome.palette.is_prompting());
     EXPECT_EQ(w.app.chrome.palette.prompt_entry()->resource_id, w.chart_id());
@@ -208,7 +208,7 @@ TEST(CommandPalette, ActionArgumentOpensTheEditPromptOfAResourceThatStillHasOne)
     for (const std::string& id : {w.chart_id(), "zellix.sheet:" + w.budget, std::string("zellix.nothing")}) {
         SCOPED_TRACE(id);
         w.app.redraw = false;
-        EXPECT_FALSE(open_action_argument(w.app, w.doc, id, "text"));
+        EXPECT_FALSE(open_action_argument(w.app.chrome, w.app.view, w.app.grid, w.doc, id, "text"));
         EXPECT_FALSE(w.app.chrome.palette.is_open());
         EXPECT_FALSE(w.app.redraw);
     }
@@ -257,7 +257,7 @@ protected:
     // into its prompt (none for an entry without one).
     void choose(const std::string& resource_id, const std::string& verb, const std::string& argument = {})
     {
-        open_command_palette(*app_, running_.document());
+        open_command_palette(app_->chrome, app_->view, app_->grid, running_.document());
         auto& palette = app_->chrome.palette;
         const auto& entries = palette.entries();
         const auto found = std::find_if(entries.begin(), entries.end(), [&](const CommandEntry& entry) {

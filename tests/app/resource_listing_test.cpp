@@ -49,7 +49,7 @@ struct TwoSheets {
         refresh_after_change(app, doc);
     }
 
-    std::optional<Resource> resolve(const std::string& id) { return resolve_resource_id(app, doc, id); }
+    std::optional<Resource> resolve(const std::string& id) { return resolve_resource_id(app.view, app.grid, doc, id); }
 };
 
 std::vector<std::string> verbs_of(const Resource& resource)
@@ -156,7 +156,7 @@ TEST(ResolveResourceId, StaleIdsAfterAPeersDeleteAndMove)
     const auto sheet = w.resolve("zellix.sheet:" + w.budget);
     ASSERT_TRUE(sheet);
     EXPECT_EQ(sheet->children.size(), 2u); // its chart and thread; the range is on Notes
-    const auto tree = collect_resources(w.app, w.doc);
+    const auto tree = collect_resources(w.app.view, w.app.grid, w.doc);
     EXPECT_EQ(tree[0].children[0].children.size(), 2u);
     EXPECT_EQ(tree[0].children[0].children[0].label, "Spend");
 
