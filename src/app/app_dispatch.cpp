@@ -12,10 +12,16 @@ constexpr std::string_view action_kind = "zellix.action";
 
 } // namespace
 
-varo_actions::Result<void> dispatch_action(ZellixApp& app, automerge::Document& document, ZellixAction action)
+varo_actions::Result<void> dispatch_action(DispatchState& dispatch, automerge::Document& document,
+                                           ZellixAction action)
 {
     const ActionDescription description = describe_action(action);
-    return dispatch_bound_action(app.dispatch_state, document, action_kind, std::move(action), description);
+    return dispatch_bound_action(dispatch, document, action_kind, std::move(action), description);
+}
+
+varo_actions::Result<void> dispatch_action(ZellixApp& app, automerge::Document& document, ZellixAction action)
+{
+    return dispatch_action(app.dispatch_state, document, std::move(action));
 }
 
 bool dispatch_or_report(ZellixApp& app, automerge::Document& document, ZellixAction action)

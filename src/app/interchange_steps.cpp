@@ -281,25 +281,26 @@ Expected<std::uint64_t, std::string> apply_imported_workbook(ZellixApp& app, aut
     if (!sheets) {
         return unexpected(std::move(sheets).error());
     }
-    if (auto failure = dispatch_import(app, document, std::move(*sheets))) {
+    if (auto failure = dispatch_import(app.dispatch_state, app.view, document, std::move(*sheets))) {
         return unexpected(std::move(*failure));
     }
     refresh_after_change(app, document);
     return typed->cells;
 }
 
-std::optional<std::string> dispatch_import(ZellixApp& app, automerge::Document& document,
+std::optional<std::string> dispatch_import(DispatchState& dispatch, WorkbookView& view, automerge::Document& document,
                                            std::vector<ImportedSheet> sheets)
 {
     const std::string last_id = sheets.empty() ? std::string() : sheets.back().sheet_id;
-    if (auto dispatched = dispatch_action(app, document, make_import_action(std::move(sheets))); !dispatched.ok()) {
+    if (auto dispatched = dispatch_action(dispatch, document, make_import_action(std::move(sheets)));
+        !dispatched.ok()) {
         return dispatched.error().display_text();
     }
     const std::optional<std::uint64_t> index = doc_find_sheet_by_id(document, last_id);
     if (!index) {
         return std::string("the imported sheet was not created");
     }
-    app.view.active_sheet = *index;
+    view.active_sheet = *index;
     return std::nullopt;
 }
 

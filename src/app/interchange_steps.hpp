@@ -38,7 +38,7 @@ Expected<std::uint64_t, std::string> apply_imported_workbook(ZellixApp& app, aut
 
 // Dispatches the sheets as one ImportSheets action and makes the last of
 // them active. The failure's text, or nothing.
-std::optional<std::string> dispatch_import(ZellixApp& app, automerge::Document& document,
+std::optional<std::string> dispatch_import(DispatchState& dispatch, WorkbookView& view, automerge::Document& document,
                                            std::vector<ImportedSheet> sheets);
 
 // Moves a finished export onto its destination and syncs the folder. On

@@ -70,7 +70,7 @@ std::optional<std::string> import_saved_sheets(ZellixApp& app, automerge::Docume
     if (sheets->empty()) {
         return std::nullopt;
     }
-    return dispatch_import(app, document, std::move(*sheets));
+    return dispatch_import(app.dispatch_state, app.view, document, std::move(*sheets));
 }
 
 // The load worker kept the file aside already, and says where.

@@ -153,6 +153,8 @@ public:
 // ---------------------------------------------------------------- helpers
 
 // Describes the action and has the platform apply it to the document.
+varo_actions::Result<void> dispatch_action(DispatchState& dispatch, automerge::Document& document,
+                                           ZellixAction action);
 varo_actions::Result<void> dispatch_action(ZellixApp& app, automerge::Document& document, ZellixAction action);
 // The same, for commands: a refusal's own text goes to the status line.
 // Returns whether the document took the action; a refused one changed nothing.
