@@ -30,6 +30,25 @@ void end_operation(OperationRequests& operations, const InterchangeOrigin& origi
     operations.operation_outcome = OperationOutcome{*origin, std::move(result)};
 }
 
+// Starts the job the chosen path is for; it serves the operation the
+// chooser served. A job that cannot start says why and ends that operation.
+void start_chosen_job(OperationRequests& operations, InterchangeJobs& jobs, std::string& status_message,
+                      const WorkbookView& view, automerge::Document& document, const PendingPick& pick,
+                      const std::filesystem::path& path)
+{
+    const InterchangeDirection direction =
+        pick.kind == PickKind::Export ? InterchangeDirection::Export : InterchangeDirection::Import;
+    const std::optional<std::string> failure =
+        start_interchange_job(jobs, status_message, view, document, direction, pick.format, path, pick.origin);
+    if (!failure) {
+        return;
+    }
+    status_message = "Spreadsheet operation failed: " + *failure;
+    if (pick.origin && operations.lifecycle_operation == pick.origin) {
+        finish_file_operation(operations, *failure);
+    }
+}
+
 } // namespace
 
 varo_ui::portal::FileFilter file_filter_for_format(SpreadsheetFormat format)
@@ -75,47 +94,33 @@ void start_import_picker(OperationRequests& operations, std::string& status_mess
     status_message = "Choose a ." + std::string(spreadsheet_format_extension(format)) + " file to import…";
 }
 
-void poll_file_chooser(ZellixApp& app, automerge::Document& document)
+void poll_file_chooser(OperationRequests& operations, InterchangeJobs& jobs, std::string& status_message,
+                       const WorkbookView& view, automerge::Document& document)
 {
-    if (!chooser_open(app.operations)) {
+    if (!chooser_open(operations)) {
         return;
     }
-    platform_threads::Received<varo_ui::portal::PickReply> received = app.operations.pending_pick->reply->try_receive();
-    const PickKind kind = app.operations.pending_pick->kind;
-    const SpreadsheetFormat format = app.operations.pending_pick->format;
-    const InterchangeOrigin origin = app.operations.pending_pick->origin;
-    switch (received.state) {
-    case platform_threads::ReceiveState::empty:
+    platform_threads::Received<varo_ui::portal::PickReply> received = operations.pending_pick->reply->try_receive();
+    if (received.state == platform_threads::ReceiveState::empty) {
         return;
-    case platform_threads::ReceiveState::disconnected:
-        app.operations.pending_pick.reset();
-        app.persistence.status_message = "File chooser disconnected before returning a selection";
-        end_operation(app.operations, origin, Failed{"zellix.portal_disconnected", app.persistence.status_message});
-        return;
-    case platform_threads::ReceiveState::value:
-        break;
     }
-    app.operations.pending_pick.reset();
+    // The chooser answered or went away: either way it is closed now.
+    const PendingPick pick = std::move(*std::exchange(operations.pending_pick, std::nullopt));
+    if (received.state == platform_threads::ReceiveState::disconnected) {
+        status_message = "File chooser disconnected before returning a selection";
+        end_operation(operations, pick.origin, Failed{"zellix.portal_disconnected", status_message});
+        return;
+    }
     std::visit(varo_ui::Overloaded{
                    [&](varo_ui::portal::PickedPath& picked) {
-                       // The job serves the operation the chooser served.
-                       const InterchangeDirection direction =
-                           kind == PickKind::Export ? InterchangeDirection::Export : InterchangeDirection::Import;
-                       if (auto failure = start_interchange_job(app.interchange, app.persistence.status_message,
-                                                                app.view, document, direction, format, picked.path,
-                                                                origin)) {
-                           app.persistence.status_message = "Spreadsheet operation failed: " + *failure;
-                           if (origin && app.operations.lifecycle_operation == origin) {
-                               finish_file_operation(app.operations, *failure);
-                           }
-                       }
+                       start_chosen_job(operations, jobs, status_message, view, document, pick, picked.path);
                    },
                    [&](varo_ui::portal::PickCancelled&) {
-                       end_operation(app.operations, origin, Cancelled{"spreadsheet file selection was cancelled"});
+                       end_operation(operations, pick.origin, Cancelled{"spreadsheet file selection was cancelled"});
                    },
                    [&](varo_ui::portal::PickFailed& failed) {
-                       app.persistence.status_message = "File chooser unavailable: " + failed.message;
-                       end_operation(app.operations, origin, Failed{"zellix.portal_failed", failed.message});
+                       status_message = "File chooser unavailable: " + failed.message;
+                       end_operation(operations, pick.origin, Failed{"zellix.portal_failed", failed.message});
                    },
                },
                *received.value);

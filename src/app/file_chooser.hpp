@@ -2,7 +2,10 @@
 // The file-chooser requests of imports and exports: one open chooser at a
 // time, its reply taken in the per-frame update.
 
-#include "app/zellix_app.hpp"
+#include "app/interchange_jobs.hpp"
+#include "app/operation_requests.hpp"
+#include "app/workbook_view.hpp"
+#include "automerge/document.hpp"
 #include "varo_portal/pick_request.hpp"
 
 #include <string>
@@ -24,6 +27,7 @@ void start_import_picker(OperationRequests& operations, std::string& status_mess
 
 // The per-frame step that takes the chooser's reply: a chosen path starts
 // the job, a cancellation or failure ends a lifecycle operation.
-void poll_file_chooser(ZellixApp& app, automerge::Document& document);
+void poll_file_chooser(OperationRequests& operations, InterchangeJobs& jobs, std::string& status_message,
+                       const WorkbookView& view, automerge::Document& document);
 
 } // namespace zellix

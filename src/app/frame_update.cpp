@@ -129,7 +129,7 @@ void ZellixApp::poll(automerge::Document& document)
     }
     start_queued_file_request(*this, document);
     take_pending_reveal(*this, document);
-    poll_file_chooser(*this, document);
+    poll_file_chooser(operations, interchange, persistence.status_message, view, document);
     poll_interchange(*this, document);
     run_lifecycle_commit(*this, document);
     poll_persistence(*this, document);
