@@ -7,6 +7,9 @@
 
 namespace zellix {
 
+// Draws them from the status, the workbook view, the grid's formula view,
+// the pointer and the chrome; the pill's hover and the widgets' rectangles
+// follow what was drawn.
 void draw_overlays(ZellixApp& app, varo_ui::app::DrawContext& context);
 
 } // namespace zellix
