@@ -10,6 +10,7 @@
 #include <benchmark/benchmark.h>
 
 #include <malloc.h>
+#include <sys/resource.h>
 #include <sys/wait.h>
 #include <time.h>
 #include <unistd.h>
@@ -144,6 +145,15 @@ inline double process_cpu_ms()
     return static_cast<double>(ts.tv_sec) * 1e3 + static_cast<double>(ts.tv_nsec) / 1e6;
 }
 
+// Page faults the process has taken so far (minor and major): touching fresh
+// memory costs one per page, in kernel time.
+inline long page_faults()
+{
+    rusage usage{};
+    getrusage(RUSAGE_SELF, &usage);
+    return usage.ru_minflt + usage.ru_majflt;
+}
+
 struct FreshRun {
     double cpu_ms = -1;
     double peak_growth_mib = -1;
@@ -187,9 +197,12 @@ FreshRun fresh_run(Setup&& setup, Work&& work)
     return result;
 }
 
-// The counters every benchmark over a workload reports.
-inline void report_workload(benchmark::State& state, const SheetCells& cells, const FreshRun& fresh, bool matches)
+// The counters every benchmark over a workload reports; `faults` are the
+// page faults its timed loop took.
+inline void report_workload(benchmark::State& state, const SheetCells& cells, const FreshRun& fresh, bool matches,
+    long faults)
 {
+    state.counters["faults"] = benchmark::Counter(static_cast<double>(faults), benchmark::Counter::kAvgIterations);
     state.counters["cells"] = static_cast<double>(cells.size());
     state.counters["fresh_ms"] = fresh.cpu_ms;
     state.counters["peak_MiB"] = fresh.peak_growth_mib;

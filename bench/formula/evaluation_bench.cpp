@@ -18,17 +18,19 @@ namespace {
 void bench_evaluation(benchmark::State& state, const SheetCells& cells, const bench::Workload& w)
 {
     SheetValues values;
+    const long faults_before = bench::page_faults();
     for (auto _ : state) {
         values = evaluate_sheet_values(cells);
         benchmark::DoNotOptimize(values);
     }
+    const long faults = bench::page_faults() - faults_before;
     const bool matches = bench::values_match(w, values);
     const bench::FreshRun fresh = bench::fresh_run([] { return 0; },
         [&](int) {
             const SheetValues evaluated = evaluate_sheet_values(cells);
             benchmark::DoNotOptimize(evaluated);
         });
-    bench::report_workload(state, cells, fresh, matches);
+    bench::report_workload(state, cells, fresh, matches, faults);
 }
 
 const bool registered = (bench::register_workload_benchmarks("bench_evaluation", bench_evaluation), true);

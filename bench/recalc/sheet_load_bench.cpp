@@ -21,12 +21,15 @@ void bench_sheet_load(benchmark::State& state, const SheetCells& cells, const be
 {
     const auto contents = [&] { return SheetContents{"Sheet1", cells, {}}; };
     bool matches = true;
+    long faults = 0;
     for (auto _ : state) {
         state.PauseTiming();
         SheetContents handed = contents();
         auto recalc = std::make_unique<SheetRecalc>();
         state.ResumeTiming();
+        const long faults_before = bench::page_faults();
         recalc->load(std::move(handed));
+        faults += bench::page_faults() - faults_before;
         state.PauseTiming();
         matches = bench::values_match(w, *recalc->values());
         recalc.reset();
@@ -37,7 +40,7 @@ void bench_sheet_load(benchmark::State& state, const SheetCells& cells, const be
         recalc.load(std::move(handed));
         benchmark::DoNotOptimize(recalc);
     });
-    bench::report_workload(state, cells, fresh, matches);
+    bench::report_workload(state, cells, fresh, matches, faults);
 }
 
 const bool registered = (bench::register_workload_benchmarks("bench_sheet_load", bench_sheet_load), true);
