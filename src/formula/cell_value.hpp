@@ -2,12 +2,9 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <cstring>
 #include <string>
 #include <string_view>
-#include <utility>
-#include <variant>
-
-#include "formula/variant_index.hpp"
 
 namespace zellix {
 
@@ -23,46 +20,214 @@ enum class ErrorKind : std::uint8_t {
     FormulaError = 7,
 };
 
-// The value of a cell or of a formula.
-struct CellValue {
+// The value of a cell or of a formula: empty, a number, a text, a boolean or
+// an error. Sixteen bytes, since an evaluation keeps one per stored cell: a
+// text of up to 14 bytes is held in place, a longer one in a block of its
+// own that the value owns (a copy copies it).
+class CellValue {
+public:
     struct Empty {
         friend bool operator==(Empty, Empty) = default;
     };
-    // Alternatives in their fixed order: empty, number, text, boolean, error.
-    using Variant = std::variant<Empty, double, std::string, bool, ErrorKind>;
-    Variant v;
 
-    // The index of an alternative, for a switch on v.index() by name:
-    // `case CellValue::index_of<double>:`.
-    template <typename T>
-    static constexpr std::size_t index_of = alternative_index<T, Variant>;
+    // The kinds in their fixed order.
+    enum class Kind : std::uint8_t { Empty, Number, Text, Boolean, Error };
 
-    CellValue() = default;
-    static CellValue number(double x) { return CellValue{std::in_place_type<double>, x}; }
-    static CellValue text(std::string s) { return CellValue{std::in_place_type<std::string>, std::move(s)}; }
-    static CellValue boolean(bool b) { return CellValue{std::in_place_type<bool>, b}; }
-    static CellValue error(ErrorKind k) { return CellValue{std::in_place_type<ErrorKind>, k}; }
+    CellValue() noexcept = default;
+    CellValue(const CellValue& other) : CellValue() { copy_from(other); }
+    CellValue(CellValue&& other) noexcept { take_from(other); }
+    CellValue& operator=(const CellValue& other)
+    {
+        if (this != &other) {
+            CellValue copy(other);
+            release();
+            take_from(copy);
+        }
+        return *this;
+    }
+    CellValue& operator=(CellValue&& other) noexcept
+    {
+        if (this != &other) {
+            release();
+            take_from(other);
+        }
+        return *this;
+    }
+    ~CellValue() { release(); }
 
-    bool is_empty() const { return std::holds_alternative<Empty>(v); }
-    bool is_number() const { return std::holds_alternative<double>(v); }
-    bool is_text() const { return std::holds_alternative<std::string>(v); }
-    bool is_bool() const { return std::holds_alternative<bool>(v); }
-    bool is_error() const { return std::holds_alternative<ErrorKind>(v); }
+    static CellValue number(double x) noexcept
+    {
+        CellValue v;
+        v.tag_ = Tag::Number;
+        std::memcpy(v.bytes_, &x, sizeof x);
+        return v;
+    }
+    static CellValue text(std::string_view s)
+    {
+        CellValue v;
+        if (s.size() <= short_capacity) {
+            v.tag_ = Tag::ShortText;
+            v.short_size_ = static_cast<std::uint8_t>(s.size());
+            if (!s.empty()) {
+                std::memcpy(v.bytes_, s.data(), s.size());
+            }
+        } else {
+            v.set_long_text(new std::string(s));
+        }
+        return v;
+    }
+    static CellValue text(std::string&& s)
+    {
+        if (s.size() <= short_capacity) {
+            return text(std::string_view(s));
+        }
+        CellValue v;
+        v.set_long_text(new std::string(static_cast<std::string&&>(s)));
+        return v;
+    }
+    static CellValue text(const char* s) { return text(std::string_view(s)); }
+    static CellValue boolean(bool b) noexcept
+    {
+        CellValue v;
+        v.tag_ = Tag::Boolean;
+        v.bytes_[0] = b ? 1 : 0;
+        return v;
+    }
+    static CellValue error(ErrorKind k) noexcept
+    {
+        CellValue v;
+        v.tag_ = Tag::Error;
+        v.bytes_[0] = static_cast<unsigned char>(k);
+        return v;
+    }
 
-    double as_number() const { return std::get<double>(v); }
-    const std::string& as_text() const { return std::get<std::string>(v); }
-    bool as_bool() const { return std::get<bool>(v); }
-    ErrorKind as_error() const { return std::get<ErrorKind>(v); }
+    Kind kind() const noexcept
+    {
+        switch (tag_) {
+        case Tag::Empty:
+            return Kind::Empty;
+        case Tag::Number:
+            return Kind::Number;
+        case Tag::Boolean:
+            return Kind::Boolean;
+        case Tag::Error:
+            return Kind::Error;
+        case Tag::ShortText:
+        case Tag::LongText:
+            break;
+        }
+        return Kind::Text;
+    }
+
+    bool is_empty() const noexcept { return tag_ == Tag::Empty; }
+    bool is_number() const noexcept { return tag_ == Tag::Number; }
+    bool is_text() const noexcept { return tag_ == Tag::ShortText || tag_ == Tag::LongText; }
+    bool is_bool() const noexcept { return tag_ == Tag::Boolean; }
+    bool is_error() const noexcept { return tag_ == Tag::Error; }
+
+    // Each for a value of its kind only.
+    double as_number() const noexcept
+    {
+        double x;
+        std::memcpy(&x, bytes_, sizeof x);
+        return x;
+    }
+    // A view into the value itself: it lives as long as the value and its
+    // text, so never on a temporary.
+    std::string_view as_text() const& noexcept
+    {
+        if (tag_ == Tag::LongText) {
+            return *long_text();
+        }
+        return {reinterpret_cast<const char*>(bytes_), short_size_};
+    }
+    std::string_view as_text() const&& = delete;
+    bool as_bool() const noexcept { return bytes_[0] != 0; }
+    ErrorKind as_error() const noexcept { return static_cast<ErrorKind>(bytes_[0]); }
+
+    // The text of a text value, leaving the value empty.
+    std::string take_text()
+    {
+        std::string s;
+        if (tag_ == Tag::LongText) {
+            s = static_cast<std::string&&>(*long_text());
+        } else {
+            s.assign(as_text());
+        }
+        release();
+        return s;
+    }
 
     // Structural equality (a NaN number is not equal to itself).
-    friend bool operator==(const CellValue&, const CellValue&) = default;
+    friend bool operator==(const CellValue& a, const CellValue& b) noexcept
+    {
+        const Kind kind = a.kind();
+        if (kind != b.kind()) {
+            return false;
+        }
+        switch (kind) {
+        case Kind::Empty:
+            return true;
+        case Kind::Number:
+            return a.as_number() == b.as_number();
+        case Kind::Text:
+            return a.as_text() == b.as_text();
+        case Kind::Boolean:
+            return a.as_bool() == b.as_bool();
+        case Kind::Error:
+            break;
+        }
+        return a.as_error() == b.as_error();
+    }
 
 private:
-    // Builds the alternative in place: no temporary variant to move from.
-    template <typename T, typename... Args>
-    explicit CellValue(std::in_place_type_t<T> type, Args&&... args) : v(type, std::forward<Args>(args)...)
+    enum class Tag : std::uint8_t { Empty, Number, Boolean, Error, ShortText, LongText };
+    static constexpr std::size_t short_capacity = 14;
+
+    std::string* long_text() const noexcept
     {
+        std::string* p;
+        std::memcpy(&p, bytes_, sizeof p);
+        return p;
     }
+    void set_long_text(std::string* p) noexcept
+    {
+        tag_ = Tag::LongText;
+        std::memcpy(bytes_, &p, sizeof p);
+    }
+    void release() noexcept
+    {
+        if (tag_ == Tag::LongText) {
+            delete long_text();
+        }
+        tag_ = Tag::Empty;
+    }
+    // Both for a value that owns nothing.
+    void take_from(CellValue& other) noexcept
+    {
+        std::memcpy(bytes_, other.bytes_, sizeof bytes_);
+        short_size_ = other.short_size_;
+        tag_ = other.tag_;
+        other.tag_ = Tag::Empty;
+    }
+    void copy_from(const CellValue& other)
+    {
+        if (other.tag_ == Tag::LongText) {
+            set_long_text(new std::string(*other.long_text()));
+            return;
+        }
+        std::memcpy(bytes_, other.bytes_, sizeof bytes_);
+        short_size_ = other.short_size_;
+        tag_ = other.tag_;
+    }
+
+    // A number or a long text's block (8 bytes), a boolean or an error code
+    // (the first byte), or a short text.
+    alignas(8) unsigned char bytes_[short_capacity] = {};
+    std::uint8_t short_size_ = 0;
+    Tag tag_ = Tag::Empty;
 };
+
+static_assert(sizeof(CellValue) == 16);
 
 } // namespace zellix

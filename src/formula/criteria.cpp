@@ -18,14 +18,14 @@ namespace {
 // the text of texts, blanks, booleans and errors.
 bool value_text_is(const CellValue& value, std::string_view text)
 {
-    switch (value.v.index()) {
-    case CellValue::index_of<CellValue::Empty>:
+    switch (value.kind()) {
+    case CellValue::Kind::Empty:
         return text.empty();
-    case CellValue::index_of<double>:
+    case CellValue::Kind::Number:
         return format_number_general(value.as_number()) == text;
-    case CellValue::index_of<std::string>:
+    case CellValue::Kind::Text:
         return value.as_text() == text;
-    case CellValue::index_of<bool>:
+    case CellValue::Kind::Boolean:
         return text == (value.as_bool() ? "TRUE" : "FALSE");
     default:
         return error_text(value.as_error()) == text;

@@ -29,7 +29,7 @@ namespace {
 std::string take_text(CellValue& value)
 {
     if (value.is_text()) {
-        return std::move(std::get<std::string>(value.v));
+        return value.take_text();
     }
     return value_to_text(value);
 }

@@ -73,14 +73,14 @@ std::string_view error_text(ErrorKind kind) noexcept
 
 std::string value_to_text(const CellValue& value)
 {
-    switch (value.v.index()) {
-    case CellValue::index_of<double>:
+    switch (value.kind()) {
+    case CellValue::Kind::Number:
         return format_number_general(value.as_number());
-    case CellValue::index_of<std::string>:
-        return value.as_text();
-    case CellValue::index_of<bool>:
+    case CellValue::Kind::Text:
+        return std::string(value.as_text());
+    case CellValue::Kind::Boolean:
         return value.as_bool() ? "TRUE" : "FALSE";
-    case CellValue::index_of<ErrorKind>:
+    case CellValue::Kind::Error:
         return std::string(error_text(value.as_error()));
     default:
         return {};
@@ -89,14 +89,14 @@ std::string value_to_text(const CellValue& value)
 
 std::optional<double> value_to_number(const CellValue& value) noexcept
 {
-    switch (value.v.index()) {
-    case CellValue::index_of<CellValue::Empty>:
+    switch (value.kind()) {
+    case CellValue::Kind::Empty:
         return 0.0;
-    case CellValue::index_of<double>:
+    case CellValue::Kind::Number:
         return value.as_number();
-    case CellValue::index_of<std::string>:
+    case CellValue::Kind::Text:
         return number_from_text(text::trim_white_space(value.as_text()));
-    case CellValue::index_of<bool>:
+    case CellValue::Kind::Boolean:
         return value.as_bool() ? 1.0 : 0.0;
     default:
         return std::nullopt;
@@ -105,14 +105,14 @@ std::optional<double> value_to_number(const CellValue& value) noexcept
 
 bool value_is_true(const CellValue& value) noexcept
 {
-    switch (value.v.index()) {
-    case CellValue::index_of<double>:
+    switch (value.kind()) {
+    case CellValue::Kind::Number:
         return value.as_number() != 0.0;
-    case CellValue::index_of<std::string>: {
-        const std::string& s = value.as_text();
+    case CellValue::Kind::Text: {
+        const std::string_view s = value.as_text();
         return !s.empty() && !text::ascii_iequals(s, "FALSE");
     }
-    case CellValue::index_of<bool>:
+    case CellValue::Kind::Boolean:
         return value.as_bool();
     default:
         return false;
@@ -139,7 +139,7 @@ CellValue literal_value(std::string_view raw)
     if (upper_equals(t, "FALSE")) {
         return CellValue::boolean(false);
     }
-    return CellValue::text(std::string(raw));
+    return CellValue::text(raw);
 }
 
 CellValue compare_values(BinaryOp op, const CellValue& left, const CellValue& right)

@@ -73,7 +73,7 @@ TEST(CriteriaFunctions, TheCriterionLanguage)
         bool matches;
     };
     const auto n = CellValue::number;
-    const auto t = CellValue::text;
+    const auto t = [](std::string_view s) { return CellValue::text(s); };
     const Match cases[] = {
         {n(6), t(">5"), true},
         {t("7"), t(">5"), true},

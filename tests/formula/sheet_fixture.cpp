@@ -35,10 +35,10 @@ SheetCells sheet_of(CellTexts cells)
 
 std::string describe(const CellValue& value)
 {
-    switch (value.v.index()) {
-    case CellValue::index_of<CellValue::Empty>:
+    switch (value.kind()) {
+    case CellValue::Kind::Empty:
         return "empty";
-    case CellValue::index_of<double>: {
+    case CellValue::Kind::Number: {
         if (std::isnan(value.as_number())) {
             return "nan";
         }
@@ -46,8 +46,8 @@ std::string describe(const CellValue& value)
         const auto result = std::to_chars(buffer, buffer + sizeof buffer, value.as_number());
         return std::string(buffer, result.ptr);
     }
-    case CellValue::index_of<std::string>:
-        return "\"" + value.as_text() + "\"";
+    case CellValue::Kind::Text:
+        return "\"" + std::string(value.as_text()) + "\"";
     default:
         return value_to_text(value);
     }

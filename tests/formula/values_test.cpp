@@ -6,6 +6,8 @@
 #include <limits>
 #include <optional>
 #include <string>
+#include <string_view>
+#include <utility>
 
 #include <gtest/gtest.h>
 
@@ -19,6 +21,62 @@ CellValue num(double x) { return CellValue::number(x); }
 CellValue txt(std::string s) { return CellValue::text(std::move(s)); }
 CellValue boolean(bool b) { return CellValue::boolean(b); }
 CellValue err(ErrorKind k) { return CellValue::error(k); }
+
+// Texts up to 14 bytes sit inside the value, longer ones in a block it owns:
+// copies, moves and assignments across that boundary must keep every text.
+TEST(CellValue, TextsOfEveryLengthSurviveCopiesMovesAndAssignments)
+{
+    const std::string texts[] = {"", "a", std::string(14, 'b'), std::string(15, 'c'), std::string(300, 'd')};
+    for (const std::string& s : texts) {
+        SCOPED_TRACE(s.size());
+        CellValue original = txt(s);
+        ASSERT_TRUE(original.is_text());
+        EXPECT_EQ(original.as_text(), s);
+        EXPECT_EQ(CellValue::text(std::string_view(s)), original);
+
+        CellValue copy = original;
+        original = num(1); // the copy owns its text
+        EXPECT_EQ(copy.as_text(), s);
+
+        CellValue moved = std::move(copy);
+        EXPECT_TRUE(copy.is_empty()); // a move leaves the value empty
+        EXPECT_EQ(moved.as_text(), s);
+
+        for (const std::string& other : texts) {
+            CellValue target = txt(other);
+            target = moved;
+            EXPECT_EQ(target.as_text(), s);
+            EXPECT_EQ(target == txt(other), s == other);
+        }
+        const CellValue& same = moved;
+        moved = same;
+        EXPECT_EQ(moved.as_text(), s);
+
+        EXPECT_EQ(moved.take_text(), s);
+        EXPECT_TRUE(moved.is_empty());
+    }
+}
+
+TEST(CellValue, KindsAndEquality)
+{
+    EXPECT_EQ(CellValue{}.kind(), CellValue::Kind::Empty);
+    EXPECT_EQ(num(-0.5).kind(), CellValue::Kind::Number);
+    EXPECT_EQ(num(-0.5).as_number(), -0.5);
+    EXPECT_EQ(txt("x").kind(), CellValue::Kind::Text);
+    EXPECT_EQ(boolean(true).kind(), CellValue::Kind::Boolean);
+    EXPECT_TRUE(boolean(true).as_bool());
+    EXPECT_FALSE(boolean(false).as_bool());
+    for (std::uint8_t code = 0; code < 8; ++code) {
+        EXPECT_EQ(err(static_cast<ErrorKind>(code)).as_error(), static_cast<ErrorKind>(code));
+    }
+    EXPECT_NE(num(nan_value), num(nan_value));
+    EXPECT_EQ(num(0.0), num(-0.0));
+    // The same bytes in different kinds differ.
+    EXPECT_NE(num(0), CellValue{});
+    EXPECT_NE(boolean(false), err(ErrorKind::DivZero));
+    EXPECT_NE(txt(""), CellValue{});
+    EXPECT_NE(boolean(true), num(1));
+}
 
 TEST(Values, ErrorTextsInCodeOrder)
 {
