@@ -137,34 +137,17 @@ void draw_settings_panel(const ChromePainter& p, const Chrome& chrome, const Wor
             p.theme.text.card_button, colors.muted_text);
 }
 
-void draw_tab_menu(const ChromePainter& p, const Chrome& chrome, const WorkbookView& view, varo_ui::Point pointer)
+// The swatches of the tab menu, the tab's own colour outlined in white.
+void draw_tab_swatches(const ChromePainter& p, const Chrome& chrome, const Rect& panel,
+                       const std::optional<Color>& current, varo_ui::Point pointer)
 {
-    const std::optional<Rect> panel = tab_menu_panel(chrome);
-    const TabMenuPanel* menu = chrome.tab_menu();
-    if (menu == nullptr || !panel || chrome.tab_menu_items.empty()) {
+    if (chrome.tab_menu_swatches.empty()) {
         return;
     }
     const auto& colors = p.theme.colors;
     const double radius = p.theme.radius.corner;
-    draw_menu_panel(p, *panel, 70);
-    for (const TabMenuHit& hit : chrome.tab_menu_items) {
-        if (hit.rect.contains(pointer)) {
-            p.fill_rounded(hit.rect, radius, colors.accent.with_alpha_factor(0.22f));
-        }
-        const TabMenuRow* row = tab_menu_row(hit.command);
-        p.label_in(row != nullptr ? row->label : "", hit.rect.x0 + 10, hit.rect, p.theme.text.small,
-                   row != nullptr && row->destructive ? colors.error : colors.text);
-    }
-    if (chrome.tab_menu_swatches.empty()) {
-        return;
-    }
-    p.label("Colour", panel->x0 + 10, chrome.tab_menu_swatches.front().rect.y0 - 16, p.theme.text.card_button,
+    p.label("Colour", panel.x0 + 10, chrome.tab_menu_swatches.front().rect.y0 - 16, p.theme.text.card_button,
             colors.muted_text);
-    // The tab's colour as it shows (indexes wrap around the six colours).
-    std::optional<Color> current;
-    if (menu->index < view.sheet_colors.size() && view.sheet_colors[menu->index].has_value()) {
-        current = sheet_tab_color(view.sheet_colors[menu->index].value_or(0));
-    }
     for (const TabMenuHit& swatch : chrome.tab_menu_swatches) {
         const Rect& r = swatch.rect;
         if (swatch.command == TabCommand::set_colour) {
@@ -180,6 +163,31 @@ void draw_tab_menu(const ChromePainter& p, const Chrome& chrome, const WorkbookV
             p.stroke_rounded(r, radius, 2, colors.accent);
         }
     }
+}
+
+void draw_tab_menu(const ChromePainter& p, const Chrome& chrome, const WorkbookView& view, varo_ui::Point pointer)
+{
+    const std::optional<Rect> panel = tab_menu_panel(chrome);
+    const TabMenuPanel* menu = chrome.tab_menu();
+    if (menu == nullptr || !panel || chrome.tab_menu_items.empty()) {
+        return;
+    }
+    const auto& colors = p.theme.colors;
+    draw_menu_panel(p, *panel, 70);
+    for (const TabMenuHit& hit : chrome.tab_menu_items) {
+        if (hit.rect.contains(pointer)) {
+            p.fill_rounded(hit.rect, p.theme.radius.corner, colors.accent.with_alpha_factor(0.22f));
+        }
+        const TabMenuRow* row = tab_menu_row(hit.command);
+        p.label_in(row != nullptr ? row->label : "", hit.rect.x0 + 10, hit.rect, p.theme.text.small,
+                   row != nullptr && row->destructive ? colors.error : colors.text);
+    }
+    // The tab's colour as it shows (indexes wrap around the six colours).
+    std::optional<Color> current;
+    if (menu->index < view.sheet_colors.size() && view.sheet_colors[menu->index].has_value()) {
+        current = sheet_tab_color(view.sheet_colors[menu->index].value_or(0));
+    }
+    draw_tab_swatches(p, chrome, *panel, current, pointer);
 }
 
 void draw_rename_label(const ChromePainter& p, Chrome& chrome)

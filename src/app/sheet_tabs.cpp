@@ -78,17 +78,17 @@ void set_tab_colour(ZellixApp& app, automerge::Document& document, std::uint64_t
     app.persistence.status_message = colour ? "Set tab colour" : "Cleared tab colour";
 }
 
-void begin_rename(ZellixApp& app, std::uint64_t index)
+void begin_rename(Chrome& chrome, const WorkbookView& view, std::uint64_t index)
 {
-    app.chrome.close_panel<TabMenuPanel>();
-    const varo_ui::Rect tab = tab_or_new_sheet_button(app.chrome, index);
+    chrome.close_panel<TabMenuPanel>();
+    const varo_ui::Rect tab = tab_or_new_sheet_button(chrome, index);
     varo_ui::Rect rect = tab;
-    rect.x1 = std::max(tab.x1, std::min(tab.x0 + rename_width, app.chrome.window_rect.x1 - 8));
+    rect.x1 = std::max(tab.x1, std::min(tab.x0 + rename_width, chrome.window_rect.x1 - 8));
     varo_ui::widget::EditableLabel label =
-        varo_ui::widget::EditableLabel(sheet_name(app.view, index)).with_id(std::string(tab_rename_id));
+        varo_ui::widget::EditableLabel(sheet_name(view, index)).with_id(std::string(tab_rename_id));
     label.begin_edit();
     label.move_panel_rect_and_origin(rect);
-    app.chrome.tab_rename = TabRename{std::move(label), index, rect};
+    chrome.tab_rename = TabRename{std::move(label), index, rect};
 }
 
 // A tab the document no longer holds (a peer removed its sheet) has no
@@ -148,6 +148,60 @@ void delete_sheet(ZellixApp& app, automerge::Document& document, std::uint64_t i
     }
     show_new_active_sheet(app, document, remaining == 0 ? 0 : std::min(active, remaining - 1));
     app.persistence.status_message = "Deleted sheet";
+}
+
+// Adding, removing and moving sheets commit an open cell editor first.
+bool changes_sheet_list(TabCommand command)
+{
+    switch (command) {
+    case TabCommand::duplicate:
+    case TabCommand::insert_after:
+    case TabCommand::move_left:
+    case TabCommand::move_right:
+    case TabCommand::remove:
+        return true;
+    case TabCommand::clear_colour:
+    case TabCommand::set_colour:
+    case TabCommand::rename:
+        break;
+    }
+    return false;
+}
+
+void run_tab_command(ZellixApp& app, automerge::Document& document, std::uint64_t index, TabCommand command,
+                     std::uint32_t value)
+{
+    const std::uint64_t count = doc_sheet_count_existing(document);
+    switch (command) {
+    case TabCommand::clear_colour:
+        set_tab_colour(app, document, index, std::nullopt);
+        break;
+    case TabCommand::set_colour:
+        set_tab_colour(app, document, index, value);
+        break;
+    case TabCommand::rename:
+        begin_rename(app.chrome, app.view, index);
+        break;
+    case TabCommand::duplicate:
+        duplicate_sheet(app, document, index);
+        break;
+    case TabCommand::insert_after:
+        insert_sheet_after(app, document, index);
+        break;
+    case TabCommand::move_left:
+        if (index > 0) {
+            move_sheet(app, document, index, index - 1);
+        }
+        break;
+    case TabCommand::move_right:
+        if (index < count && index + 1 < count) {
+            move_sheet(app, document, index, index + 1);
+        }
+        break;
+    case TabCommand::remove:
+        delete_sheet(app, document, index);
+        break;
+    }
 }
 
 // The open menu's panel above its tab (the "+" button when the tab is not
@@ -222,42 +276,8 @@ void layout_tab_menu(Chrome& chrome)
 void sheet_tab_command(ZellixApp& app, automerge::Document& document, std::uint64_t index, TabCommand command,
                        std::uint32_t value)
 {
-    const bool changes_sheets = command == TabCommand::duplicate || command == TabCommand::insert_after
-        || command == TabCommand::move_left || command == TabCommand::move_right || command == TabCommand::remove;
-    if (changes_sheets && !commit_open_editor(app, document)) {
-        app.redraw = true;
-        return;
-    }
-    const std::uint64_t count = doc_sheet_count_existing(document);
-    switch (command) {
-    case TabCommand::clear_colour:
-        set_tab_colour(app, document, index, std::nullopt);
-        break;
-    case TabCommand::set_colour:
-        set_tab_colour(app, document, index, value);
-        break;
-    case TabCommand::rename:
-        begin_rename(app, index);
-        break;
-    case TabCommand::duplicate:
-        duplicate_sheet(app, document, index);
-        break;
-    case TabCommand::insert_after:
-        insert_sheet_after(app, document, index);
-        break;
-    case TabCommand::move_left:
-        if (index > 0) {
-            move_sheet(app, document, index, index - 1);
-        }
-        break;
-    case TabCommand::move_right:
-        if (index < count && index + 1 < count) {
-            move_sheet(app, document, index, index + 1);
-        }
-        break;
-    case TabCommand::remove:
-        delete_sheet(app, document, index);
-        break;
+    if (!changes_sheet_list(command) || commit_open_editor(app, document)) {
+        run_tab_command(app, document, index, command, value);
     }
     app.redraw = true;
 }
