@@ -7,7 +7,6 @@
 #include "grid/grid_selection.hpp"
 #include "varo_ui/overloaded.hpp"
 
-#include <algorithm>
 #include <string>
 #include <utility>
 #include <variant>
@@ -21,13 +20,6 @@ std::string chart_edit_text(const Chart& chart)
 {
     return chart.title + " | " + std::string(chart_kind_name(chart.kind)) + " | " + format_a1(chart.c0, chart.r0)
         + ":" + format_a1(chart.c1, chart.r1);
-}
-
-template <typename Record>
-const Record* find_by_id(const std::vector<Record>& records, const std::string& id)
-{
-    const auto found = std::find_if(records.begin(), records.end(), [&](const Record& r) { return r.id == id; });
-    return found == records.end() ? nullptr : &*found;
 }
 
 // The sheet whose cards were pressed: the active one.
@@ -62,7 +54,7 @@ void reveal_cell(GridView& grid, std::string& status, const annotation_action::O
 Expected<EditPrompt, std::string_view> edit_prompt(const WorkbookView& view, const std::string& sheet_id,
                                                    const annotation_action::EditChart& edit)
 {
-    const Chart* chart = find_by_id(view.charts, edit.chart_id);
+    const Chart* chart = chart_with_id(view, edit.chart_id);
     if (chart == nullptr) {
         return unexpected(std::string_view("Chart no longer exists"));
     }
@@ -73,7 +65,7 @@ Expected<EditPrompt, std::string_view> edit_prompt(const WorkbookView& view, con
 Expected<EditPrompt, std::string_view> edit_prompt(const WorkbookView& view, const std::string& sheet_id,
                                                    const annotation_action::EditComment& edit)
 {
-    const CommentThread* thread = find_by_id(view.comments, edit.comment_id);
+    const CommentThread* thread = thread_with_id(view, edit.comment_id);
     if (thread == nullptr) {
         return unexpected(std::string_view("Comment no longer exists"));
     }

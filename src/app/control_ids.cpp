@@ -45,50 +45,53 @@ std::optional<std::array<std::string_view, 3>> three_parts(std::string_view rest
     return parts;
 }
 
+// What a chart card's button asks of its chart.
+std::optional<AnnotationAction> chart_button_action(const Chart& chart, std::string_view verb)
+{
+    if (verb == "open") {
+        return annotation_action::Open{chart.c0, chart.r0};
+    }
+    if (verb == "edit") {
+        return annotation_action::EditChart{chart.id};
+    }
+    if (verb == "delete") {
+        return annotation_action::DeleteChart{chart.id};
+    }
+    return std::nullopt;
+}
+
+// What a comment card's button asks of its thread.
+std::optional<AnnotationAction> comment_button_action(const CommentThread& thread, std::string_view verb)
+{
+    if (verb == "open") {
+        return annotation_action::Open{thread.c0, thread.r0};
+    }
+    if (verb == "reply") {
+        return annotation_action::ReplyComment{thread.id};
+    }
+    if (verb == "edit") {
+        return annotation_action::EditComment{thread.id};
+    }
+    if (verb == "delete") {
+        return annotation_action::DeleteComment{thread.id};
+    }
+    if (verb == "toggle") {
+        return annotation_action::SetResolved{thread.id, !thread.resolved};
+    }
+    return std::nullopt;
+}
+
 // What a card button's id asks of the chart or thread it names.
 std::optional<AnnotationAction> annotation_for(const WorkbookView& view, std::string_view kind, std::string_view id,
                                                std::string_view verb)
 {
     if (kind == "chart") {
-        for (const Chart& chart : view.charts) {
-            if (chart.id != id) {
-                continue;
-            }
-            if (verb == "open") {
-                return annotation_action::Open{chart.c0, chart.r0};
-            }
-            if (verb == "edit") {
-                return annotation_action::EditChart{chart.id};
-            }
-            if (verb == "delete") {
-                return annotation_action::DeleteChart{chart.id};
-            }
-            return std::nullopt;
-        }
-        return std::nullopt;
+        const Chart* chart = chart_with_id(view, id);
+        return chart != nullptr ? chart_button_action(*chart, verb) : std::nullopt;
     }
     if (kind == "comment") {
-        for (const CommentThread& thread : view.comments) {
-            if (thread.id != id) {
-                continue;
-            }
-            if (verb == "open") {
-                return annotation_action::Open{thread.c0, thread.r0};
-            }
-            if (verb == "reply") {
-                return annotation_action::ReplyComment{thread.id};
-            }
-            if (verb == "edit") {
-                return annotation_action::EditComment{thread.id};
-            }
-            if (verb == "delete") {
-                return annotation_action::DeleteComment{thread.id};
-            }
-            if (verb == "toggle") {
-                return annotation_action::SetResolved{thread.id, !thread.resolved};
-            }
-            return std::nullopt;
-        }
+        const CommentThread* thread = thread_with_id(view, id);
+        return thread != nullptr ? comment_button_action(*thread, verb) : std::nullopt;
     }
     return std::nullopt;
 }
@@ -104,6 +107,61 @@ std::optional<ToolbarMenu> menu_with_control_id(std::string_view control_id)
     return std::nullopt;
 }
 
+// The toolbar's menus and buttons, the name box, the formula bar and the
+// "+" button; false for any other id.
+bool activate_fixed_control(ZellixApp& app, automerge::Document& document, std::string_view control_id)
+{
+    if (const std::optional<ToolbarMenu> menu = menu_with_control_id(control_id)) {
+        toggle_toolbar_menu(app.chrome, *menu, effective_locale(app.view));
+        app.redraw = true;
+    } else if (const ToolbarCommandButton* button = toolbar_command_button_with_id(control_id)) {
+        const MenuCommand command = button->command;
+        run_menu_command(app, document, command);
+    } else if (control_id == control_ids::formula_view) {
+        toggle_formula_view(app.grid, app.persistence.status_message);
+        app.redraw = true;
+    } else if (control_id == control_ids::name_box) {
+        open_name_box(app.chrome, app.grid);
+        app.redraw = true;
+    } else if (control_id == control_ids::formula_bar) {
+        begin_edit_if_closed(app.grid);
+        app.redraw = true;
+    } else if (control_id == control_ids::new_sheet) {
+        add_sheet(app, document);
+    } else {
+        return false;
+    }
+    return true;
+}
+
+// The tab of the sheet with that id; false when no sheet has it.
+bool activate_sheet_tab(ZellixApp& app, automerge::Document& document, std::string_view sheet_id)
+{
+    for (std::size_t i = 0; i < app.view.sheet_snapshots.size(); ++i) {
+        if (app.view.sheet_snapshots[i].sheet_id == sheet_id) {
+            select_sheet(app, document, i);
+            return true;
+        }
+    }
+    return false;
+}
+
+// A card's button, by the rest of its id ("chart:" or "comment:", the
+// object's id, ":" and the verb); false when the id names none.
+bool press_card_button(ZellixApp& app, automerge::Document& document, std::string_view rest)
+{
+    const auto parts = three_parts(rest);
+    if (!parts) {
+        return false;
+    }
+    std::optional<AnnotationAction> action = annotation_for(app.view, (*parts)[0], (*parts)[1], (*parts)[2]);
+    if (!action) {
+        return false;
+    }
+    handle_annotation_action(app, document, std::move(*action));
+    return true;
+}
+
 } // namespace
 
 bool ZellixApp::activate_control(automerge::Document& document, std::string_view control_id, ActivationKind kind)
@@ -112,49 +170,18 @@ bool ZellixApp::activate_control(automerge::Document& document, std::string_view
         return false;
     }
     persistence.status_message_held = false;
-    if (const std::optional<ToolbarMenu> menu = menu_with_control_id(control_id)) {
-        toggle_toolbar_menu(chrome, *menu, effective_locale(view));
-        redraw = true;
-    } else if (const ToolbarCommandButton* button = toolbar_command_button_with_id(control_id)) {
-        const MenuCommand command = button->command;
-        run_menu_command(*this, document, command);
-    } else if (control_id == control_ids::formula_view) {
-        toggle_formula_view(grid, persistence.status_message);
-        redraw = true;
-    } else if (control_id == control_ids::name_box) {
-        open_name_box(chrome, grid);
-        redraw = true;
-    } else if (control_id == control_ids::formula_bar) {
-        begin_edit_if_closed(grid);
-        redraw = true;
-    } else if (control_id == control_ids::new_sheet) {
-        add_sheet(*this, document);
-    } else if (control_id.starts_with(tab_prefix)) {
-        const std::string_view sheet_id = control_id.substr(tab_prefix.size());
-        for (std::size_t i = 0; i < view.sheet_snapshots.size(); ++i) {
-            if (view.sheet_snapshots[i].sheet_id == sheet_id) {
-                select_sheet(*this, document, i);
-                return true;
-            }
-        }
-        return false;
-    } else if (control_id.starts_with(annotation_prefix)) {
-        if (kind != ActivationKind::invoke) {
-            return false;
-        }
-        const auto parts = three_parts(control_id.substr(annotation_prefix.size()));
-        if (!parts) {
-            return false;
-        }
-        std::optional<AnnotationAction> action = annotation_for(view, (*parts)[0], (*parts)[1], (*parts)[2]);
-        if (!action) {
-            return false;
-        }
-        handle_annotation_action(*this, document, std::move(*action));
-    } else {
-        return false;
+    if (activate_fixed_control(*this, document, control_id)) {
+        return true;
     }
-    return true;
+    if (control_id.starts_with(tab_prefix)) {
+        return activate_sheet_tab(*this, document, control_id.substr(tab_prefix.size()));
+    }
+    // A card's buttons are pressed, never toggled.
+    if (control_id.starts_with(annotation_prefix)) {
+        return kind == ActivationKind::invoke
+            && press_card_button(*this, document, control_id.substr(annotation_prefix.size()));
+    }
+    return false;
 }
 
 } // namespace zellix

@@ -26,6 +26,7 @@
 #include <memory>
 #include <optional>
 #include <string>
+#include <string_view>
 #include <vector>
 
 namespace zellix {
@@ -70,5 +71,10 @@ std::string sheet_id_at(const WorkbookView& view, std::uint64_t index);
 
 // The workbook's settings laid over the user's locale, one by one.
 EffectiveConventions effective_locale(const WorkbookView& view);
+
+// The active sheet's chart or comment thread with that id; none when it is
+// no longer there.
+const Chart* chart_with_id(const WorkbookView& view, std::string_view id);
+const CommentThread* thread_with_id(const WorkbookView& view, std::string_view id);
 
 } // namespace zellix
