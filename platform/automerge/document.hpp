@@ -233,6 +233,14 @@ public:
     Status put(const ObjHandle& obj, Prop prop, ScalarValue value);
     // Puts a new empty map, list or text object; returns its id.
     Result<ObjId> put_object(const ObjId& obj, Prop prop, ObjType type);
+    // Puts a new empty object of `type` at each of `keys` of a map that
+    // holds none of them, in the order given (the same ops as put_object
+    // key by key), and calls `fill(i, object)` on the object made for
+    // keys[i] before the next is made; `fill` writes only into that object.
+    // The keys enter the map in one sorted pass, not each in its place.
+    // Refuses repeated keys and keys the map holds already.
+    Status put_new_objects(const ObjId& map, std::span<const std::string> keys, ObjType type,
+                           FunctionRef<Status(std::size_t, const ObjHandle&)> fill);
     // Inserts before list element `index` (index = length appends).
     Status insert(const ObjId& list, std::uint64_t index, ScalarValue value);
     Result<ObjId> insert_object(const ObjId& list, std::uint64_t index, ObjType type);

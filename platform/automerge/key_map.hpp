@@ -143,6 +143,26 @@ public:
         return c[pos].second;
     }
 
+    // Enters keys the map does not hold yet, each with an empty value.
+    // `sorted` is in key order without repeats. Keys that all come after
+    // the map's last one (a map being filled) are appended in one pass
+    // instead of each being inserted in its place.
+    void insert_absent_sorted(std::span<const std::string_view> sorted)
+    {
+        if (sorted.empty()) {
+            return;
+        }
+        if (size_ != 0 && !KeyProbe(sorted.front()).follows(last_key())) {
+            for (const std::string_view key : sorted) {
+                (void)get_or_insert(key);
+            }
+            return;
+        }
+        for (const std::string_view key : sorted) {
+            (void)append(key);
+        }
+    }
+
     void erase(std::string_view text)
     {
         if (size_ == 0) {

@@ -87,9 +87,13 @@ struct ImportTotals {
 
 ActionCheck check_imported_cells(const ImportedSheet& sheet, ImportTotals& totals)
 {
+    // Cells come in order (an import sorts them): while each follows the one
+    // before, none repeats; the set is built only once one does not.
     std::unordered_set<std::uint64_t> seen;
-    seen.reserve(std::min<std::size_t>(sheet.cells.size(), action_limits::import_cells));
+    bool ascending = true;
+    std::size_t index = 0;
     for (const CellWrite& cell : sheet.cells) {
+        const std::size_t at = index++;
         totals.cells = saturating_add(totals.cells, 1);
         totals.bytes = saturating_add(totals.bytes, cell.raw.size());
         if (totals.cells > action_limits::import_cells) {
@@ -109,7 +113,18 @@ ActionCheck check_imported_cells(const ImportedSheet& sheet, ImportTotals& total
         if (cell.fmt && !is_valid_format_text(*cell.fmt)) {
             return invalid_action_error("imported cell format is invalid");
         }
-        if (!seen.insert(cell_slot(cell.col, cell.row)).second) {
+        const std::uint64_t slot = cell_slot(cell.col, cell.row);
+        if (ascending && (at == 0 || cell_slot(sheet.cells[at - 1].col, sheet.cells[at - 1].row) < slot)) {
+            continue;
+        }
+        if (ascending) {
+            ascending = false;
+            seen.reserve(std::min<std::size_t>(sheet.cells.size(), action_limits::import_cells));
+            for (std::size_t i = 0; i < at; ++i) {
+                seen.insert(cell_slot(sheet.cells[i].col, sheet.cells[i].row));
+            }
+        }
+        if (!seen.insert(slot).second) {
             return invalid_action_error("an imported sheet contains the same cell more than once");
         }
     }

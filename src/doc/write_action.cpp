@@ -45,33 +45,39 @@ varo_actions::Result<std::uint64_t> find_thread(const automerge::Document& doc, 
 
 // Writes the cells of a sheet created in the same transaction, each cell at
 // most once: nothing is there to read back, so each cell map is made
-// straight away. The operations are those of writing each cell as an edit
-// does (a cell with neither text nor format writes nothing).
+// straight away, and the cell keys enter the sheet's map in one sorted pass.
+// The operations are those of writing each cell as an edit does (a cell
+// with neither text nor format writes nothing).
 automerge::Status write_fresh_cells(automerge::Transaction& tx, std::uint64_t index, std::span<const CellWrite> writes)
 {
     const auto cells = writes.empty() ? std::nullopt : doc_cells_map(tx, index);
     if (!cells) {
         return {};
     }
+    std::vector<const CellWrite*> written;
+    std::vector<std::string> keys;
+    written.reserve(writes.size());
+    keys.reserve(writes.size());
     for (const CellWrite& write : writes) {
-        if (write.raw.empty() && !write.fmt) {
-            continue;
-        }
-        const automerge::ObjId cell
-            = doc_put_object_expect(tx, *cells, cell_key(write.col, write.row), automerge::ObjType::map);
-        if (!write.raw.empty()) {
-            if (auto written = tx.put(cell, doc_keys::raw, write.raw); !written) {
-                return written;
-            }
-        }
-        if (write.fmt) {
-            if (auto written = tx.put(cell, doc_keys::fmt, number_format_name(parse_number_format_text(*write.fmt)));
-                !written) {
-                return written;
-            }
+        if (!write.raw.empty() || write.fmt) {
+            written.push_back(&write);
+            keys.push_back(cell_key(write.col, write.row));
         }
     }
-    return {};
+    return tx.put_new_objects(*cells, keys, automerge::ObjType::map,
+                              [&](std::size_t i, const automerge::ObjHandle& cell) -> automerge::Status {
+                                  const CellWrite& write = *written[i];
+                                  if (!write.raw.empty()) {
+                                      if (auto put = tx.put(cell, doc_keys::raw, write.raw); !put) {
+                                          return put;
+                                      }
+                                  }
+                                  if (write.fmt) {
+                                      return tx.put(cell, doc_keys::fmt,
+                                                    number_format_name(parse_number_format_text(*write.fmt)));
+                                  }
+                                  return {};
+                              });
 }
 
 // One write per variant, each refusing only before its first write.

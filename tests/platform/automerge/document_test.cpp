@@ -250,6 +250,84 @@ TEST(Transaction, ErrorsAreValuesWithTexts)
     EXPECT_FALSE(doc.transaction()); // one at a time
 }
 
+// Objects put together at many keys are the ops of putting them one by one,
+// into an empty map and into one whose keys they fall between.
+TEST(Transaction, NewObjectsPutTogetherAreThoseOfPuttingThemOneByOne)
+{
+    const std::vector<std::vector<std::string>> batches{
+        {"1,0", "0,0", "10,0", "2,0", "a key longer than fifteen bytes", "9,1", "", "\xff", "1,10", "1,1"},
+        {"0", "1,05", "zz", "10,00", "a key longer than fifteen bytes, too"},
+    };
+    Document one_by_one(actor(aa));
+    Document together(actor(aa));
+    std::optional<ObjId> map_one;
+    std::optional<ObjId> map_together;
+    for (const auto& keys : batches) {
+        {
+            auto tx = *one_by_one.transaction();
+            if (!map_one) {
+                map_one = *tx.put_object(ObjId::root(), "cells", ObjType::map);
+            }
+            for (const std::string& key : keys) {
+                const ObjId cell = *tx.put_object(*map_one, key, ObjType::map);
+                ASSERT_TRUE(tx.put(cell, "raw", "=" + key));
+            }
+            ASSERT_TRUE(tx.commit());
+        }
+        auto tx = *together.transaction();
+        if (!map_together) {
+            map_together = *tx.put_object(ObjId::root(), "cells", ObjType::map);
+        }
+        ASSERT_TRUE(tx.put_new_objects(*map_together, keys, ObjType::map,
+                                       [&](std::size_t i, const ObjHandle& cell) {
+                                           return tx.put(cell, "raw", "=" + keys[i]);
+                                       }));
+        ASSERT_TRUE(tx.commit());
+        EXPECT_EQ(together.save(), one_by_one.save());
+    }
+    EXPECT_EQ(together.keys(*map_together), one_by_one.keys(*map_one));
+}
+
+TEST(Transaction, NewObjectsPutTogetherRefuseOrTakeBackWhole)
+{
+    Document doc(actor(aa));
+    ObjId map;
+    {
+        auto tx = *doc.transaction();
+        map = *tx.put_object(ObjId::root(), "cells", ObjType::map);
+        ASSERT_TRUE(tx.put(map, "held", true));
+        ASSERT_TRUE(tx.commit());
+    }
+    const auto saved = doc.save();
+    const auto none = [](std::size_t, const ObjHandle&) { return Status{}; };
+    const std::vector<std::string> repeated{"a", "b", "a"};
+    const std::vector<std::string> held{"c", "held"};
+    for (const auto* keys : {&repeated, &held}) {
+        auto tx = *doc.transaction();
+        const Status refused = tx.put_new_objects(map, *keys, ObjType::map, none);
+        ASSERT_FALSE(refused);
+        EXPECT_EQ(refused.error().code, ErrorCode::invalid_op) << refused.error().message;
+        EXPECT_EQ(tx.pending_ops(), 0u);
+    }
+    // A fill that fails stops the batch; once rolled back, no key it had
+    // entered is left behind to refuse the same keys again.
+    const std::vector<std::string> keys{"k3", "k1", "k2", "k0"};
+    {
+        auto tx = *doc.transaction();
+        const Status failed = tx.put_new_objects(map, keys, ObjType::map, [&](std::size_t i, const ObjHandle& cell) {
+            return i == 2 ? tx.put(ObjId{99, actor(bb)}, "raw", true) : tx.put(cell, "raw", true);
+        });
+        ASSERT_FALSE(failed);
+        EXPECT_EQ(failed.error().code, ErrorCode::invalid_obj_id);
+        EXPECT_EQ(doc.keys(map), (std::vector<std::string>{"held", "k1", "k2", "k3"}));
+        tx.rollback();
+    }
+    EXPECT_EQ(doc.save(), saved);
+    auto tx = *doc.transaction();
+    ASSERT_TRUE(tx.put_new_objects(map, keys, ObjType::map, none));
+    EXPECT_EQ(doc.length(map), 5u);
+}
+
 TEST(Document, ListsAndCountersReadBack)
 {
     Document doc(actor(aa));
