@@ -79,8 +79,8 @@ const Op* made_object_of(const OpList& ops)
 // value; `object` is the object the value holds when it was looked up ahead
 // (large maps), else null. A large map's keys
 // usually hold objects stored far apart (a sheet's cell maps), and callers
-// visit each in turn, so the objects of keys further on are looked up and
-// their storage fetched in stages (index slot, object, its keys) while the
+// visit each in turn, so the objects of keys further on are fetched in
+// stages (the object where its make op notes it, then its keys) while the
 // current key is visited: the waits on memory overlap instead of adding up.
 template <typename Visit>
 void visit_winners(const detail::OpSet& ops, const Object& map, Visit&& visit)
@@ -94,37 +94,30 @@ void visit_winners(const detail::OpSet& ops, const Object& map, Visit&& visit)
         }
         return;
     }
-    constexpr std::size_t slot_ahead = 16;
-    constexpr std::size_t object_ahead = 8;
+    constexpr std::size_t object_ahead = 16;
     constexpr std::size_t keys_ahead = 4;
-    std::array<std::uint32_t, slot_ahead> found{}; // object indexes, by position modulo slot_ahead
-    auto slot_lead = map.keys.begin();
+    std::array<std::uint32_t, keys_ahead> found{}; // object indexes, by position modulo keys_ahead
     auto object_lead = map.keys.begin();
-    std::size_t slots = 0;
+    auto keys_lead = map.keys.begin();
     std::size_t objects = 0;
     std::size_t keys = 0;
     auto it = map.keys.begin();
     for (std::size_t pos = 0; pos < size; ++pos, ++it) {
-        for (; slots < size && slots < pos + slot_ahead; ++slots, ++slot_lead) {
-            if (const Op* made = made_object_of(slot_lead->second)) {
-                ops.prefetch_object(made->id);
-            }
-        }
         for (; objects < size && objects < pos + object_ahead; ++objects, ++object_lead) {
-            const Op* made = made_object_of(object_lead->second);
-            const std::uint32_t child = made != nullptr ? ops.object_index(made->id) : detail::OpSet::no_object;
-            if (child != detail::OpSet::no_object) {
-                __builtin_prefetch(&ops.object_at(child));
+            if (const Op* made = made_object_of(object_lead->second)) {
+                ops.prefetch_made_object(*made);
             }
-            found[objects % slot_ahead] = child;
         }
-        for (; keys < size && keys < pos + keys_ahead; ++keys) {
-            if (const std::uint32_t child = found[keys % slot_ahead]; child != detail::OpSet::no_object) {
+        for (; keys < size && keys < pos + keys_ahead; ++keys, ++keys_lead) {
+            const Op* made = made_object_of(keys_lead->second);
+            const std::uint32_t child = made != nullptr ? ops.made_object_index(*made) : detail::OpSet::no_object;
+            if (child != detail::OpSet::no_object) {
                 __builtin_prefetch(ops.object_at(child).keys.data_hint());
             }
+            found[keys % keys_ahead] = child;
         }
         if (const Op* w = winner_of(it->second)) {
-            const std::uint32_t child = found[pos % slot_ahead];
+            const std::uint32_t child = found[pos % keys_ahead];
             visit(it->first, it->second, *w, child != detail::OpSet::no_object ? &ops.object_at(child) : nullptr,
                   child);
         }
@@ -132,6 +125,16 @@ void visit_winners(const detail::OpSet& ops, const Object& map, Visit&& visit)
 }
 
 } // namespace
+
+void Document::prefetch(const ObjHandle& obj) const
+{
+    const detail::OpSet& ops = state_->ops;
+    if (obj.index < ops.object_count()) {
+        const auto* bytes = reinterpret_cast<const char*>(&ops.object_at(obj.index));
+        __builtin_prefetch(bytes);
+        __builtin_prefetch(bytes + sizeof(Object) - 1);
+    }
+}
 
 bool ValueView::is_object() const
 {
@@ -161,7 +164,7 @@ OpId ValueView::id() const
 
 ObjHandle ValueView::handle() const
 {
-    const std::uint32_t index = object_index_ != detail::OpSet::no_object ? object_index_ : ops_->object_index(op_->id);
+    const std::uint32_t index = object_index_ != detail::OpSet::no_object ? object_index_ : ops_->made_object_index(*op_);
     return ObjHandle{id(), index};
 }
 
@@ -193,7 +196,11 @@ void Document::visit_entries(const ValueView& map, FunctionRef<void(std::string_
         return;
     }
     const detail::OpSet& ops = *map.ops_;
-    const Object* o = map.object_ != nullptr ? map.object_ : ops.object(map.op_->id);
+    const Object* o = map.object_;
+    if (o == nullptr) {
+        const std::uint32_t index = ops.made_object_index(*map.op_);
+        o = index != detail::OpSet::no_object ? &ops.object_at(index) : nullptr;
+    }
     if (o == nullptr || o->is_seq()) {
         return;
     }

@@ -161,6 +161,9 @@ public:
                        FunctionRef<void(std::string_view key, const ValueView& value)> visit) const;
     // The text of a text object (its elements' strings joined).
     std::optional<std::string> text(const ObjId& obj) const;
+    // Starts fetching the object a handle names into the cache, so that a
+    // walk that edits objects one after another finds the next ones there.
+    void prefetch(const ObjHandle& obj) const;
 
     // ------------------------------------------------------------ edits
     // Starts a transaction; at most one is open at a time.

@@ -210,6 +210,19 @@ struct Op {
         return !overwritten && action != Action::del && action != Action::inc && action != Action::mark;
     }
     bool is_counter() const { return action == Action::set && value.type() == vt_counter; }
+
+    // Where the object a make op made lies among the op set's objects, as
+    // noted when it was made: a hint that the reader checks against the
+    // object's id, or no_made_index. A make op's value is null, and the
+    // note lives in its unused room (a make op with a value keeps none).
+    static constexpr std::uint32_t no_made_index = UINT32_MAX;
+    std::uint32_t made_index() const { return value.meta() == vt_null ? value.spare() : no_made_index; }
+    void note_made_index(std::uint32_t index)
+    {
+        if (value.meta() == vt_null) {
+            value.set_spare(index);
+        }
+    }
 };
 
 // The ops of one map key or list element, by op id. Nearly every key holds

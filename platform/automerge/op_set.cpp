@@ -344,6 +344,9 @@ Status OpSet::apply_op(const ChangeOp& op, Id id, Object* obj, OpList* slot)
         stored.insert = true;
         stored.expand = op.expand;
         stored.value = StoredValue(op.value);
+        if (is_make(op.action)) {
+            stored.note_made_index(static_cast<std::uint32_t>(objects_.size()));
+        }
         if (op.mark_name) {
             marks_.set(id, *op.mark_name);
         }
@@ -384,6 +387,9 @@ Status OpSet::apply_op(const ChangeOp& op, Id id, Object* obj, OpList* slot)
             stored.action = op.action;
             stored.expand = op.expand;
             stored.value = StoredValue(op.value);
+            if (is_make(op.action)) {
+                stored.note_made_index(static_cast<std::uint32_t>(objects_.size()));
+            }
             auto pos = slot->end();
             // Inside a list element the insert op stays first.
             const auto first = seq ? slot->begin() + 1 : slot->begin();

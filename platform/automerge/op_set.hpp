@@ -120,6 +120,23 @@ public:
     // Its index (object_at), or no_object.
     static constexpr std::uint32_t no_object = ShardedIdMap::absent;
     std::uint32_t object_index(Id id) const;
+    // The index of the object a make op made: where the op notes it lies
+    // when that holds the op's object, else by the lookup by id.
+    std::uint32_t made_object_index(const Op& made) const
+    {
+        const std::uint32_t noted = made.made_index();
+        if (noted < objects_.size() && objects_[noted].id == made.id) {
+            return noted;
+        }
+        return object_index(made.id);
+    }
+    // Fetches the object a make op notes ahead of its use.
+    void prefetch_made_object(const Op& made) const
+    {
+        if (const std::uint32_t noted = made.made_index(); noted < objects_.size()) {
+            __builtin_prefetch(&objects_[noted]);
+        }
+    }
     // The object, made writable: storage shared with a fork is copied first.
     Object* object_for_write(Id id);
     std::size_t object_count() const { return objects_.size(); }

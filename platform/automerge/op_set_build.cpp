@@ -28,6 +28,7 @@ std::uint64_t lamport_key(const OpSet& ops, Id id)
 struct MadeObject {
     std::uint64_t key = 0; // Lamport order: counter << 32 | actor rank
     ObjType type = ObjType::map;
+    std::uint32_t row = 0; // the make op's place among the make ops, in row order
 };
 
 // A list with many elements, whose element array is sized once.
@@ -39,6 +40,7 @@ struct LongList {
 // What storing the ops needs to know of all of them first.
 struct OpSummary {
     std::vector<MadeObject> made;        // sorted
+    std::vector<std::uint32_t> made_at;  // the object index of each make op, in row order
     std::vector<std::uint64_t> increments; // id_key of every increment op, sorted
     std::vector<LongList> long_lists;    // sorted
 };
@@ -61,7 +63,8 @@ Result<OpSummary> summarize(const OpSet& ops, const std::vector<RawColumn>& colu
     };
     while (reader.next(row)) {
         if (is_make(row.action)) {
-            summary.made.push_back({lamport_key(ops, row.id), made_type(row.action)});
+            summary.made.push_back({lamport_key(ops, row.id), made_type(row.action),
+                                    static_cast<std::uint32_t>(summary.made.size())});
         } else if (row.action == Action::inc) {
             summary.increments.push_back(id_key(row.id));
         }
@@ -83,6 +86,11 @@ Result<OpSummary> summarize(const OpSet& ops, const std::vector<RawColumn>& colu
         if (summary.made[i].key == summary.made[i - 1].key) {
             return invalid("an object is made twice");
         }
+    }
+    // Object i + 1 is made[i] (see ObjectMaker).
+    summary.made_at.resize(summary.made.size());
+    for (std::size_t i = 0; i < summary.made.size(); ++i) {
+        summary.made_at[summary.made[i].row] = static_cast<std::uint32_t>(i + 1);
     }
     std::sort(summary.increments.begin(), summary.increments.end());
     std::sort(summary.long_lists.begin(), summary.long_lists.end(),
@@ -203,6 +211,7 @@ Status store_ops(OpSet& ops, const std::vector<RawColumn>& columns, std::span<co
 
     OpColumnReader reader(columns, actors, op_fields_all, count.rows, max_ops);
     OpRow row;
+    std::size_t makes = 0; // make ops stored so far
     Object* obj = nullptr;
     OpList* slot = nullptr;
     std::string_view slot_key;
@@ -258,6 +267,9 @@ Status store_ops(OpSet& ops, const std::vector<RawColumn>& columns, std::span<co
         op.expand = row.expand;
         if (row.value_meta != 0) {
             op.value = StoredValue(static_cast<std::uint8_t>(row.value_meta & 0x0f), row.value_raw); // checked
+        }
+        if (is_make(row.action) && makes < summary.made_at.size()) {
+            op.note_made_index(summary.made_at[makes++]);
         }
         if (row.mark_name) {
             ops.mark_names().set(row.id, std::string(*row.mark_name));

@@ -45,12 +45,12 @@ public:
     // A value whose encoded_size is at most max_value_size.
     explicit StoredValue(const ScalarValue& value);
 
-    StoredValue(const StoredValue& other) { assign(other.type(), other.raw()); }
+    StoredValue(const StoredValue& other) { copy(other); }
     StoredValue& operator=(const StoredValue& other)
     {
         if (this != &other) {
             release();
-            assign(other.type(), other.raw());
+            copy(other);
         }
         return *this;
     }
@@ -82,6 +82,17 @@ public:
     // The integer of an int, uint (wrapped), counter or timestamp value; 0 otherwise.
     std::int64_t integer() const;
 
+    // A null value leaves its inline room unused: whoever holds the value
+    // may keep a number there (a make op notes where its object lies).
+    // Copies and moves keep it; it is not part of the value.
+    std::uint32_t spare() const
+    {
+        std::uint32_t n = 0;
+        std::memcpy(&n, bytes_, sizeof n);
+        return n;
+    }
+    void set_spare(std::uint32_t n) { std::memcpy(bytes_, &n, sizeof n); }
+
 private:
     static constexpr std::uint32_t inline_capacity = 12;
     std::uint32_t size() const { return meta_ >> 4; }
@@ -103,6 +114,15 @@ private:
         meta_ = (static_cast<std::uint32_t>(raw.size()) << 4) | (type & 0x0f);
         if (!raw.empty()) {
             std::memcpy(to, raw.data(), raw.size());
+        }
+    }
+    void copy(const StoredValue& other)
+    {
+        if (other.is_inline()) {
+            std::memcpy(bytes_, other.bytes_, inline_capacity);
+            meta_ = other.meta_;
+        } else {
+            assign(other.type(), other.raw());
         }
     }
     void release()

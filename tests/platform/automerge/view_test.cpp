@@ -106,11 +106,34 @@ TEST(ValueView, VisitsWhatTheCopyingReadsSee)
     }
     ASSERT_TRUE(a.merge(b));
 
-    for (const ObjId& map : {ObjId::root(), big, small}) {
-        const auto want = copied(a, map);
-        EXPECT_FALSE(want.empty());
-        EXPECT_EQ(viewed(a, map), want);
+    // The same document loaded from its bytes, and a fork whose maps lie
+    // where maps of a rolled-back transaction lay, read alike.
+    const Document loaded = *Document::load(a.save());
+    Document c = a.fork(actor('c'));
+    {
+        auto tx = *c.transaction();
+        for (int i = 0; i < 40; ++i) {
+            ASSERT_TRUE(tx.put_object(big, "gone " + std::to_string(i), ObjType::map));
+        }
+        tx.rollback();
     }
+    {
+        auto tx = *c.transaction();
+        ASSERT_TRUE(tx.put(big, "shift", "the maps below take the next ids"));
+        for (int i = 0; i < 40; ++i) {
+            const ObjId cell = *tx.put_object(big, "new " + std::to_string(i), ObjType::map);
+            ASSERT_TRUE(tx.put(cell, "raw", std::to_string(i)));
+        }
+        tx.commit();
+    }
+    for (const Document* doc : {static_cast<const Document*>(&a), &loaded, static_cast<const Document*>(&c)}) {
+        for (const ObjId& map : {ObjId::root(), big, small}) {
+            const auto want = copied(*doc, map);
+            EXPECT_FALSE(want.empty());
+            EXPECT_EQ(viewed(*doc, map), want);
+        }
+    }
+    EXPECT_EQ(copied(loaded, big), copied(a, big));
     // Lists and values that hold no map visit nothing.
     const ObjId list = *a.get(big, "3")->value.object_of(ObjType::list);
     EXPECT_TRUE(viewed(a, list).empty());
