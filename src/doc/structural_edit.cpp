@@ -167,9 +167,19 @@ automerge::Status move_cells(automerge::Transaction& tx, const automerge::ObjId&
             arrivals.push_back({*cell, &entry});
         }
     }
+    // The cell maps are edited in the entries' order, which is seldom the
+    // order they lie in: each is fetched a few entries ahead.
+    constexpr std::size_t fetch_ahead = 8;
+    const automerge::Document& doc = tx.document();
+    for (std::size_t k = 0; k < std::min(fetch_ahead, entries.size()); ++k) {
+        doc.prefetch(entries[k].map);
+    }
     std::size_t i = 0;
     std::size_t j = 0;
     while (i < entries.size() || j < arrivals.size()) {
+        if (i + fetch_ahead < entries.size()) {
+            doc.prefetch(entries[i + fetch_ahead].map);
+        }
         const std::uint64_t held_rank = i < entries.size() ? column_major_rank(entries[i].cell) : UINT64_MAX;
         const std::uint64_t arrival_rank = j < arrivals.size() ? column_major_rank(arrivals[j].cell) : UINT64_MAX;
         automerge::Status written;
