@@ -246,6 +246,31 @@ void keep_sheet(WorkbookView& view, const automerge::Document& doc, std::uint64_
     }
 }
 
+// The position at the last read of the sheet with that map, when it was
+// there.
+std::optional<std::size_t> old_position(ActorTable& actors, const std::optional<ObjId>& map, const OldPositions& old)
+{
+    if (!map) {
+        return std::nullopt;
+    }
+    const auto found = old.by_map.find(actors.key(*map));
+    return found != old.by_map.end() ? std::optional(found->second) : std::nullopt;
+}
+
+// Position `i` read from the document: its objects, and its snapshot (for
+// the active sheet, the contents its evaluation makes the snapshot from).
+void read_sheet_afresh(WorkbookView& view, const automerge::Document& doc, std::uint64_t i,
+                       const std::optional<ObjId>& map, SheetSlot& slot)
+{
+    IndexedSheet indexed = index_sheet(doc, map, view.object_actors, view.refresh_currency);
+    slot.objects = std::move(indexed.objects);
+    if (map && i != view.active_sheet) {
+        slot.snapshot = sheet_snapshot_of(doc, *map, std::move(indexed.contents));
+    } else if (map) {
+        slot.contents = std::move(indexed.contents);
+    }
+}
+
 // The workbook-wide re-read: names, colours, settings, and every sheet's
 // objects and snapshot, keeping what the changes did not touch.
 void read_workbook(WorkbookView& view, automerge::Transaction& tx, const std::optional<automerge::ChangesSince>& changes,
@@ -253,7 +278,6 @@ void read_workbook(WorkbookView& view, automerge::Transaction& tx, const std::op
 {
     const automerge::Document& doc = tx.document();
     const bool same_currency = read_sheet_list(view, tx);
-    const std::uint8_t currency = view.refresh_currency;
 
     // What the changes wrote, by the positions of the last read.
     std::vector<SheetChanges> old_changes;
@@ -267,32 +291,19 @@ void read_workbook(WorkbookView& view, automerge::Transaction& tx, const std::op
     slots.clear();
     slots.resize(view.sheet_count);
     for (std::uint64_t i = 0; i < view.sheet_count; ++i) {
-        SheetSlot& slot = slots[i];
         const std::optional<ObjId> map = doc_existing_sheet_map(doc, i);
-        std::optional<std::size_t> old;
-        if (map && !old_changes.empty()) {
-            if (const auto found = old_positions.by_map.find(view.object_actors.key(*map));
-                found != old_positions.by_map.end()) {
-                old = found->second;
-            }
-        }
+        const std::optional<std::size_t> old =
+            old_changes.empty() ? std::nullopt : old_position(view.object_actors, map, old_positions);
         if (old && !old_changes[*old].whole && old_positions.snapshots[*old]) {
             const SheetChanges& changed = old_changes[*old];
             // A sheet the changes did not write into keeps its snapshot; so
             // does the active one, whose cells are patched below.
             if (i == view.active_sheet || changed.cells.empty()) {
-                keep_sheet(view, doc, i, *map, *old, changed, old_positions, slot);
+                keep_sheet(view, doc, i, *map, *old, changed, old_positions, slots[i]);
                 continue;
             }
         }
-        IndexedSheet indexed = index_sheet(doc, map, view.object_actors, currency);
-        slot.objects = std::move(indexed.objects);
-        if (map && i != view.active_sheet) {
-            slot.snapshot = sheet_snapshot_of(doc, *map, std::move(indexed.contents));
-        } else if (map) {
-            // The active sheet's snapshot comes from its evaluation.
-            slot.contents = std::move(indexed.contents);
-        }
+        read_sheet_afresh(view, doc, i, map, slots[i]);
     }
 }
 
