@@ -166,6 +166,32 @@ void fill_selection(ZellixApp& app, automerge::Document& document)
 
 namespace {
 
+// Each cell of the selection's first row copied down over the rows below it
+// (`down`), or of its first column right over the columns beside it, its
+// relative references moved by as far as it went.
+std::vector<CellEdit> edge_copy_edits(const GridView& grid, const CellRange& bounds, bool down)
+{
+    const std::uint32_t first_line = down ? bounds.c0 : bounds.r0;
+    const std::uint32_t last_line = down ? bounds.c1 : bounds.r1;
+    const std::uint32_t edge = down ? bounds.r0 : bounds.c0;
+    const std::uint32_t far_edge = down ? bounds.r1 : bounds.c1;
+    std::vector<CellEdit> edits;
+    for (std::uint64_t line64 = first_line; line64 <= last_line; ++line64) {
+        const auto line = static_cast<std::uint32_t>(line64);
+        const std::uint32_t col = down ? line : edge;
+        const std::uint32_t row = down ? edge : line;
+        const std::string raw = cell_raw_at(grid, col, row);
+        const NumberFormat format = cell_format_at(grid, col, row);
+        for (std::uint64_t at64 = std::uint64_t{edge} + 1; at64 <= far_edge; ++at64) {
+            const auto at = static_cast<std::uint32_t>(at64);
+            const std::int64_t moved = std::int64_t{at} - edge;
+            edits.push_back(down ? CellEdit{shift_formula_references(raw, 0, moved), line, at, format}
+                                 : CellEdit{shift_formula_references(raw, moved, 0), at, line, format});
+        }
+    }
+    return edits;
+}
+
 // Fill down (`down`) or right from the first row (column) of the selection.
 void fill_from_edge(ZellixApp& app, automerge::Document& document, bool down)
 {
@@ -180,29 +206,7 @@ void fill_from_edge(ZellixApp& app, automerge::Document& document, bool down)
     if (refused_as_too_large(app, cells, down ? "Fill down" : "Fill right")) {
         return;
     }
-    std::vector<CellEdit> edits;
-    if (down) {
-        for (std::uint64_t col64 = bounds.c0; col64 <= bounds.c1; ++col64) {
-            const auto col = static_cast<std::uint32_t>(col64);
-            const std::string raw = cell_raw_at(app.grid, col, bounds.r0);
-            const NumberFormat format = cell_format_at(app.grid, col, bounds.r0);
-            for (std::uint64_t row64 = bounds.r0 + 1; row64 <= bounds.r1; ++row64) {
-            const auto row = static_cast<std::uint32_t>(row64);
-                edits.push_back({shift_formula_references(raw, 0, std::int64_t{row} - bounds.r0), col, row, format});
-            }
-        }
-    } else {
-        for (std::uint64_t row64 = bounds.r0; row64 <= bounds.r1; ++row64) {
-            const auto row = static_cast<std::uint32_t>(row64);
-            const std::string raw = cell_raw_at(app.grid, bounds.c0, row);
-            const NumberFormat format = cell_format_at(app.grid, bounds.c0, row);
-            for (std::uint64_t col64 = bounds.c0 + 1; col64 <= bounds.c1; ++col64) {
-            const auto col = static_cast<std::uint32_t>(col64);
-                edits.push_back({shift_formula_references(raw, std::int64_t{col} - bounds.c0, 0), col, row, format});
-            }
-        }
-    }
-    if (!dispatch_cell_edits(app, document, std::move(edits))) {
+    if (!dispatch_cell_edits(app, document, edge_copy_edits(app.grid, bounds, down))) {
         return;
     }
     app.persistence.status_message = (down ? "Filled down " : "Filled right ") + selection_label(app.grid);

@@ -6,21 +6,25 @@
 
 namespace zellix {
 
-std::optional<std::string> selection_summary(const WorkbookView& view, const GridView& grid, NumberFormat active_format)
-{
-    if (!view.evaluation || !view.evaluation->values) {
-        return std::nullopt;
-    }
-    const SheetValues& values = *view.evaluation->values;
+namespace {
+
+// The sum and count of the numbers among the selected cells' values.
+struct NumberSum {
     double sum = 0;
     std::uint64_t count = 0;
+};
+
+// Every selected cell counts once, however the ranges overlap; whichever is
+// fewer is walked: the selected cells, or the evaluated ones.
+NumberSum selected_numbers(const SheetValues& values, const GridView& grid)
+{
+    NumberSum total;
     const auto add = [&](const CellValue& value) {
         if (value.is_number()) {
-            sum += value.as_number();
-            ++count;
+            total.sum += value.as_number();
+            ++total.count;
         }
     };
-    // Whichever is fewer is walked: the selected cells, or the evaluated ones.
     const std::uint64_t selected = selected_cell_count(grid);
     if (selected <= values.size()) {
         for (const CellAddress cell : selected_cells(grid, selected).value_or(std::vector<CellAddress>{})) {
@@ -36,16 +40,27 @@ std::optional<std::string> selection_summary(const WorkbookView& view, const Gri
             }
         }
     }
-    if (count < 2) {
+    return total;
+}
+
+} // namespace
+
+std::optional<std::string> selection_summary(const WorkbookView& view, const GridView& grid, NumberFormat active_format)
+{
+    if (!view.evaluation || !view.evaluation->values) {
+        return std::nullopt;
+    }
+    const NumberSum total = selected_numbers(*view.evaluation->values, grid);
+    if (total.count < 2) {
         return std::nullopt;
     }
     const NumberFormatKind kind = active_format.kind;
     const bool numeric =
         kind == NumberFormatKind::Number || kind == NumberFormatKind::Currency || kind == NumberFormatKind::Percent;
     const NumberFormat shown{numeric ? kind : NumberFormatKind::Number, active_format.parameter};
-    const double mean = sum / static_cast<double>(count);
-    return "Sum " + format_value(CellValue::number(sum), shown) + "    Avg " + format_value(CellValue::number(mean), shown)
-        + "    Count " + std::to_string(count);
+    const double mean = total.sum / static_cast<double>(total.count);
+    return "Sum " + format_value(CellValue::number(total.sum), shown) + "    Avg "
+        + format_value(CellValue::number(mean), shown) + "    Count " + std::to_string(total.count);
 }
 
 std::optional<std::string> status_line_text(const WorkbookView& view, const GridView& grid,
