@@ -1,8 +1,10 @@
 #pragma once
 
 #include <algorithm>
+#include <atomic>
 #include <cstddef>
 #include <cstdint>
+#include <memory>
 #include <span>
 #include <string>
 #include <utility>
@@ -29,7 +31,10 @@ constexpr bool row_major_less(CellAddress a, CellAddress b) noexcept
 // A map from cell to T, held as two parallel arrays sorted in row-major
 // order with unique keys. Filling it is one push per cell and one sort (none
 // when the cells already come in row-major order); lookups are binary
-// searches; iteration runs row by row, left to right.
+// searches; iteration runs row by row, left to right. Maps over the same
+// cells may share one array of keys (copies do, and so do the values a
+// sheet's evaluation gives for its cells): a map that adds or removes a key
+// takes its own copy first.
 template <typename T>
 class CellMap {
 public:
@@ -43,59 +48,74 @@ public:
     // Any order; when a cell occurs more than once the last entry wins.
     static CellMap from_entries(std::vector<Entry> entries)
     {
-        CellMap map;
         const auto by_address = [](const Entry& a, const Entry& b) { return row_major_less(a.address, b.address); };
         if (!std::is_sorted(entries.begin(), entries.end(), by_address)) {
             // Stable, so that among equal keys the later entry stays last.
             std::stable_sort(entries.begin(), entries.end(), by_address);
         }
-        map.keys_.reserve(entries.size());
-        map.values_.reserve(entries.size());
+        std::vector<CellAddress> keys;
+        std::vector<T> values;
+        keys.reserve(entries.size());
+        values.reserve(entries.size());
         for (Entry& e : entries) {
-            if (!map.keys_.empty() && map.keys_.back() == e.address) {
-                map.values_.back() = std::move(e.value);
+            if (!keys.empty() && keys.back() == e.address) {
+                values.back() = std::move(e.value);
             } else {
-                map.keys_.push_back(e.address);
-                map.values_.push_back(std::move(e.value));
+                keys.push_back(e.address);
+                values.push_back(std::move(e.value));
             }
         }
-        return map;
+        return from_sorted(std::move(keys), std::move(values));
     }
 
     // Keys already sorted in row-major order and unique, with their values.
     static CellMap from_sorted(std::vector<CellAddress> keys, std::vector<T> values)
     {
         CellMap map;
-        map.keys_ = std::move(keys);
+        map.keys_ = std::make_shared<std::vector<CellAddress>>(std::move(keys));
         map.values_ = std::move(values);
         return map;
     }
 
-    std::size_t size() const noexcept { return keys_.size(); }
-    bool empty() const noexcept { return keys_.empty(); }
+    // The keys of `other`, shared, with their values in key order.
+    template <typename U>
+    static CellMap with_keys_of(const CellMap<U>& other, std::vector<T> values)
+    {
+        CellMap map;
+        map.keys_ = other.keys_;
+        map.values_ = std::move(values);
+        return map;
+    }
 
-    std::span<const CellAddress> keys() const noexcept { return keys_; }
+    std::size_t size() const noexcept { return keys_ ? keys_->size() : 0; }
+    bool empty() const noexcept { return size() == 0; }
+
+    std::span<const CellAddress> keys() const noexcept
+    {
+        return keys_ ? std::span<const CellAddress>(*keys_) : std::span<const CellAddress>();
+    }
     std::span<const T> values() const noexcept { return values_; }
-    CellAddress key_at(std::size_t i) const noexcept { return keys_[i]; }
+    CellAddress key_at(std::size_t i) const noexcept { return (*keys_)[i]; }
     const T& value_at(std::size_t i) const noexcept { return values_[i]; }
 
     // Index of the cell's entry, or size() when absent.
     std::size_t index_of(CellAddress cell) const noexcept
     {
-        const auto it = std::lower_bound(keys_.begin(), keys_.end(), cell, row_major_less);
-        if (it == keys_.end() || !(*it == cell)) {
-            return keys_.size();
+        const std::span<const CellAddress> keys = this->keys();
+        const auto it = std::lower_bound(keys.begin(), keys.end(), cell, row_major_less);
+        if (it == keys.end() || !(*it == cell)) {
+            return keys.size();
         }
-        return static_cast<std::size_t>(it - keys_.begin());
+        return static_cast<std::size_t>(it - keys.begin());
     }
 
     const T* find(CellAddress cell) const noexcept
     {
         const std::size_t i = index_of(cell);
-        return i == keys_.size() ? nullptr : &values_[i];
+        return i == size() ? nullptr : &values_[i];
     }
 
-    bool contains(CellAddress cell) const noexcept { return index_of(cell) != keys_.size(); }
+    bool contains(CellAddress cell) const noexcept { return index_of(cell) != size(); }
 
     // Updates that keep the keys: the value at an index, or all the values in
     // key order (a caller may move them out and back while it works on them).
@@ -106,31 +126,54 @@ public:
     // none; returns the entry's index.
     std::size_t insert_or_assign(CellAddress cell, T value)
     {
-        const auto it = std::lower_bound(keys_.begin(), keys_.end(), cell, row_major_less);
-        const auto i = static_cast<std::size_t>(it - keys_.begin());
-        if (it != keys_.end() && *it == cell) {
+        const std::size_t i = index_of(cell);
+        if (i != size()) {
             values_[i] = std::move(value);
-        } else {
-            keys_.insert(it, cell);
-            values_.insert(values_.begin() + static_cast<std::ptrdiff_t>(i), std::move(value));
+            return i;
         }
-        return i;
+        const std::span<const CellAddress> keys = this->keys();
+        const auto at = static_cast<std::size_t>(
+            std::lower_bound(keys.begin(), keys.end(), cell, row_major_less) - keys.begin());
+        std::vector<CellAddress>& own = own_keys();
+        own.insert(own.begin() + static_cast<std::ptrdiff_t>(at), cell);
+        values_.insert(values_.begin() + static_cast<std::ptrdiff_t>(at), std::move(value));
+        return at;
     }
 
     // Removes the cell's entry; false when it had none.
     bool erase(CellAddress cell)
     {
         const std::size_t i = index_of(cell);
-        if (i == keys_.size()) {
+        if (i == size()) {
             return false;
         }
-        keys_.erase(keys_.begin() + static_cast<std::ptrdiff_t>(i));
+        std::vector<CellAddress>& own = own_keys();
+        own.erase(own.begin() + static_cast<std::ptrdiff_t>(i));
         values_.erase(values_.begin() + static_cast<std::ptrdiff_t>(i));
         return true;
     }
 
 private:
-    std::vector<CellAddress> keys_;
+    template <typename U>
+    friend class CellMap;
+
+    // The keys, copied first when another map shares them.
+    std::vector<CellAddress>& own_keys()
+    {
+        if (!keys_) {
+            keys_ = std::make_shared<std::vector<CellAddress>>();
+        } else if (keys_.use_count() > 1) {
+            keys_ = std::make_shared<std::vector<CellAddress>>(*keys_);
+        } else {
+            // The last other owner may have let go on another thread: see
+            // its reads of the keys before writing them.
+            std::atomic_thread_fence(std::memory_order_acquire);
+        }
+        return *keys_;
+    }
+
+    // Never written while shared; null when there are none.
+    std::shared_ptr<std::vector<CellAddress>> keys_;
     std::vector<T> values_;
 };
 

@@ -284,8 +284,7 @@ void compute_top_level(EvalContext& ctx, std::uint32_t slot)
 
 SheetValues hand_out_values(EvalContext& ctx)
 {
-    const auto keys = ctx.cells->keys();
-    return SheetValues::from_sorted(std::vector<CellAddress>(keys.begin(), keys.end()), std::move(ctx.values));
+    return SheetValues::with_keys_of(*ctx.cells, std::move(ctx.values));
 }
 
 } // namespace

@@ -144,6 +144,37 @@ TEST(Evaluator, SheetValuesHoldExactlyTheStoredCells)
     EXPECT_EQ(value_at(values, "C1"), "empty");
 }
 
+// The values share the cells' keys until either side adds or removes one.
+TEST(Evaluator, ValuesAndCellsChangeTheirKeysApart)
+{
+    SheetCells cells = sheet_of({{"A1", "1"}, {"A3", "=A1*2"}, {"B2", "x"}});
+    SheetValues values = evaluate_sheet_values(cells);
+    const SheetValues copy = values;
+
+    cells.insert_or_assign(CellAddress{0, 1}, "5");
+    cells.erase(CellAddress{1, 1});
+    EXPECT_EQ(values.size(), 3u);
+    EXPECT_EQ(value_at(values, "B2"), "\"x\"");
+    EXPECT_EQ(value_at(values, "A2"), "absent");
+
+    values.insert_or_assign(CellAddress{2, 8}, CellValue::number(7));
+    values.erase(CellAddress{0, 0});
+    EXPECT_EQ(value_at(values, "C9"), "7");
+    EXPECT_EQ(value_at(values, "A3"), "2");
+    EXPECT_EQ(value_at(copy, "A1"), "1");
+    EXPECT_EQ(value_at(copy, "C9"), "absent");
+    EXPECT_EQ(copy.size(), 3u);
+    EXPECT_EQ(cells.size(), 3u);
+    EXPECT_EQ(*cells.find(CellAddress{0, 1}), "5");
+    EXPECT_EQ(cells.find(CellAddress{1, 1}), nullptr);
+
+    SheetCells moved = std::move(cells);
+    EXPECT_TRUE(cells.empty()); // a moved-from map holds nothing
+    cells.insert_or_assign(CellAddress{3, 3}, "4");
+    EXPECT_EQ(cells.keys().size(), 1u);
+    EXPECT_EQ(moved.size(), 3u);
+}
+
 TEST(Evaluator, CyclesAreReportedAlongTheChain)
 {
     const SheetValues values = evaluate_sheet_values(sheet_of({
