@@ -183,7 +183,7 @@ OpView view_of(const ChangeOp& op)
     v.insert = op.insert;
     v.action = op.action;
     v.value = &op.value;
-    v.pred = op.pred;
+    v.pred = std::span<const Id>(op.pred.begin(), op.pred.size());
     v.expand = op.expand;
     if (op.mark_name) {
         v.mark_name = std::string_view(*op.mark_name);
@@ -465,7 +465,6 @@ Result<Change> decode_change_body(ByteSpan body, std::uint64_t& ops_budget)
         if (npred > ops_budget + 1) {
             return Error{ErrorCode::limit, "too many predecessors"};
         }
-        op.pred.reserve(static_cast<std::size_t>(std::min<std::uint64_t>(npred, 1024)));
         for (std::uint64_t i = 0; i < npred; ++i) {
             std::optional<std::uint64_t> pa;
             std::optional<std::int64_t> pc;

@@ -60,37 +60,25 @@ struct Key {
     Id elem;
 };
 
-// One op as a change carries it (preds, not successors).
-struct ChangeOp {
-    Id obj;
-    Key key;
-    bool insert = false;
-    Action action = Action::set;
-    ScalarValue value;
-    std::vector<Id> pred;
-    bool expand = false;
-    std::optional<std::string> mark_name;
-};
-
 // The most successors one op can have.
 inline constexpr std::size_t max_successors = UINT32_MAX;
 
-// The successors of an op, in Lamport order. Nearly every op has none or
-// one, so one is kept inline; more live in an array of bit_ceil(size) or
+// Op ids: an op's successors or its predecessors. Nearly every op has none
+// or one, so one is kept inline; more live in an array of bit_ceil(size) or
 // more ids.
-class SuccList {
+class IdList {
 public:
-    SuccList() = default;
-    SuccList(const SuccList& other) { assign(other.begin(), other.end()); }
-    SuccList& operator=(const SuccList& other)
+    IdList() = default;
+    IdList(const IdList& other) { assign(other.begin(), other.end()); }
+    IdList& operator=(const IdList& other)
     {
         if (this != &other) {
             assign(other.begin(), other.end());
         }
         return *this;
     }
-    SuccList(SuccList&& other) noexcept { take(other); }
-    SuccList& operator=(SuccList&& other) noexcept
+    IdList(IdList&& other) noexcept { take(other); }
+    IdList& operator=(IdList&& other) noexcept
     {
         if (this != &other) {
             release();
@@ -98,10 +86,12 @@ public:
         }
         return *this;
     }
-    ~SuccList() { release(); }
+    ~IdList() { release(); }
 
     const Id* begin() const { return on_heap() ? heap() : inline_id(); }
     const Id* end() const { return begin() + size_; }
+    Id* begin() { return on_heap() ? heap() : inline_id(); }
+    Id* end() { return begin() + size_; }
     std::size_t size() const { return size_; }
     bool empty() const { return size_ == 0; }
 
@@ -142,6 +132,8 @@ public:
         d[at] = id;
         ++size_;
     }
+    void push_back(Id id) { insert(size_, id); }
+    void pop_back() { erase(size_ - 1); }
     void erase(std::size_t at)
     {
         if (size_ == 2) {
@@ -169,6 +161,7 @@ private:
         return p;
     }
     const Id* inline_id() const { return std::launder(reinterpret_cast<const Id*>(storage_)); }
+    Id* inline_id() { return std::launder(reinterpret_cast<Id*>(storage_)); }
     void set_heap(Id* p) { std::memcpy(storage_, &p, sizeof p); }
     void set_inline(Id id) { new (storage_) Id(id); }
     void release()
@@ -179,7 +172,7 @@ private:
         set_inline(Id{});
         size_ = 0;
     }
-    void take(SuccList& other)
+    void take(IdList& other)
     {
         std::memcpy(storage_, other.storage_, sizeof storage_);
         size_ = other.size_;
@@ -189,6 +182,21 @@ private:
 
     alignas(Id) unsigned char storage_[8] = {};
     std::uint32_t size_ = 0;
+};
+
+// The successors of an op, in Lamport order.
+using SuccList = IdList;
+
+// One op as a change carries it (preds, not successors).
+struct ChangeOp {
+    Id obj;
+    Key key;
+    bool insert = false;
+    Action action = Action::set;
+    ScalarValue value;
+    IdList pred;
+    bool expand = false;
+    std::optional<std::string> mark_name;
 };
 
 // One op as the document stores it (successors, not preds). An insert's

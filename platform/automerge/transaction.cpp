@@ -187,11 +187,10 @@ Result<Target> resolve(DocState& s, const ObjId& obj_id, const Prop& prop,
     return t;
 }
 
-std::vector<Id> visible_ids(const OpList* slot)
+detail::IdList visible_ids(const OpList* slot)
 {
-    std::vector<Id> out;
+    detail::IdList out;
     if (slot != nullptr) {
-        out.reserve(slot->size());
         for (const Op& op : *slot) {
             if (op.visible()) {
                 out.push_back(op.id);
@@ -274,7 +273,7 @@ Status Transaction::put_at(const ObjId& obj, std::uint32_t index_hint, Prop prop
         if (!target) {
             return target.error();
         }
-        std::vector<Id> visible = visible_ids(target->slot);
+        detail::IdList visible = visible_ids(target->slot);
         ChangeOp op;
         op.obj = target->obj->id;
         op.key = std::move(target->key);
@@ -425,7 +424,7 @@ Status Transaction::remove_at(const ObjId& obj, std::uint32_t index_hint, Prop p
         if (!target) {
             return target.error();
         }
-        std::vector<Id> visible = visible_ids(target->slot);
+        detail::IdList visible = visible_ids(target->slot);
         if (visible.empty()) {
             return {};
         }
