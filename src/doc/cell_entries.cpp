@@ -1,9 +1,9 @@
 #include "doc/cell_entries.hpp"
 
+#include "base/radix_sort.hpp"
 #include "doc/sheet_cells.hpp"
 #include "doc/workbook_schema.hpp"
 
-#include <algorithm>
 #include <utility>
 
 namespace zellix {
@@ -63,7 +63,7 @@ std::vector<CellEntry> read_cell_entries(const automerge::Document& doc, const a
     for (std::size_t i = 0; i < found.size(); ++i) {
         order.emplace_back(column_major_rank(found[i].cell), static_cast<std::uint32_t>(i));
     }
-    std::sort(order.begin(), order.end());
+    radix_sort(order, [](const std::pair<std::uint64_t, std::uint32_t>& p) { return p.first; });
     std::vector<CellEntry> sorted;
     sorted.reserve(found.size());
     for (const auto& [rank, i] : order) {
