@@ -318,7 +318,10 @@ Status OpSet::apply_op(const ChangeOp& op, Id id, Object* obj, OpList* slot)
         return Error{ErrorCode::limit, "a value or key is too large"};
     }
 
-    if (is_make(op.action) && object(id) != nullptr) {
+    // While the objects are in id order, an id above the last one's is
+    // new (a transaction's always are) without looking it up.
+    const bool surely_new = objects_in_order_ && less(objects_.back().id, id);
+    if (is_make(op.action) && !surely_new && object(id) != nullptr) {
         return Error{ErrorCode::invalid_op, "an object with this id already exists"};
     }
     if (op.insert) {
