@@ -127,7 +127,7 @@ void ZellixApp::poll(automerge::Document& document)
             return;
         }
     }
-    start_queued_file_request(*this, document);
+    start_queued_file_request(operations, interchange, persistence.status_message, view, document);
     take_pending_reveal(*this, document);
     poll_file_chooser(operations, interchange, persistence.status_message, view, document);
     poll_interchange(*this, document);

@@ -335,9 +335,10 @@ std::optional<op::OperationOutcome> ZellixApp::poll_operation(op::OperationId id
     return std::nullopt;
 }
 
-void start_queued_file_request(ZellixApp& app, automerge::Document& document)
+void start_queued_file_request(OperationRequests& operations, InterchangeJobs& jobs, std::string& status_message,
+                               const WorkbookView& workbook, automerge::Document& document)
 {
-    std::optional<PendingFileRequest> request = std::exchange(app.operations.pending_file_request, std::nullopt);
+    std::optional<PendingFileRequest> request = std::exchange(operations.pending_file_request, std::nullopt);
     if (!request) {
         return;
     }
@@ -345,12 +346,11 @@ void start_queued_file_request(ZellixApp& app, automerge::Document& document)
     if (!file) {
         return;
     }
-    app.operations.lifecycle_operation = request->id;
-    if (auto failure = start_interchange_job(app.interchange, app.persistence.status_message, app.view, document,
-                                             file->direction, file->format, file->path.value_or(std::string()),
-                                             request->id)) {
-        app.persistence.status_message = "Spreadsheet operation failed: " + *failure;
-        finish_file_operation(app.operations, app.persistence.status_message);
+    operations.lifecycle_operation = request->id;
+    if (auto failure = start_interchange_job(jobs, status_message, workbook, document, file->direction, file->format,
+                                             file->path.value_or(std::string()), request->id)) {
+        status_message = "Spreadsheet operation failed: " + *failure;
+        finish_file_operation(operations, status_message);
     }
 }
 

@@ -7,8 +7,10 @@
 
 namespace zellix {
 
-// Starts the job of the queued request, if any, for its lifecycle operation.
-void start_queued_file_request(ZellixApp& app, automerge::Document& document);
+// Starts the job of the queued request, if any, for its lifecycle operation;
+// a job that cannot start ends the operation with its failure in the status.
+void start_queued_file_request(OperationRequests& operations, InterchangeJobs& jobs, std::string& status_message,
+                               const WorkbookView& workbook, automerge::Document& document);
 
 // Applies the staged result when the lifecycle operation now running asked
 // for its commit, and stores the operation's outcome.
