@@ -126,14 +126,13 @@ public:
     // none; returns the entry's index.
     std::size_t insert_or_assign(CellAddress cell, T value)
     {
-        const std::size_t i = index_of(cell);
-        if (i != size()) {
-            values_[i] = std::move(value);
-            return i;
-        }
         const std::span<const CellAddress> keys = this->keys();
-        const auto at = static_cast<std::size_t>(
-            std::lower_bound(keys.begin(), keys.end(), cell, row_major_less) - keys.begin());
+        const auto it = std::lower_bound(keys.begin(), keys.end(), cell, row_major_less);
+        const auto at = static_cast<std::size_t>(it - keys.begin());
+        if (it != keys.end() && *it == cell) {
+            values_[at] = std::move(value);
+            return at;
+        }
         std::vector<CellAddress>& own = own_keys();
         own.insert(own.begin() + static_cast<std::ptrdiff_t>(at), cell);
         values_.insert(values_.begin() + static_cast<std::ptrdiff_t>(at), std::move(value));
