@@ -1,5 +1,7 @@
 #include "app/zellix_app.hpp"
 
+#include "app/document_changes.hpp"
+
 #include "actions/action_description.hpp"
 
 #include <utility>
@@ -33,6 +35,25 @@ bool dispatch_or_report(ZellixApp& app, automerge::Document& document, ZellixAct
     app.persistence.status_message = outcome.error().display_text();
     app.redraw = true;
     return false;
+}
+
+bool DocumentChanges::apply(ZellixAction action) { return dispatch_or_report(app_, document_, std::move(action)); }
+
+void DocumentChanges::refresh() { refresh_after_change(app_, document_); }
+
+bool DocumentChanges::apply_and_refresh(ZellixAction action)
+{
+    if (!apply(std::move(action))) {
+        return false;
+    }
+    refresh();
+    return true;
+}
+
+void DocumentChanges::say(std::string text)
+{
+    app_.persistence.status_message = std::move(text);
+    app_.redraw = true;
 }
 
 } // namespace zellix
