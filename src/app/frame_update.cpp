@@ -15,6 +15,7 @@
 
 #include "app/frame_update.hpp"
 
+#include "app/document_changes.hpp"
 #include "app/file_chooser.hpp"
 #include "app/interchange_steps.hpp"
 #include "app/operation_lifecycle.hpp"
@@ -27,7 +28,9 @@
 #include "grid/grid_selection.hpp"
 #include "threads/named_thread.hpp"
 
+#include <filesystem>
 #include <limits>
+#include <optional>
 #include <string>
 #include <utility>
 
@@ -35,50 +38,53 @@ namespace zellix {
 
 namespace {
 
-void fail_load_start(ZellixApp& app, automerge::Document& document, const std::string& text)
+// Starts the load worker of the next generation on the workbook's file,
+// noting the document's heads as the load starts; the failure's text, or
+// nothing.
+std::optional<std::string> start_load_worker(PersistenceState& persistence, Heads heads)
 {
-    // A workbook file there was never read: keep it out of the next save's way.
-    app.persistence.status_message =
-        "Could not start workbook load: " + text + keep_saved_workbook_aside(app.persistence);
-    app.persistence.status_message_held = true;
-    app.persistence.last_persistence_failure = persistence_now();
-    finish_document_open(app, document, std::nullopt);
-}
-
-} // namespace
-
-void start_workbook_load(ZellixApp& app, automerge::Document& document)
-{
-    if (app.persistence.screenshot_mode) {
-        finish_document_open(app, document, std::nullopt);
-        return;
-    }
-    Heads heads = document.heads();
-    if (app.persistence.persistence_generation == std::numeric_limits<std::uint64_t>::max()) {
-        fail_load_start(app, document, "workbook persistence generation is exhausted; restart Zellix");
-        return;
+    if (persistence.persistence_generation == std::numeric_limits<std::uint64_t>::max()) {
+        return std::string("workbook persistence generation is exhausted; restart Zellix");
     }
     std::optional<std::filesystem::path> path = workbook_store_path();
     if (!path) {
-        fail_load_start(app, document, "no per-user data directory is available");
-        return;
+        return std::string("no per-user data directory is available");
     }
-    const std::uint64_t generation = app.persistence.persistence_generation + 1;
+    const std::uint64_t generation = persistence.persistence_generation + 1;
     auto [sender, receiver] = platform_threads::channel<PersistenceResult>();
     auto started = platform_threads::spawn_named(
         "zellix-persistence-load", [sender = std::move(sender), path = std::move(*path), generation]() mutable {
             run_workbook_load(std::move(sender), std::move(path), generation);
         });
     if (!started) {
-        fail_load_start(app, document, "could not start workbook load worker: " + started.error().message);
-        return;
+        return "could not start workbook load worker: " + started.error().message;
     }
-    app.persistence.persistence_thread.hold(std::move(started.thread()));
-    app.persistence.persistence_generation = generation;
-    app.persistence.persistence_receiver.emplace(std::move(receiver));
-    app.persistence.persistence_job = PersistenceJob::load(generation);
-    app.persistence.load_heads = std::move(heads);
-    app.persistence.status_message = "Loading workbook…";
+    persistence.persistence_thread.hold(std::move(started.thread()));
+    persistence.persistence_generation = generation;
+    persistence.persistence_receiver.emplace(std::move(receiver));
+    persistence.persistence_job = PersistenceJob::load(generation);
+    persistence.load_heads = std::move(heads);
+    persistence.status_message = "Loading workbook…";
+    return std::nullopt;
+}
+
+} // namespace
+
+void start_workbook_load(PersistenceState& persistence, WorkbookView& view, GridView& grid,
+                         automerge::Document& document)
+{
+    if (!persistence.screenshot_mode) {
+        const std::optional<std::string> failure = start_load_worker(persistence, document.heads());
+        if (!failure) {
+            return;
+        }
+        // A workbook file there was never read: keep it out of the next save's way.
+        persistence.status_message =
+            "Could not start workbook load: " + *failure + keep_saved_workbook_aside(persistence);
+        persistence.status_message_held = true;
+        persistence.last_persistence_failure = persistence_now();
+    }
+    finish_document_open(persistence, view, grid, document, std::nullopt);
 }
 
 void take_pending_reveal(ZellixApp& app, automerge::Document& document)
@@ -120,7 +126,7 @@ void ZellixApp::poll(automerge::Document& document)
         view.locale = load_locale_setting();
         if (!persistence.load_started) {
             persistence.load_started = true;
-            start_workbook_load(*this, document);
+            start_workbook_load(persistence, view, grid, document);
         }
         poll_persistence(*this, document);
         if (!persistence.workbook_open) {
@@ -131,7 +137,8 @@ void ZellixApp::poll(automerge::Document& document)
     take_pending_reveal(*this, document);
     poll_file_chooser(operations, interchange, persistence.status_message, view, document);
     poll_interchange(*this, document);
-    run_lifecycle_commit(*this, document);
+    DocumentChanges changes{*this, document};
+    run_lifecycle_commit(operations, interchange, persistence.status_message, view, dispatch_state, changes);
     poll_persistence(*this, document);
     refresh_after_change(*this, document);
     update_status_line(view, grid, persistence.status_message, status);

@@ -8,8 +8,10 @@
 namespace zellix {
 
 // The one-time start of the load worker (in screenshot mode the sample
-// workbook opens at once). A failure to start opens an empty workbook.
-void start_workbook_load(ZellixApp& app, automerge::Document& document);
+// workbook opens at once). A failure to start opens an empty workbook, its
+// text held on the status line.
+void start_workbook_load(PersistenceState& persistence, WorkbookView& view, GridView& grid,
+                         automerge::Document& document);
 
 // Carries out the reveal an operation left: the sheet, then the cell.
 void take_pending_reveal(ZellixApp& app, automerge::Document& document);

@@ -1,5 +1,7 @@
 #include "app/interchange_steps.hpp"
 
+#include "app/document_changes.hpp"
+
 #include "actions/action_builders.hpp"
 #include "actions/typed_write.hpp"
 #include "atomic_file/atomic_file.hpp"
@@ -57,30 +59,31 @@ void stage(InterchangeJobs& jobs, std::string& status, InterchangeResult result)
     jobs.staged = std::move(staged);
 }
 
-void apply_at_once(ZellixApp& app, automerge::Document& document, InterchangeResult result)
+// A menu job's result, applied as it comes: the status line tells how it went.
+void apply_at_once(WorkbookView& view, DispatchState& dispatch, std::string& status, DocumentChanges& changes,
+                   InterchangeResult result)
 {
     if (!result.outcome) {
-        app.persistence.status_message = "Spreadsheet operation failed: " + result.outcome.error();
+        status = "Spreadsheet operation failed: " + result.outcome.error();
         return;
     }
     if (auto* imported = std::get_if<ImportedTables>(&*result.outcome)) {
-        auto applied = apply_imported_workbook(app, document, imported->tables);
+        auto applied = apply_imported_workbook(view, dispatch, changes, imported->tables);
         if (!applied) {
-            app.persistence.status_message = "Spreadsheet operation failed: " + applied.error();
+            status = "Spreadsheet operation failed: " + applied.error();
             return;
         }
-        app.persistence.status_message = "Imported " + std::to_string(*applied) + " cells from ." + extension(result.format) + " "
+        status = "Imported " + std::to_string(*applied) + " cells from ." + extension(result.format) + " "
             + path_display_name(result.path);
         return;
     }
     const fs::path temporary = std::get<ExportedFile>(*result.outcome).release();
     if (auto failure = finish_export(temporary, result.path)) {
-        app.persistence.status_message = "Spreadsheet operation failed: " + *failure;
+        status = "Spreadsheet operation failed: " + *failure;
         return;
     }
-    app.persistence.status_message = "Exported ." + extension(result.format) + " to " + path_display_name(result.path);
+    status = "Exported ." + extension(result.format) + " to " + path_display_name(result.path);
 }
-
 
 // A job whose worker went without answering ends, and with it the operation
 // it served.
@@ -263,17 +266,18 @@ void poll_interchange(ZellixApp& app, automerge::Document& document)
         return;
     }
     if (!origin) {
-        apply_at_once(app, document, std::move(result));
+        DocumentChanges changes{app, document};
+        apply_at_once(app.view, app.dispatch_state, app.persistence.status_message, changes, std::move(result));
         return;
     }
     serve_operation(app.interchange, app.operations, app.persistence.status_message, std::move(result), *origin);
 }
 
-Expected<std::uint64_t, std::string> apply_imported_workbook(ZellixApp& app, automerge::Document& document,
+Expected<std::uint64_t, std::string> apply_imported_workbook(WorkbookView& view, DispatchState& dispatch,
+                                                             DocumentChanges& changes,
                                                              const std::vector<SheetTable>& tables)
 {
-    Expected<TypedImport, std::string> typed =
-        typed_import(tables, effective_currency(app.view.locale, app.view.doc_settings));
+    Expected<TypedImport, std::string> typed = typed_import(tables, effective_currency(view.locale, view.doc_settings));
     if (!typed) {
         return unexpected(std::move(typed).error());
     }
@@ -281,10 +285,10 @@ Expected<std::uint64_t, std::string> apply_imported_workbook(ZellixApp& app, aut
     if (!sheets) {
         return unexpected(std::move(sheets).error());
     }
-    if (auto failure = dispatch_import(app.dispatch_state, app.view, document, std::move(*sheets))) {
+    if (auto failure = dispatch_import(dispatch, view, changes.document(), std::move(*sheets))) {
         return unexpected(std::move(*failure));
     }
-    refresh_after_change(app, document);
+    changes.refresh();
     return typed->cells;
 }
 

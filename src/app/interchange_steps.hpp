@@ -16,6 +16,8 @@
 
 namespace zellix {
 
+class DocumentChanges;
+
 // Starts a job on the thread "zellix-interchange", tagged with what started
 // it; an export takes the active sheet of the view. Refused while another
 // job runs (a cancelled one included, until it answers). The status says
@@ -30,10 +32,13 @@ std::optional<std::string> start_interchange_job(InterchangeJobs& jobs, std::str
 // operation that started it, or applied at once for a menu job.
 void poll_interchange(ZellixApp& app, automerge::Document& document);
 
-// Types the tables' cells and dispatches them as one ImportSheets action;
-// the last imported sheet becomes active. The number of cells written, or
-// the failure's text.
-Expected<std::uint64_t, std::string> apply_imported_workbook(ZellixApp& app, automerge::Document& document,
+// Types the tables' cells with the view's currency and dispatches them as
+// one ImportSheets action; the last imported sheet becomes the view's
+// active one and the caches are refreshed. The number of cells written, or
+// the failure's text (a refusal is not shown: the caller says how the
+// import went).
+Expected<std::uint64_t, std::string> apply_imported_workbook(WorkbookView& view, DispatchState& dispatch,
+                                                             DocumentChanges& changes,
                                                              const std::vector<SheetTable>& tables);
 
 // Dispatches the sheets as one ImportSheets action and makes the last of

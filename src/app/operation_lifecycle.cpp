@@ -4,6 +4,7 @@
 #include "app/operation_lifecycle.hpp"
 
 #include "actions/action_encoding.hpp"
+#include "app/document_changes.hpp"
 #include "app/file_chooser.hpp"
 #include "app/interchange_steps.hpp"
 #include "app/menu_commands.hpp"
@@ -221,20 +222,20 @@ std::string extension(SpreadsheetFormat format) { return std::string(spreadsheet
 
 // The staged result applied: the status line tells how it went; the
 // failure's text, or nothing.
-std::optional<std::string> commit_staged(ZellixApp& app, automerge::Document& document,
-                                         StagedInterchangeResult staged)
+std::optional<std::string> commit_staged(WorkbookView& view, DispatchState& dispatch, std::string& status,
+                                         DocumentChanges& changes, StagedInterchangeResult staged)
 {
     std::optional<std::string> failure;
     if (auto* exported = std::get_if<ExportedFile>(&staged.payload)) {
         failure = finish_export(exported->release(), staged.path);
         if (!failure) {
-            app.persistence.status_message = "Exported ." + extension(staged.format) + " to " + path_display_name(staged.path);
+            status = "Exported ." + extension(staged.format) + " to " + path_display_name(staged.path);
         }
     } else if (auto* tables = std::get_if<std::vector<SheetTable>>(&staged.payload)) {
-        auto applied = apply_imported_workbook(app, document, *tables);
+        auto applied = apply_imported_workbook(view, dispatch, changes, *tables);
         if (applied) {
-            app.persistence.status_message = "Imported " + std::to_string(*applied) + " cells from ." + extension(staged.format)
-                + " " + path_display_name(staged.path);
+            status = "Imported " + std::to_string(*applied) + " cells from ." + extension(staged.format) + " "
+                + path_display_name(staged.path);
         } else {
             failure = applied.error();
         }
@@ -242,7 +243,7 @@ std::optional<std::string> commit_staged(ZellixApp& app, automerge::Document& do
         failure = "nothing was staged to commit";
     }
     if (failure) {
-        app.persistence.status_message = "Spreadsheet operation failed: " + *failure;
+        status = "Spreadsheet operation failed: " + *failure;
     }
     return failure;
 }
@@ -354,22 +355,23 @@ void start_queued_file_request(OperationRequests& operations, InterchangeJobs& j
     }
 }
 
-void run_lifecycle_commit(ZellixApp& app, automerge::Document& document)
+void run_lifecycle_commit(OperationRequests& operations, InterchangeJobs& jobs, std::string& status_message,
+                          WorkbookView& view, DispatchState& dispatch, DocumentChanges& changes)
 {
-    const std::optional<op::OperationId> request = std::exchange(app.operations.commit_request, std::nullopt);
-    if (!request || app.operations.lifecycle_operation != request) {
+    const std::optional<op::OperationId> request = std::exchange(operations.commit_request, std::nullopt);
+    if (!request || operations.lifecycle_operation != request) {
         return;
     }
-    StagedInterchangeResult staged = std::exchange(app.interchange.staged, StagedInterchangeResult{});
+    StagedInterchangeResult staged = std::exchange(jobs.staged, StagedInterchangeResult{});
     if (staged.state == StagedState::None) {
         return;
     }
-    if (app.interchange.cancelled == staged.generation) {
+    if (jobs.cancelled == staged.generation) {
         // Dropping the record removes an export's temporary file.
-        app.interchange.cancelled.reset();
+        jobs.cancelled.reset();
         return;
     }
-    finish_file_operation(app.operations, commit_staged(app, document, std::move(staged)));
+    finish_file_operation(operations, commit_staged(view, dispatch, status_message, changes, std::move(staged)));
 }
 
 } // namespace zellix

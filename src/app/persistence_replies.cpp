@@ -25,12 +25,17 @@ namespace {
 
 void stamp_failure(PersistenceState& persistence) { persistence.last_persistence_failure = persistence_now(); }
 
+void open_workbook(ZellixApp& app, automerge::Document& document, const std::optional<Heads>& loaded_heads)
+{
+    finish_document_open(app.persistence, app.view, app.grid, document, loaded_heads);
+}
+
 // Protects the file when the workbook opens without it.
 void open_without_saved_workbook(ZellixApp& app, automerge::Document& document)
 {
     app.persistence.status_message += keep_saved_workbook_aside(app.persistence);
     app.persistence.status_message_held = true;
-    finish_document_open(app, document, std::nullopt);
+    open_workbook(app, document, std::nullopt);
 }
 
 // The saved sheets as an import takes them; refused past the import's limit
@@ -81,7 +86,7 @@ void open_after_failed_load(ZellixApp& app, automerge::Document& document, const
     app.persistence.unreadable_workbook_in_place =
         app.persistence.unreadable_workbook_in_place || failed.unreadable_workbook_in_place;
     stamp_failure(app.persistence);
-    finish_document_open(app, document, std::nullopt);
+    open_workbook(app, document, std::nullopt);
 }
 
 // The live document has no history yet: it takes the loaded one.
@@ -94,12 +99,12 @@ void take_loaded_history(ZellixApp& app, automerge::Document& document, Workbook
         // change.
         automerge::ActorId actor = document.actor();
         document = loaded.document.fork(std::move(actor));
-        finish_document_open(app, document, loaded.heads);
+        open_workbook(app, document, loaded.heads);
         return;
     }
     auto merged = document.merge(loaded.document);
     if (merged) {
-        finish_document_open(app, document, loaded.heads);
+        open_workbook(app, document, loaded.heads);
         return;
     }
     app.persistence.status_message = "Saved workbook could not be merged: " + merged.error().message;
@@ -118,13 +123,13 @@ void join_saved_sheets(ZellixApp& app, automerge::Document& document, const Work
         stamp_failure(app.persistence);
     }
     app.persistence.load_heads = document.heads();
-    finish_document_open(app, document, std::nullopt);
+    open_workbook(app, document, std::nullopt);
 }
 
 void handle_load(ZellixApp& app, automerge::Document& document, WorkbookLoadOutcome outcome)
 {
     if (std::holds_alternative<NoSavedWorkbook>(outcome)) {
-        finish_document_open(app, document, std::nullopt);
+        open_workbook(app, document, std::nullopt);
     } else if (const auto* failed = std::get_if<WorkbookLoadFailed>(&outcome)) {
         open_after_failed_load(app, document, *failed);
     } else if (document.heads().empty()) {
@@ -208,6 +213,37 @@ void take_reply(ZellixApp& app, automerge::Document& document, const Persistence
     app.persistence.status_message = "Discarded a stale workbook persistence result";
 }
 
+// A workbook without sheets gets its first (the sample workbook in
+// screenshot mode); the active sheet and cell are chosen. The status of
+// writing the new workbook.
+automerge::Status start_workbook_view(automerge::Transaction& tx, bool sample, WorkbookView& view, GridView& grid)
+{
+    if (!doc_is_empty(tx)) {
+        view.active_sheet = doc_active_sheet(tx);
+        select_cell(grid, 0, 0);
+        return {};
+    }
+    view.active_sheet = 0;
+    if (sample) {
+        select_cell(grid, 4, 1); // E2
+        return write_sample_workbook(tx);
+    }
+    select_cell(grid, 0, 0);
+    if (auto added = doc_append_sheet_named(tx, "Sheet1"); !added) {
+        return std::move(added).error();
+    }
+    return {};
+}
+
+// The saved baseline: what was loaded, unchanged, needs no save.
+void set_saved_baseline(PersistenceState& persistence, const Heads& current, const std::optional<Heads>& loaded_heads)
+{
+    const std::optional<Heads> at_load_start = std::exchange(persistence.load_heads, std::nullopt);
+    const bool nothing_before_load = !at_load_start || at_load_start->empty();
+    const bool loaded_as_is = !loaded_heads || *loaded_heads == current;
+    persistence.saved_heads = nothing_before_load && loaded_as_is ? current : Heads{};
+}
+
 } // namespace
 
 std::string keep_saved_workbook_aside(PersistenceState& persistence)
@@ -256,42 +292,21 @@ void poll_persistence(ZellixApp& app, automerge::Document& document)
     take_reply(app, document, job, result);
 }
 
-void finish_document_open(ZellixApp& app, automerge::Document& document, const std::optional<Heads>& loaded_heads)
+void finish_document_open(PersistenceState& persistence, WorkbookView& view, GridView& grid,
+                          automerge::Document& document, const std::optional<Heads>& loaded_heads)
 {
     if (auto opened = document.transaction()) {
         automerge::Transaction tx = std::move(*opened);
-        automerge::Status created;
-        if (doc_is_empty(tx)) {
-            if (app.persistence.screenshot_mode) {
-                created = write_sample_workbook(tx);
-                app.view.active_sheet = 0;
-                select_cell(app.grid, 4, 1); // E2
-            } else {
-                if (auto added = doc_append_sheet_named(tx, "Sheet1"); !added) {
-                    created = std::move(added).error();
-                }
-                app.view.active_sheet = 0;
-                select_cell(app.grid, 0, 0);
-            }
-        } else {
-            app.view.active_sheet = doc_active_sheet(tx);
-            select_cell(app.grid, 0, 0);
-        }
-        if (created) {
+        if (const automerge::Status created = start_workbook_view(tx, persistence.screenshot_mode, view, grid)) {
             tx.commit();
         } else {
             // A half-written new workbook is taken back whole.
             tx.rollback();
-            app.persistence.status_message = "Could not create the new workbook: " + created.error().message;
+            persistence.status_message = "Could not create the new workbook: " + created.error().message;
         }
     }
-    // The saved baseline: what was loaded, unchanged, needs no save.
-    const Heads current = document.heads();
-    const std::optional<Heads> at_load_start = std::exchange(app.persistence.load_heads, std::nullopt);
-    const bool nothing_before_load = !at_load_start || at_load_start->empty();
-    const bool loaded_as_is = !loaded_heads || *loaded_heads == current;
-    app.persistence.saved_heads = nothing_before_load && loaded_as_is ? current : Heads{};
-    app.persistence.workbook_open = true;
+    set_saved_baseline(persistence, document.heads(), loaded_heads);
+    persistence.workbook_open = true;
 }
 
 ImportedSheet saved_sheet_for_import(const automerge::Document& loaded, std::uint64_t index,

@@ -14,8 +14,11 @@ void poll_persistence(ZellixApp& app, automerge::Document& document);
 
 // Makes the live document usable and marks the workbook open: a workbook
 // without sheets gets "Sheet1" (the sample workbook in screenshot mode), the
-// active sheet and cell are chosen and the saved baseline is set.
-void finish_document_open(ZellixApp& app, automerge::Document& document, const std::optional<Heads>& loaded_heads);
+// view's active sheet and the grid's cell are chosen and the saved baseline
+// is set. It writes the document itself, before anything refreshes: the
+// first refresh reads the workbook as it opened.
+void finish_document_open(PersistenceState& persistence, WorkbookView& view, GridView& grid,
+                          automerge::Document& document, const std::optional<Heads>& loaded_heads);
 
 // One sheet of a loaded workbook as it is imported into a live document
 // that already holds changes: its name, a new identity, and every cell's

@@ -265,7 +265,7 @@ ShotFrame compose_shot(const varo_ui::shot::ShotRequest& request, const varo_ui:
     // does not read the user's locale setting while it waits for a workbook:
     // a shot looks the same on every machine.
     app.persistence.load_started = true;
-    finish_document_open(app, document, std::nullopt);
+    finish_document_open(app.persistence, app.view, app.grid, document, std::nullopt);
     app.poll(document);
     if (scene != nullptr) {
         scene(app, document);

@@ -6,6 +6,7 @@
 #include "app/interchange_steps.hpp"
 
 #include "actions/action_builders.hpp"
+#include "app/document_changes.hpp"
 #include "app/sheet_selection.hpp"
 #include "app_test_support.hpp"
 #include "cell_text/number_format.hpp"
@@ -271,7 +272,8 @@ TEST_F(Interchange, AnImportAboveTheCellLimitChangesNothing)
     // 1 + 65,536 cells; 65,536 alone import (the import benchmark's workload).
     const Heads before = doc_.heads();
     first.put_cell(0, 0, TableCell{"1", std::nullopt, NumberFormat::general()});
-    auto refused = apply_imported_workbook(app_, doc_, {first, second});
+    DocumentChanges changes{app_, doc_};
+    auto refused = apply_imported_workbook(app_.view, app_.dispatch_state, changes, {first, second});
     ASSERT_FALSE(refused);
     EXPECT_EQ(refused.error(), "the workbook contains more than 65536 populated cells");
     EXPECT_EQ(doc_.heads(), before);
