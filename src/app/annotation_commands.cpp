@@ -44,10 +44,10 @@ struct AnnotationChange {
     std::string_view done;
 };
 
-void reveal_cell(GridView& grid, std::string& status, const annotation_action::Open& open)
+void reveal_cell(GridView& grid, DocumentChanges& changes, const annotation_action::Open& open)
 {
     select_cell(grid, open.col, open.row);
-    status = "Opened " + format_a1(open.col, open.row);
+    changes.say("Opened " + format_a1(open.col, open.row));
 }
 
 // The edits' prompts, or the status when the annotation is gone.
@@ -98,43 +98,43 @@ AnnotationChange annotation_change(const CardSheet& sheet, annotation_action::De
     return {ZellixAction::DeleteComment{sheet.index, sheet.id, std::move(remove.comment_id)}, "Deleted comment"};
 }
 
-void open_edit_prompt(ZellixApp& app, automerge::Document& document, const Expected<EditPrompt, std::string_view>& prompt)
+void open_edit_prompt(Chrome& chrome, const WorkbookView& view, const GridView& grid, DocumentChanges& changes,
+                      const Expected<EditPrompt, std::string_view>& prompt)
 {
     if (!prompt) {
-        app.persistence.status_message = prompt.error();
+        changes.say(std::string(prompt.error()));
         return;
     }
-    const bool opened = open_action_argument(app.chrome, app.view, app.grid, document, prompt->resource_id, prompt->current);
-    app.persistence.status_message = opened ? prompt->opened : prompt->unavailable;
+    const bool opened =
+        open_action_argument(chrome, view, grid, changes.document(), prompt->resource_id, prompt->current);
+    changes.say(std::string(opened ? prompt->opened : prompt->unavailable));
 }
 
-void apply_change(ZellixApp& app, automerge::Document& document, AnnotationChange change)
+void apply_change(DocumentChanges& changes, AnnotationChange change)
 {
-    if (dispatch_or_report(app, document, std::move(change.action))) {
-        app.persistence.status_message = change.done;
+    if (changes.apply(std::move(change.action))) {
+        changes.say(std::string(change.done));
     }
 }
 
 } // namespace
 
-void handle_annotation_action(ZellixApp& app, automerge::Document& document, AnnotationAction action)
+void handle_annotation_action(GridView& grid, const WorkbookView& view, Chrome& chrome, DocumentChanges& changes,
+                              AnnotationAction action)
 {
-    const CardSheet sheet{app.view.active_sheet, sheet_id_at(app.view, app.view.active_sheet)};
+    const CardSheet sheet{view.active_sheet, sheet_id_at(view, view.active_sheet)};
     std::visit(varo_ui::Overloaded{
-                   [&](annotation_action::Open& open) {
-                       reveal_cell(app.grid, app.persistence.status_message, open);
-                   },
+                   [&](annotation_action::Open& open) { reveal_cell(grid, changes, open); },
                    [&](annotation_action::EditChart& edit) {
-                       open_edit_prompt(app, document, edit_prompt(app.view, sheet.id, edit));
+                       open_edit_prompt(chrome, view, grid, changes, edit_prompt(view, sheet.id, edit));
                    },
                    [&](annotation_action::EditComment& edit) {
-                       open_edit_prompt(app, document, edit_prompt(app.view, sheet.id, edit));
+                       open_edit_prompt(chrome, view, grid, changes, edit_prompt(view, sheet.id, edit));
                    },
-                   [&](auto& change) { apply_change(app, document, annotation_change(sheet, change)); },
+                   [&](auto& change) { apply_change(changes, annotation_change(sheet, change)); },
                },
                action);
-    refresh_after_change(app, document);
-    app.redraw = true;
+    changes.refresh();
 }
 
 } // namespace zellix

@@ -1,13 +1,18 @@
 #pragma once
 // What the buttons of the chart and comment cards do.
 
+#include "app/chrome.hpp"
+#include "app/document_changes.hpp"
 #include "app/hit_boxes.hpp"
-#include "app/zellix_app.hpp"
+#include "app/workbook_view.hpp"
+#include "grid/grid_view.hpp"
 
 namespace zellix {
 
-// Reveals, edits (through the palette's prompt), deletes, replies to or
-// resolves an annotation of the active sheet; refreshes and redraws.
-void handle_annotation_action(ZellixApp& app, automerge::Document& document, AnnotationAction action);
+// Reveals (selects its cell in the grid), edits (through the palette's
+// prompt in the chrome), deletes, replies to or resolves an annotation of
+// the view's active sheet, says what it did, and refreshes.
+void handle_annotation_action(GridView& grid, const WorkbookView& view, Chrome& chrome, DocumentChanges& changes,
+                              AnnotationAction action);
 
 } // namespace zellix

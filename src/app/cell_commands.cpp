@@ -1,5 +1,6 @@
 #include "app/cell_commands.hpp"
 
+#include "app/document_changes.hpp"
 #include "actions/action_builders.hpp"
 #include "actions/typed_write.hpp"
 #include "base/checked_cast.hpp"
@@ -18,26 +19,20 @@ namespace {
 
 // One SetCells for the active sheet, then the refresh; a refusal is shown
 // and changes nothing. Returns whether the document took it.
-bool dispatch_cell_edits(ZellixApp& app, automerge::Document& document, std::vector<CellEdit> edits)
+bool dispatch_cell_edits(const WorkbookView& view, DocumentChanges& changes, std::vector<CellEdit> edits)
 {
-    std::string sheet_id = doc_sheet_resource_id(document, app.view.active_sheet).value_or(std::string());
-    if (!dispatch_or_report(app, document,
-                            make_set_cells_action(app.view.active_sheet, std::move(sheet_id), std::move(edits)))) {
-        return false;
-    }
-    refresh_after_change(app, document);
-    return true;
+    std::string sheet_id = doc_sheet_resource_id(changes.document(), view.active_sheet).value_or(std::string());
+    return changes.apply_and_refresh(make_set_cells_action(view.active_sheet, std::move(sheet_id), std::move(edits)));
 }
 
 // The refusal of a command that would write more cells than one action holds.
-bool refused_as_too_large(ZellixApp& app, std::uint64_t cells, std::string_view what)
+bool refused_as_too_large(DocumentChanges& changes, std::uint64_t cells, std::string_view what)
 {
     if (cells <= action_limits::cells_per_action) {
         return false;
     }
-    app.persistence.status_message = std::string(what) + " too large: " + std::to_string(cells)
-        + " cells (one edit holds at most " + std::to_string(action_limits::cells_per_action) + ")";
-    app.redraw = true;
+    changes.say(std::string(what) + " too large: " + std::to_string(cells) + " cells (one edit holds at most "
+                + std::to_string(action_limits::cells_per_action) + ")");
     return true;
 }
 
@@ -45,36 +40,36 @@ std::uint64_t span(std::uint32_t first, std::uint32_t last) { return std::uint64
 
 } // namespace
 
-bool commit_cell_writes(ZellixApp& app, automerge::Document& document, const std::vector<PendingCellEdit>& pending)
+bool commit_cell_writes(const WorkbookView& view, DocumentChanges& changes, const std::vector<PendingCellEdit>& pending)
 {
     if (pending.empty()) {
         return true;
     }
-    const Currency currency = effective_currency(app.view.locale, app.view.doc_settings);
+    const Currency currency = effective_currency(view.locale, view.doc_settings);
     std::vector<CellEdit> edits;
     edits.reserve(pending.size());
     for (const PendingCellEdit& edit : pending) {
         edits.push_back(typed_cell_write(WriteOrigin::Edit, edit.raw, edit.col, edit.row, currency));
     }
-    return dispatch_cell_edits(app, document, std::move(edits));
+    return dispatch_cell_edits(view, changes, std::move(edits));
 }
 
-bool commit_open_editor(ZellixApp& app, automerge::Document& document)
+bool commit_open_editor(GridView& grid, const WorkbookView& view, DocumentChanges& changes)
 {
-    if (!app.grid.editor) {
+    if (!grid.editor) {
         return true;
     }
-    CellEditor kept = *app.grid.editor;
+    CellEditor kept = *grid.editor;
     std::vector<PendingCellEdit> pending;
-    if (!commit_cell_edit(app.grid, pending)) {
-        if (take_grid_status_note(app.grid, app.persistence.status_message)) {
-            app.redraw = true;
+    if (!commit_cell_edit(grid, pending)) {
+        if (std::string note; take_grid_status_note(grid, note)) {
+            changes.say(std::move(note));
         }
         return false;
     }
-    if (!commit_cell_writes(app, document, pending)) {
-        app.grid.editor = std::move(kept);
-        app.grid.needs_redraw = true;
+    if (!commit_cell_writes(view, changes, pending)) {
+        grid.editor = std::move(kept);
+        grid.needs_redraw = true;
         return false;
     }
     return true;
@@ -139,29 +134,28 @@ void select_fill_source(GridView& grid, const CellRange& source)
 
 } // namespace
 
-void fill_selection(ZellixApp& app, automerge::Document& document)
+void fill_selection(GridView& grid, const WorkbookView& view, DocumentChanges& changes)
 {
-    const std::optional<PendingFill> fill = std::exchange(app.grid.pending_fill, std::nullopt);
+    const std::optional<PendingFill> fill = std::exchange(grid.pending_fill, std::nullopt);
     if (!fill) {
         return;
     }
     const CellRange& source = fill->source;
     const CellRange& target = fill->target;
-    if (refused_as_too_large(app, span(target.c0, target.c1) * span(target.r0, target.r1), "Fill")) {
-        select_fill_source(app.grid, source);
+    if (refused_as_too_large(changes, span(target.c0, target.c1) * span(target.r0, target.r1), "Fill")) {
+        select_fill_source(grid, source);
         return;
     }
-    std::vector<CellEdit> edits = series_edits(app.grid, source, target);
+    std::vector<CellEdit> edits = series_edits(grid, source, target);
     if (edits.empty()) {
         return;
     }
-    if (!dispatch_cell_edits(app, document, std::move(edits))) {
-        select_fill_source(app.grid, source);
+    if (!dispatch_cell_edits(view, changes, std::move(edits))) {
+        select_fill_source(grid, source);
         return;
     }
-    select_range(app.grid, source.c0, source.r0, target.c1, target.r1);
-    app.persistence.status_message = "Filled " + selection_label(app.grid);
-    app.redraw = true;
+    select_range(grid, source.c0, source.r0, target.c1, target.r1);
+    changes.say("Filled " + selection_label(grid));
 }
 
 namespace {
@@ -193,31 +187,35 @@ std::vector<CellEdit> edge_copy_edits(const GridView& grid, const CellRange& bou
 }
 
 // Fill down (`down`) or right from the first row (column) of the selection.
-void fill_from_edge(ZellixApp& app, automerge::Document& document, bool down)
+void fill_from_edge(GridView& grid, const WorkbookView& view, DocumentChanges& changes, bool down)
 {
-    const CellRange bounds = selection_bounds(app.grid);
+    const CellRange bounds = selection_bounds(grid);
     if (down ? bounds.r1 <= bounds.r0 : bounds.c1 <= bounds.c0) {
-        app.persistence.status_message = down ? "Select two or more rows to fill down" : "Select two or more columns to fill right";
-        app.redraw = true;
+        changes.say(down ? "Select two or more rows to fill down" : "Select two or more columns to fill right");
         return;
     }
     const std::uint64_t cells = down ? (span(bounds.r0, bounds.r1) - 1) * span(bounds.c0, bounds.c1)
                                      : (span(bounds.c0, bounds.c1) - 1) * span(bounds.r0, bounds.r1);
-    if (refused_as_too_large(app, cells, down ? "Fill down" : "Fill right")) {
+    if (refused_as_too_large(changes, cells, down ? "Fill down" : "Fill right")) {
         return;
     }
-    if (!dispatch_cell_edits(app, document, edge_copy_edits(app.grid, bounds, down))) {
+    if (!dispatch_cell_edits(view, changes, edge_copy_edits(grid, bounds, down))) {
         return;
     }
-    app.persistence.status_message = (down ? "Filled down " : "Filled right ") + selection_label(app.grid);
-    app.redraw = true;
+    changes.say((down ? "Filled down " : "Filled right ") + selection_label(grid));
 }
 
 } // namespace
 
-void fill_down(ZellixApp& app, automerge::Document& document) { fill_from_edge(app, document, true); }
+void fill_down(GridView& grid, const WorkbookView& view, DocumentChanges& changes)
+{
+    fill_from_edge(grid, view, changes, true);
+}
 
-void fill_right(ZellixApp& app, automerge::Document& document) { fill_from_edge(app, document, false); }
+void fill_right(GridView& grid, const WorkbookView& view, DocumentChanges& changes)
+{
+    fill_from_edge(grid, view, changes, false);
+}
 
 bool take_grid_status_note(GridView& grid, std::string& status_message)
 {

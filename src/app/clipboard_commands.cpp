@@ -1,5 +1,6 @@
 #include "app/clipboard_commands.hpp"
 
+#include "app/document_changes.hpp"
 #include "actions/action_builders.hpp"
 #include "base/a1.hpp"
 #include "cell_text/currency.hpp"
@@ -23,15 +24,16 @@ ClipboardArea selection_area(const GridView& view)
 
 // Writes the plan and selects what it wrote; false (the refusal shown,
 // nothing else changed) when the document refused it.
-bool dispatch_paste(ZellixApp& app, automerge::Document& document, PastePlan plan, const ClipboardArea& target)
+bool dispatch_paste(GridView& grid, const WorkbookView& view, DocumentChanges& changes, PastePlan plan,
+                    const ClipboardArea& target)
 {
-    const std::string sheet_id = doc_sheet_resource_id(document, app.view.active_sheet).value_or(std::string());
+    const std::string sheet_id = doc_sheet_resource_id(changes.document(), view.active_sheet).value_or(std::string());
     const std::uint32_t last_col = plan.last_col;
     const std::uint32_t last_row = plan.last_row;
-    if (!dispatch_or_report(app, document, make_set_cells_action(app.view.active_sheet, sheet_id, std::move(plan.writes)))) {
+    if (!changes.apply(make_set_cells_action(view.active_sheet, sheet_id, std::move(plan.writes)))) {
         return false;
     }
-    select_range(app.grid, target.c0, target.r0, last_col, last_row);
+    select_range(grid, target.c0, target.r0, last_col, last_row);
     return true;
 }
 
@@ -58,44 +60,44 @@ void copy_selection(const GridView& grid, std::optional<CellClipboard>& clipboar
                                                : std::string(verb) + " bounding range " + format_a1(area.c0, area.r0);
 }
 
-void paste_clipboard(ZellixApp& app, automerge::Document& document)
+void paste_clipboard(GridView& grid, const WorkbookView& view, std::optional<CellClipboard>& clipboard,
+                     DocumentChanges& changes)
 {
-    const ClipboardArea target = selection_area(app.grid);
+    const ClipboardArea target = selection_area(grid);
     const std::optional<std::string> system_text = varo_ui::text_selection::clipboard_paste();
-    const bool internal = app.clipboard && (!system_text || *system_text == app.clipboard->text);
+    const bool internal = clipboard && (!system_text || *system_text == clipboard->text);
     if (!internal && !system_text) {
-        app.persistence.status_message = "Clipboard is empty";
+        changes.say("Clipboard is empty");
         return;
     }
     if (internal) {
-        auto plan = plan_clipboard_paste(*app.clipboard, target);
+        auto plan = plan_clipboard_paste(*clipboard, target);
         if (!plan) {
-            app.persistence.status_message = plan.error();
+            changes.say(plan.error());
             return;
         }
         if (plan->writes.empty()) {
             return;
         }
-        if (!dispatch_paste(app, document, std::move(*plan), target)) {
+        if (!dispatch_paste(grid, view, changes, std::move(*plan), target)) {
             return;
         }
-        if (app.clipboard->cut) {
-            app.clipboard.reset();
+        if (clipboard->cut) {
+            clipboard.reset();
         }
     } else {
-        const Currency currency = effective_currency(app.view.locale, app.view.doc_settings);
+        const Currency currency = effective_currency(view.locale, view.doc_settings);
         auto plan = plan_text_paste(*system_text, target.c0, target.r0, currency);
         if (!plan) {
-            app.persistence.status_message = plan.error();
+            changes.say(plan.error());
             return;
         }
-        if (!dispatch_paste(app, document, std::move(*plan), target)) {
+        if (!dispatch_paste(grid, view, changes, std::move(*plan), target)) {
             return;
         }
     }
-    refresh_after_change(app, document);
-    app.persistence.status_message = "Pasted into " + selection_label(app.grid);
-    app.redraw = true;
+    changes.refresh();
+    changes.say("Pasted into " + selection_label(grid));
 }
 
 } // namespace zellix

@@ -158,7 +158,8 @@ bool press_card_button(ZellixApp& app, automerge::Document& document, std::strin
     if (!action) {
         return false;
     }
-    handle_annotation_action(app, document, std::move(*action));
+    DocumentChanges changes{app, document};
+    handle_annotation_action(app.grid, app.view, app.chrome, changes, std::move(*action));
     return true;
 }
 

@@ -158,25 +158,25 @@ std::optional<EditorBeforeHandler> editor_before_handler(const GridView& view)
     return EditorBeforeHandler{*view.editor, view.current_range, view.saved_ranges};
 }
 
-void commit_pending_edits(ZellixApp& app, automerge::Document& document, const std::vector<PendingCellEdit>& pending,
-                          std::optional<EditorBeforeHandler> before)
+void commit_pending_edits(GridView& grid, const WorkbookView& view, DocumentChanges& changes,
+                          const std::vector<PendingCellEdit>& pending, std::optional<EditorBeforeHandler> before)
 {
-    take_grid_status_note(app.grid, app.persistence.status_message);
-    app.redraw = true;
-    if (commit_cell_writes(app, document, pending) || !before) {
+    if (std::string note; take_grid_status_note(grid, note)) {
+        changes.say(std::move(note));
+    }
+    if (commit_cell_writes(view, changes, pending) || !before) {
         return;
     }
-    GridView& view = app.grid;
     const bool editor_ended =
-        !view.editor || view.editor->col != before->editor.col || view.editor->row != before->editor.row;
+        !grid.editor || grid.editor->col != before->editor.col || grid.editor->row != before->editor.row;
     if (!editor_ended) {
         return;
     }
-    view.editor = std::move(before->editor);
-    view.current_range = before->range;
-    view.saved_ranges = std::move(before->saved_ranges);
-    end_gesture_if<gesture::Selecting>(view.gesture);
-    view.needs_redraw = true;
+    grid.editor = std::move(before->editor);
+    grid.current_range = before->range;
+    grid.saved_ranges = std::move(before->saved_ranges);
+    end_gesture_if<gesture::Selecting>(grid.gesture);
+    grid.needs_redraw = true;
 }
 
 namespace {
@@ -204,7 +204,8 @@ bool pointer_move(ZellixApp& app)
 void primary_release(ZellixApp& app, automerge::Document& document)
 {
     end_pointer_drag(app.grid);
-    fill_selection(app, document);
+    DocumentChanges changes{app, document};
+    fill_selection(app.grid, app.view, changes);
     app.redraw = true;
 }
 

@@ -4,6 +4,7 @@
 // the window that takes it. Positions are read from `pointer`, in logical
 // units.
 
+#include "app/document_changes.hpp"
 #include "app/zellix_app.hpp"
 #include "varo_ui/events.hpp"
 
@@ -39,21 +40,22 @@ struct EditorBeforeHandler {
 // The editor and selection as they are; none without an open editor.
 std::optional<EditorBeforeHandler> editor_before_handler(const GridView& view);
 
-// Commits the edits a grid handler left, takes its status note and asks for
-// a redraw. A refused commit of the editor shows the refusal and opens the
-// editor again as it was, on the selection it had.
-void commit_pending_edits(ZellixApp& app, automerge::Document& document, const std::vector<PendingCellEdit>& pending,
-                          std::optional<EditorBeforeHandler> before);
+// Takes the grid's status note to the status line and commits the edits a
+// grid handler left to the view's active sheet. A refused commit of the
+// editor shows the refusal and opens the editor again as it was, on the
+// selection it had. The caller asks for the redraw.
+void commit_pending_edits(GridView& grid, const WorkbookView& view, DocumentChanges& changes,
+                          const std::vector<PendingCellEdit>& pending, std::optional<EditorBeforeHandler> before);
 
-// Runs a grid handler with a fresh list of edits and commits them right
-// after; returns what the handler returned.
+// Runs a grid handler on `grid` with a fresh list of edits and commits them
+// right after; returns what the handler returned.
 template <typename Handler>
-bool with_pending_edits(ZellixApp& app, automerge::Document& document, Handler handler)
+bool with_pending_edits(GridView& grid, const WorkbookView& view, DocumentChanges& changes, Handler handler)
 {
-    std::optional<EditorBeforeHandler> before = editor_before_handler(app.grid);
+    std::optional<EditorBeforeHandler> before = editor_before_handler(grid);
     std::vector<PendingCellEdit> pending;
     const bool handled = handler(pending);
-    commit_pending_edits(app, document, pending, std::move(before));
+    commit_pending_edits(grid, view, changes, pending, std::move(before));
     return handled;
 }
 

@@ -114,22 +114,23 @@ bool editor_shortcut(ZellixApp& app, char letter)
 // Copy, cut, paste, select all, fill down and fill right on the selection.
 bool selection_shortcut(ZellixApp& app, automerge::Document& document, char letter)
 {
+    DocumentChanges changes{app, document};
     switch (letter) {
     case 'c':
     case 'x':
         copy_selection(app.grid, app.clipboard, app.persistence.status_message, letter == 'x');
         break;
     case 'v':
-        paste_clipboard(app, document);
+        paste_clipboard(app.grid, app.view, app.clipboard, changes);
         break;
     case 'a':
         select_all(app.grid);
         break;
     case 'd':
-        fill_down(app, document);
+        fill_down(app.grid, app.view, changes);
         break;
     case 'r':
-        fill_right(app, document);
+        fill_right(app.grid, app.view, changes);
         break;
     default:
         return false;
@@ -164,9 +165,12 @@ bool key_input(ZellixApp& app, automerge::Document& document, const KeyEvent& ev
             return true;
         }
     }
-    return with_pending_edits(app, document, [&](std::vector<PendingCellEdit>& pending) {
+    DocumentChanges changes{app, document};
+    const bool handled = with_pending_edits(app.grid, app.view, changes, [&](std::vector<PendingCellEdit>& pending) {
         return grid_key_input(app.grid, event, modifiers, pending);
     });
+    app.redraw = true;
+    return handled;
 }
 
 } // namespace zellix

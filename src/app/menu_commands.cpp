@@ -36,21 +36,21 @@ bool reads_as_number(std::string_view raw)
 
 // The cells a format command writes: every selected cell, or none with a
 // status text when the selection holds more than one action may.
-std::optional<std::vector<CellAddress>> format_targets(ZellixApp& app)
+std::optional<std::vector<CellAddress>> format_targets(const GridView& grid, DocumentChanges& changes)
 {
-    std::optional<std::vector<CellAddress>> cells = selected_cells(app.grid, action_limits::cells_per_action);
+    std::optional<std::vector<CellAddress>> cells = selected_cells(grid, action_limits::cells_per_action);
     if (!cells) {
-        app.persistence.status_message = "Selection too large to format: " + std::to_string(selected_cell_count(app.grid))
-            + " cells (one edit holds at most " + std::to_string(action_limits::cells_per_action) + ")";
+        changes.say("Selection too large to format: " + std::to_string(selected_cell_count(grid))
+                    + " cells (one edit holds at most " + std::to_string(action_limits::cells_per_action) + ")");
     }
     return cells;
 }
 
 // One SetFormats of `format` over the selection, when it holds a cell;
 // false when it was refused (the refusal shown).
-bool write_formats(ZellixApp& app, automerge::Document& document, NumberFormat format)
+bool write_formats(const GridView& grid, const WorkbookView& view, DocumentChanges& changes, NumberFormat format)
 {
-    const std::optional<std::vector<CellAddress>> cells = format_targets(app);
+    const std::optional<std::vector<CellAddress>> cells = format_targets(grid, changes);
     if (!cells) {
         return false;
     }
@@ -60,30 +60,28 @@ bool write_formats(ZellixApp& app, automerge::Document& document, NumberFormat f
         for (const CellAddress cell : *cells) {
             targets.push_back({cell.col, cell.row, format});
         }
-        std::string sheet_id = doc_sheet_resource_id(document, app.view.active_sheet).value_or(std::string());
-        if (!dispatch_or_report(app, document,
-                                make_set_formats_action(app.view.active_sheet, std::move(sheet_id), targets))) {
+        std::string sheet_id = doc_sheet_resource_id(changes.document(), view.active_sheet).value_or(std::string());
+        if (!changes.apply_and_refresh(make_set_formats_action(view.active_sheet, std::move(sheet_id), targets))) {
             return false;
         }
-        refresh_after_change(app, document);
     }
     return true;
 }
 
-void apply_format(ZellixApp& app, automerge::Document& document, NumberFormat format)
+void apply_format(GridView& grid, const WorkbookView& view, DocumentChanges& changes, NumberFormat format)
 {
-    if (!commit_open_editor(app, document)) {
+    if (!commit_open_editor(grid, view, changes)) {
         return;
     }
-    if (write_formats(app, document, format)) {
-        app.persistence.status_message = "Applied " + number_format_display_name(format) + " to " + selection_label(app.grid);
+    if (write_formats(grid, view, changes, format)) {
+        changes.say("Applied " + number_format_display_name(format) + " to " + selection_label(grid));
     }
 }
 
-void clear_format(ZellixApp& app, automerge::Document& document)
+void clear_format(const GridView& grid, const WorkbookView& view, DocumentChanges& changes)
 {
-    if (write_formats(app, document, NumberFormat::general())) {
-        app.persistence.status_message = "Cleared format on " + selection_label(app.grid);
+    if (write_formats(grid, view, changes, NumberFormat::general())) {
+        changes.say("Cleared format on " + selection_label(grid));
     }
 }
 
@@ -108,28 +106,27 @@ std::uint32_t numeric_run_above(automerge::Document& document, std::uint64_t she
     return length;
 }
 
-void auto_sum(ZellixApp& app, automerge::Document& document)
+void auto_sum(const GridView& grid, const WorkbookView& view, DocumentChanges& changes)
 {
-    const CellAddress cell = active_cell(app.grid);
+    const CellAddress cell = active_cell(grid);
     if (cell.row == 0) {
-        app.persistence.status_message = "Nothing above to sum";
+        changes.say("Nothing above to sum");
         return;
     }
-    const std::uint32_t run = numeric_run_above(document, app.view.active_sheet, cell.col, cell.row);
+    automerge::Document& document = changes.document();
+    const std::uint32_t run = numeric_run_above(document, view.active_sheet, cell.col, cell.row);
     if (run == 0) {
-        app.persistence.status_message = "No numeric run above";
+        changes.say("No numeric run above");
         return;
     }
     const std::string formula =
         "=SUM(" + format_a1(cell.col, cell.row - run) + ":" + format_a1(cell.col, cell.row - 1) + ")";
-    std::string sheet_id = doc_sheet_resource_id(document, app.view.active_sheet).value_or(std::string());
-    if (!dispatch_or_report(app, document,
-                            make_set_cell_action(app.view.active_sheet, std::move(sheet_id), cell.col, cell.row, formula,
-                                                 std::nullopt))) {
+    std::string sheet_id = doc_sheet_resource_id(document, view.active_sheet).value_or(std::string());
+    if (!changes.apply_and_refresh(
+            make_set_cell_action(view.active_sheet, std::move(sheet_id), cell.col, cell.row, formula, std::nullopt))) {
         return;
     }
-    refresh_after_change(app, document);
-    app.persistence.status_message = "Inserted " + formula;
+    changes.say("Inserted " + formula);
 }
 
 void open_document_settings(Chrome& chrome, const EffectiveConventions& conventions)
@@ -143,18 +140,21 @@ void open_document_settings(Chrome& chrome, const EffectiveConventions& conventi
 void run_menu_command(ZellixApp& app, automerge::Document& document, const MenuCommand& command)
 {
     if (!run_file_menu_command(app.operations, app.persistence.status_message, app.view, command)) {
+        DocumentChanges changes{app, document};
         std::visit(varo_ui::Overloaded{
                        [&](const menu_command::NewSheet&) { add_sheet(app, document); },
                        [&](const menu_command::AddSheetButton&) { add_sheet(app, document); },
-                       [&](const menu_command::ApplyFormat& apply) { apply_format(app, document, apply.format); },
-                       [&](const menu_command::ClearFormat&) { clear_format(app, document); },
+                       [&](const menu_command::ApplyFormat& apply) {
+                           apply_format(app.grid, app.view, changes, apply.format);
+                       },
+                       [&](const menu_command::ClearFormat&) { clear_format(app.grid, app.view, changes); },
                        [&](const menu_command::DocumentSettings&) {
                            open_document_settings(app.chrome, effective_locale(app.view));
                        },
                        [&](const menu_command::ToggleFormulas&) {
                            toggle_formula_view(app.grid, app.persistence.status_message);
                        },
-                       [&](const menu_command::AutoSum&) { auto_sum(app, document); },
+                       [&](const menu_command::AutoSum&) { auto_sum(app.grid, app.view, changes); },
                        // The imports and exports went to the file chooser above.
                        [](const auto&) {},
                    },
@@ -172,9 +172,9 @@ void toggle_formula_view(GridView& grid, std::string& status_message)
     status_message = grid.formula_view ? "Showing formulas" : "Showing results";
 }
 
-void press_setting_chip(ZellixApp& app, automerge::Document& document, const SettingHit& hit)
+void press_setting_chip(WorkbookView& view, DocumentChanges& changes, const SettingHit& hit)
 {
-    DocSettings settings = app.view.doc_settings;
+    DocSettings settings = view.doc_settings;
     switch (hit.setting) {
     case DocSetting::currency:
         settings.currency = hit.value;
@@ -188,13 +188,12 @@ void press_setting_chip(ZellixApp& app, automerge::Document& document, const Set
     }
     const ZellixAction action{ZellixAction::SetDocSettings{settings_currency(settings), settings_date_format(settings),
                                                            settings_time_format(settings)}};
-    app.redraw = true;
-    if (!dispatch_or_report(app, document, action)) {
+    if (!changes.apply(action)) {
         return;
     }
     // The refresh reads them back as the workbook now holds them.
-    app.view.doc_settings = settings;
-    refresh_after_change(app, document);
+    view.doc_settings = settings;
+    changes.refresh();
 }
 
 std::uint8_t menu_command_tag(const MenuCommand& command)

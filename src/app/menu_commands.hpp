@@ -3,6 +3,7 @@
 // formula view, the chips of the document-settings panel, and the layout of
 // the toolbar, the open menus and the panels.
 
+#include "app/document_changes.hpp"
 #include "app/hit_boxes.hpp"
 #include "app/zellix_app.hpp"
 
@@ -15,15 +16,18 @@ namespace zellix {
 
 // ---------------------------------------------------------------- commands
 
-// Carries out one toolbar or menu command; always asks for a redraw.
+// Carries out one toolbar or menu command; always asks for a redraw. It
+// routes: the file menu's rows go to the file chooser, the others to the
+// commands that take the parts they read or change.
 void run_menu_command(ZellixApp& app, automerge::Document& document, const MenuCommand& command);
 // Shows formulas instead of results, or results again, and says which.
 void toggle_formula_view(GridView& grid, std::string& status_message);
 // A press on a chip of the document-settings panel: dispatches the
-// workbook's three settings with the chip's one changed, then refreshes.
-// The cached settings change only through a dispatch that succeeded: a
-// refused one leaves them, and the panel, as they were. The panel stays open.
-void press_setting_chip(ZellixApp& app, automerge::Document& document, const SettingHit& hit);
+// workbook's three settings (the view's, with the chip's one changed), then
+// refreshes. The view's settings change only through a dispatch that
+// succeeded: a refused one leaves them, and the panel, as they were. The
+// panel stays open; the caller asks for the redraw.
+void press_setting_chip(WorkbookView& view, DocumentChanges& changes, const SettingHit& hit);
 
 // The command's tag: 8 to 20, or for ApplyFormat the format's kind 0 to 7.
 std::uint8_t menu_command_tag(const MenuCommand& command);

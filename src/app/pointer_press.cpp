@@ -64,7 +64,8 @@ bool tab_menu_press(ZellixApp& app, automerge::Document& document)
 bool settings_panel_press(ZellixApp& app, automerge::Document& document)
 {
     if (const SettingHit* hit = first_hit(app.chrome.doc_settings_items, app.pointer)) {
-        press_setting_chip(app, document, SettingHit(*hit));
+        DocumentChanges changes{app, document};
+        press_setting_chip(app.view, changes, SettingHit(*hit));
     } else if (!app.chrome.doc_settings_panel_rect.contains(app.pointer)) {
         app.chrome.close_panel<SettingsPanel>();
     }
@@ -164,7 +165,8 @@ bool grid_press(ZellixApp& app, automerge::Document& document, const Modifiers& 
         // Whole milliseconds: 349.9 still counts, 350 does not.
         double_click = std::chrono::duration_cast<std::chrono::milliseconds>(elapsed) < double_click_time;
     }
-    with_pending_edits(app, document, [&](std::vector<PendingCellEdit>& pending) {
+    DocumentChanges changes{app, document};
+    with_pending_edits(app.grid, app.view, changes, [&](std::vector<PendingCellEdit>& pending) {
         if (double_click) {
             // The editor of the first press, if any, is committed first.
             if (!commit_cell_edit(app.grid, pending)) {
@@ -181,6 +183,7 @@ bool grid_press(ZellixApp& app, automerge::Document& document, const Modifiers& 
         }
         return true;
     });
+    app.redraw = true;
     return true;
 }
 
@@ -222,7 +225,8 @@ bool primary_press(ZellixApp& app, automerge::Document& document, const Modifier
         return tab_strip_press(app, document);
     }
     if (const CardHit* card = first_hit(app.chrome.card_hits, app.pointer)) {
-        handle_annotation_action(app, document, card->action);
+        DocumentChanges changes{app, document};
+        handle_annotation_action(app.grid, app.view, app.chrome, changes, card->action);
         app.redraw = true;
         return true;
     }

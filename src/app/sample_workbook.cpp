@@ -1,6 +1,7 @@
 #include "app/sample_workbook.hpp"
 
 #include "actions/action_builders.hpp"
+#include "app/zellix_app.hpp"
 #include "doc/sheet_cells.hpp"
 #include "doc/sheet_list.hpp"
 
@@ -130,10 +131,10 @@ automerge::Status write_sample_workbook(automerge::Transaction& tx)
     return out.status();
 }
 
-void add_sample_annotations(ZellixApp& app, automerge::Document& document)
+void add_sample_annotations(const WorkbookView& view, StatusDisplay& status, DocumentChanges& changes)
 {
-    const std::uint64_t sheet = app.view.active_sheet;
-    const std::string sheet_id = sheet_id_at(app.view, sheet);
+    const std::uint64_t sheet = view.active_sheet;
+    const std::string sheet_id = sheet_id_at(view, sheet);
     ZellixAction spend = make_put_chart_action(sheet, sheet_id, "Quarterly spend", false, 1, 1, 4, 6);
     ZellixAction trend = make_put_chart_action(sheet, sheet_id, "Monthly trend", true, 1, 1, 3, 6);
     // Charts are listed by id: the smaller of the two fresh ids goes to the
@@ -147,19 +148,17 @@ void add_sample_annotations(ZellixApp& app, automerge::Document& document)
                                                    "Check the rent increase before sending this budget.");
     const std::string comment_id = std::get<ZellixAction::PutComment>(comment.value).comment_id;
     // The first refusal stops the rest and stays on the status line.
-    const bool added =
-        dispatch_or_report(app, document, std::move(spend)) && dispatch_or_report(app, document, std::move(trend))
-        && dispatch_or_report(app, document, std::move(comment))
-        && dispatch_or_report(app, document,
-                              make_reply_comment_action(sheet, sheet_id, comment_id, "Pem", "I will verify the change."))
-        && dispatch_or_report(app, document, ZellixAction::SetCommentResolved{sheet, sheet_id, comment_id, true});
+    const bool added = changes.apply(std::move(spend)) && changes.apply(std::move(trend))
+        && changes.apply(std::move(comment))
+        && changes.apply(make_reply_comment_action(sheet, sheet_id, comment_id, "Pem", "I will verify the change."))
+        && changes.apply(ZellixAction::SetCommentResolved{sheet, sheet_id, comment_id, true});
     // The cards draw from the caches: read the new charts and thread now,
     // before anything draws.
-    refresh_after_change(app, document);
+    changes.refresh();
     if (added) {
-        app.persistence.status_message = "2 charts and 1 resolved comment thread added";
+        changes.say("2 charts and 1 resolved comment thread added");
     }
-    show_status_pill(app.status);
+    show_status_pill(status);
 }
 
 } // namespace zellix

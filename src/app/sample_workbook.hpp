@@ -2,7 +2,9 @@
 // The sample workbook of the screenshot scenes: a budget and a sales sheet
 // with formulas and formats, and their sample charts and comment thread.
 
-#include "app/zellix_app.hpp"
+#include "app/document_changes.hpp"
+#include "app/status_display.hpp"
+#include "app/workbook_view.hpp"
 
 namespace zellix {
 
@@ -12,7 +14,8 @@ namespace zellix {
 automerge::Status write_sample_workbook(automerge::Transaction& tx);
 
 // Dispatches two charts and a resolved comment thread with a reply on the
-// active sheet, reads them into the caches and says so in the status pill.
-void add_sample_annotations(ZellixApp& app, automerge::Document& document);
+// view's active sheet, refreshes to read them into the caches and says so
+// in the status pill.
+void add_sample_annotations(const WorkbookView& view, StatusDisplay& status, DocumentChanges& changes);
 
 } // namespace zellix

@@ -20,7 +20,8 @@ void ZellixApp::before_exit(automerge::Document& document)
     }
     // Text typed into the cell editor is kept as if the user had pressed
     // Enter; a refused commit leaves the document as it was.
-    (void)commit_open_editor(*this, document);
+    DocumentChanges changes{*this, document};
+    (void)commit_open_editor(grid, view, changes);
     persistence.persistence_thread.join();
     poll_persistence(*this, document);
     if (persistence.unreadable_workbook_in_place || document.heads() == persistence.saved_heads) {

@@ -113,7 +113,8 @@ void fill_with_handle(ZellixApp& app, automerge::Document& document, std::uint32
 {
     select_range(app.grid, c0, r0, c1, r1);
     fill_to_cell(app.grid, c1, last_row);
-    fill_selection(app, document);
+    DocumentChanges changes{app, document};
+    fill_selection(app.grid, app.view, changes);
 }
 
 void fillseries_scene(ZellixApp& app, automerge::Document& document)
@@ -123,7 +124,8 @@ void fillseries_scene(ZellixApp& app, automerge::Document& document)
         {"Task", col_d, row_of(15)},      {"1", col_b, row_of(16)},     {"2", col_b, row_of(17)},
         {"Mon", col_c, row_of(16)},       {"Task 1", col_d, row_of(16)},
     };
-    commit_cell_writes(app, document, cells);
+    DocumentChanges changes{app, document};
+    commit_cell_writes(app.view, changes, cells);
     fill_with_handle(app, document, col_b, row_of(16), col_b, row_of(17), row_of(21));
     fill_with_handle(app, document, col_c, row_of(16), col_c, row_of(16), row_of(21));
     fill_with_handle(app, document, col_d, row_of(16), col_d, row_of(16), row_of(21));
@@ -137,7 +139,8 @@ void pasteformula_scene(ZellixApp& app, automerge::Document& document)
     select_cell(app.grid, col_e, row_of(2));
     copy_selection(app.grid, app.clipboard, app.persistence.status_message, false);
     select_cell(app.grid, col_f, row_of(2));
-    paste_clipboard(app, document);
+    DocumentChanges changes{app, document};
+    paste_clipboard(app.grid, app.view, app.clipboard, changes);
     select_cell(app.grid, col_f, row_of(2));
     refresh_after_change(app, document);
 }
@@ -160,7 +163,11 @@ void reducedmotion_scene(ZellixApp& app, automerge::Document&)
     status_in_pill(app, "Changes saved");
 }
 
-void annotations_scene(ZellixApp& app, automerge::Document& document) { add_sample_annotations(app, document); }
+void annotations_scene(ZellixApp& app, automerge::Document& document)
+{
+    DocumentChanges changes{app, document};
+    add_sample_annotations(app.view, app.status, changes);
+}
 
 struct NamedScene {
     std::string_view name;

@@ -10,7 +10,8 @@ bool select_sheet(ZellixApp& app, automerge::Document& document, std::uint64_t i
 {
     // An open cell editor is committed to the sheet it was opened on; when
     // that is refused the editor stays and the sheet does not change.
-    if (!commit_open_editor(app, document)) {
+    DocumentChanges changes{app, document};
+    if (!commit_open_editor(app.grid, app.view, changes)) {
         return false;
     }
     const std::uint64_t count = doc_sheet_count_existing(document);

@@ -219,7 +219,8 @@ varo_ui::Rect tab_menu_panel_above_tab(const Chrome& chrome, const TabMenuPanel&
 
 void add_sheet(ZellixApp& app, automerge::Document& document)
 {
-    if (!commit_open_editor(app, document)) {
+    DocumentChanges changes{app, document};
+    if (!commit_open_editor(app.grid, app.view, changes)) {
         return;
     }
     const std::uint64_t count = doc_sheet_count_existing(document);
@@ -276,7 +277,8 @@ void layout_tab_menu(Chrome& chrome)
 void sheet_tab_command(ZellixApp& app, automerge::Document& document, std::uint64_t index, TabCommand command,
                        std::uint32_t value)
 {
-    if (!changes_sheet_list(command) || commit_open_editor(app, document)) {
+    DocumentChanges changes{app, document};
+    if (!changes_sheet_list(command) || commit_open_editor(app.grid, app.view, changes)) {
         run_tab_command(app, document, index, command, value);
     }
     app.redraw = true;

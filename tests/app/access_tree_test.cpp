@@ -31,6 +31,7 @@ using varo_ui::a11y::Role;
 struct Window {
     ZellixApp app;
     automerge::Document doc;
+    DocumentChanges changes{app, doc};
 
     explicit Window(bool laid_out = true)
     {
@@ -370,7 +371,7 @@ TEST(AccessTree, SheetTabsArePositionedAndOnlyTheActiveIsSelected)
 TEST(AccessTree, ChartsAndAResolvedCommentThread)
 {
     Window w;
-    add_sample_annotations(w.app, w.doc);
+    add_sample_annotations(w.app.view, w.app.status, w.changes);
     refresh_after_change(w.app, w.doc);
     const AccessNode root = w.tree();
     const AccessNode& cards = annotations(root);
@@ -436,7 +437,7 @@ TEST(AccessTree, EveryAnnouncedIdActivates)
     std::vector<std::string> ids;
     {
         Window w;
-        add_sample_annotations(w.app, w.doc);
+        add_sample_annotations(w.app.view, w.app.status, w.changes);
         refresh_after_change(w.app, w.doc);
         w.frame();
         visit(w.tree(), [&](const AccessNode& node) {
@@ -450,7 +451,7 @@ TEST(AccessTree, EveryAnnouncedIdActivates)
     for (const std::string& id : ids) {
         SCOPED_TRACE(id);
         Window w;
-        add_sample_annotations(w.app, w.doc);
+        add_sample_annotations(w.app.view, w.app.status, w.changes);
         refresh_after_change(w.app, w.doc);
         w.frame();
         // The same ids again: charts and comments keep theirs only within one

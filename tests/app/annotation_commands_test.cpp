@@ -55,7 +55,8 @@ struct Running {
         running.install(std::move(made));
         register_app_actions(running);
         running.update();
-        add_sample_annotations(*app, doc());
+        DocumentChanges changes{*app, doc()};
+        add_sample_annotations(app->view, app->status, changes);
     }
     automerge::Document& doc() { return running.document(); }
 
@@ -96,7 +97,11 @@ struct Running {
         }
         return {};
     }
-    void press(const AnnotationAction& action) { handle_annotation_action(*app, doc(), action); }
+    void press(const AnnotationAction& action)
+    {
+        DocumentChanges changes{*app, doc()};
+        handle_annotation_action(app->grid, app->view, app->chrome, changes, action);
+    }
     // The palette's prompt answered with its text as it stands (nothing
     // typed) or with `typed`, and the request it leaves run as the window
     // runs it.

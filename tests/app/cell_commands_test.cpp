@@ -1,4 +1,5 @@
 #include "app/cell_commands.hpp"
+#include "app/zellix_app.hpp"
 #include "base/a1.hpp"
 #include "doc/sheet_cells.hpp"
 #include "doc/workbook_schema.hpp"
@@ -18,6 +19,7 @@ namespace {
 struct Open {
     ZellixApp app;
     automerge::Document doc;
+    DocumentChanges changes{app, doc};
 
     Open()
     {
@@ -48,7 +50,7 @@ struct Open {
             const auto at = parse_a1(a1);
             pending.push_back({text, at->col, at->row});
         }
-        commit_cell_writes(app, doc, pending);
+        commit_cell_writes(app.view, changes, pending);
     }
 };
 
@@ -88,7 +90,7 @@ TEST(CommitCellWrites, NothingToCommitDispatchesNothingAndEmptyTextsClear)
 {
     Open o;
     const auto before = o.doc.heads();
-    commit_cell_writes(o.app, o.doc, {});
+    commit_cell_writes(o.app.view, o.changes, {});
     EXPECT_EQ(o.doc.heads(), before);
 
     o.type({{"J1", "1"}, {"J2", "2"}, {"J3", "3"}});
@@ -116,7 +118,7 @@ TEST(FillCommands, FillDownMovesReferencesAndCarriesTheTopFormat)
     Open o;
     o.type({{"J1", "=J5+1"}, {"L1", "7%"}});
     select_range(o.app.grid, 9, 0, 11, 3); // J1:L4, K1 empty
-    fill_down(o.app, o.doc);
+    fill_down(o.app.grid, o.app.view, o.changes);
     EXPECT_EQ(o.raw("J2"), "=J6+1");
     EXPECT_EQ(o.raw("J3"), "=J7+1");
     EXPECT_EQ(o.raw("J4"), "=J8+1");
@@ -128,7 +130,7 @@ TEST(FillCommands, FillDownMovesReferencesAndCarriesTheTopFormat)
 
     o.type({{"J10", "a"}, {"J11", "b"}});
     select_range(o.app.grid, 9, 9, 10, 10); // J10:K11
-    fill_right(o.app, o.doc);
+    fill_right(o.app.grid, o.app.view, o.changes);
     EXPECT_EQ(o.raw("K10"), "a");
     EXPECT_EQ(o.raw("K11"), "b");
     EXPECT_EQ(o.app.persistence.status_message, "Filled right J10:K11");
@@ -139,13 +141,13 @@ TEST(FillCommands, OneRowOrColumnOrTooManyCellsWriteNothing)
     Open o;
     const auto before = o.doc.heads();
     select_range(o.app.grid, 9, 0, 12, 0);
-    fill_down(o.app, o.doc);
+    fill_down(o.app.grid, o.app.view, o.changes);
     EXPECT_EQ(o.app.persistence.status_message, "Select two or more rows to fill down");
     select_range(o.app.grid, 9, 0, 9, 5);
-    fill_right(o.app, o.doc);
+    fill_right(o.app.grid, o.app.view, o.changes);
     EXPECT_EQ(o.app.persistence.status_message, "Select two or more columns to fill right");
     select_range(o.app.grid, 9, 0, 9, 40000); // a column far beyond one action
-    fill_down(o.app, o.doc);
+    fill_down(o.app.grid, o.app.view, o.changes);
     EXPECT_EQ(o.app.persistence.status_message, "Fill down too large: 40000 cells (one edit holds at most 16384)");
     EXPECT_EQ(o.doc.heads(), before);
 }
@@ -181,7 +183,7 @@ TEST(FillCommands, FillHandleExtendsSeriesDownAndRight)
             select_range(o.app.grid, 9, 0, down ? 9 : 9 + last, down ? last : 0);
             const auto end = static_cast<std::uint32_t>(n + s.filled.size() - 1);
             fill_to_cell(o.app.grid, down ? 9 : 9 + end, down ? end : 0);
-            fill_selection(o.app, o.doc);
+            fill_selection(o.app.grid, o.app.view, o.changes);
             for (std::size_t i = 0; i < s.filled.size(); ++i) {
                 EXPECT_EQ(o.raw(cell(n + i)), s.filled[i]) << i;
             }
@@ -196,7 +198,7 @@ TEST(FillCommands, AHandleDragRightFillsEachSourceRowApart)
     Open o;
     o.type({{"J1", "1"}, {"K1", "2"}, {"J2", "10"}, {"K2", "20"}});
     o.app.grid.pending_fill = PendingFill{{9, 0, 10, 1}, {11, 0, 12, 1}};
-    fill_selection(o.app, o.doc);
+    fill_selection(o.app.grid, o.app.view, o.changes);
     EXPECT_EQ(o.raw("L1") + " " + o.raw("M1") + " " + o.raw("L2") + " " + o.raw("M2"), "3 4 30 40");
     EXPECT_EQ(o.app.grid.current_range, (SelectionRange{9, 0, 12, 1}));
 }

@@ -3,6 +3,7 @@
 // workbook (no files, no threads), laid out and drawn as one frame of a
 // window of a chosen size and scale, with the fixed-width text renderer.
 
+#include "app/document_changes.hpp"
 #include "app/zellix_app.hpp"
 #include "automerge/document.hpp"
 #include "base/a1.hpp"
@@ -40,6 +41,8 @@ inline const varo_ui::text_render::TextRenderer& fixed_text()
 struct OpenWindow {
     ZellixApp app;
     automerge::Document doc;
+    // What a command that changes the document is given.
+    DocumentChanges changes{app, doc};
 
     OpenWindow()
     {

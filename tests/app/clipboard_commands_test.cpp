@@ -54,8 +54,11 @@ protected:
                                  modifiers, 1.0);
     }
 
+    void paste() { paste_clipboard(app_.grid, app_.view, app_.clipboard, changes_); }
+
     ZellixApp app_;
     automerge::Document doc_;
+    DocumentChanges changes_{app_, doc_};
 };
 
 TEST_F(Clipboard, CopiedFormulasPasteWithMovedReferencesAndFormats)
@@ -66,7 +69,7 @@ TEST_F(Clipboard, CopiedFormulasPasteWithMovedReferencesAndFormats)
     EXPECT_EQ(clip::clipboard_paste(), "2\t20\n50.00%\t250.00%");
 
     select(3, 4, 3, 4);
-    paste_clipboard(app_, doc_);
+    paste();
     EXPECT_EQ(app_.persistence.status_message, "Pasted into D5:E6");
     EXPECT_EQ(raw("E5"), "=D5*10");
     EXPECT_EQ(raw("E6"), "=SUM(D5:D6)");
@@ -74,7 +77,7 @@ TEST_F(Clipboard, CopiedFormulasPasteWithMovedReferencesAndFormats)
     EXPECT_EQ(shown(app_, "E6"), "250.00%");
     // A copy pastes again.
     select(0, 9, 0, 9);
-    paste_clipboard(app_, doc_);
+    paste();
     EXPECT_EQ(raw("B10"), "=A10*10");
     EXPECT_TRUE(app_.clipboard);
 }
@@ -85,7 +88,7 @@ TEST_F(Clipboard, TextFromAnotherProgramIsTypedAndTheCopyStays)
     copy_selection(app_.grid, app_.clipboard, app_.persistence.status_message, false);
     clip::clipboard_copy("7\t$3.50\r\n\tx\n");
     select(2, 2, 2, 2);
-    paste_clipboard(app_, doc_);
+    paste();
     EXPECT_EQ(app_.persistence.status_message, "Pasted into C3:D4");
     EXPECT_EQ(raw("C3"), "7");
     EXPECT_EQ(shown(app_, "D3"), "$3.50");
@@ -100,7 +103,7 @@ TEST_F(Clipboard, CutMovesTheCellsOnce)
     EXPECT_EQ(app_.persistence.status_message, "Cut A1:B1");
     EXPECT_EQ(raw("A1"), "2"); // nothing moves before the paste
     select(1, 3, 1, 3);
-    paste_clipboard(app_, doc_);
+    paste();
     EXPECT_EQ(raw("A1"), "");
     EXPECT_EQ(raw("B1"), "");
     EXPECT_EQ(raw("B4"), "2");
@@ -117,14 +120,14 @@ TEST_F(Clipboard, HugeSelectionsAreRefusedWithAStatus)
     copy_selection(app_.grid, app_.clipboard, app_.persistence.status_message, false);
     EXPECT_EQ(app_.persistence.status_message, "Too many cells to copy: 1048576, at most 16384");
     EXPECT_EQ(app_.clipboard->text, "2"); // the earlier copy stays
-    paste_clipboard(app_, doc_);
+    paste();
     EXPECT_EQ(app_.persistence.status_message, "Too many cells to paste: 1048576, at most 16384");
     EXPECT_EQ(doc_.heads(), before);
 }
 
 TEST_F(Clipboard, NothingToPasteAndSeveralRanges)
 {
-    paste_clipboard(app_, doc_);
+    paste();
     EXPECT_EQ(app_.persistence.status_message, "Clipboard is empty");
     app_.grid.saved_ranges = {SelectionRange::cell(3, 3)};
     app_.grid.current_range = SelectionRange::cell(1, 1);

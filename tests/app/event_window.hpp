@@ -3,6 +3,7 @@
 // the fixed-width text, so positions are plain arithmetic), and events sent
 // to it as the platform sends them.
 
+#include "app/document_changes.hpp"
 #include "app/zellix_app.hpp"
 #include "doc/sheet_cells.hpp"
 #include "doc/sheet_list.hpp"
@@ -20,6 +21,8 @@ namespace zellix::app_test {
 struct EventWindow {
     ZellixApp app;
     automerge::Document doc;
+    // What a command that changes the document is given.
+    DocumentChanges changes{app, doc};
     varo_ui::theme::Theme theme = varo_ui::theme::Theme::dark();
     varo_ui::text_render::TextRenderer text = varo_ui::text_render::TextRenderer::fixed_width();
     varo_ui::Size size{1280, 800};

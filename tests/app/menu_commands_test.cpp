@@ -222,18 +222,18 @@ TEST(PressSettingChip, DispatchesTheThreeSettingsAndKeepsThePanelOpen)
         return settings;
     };
 
-    press_setting_chip(o.app, o.doc, chip(DocSetting::currency, 1));
+    press_setting_chip(o.app.view, o.changes, chip(DocSetting::currency, 1));
     EXPECT_EQ(last_action(o), encode_zellix_action(ZellixAction{ZellixAction::SetDocSettings{Currency::EUR, {}, {}}}));
-    press_setting_chip(o.app, o.doc, chip(DocSetting::time_format, 1));
-    press_setting_chip(o.app, o.doc, chip(DocSetting::date_format, 3));
+    press_setting_chip(o.app.view, o.changes, chip(DocSetting::time_format, 1));
+    press_setting_chip(o.app.view, o.changes, chip(DocSetting::date_format, 3));
     EXPECT_EQ(last_action(o), encode_zellix_action(ZellixAction{
                                   ZellixAction::SetDocSettings{Currency::EUR, DateFormat::Long, TimeFormat::H12}}));
     EXPECT_EQ(stored(), make_doc_settings(Currency::EUR, DateFormat::Long, TimeFormat::H12));
     EXPECT_EQ(o.app.view.doc_settings, stored());
     EXPECT_EQ(effective_currency(o.app.view.locale, o.app.view.doc_settings), Currency::EUR);
 
-    press_setting_chip(o.app, o.doc, chip(DocSetting::currency, currency_unset));
-    press_setting_chip(o.app, o.doc, chip(DocSetting::time_format, time_format_unset));
+    press_setting_chip(o.app.view, o.changes, chip(DocSetting::currency, currency_unset));
+    press_setting_chip(o.app.view, o.changes, chip(DocSetting::time_format, time_format_unset));
     EXPECT_EQ(stored(), make_doc_settings(std::nullopt, DateFormat::Long, std::nullopt));
     EXPECT_EQ(o.app.view.doc_settings, stored());
     EXPECT_TRUE(o.app.chrome.settings_open());
@@ -248,7 +248,7 @@ TEST(PressSettingChip, ARefusedDispatchLeavesTheCachedSettingsAsTheyWere)
         // The document is busy: the dispatch cannot open its transaction.
         auto held = o.doc.transaction();
         ASSERT_TRUE(held);
-        press_setting_chip(o.app, o.doc, SettingHit{{}, DocSetting::currency, 2});
+        press_setting_chip(o.app.view, o.changes, SettingHit{{}, DocSetting::currency, 2});
         EXPECT_EQ(o.app.view.doc_settings, before);
     }
     refresh_after_change(o.app, o.doc);

@@ -284,7 +284,8 @@ TEST(Refresh, FollowingChangesGivesWhatAFreshReadGives)
             select_range(app.grid, col, row, col + random() % 2, row + random() % 3);
             copy_selection(app.grid, app.clipboard, app.persistence.status_message, random() % 4 == 0);
             select_cell(app.grid, random() % 6, random() % 12);
-            paste_clipboard(app, doc);
+            DocumentChanges changes{app, doc};
+            paste_clipboard(app.grid, app.view, app.clipboard, changes);
         } else if (kind == 21) {
             what = "import";
             std::vector<ImportedSheet> sheets;

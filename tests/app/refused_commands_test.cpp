@@ -144,25 +144,25 @@ TEST(RefusedCommands, ShowTheRefusalAndChangeNothingElse)
              copy_selection(w.app.grid, w.app.clipboard, w.app.persistence.status_message, true);
              select_a1(w, "XFD1");
          },
-         [](Window& w) { paste_clipboard(w.app, w.doc); }, off_grid},
+         [](Window& w) { paste_clipboard(w.app.grid, w.app.view, w.app.clipboard, w.changes); }, off_grid},
         {"text pasted past the last column",
          [](Window& w) {
              clip::clipboard_copy("a\tb");
              select_a1(w, "XFD3");
          },
-         [](Window& w) { paste_clipboard(w.app, w.doc); }, off_grid},
+         [](Window& w) { paste_clipboard(w.app.grid, w.app.view, w.app.clipboard, w.changes); }, off_grid},
         {"fill down past a cell's limit",
          [](Window& w) {
              write_cell(w, 0, "T30", formula_at_the_limit());
              select_a1(w, "T30", "T31");
          },
-         [](Window& w) { fill_down(w.app, w.doc); }, too_large},
+         [](Window& w) { fill_down(w.app.grid, w.app.view, w.changes); }, too_large},
         {"fill right past a cell's limit",
          [](Window& w) {
              write_cell(w, 0, "T30", formula_at_the_limit());
              select_a1(w, "T30", "U30");
          },
-         [](Window& w) { fill_right(w.app, w.doc); }, too_large},
+         [](Window& w) { fill_right(w.app.grid, w.app.view, w.changes); }, too_large},
         {"fill handle past a cell's limit",
          [](Window& w) {
              write_cell(w, 0, "T30", formula_at_the_limit());
@@ -172,7 +172,7 @@ TEST(RefusedCommands, ShowTheRefusalAndChangeNothingElse)
              // As the release of the drag leaves it: source and target selected.
              w.app.grid.pending_fill = PendingFill{CellRange{19, 29, 19, 29}, CellRange{19, 30, 19, 31}};
              select_a1(w, "T30", "T32");
-             fill_selection(w.app, w.doc);
+             fill_selection(w.app.grid, w.app.view, w.changes);
          },
          too_large},
         {"rename to an over-long name",
@@ -216,16 +216,24 @@ TEST(RefusedCommands, ShowTheRefusalAndChangeNothingElse)
          [](Window& w) { sheet_tab_command(w.app, w.doc, 1, TabCommand::insert_after, 0); },
          "sheet insertion anchor no longer matches"},
         {"delete a chart with a foreign id", annotations_with_foreign_ids,
-         [](Window& w) { handle_annotation_action(w.app, w.doc, act::DeleteChart{"c:1"}); },
+         [](Window& w) {
+             handle_annotation_action(w.app.grid, w.app.view, w.app.chrome, w.changes, act::DeleteChart{"c:1"});
+         },
          "chart identity is invalid"},
         {"reply to a thread with a foreign id", annotations_with_foreign_ids,
-         [](Window& w) { handle_annotation_action(w.app, w.doc, act::ReplyComment{"t:1"}); },
+         [](Window& w) {
+             handle_annotation_action(w.app.grid, w.app.view, w.app.chrome, w.changes, act::ReplyComment{"t:1"});
+         },
          "comment reply payload is invalid"},
         {"resolve a thread with a foreign id", annotations_with_foreign_ids,
-         [](Window& w) { handle_annotation_action(w.app, w.doc, act::SetResolved{"t:1", true}); },
+         [](Window& w) {
+             handle_annotation_action(w.app.grid, w.app.view, w.app.chrome, w.changes, act::SetResolved{"t:1", true});
+         },
          "comment identity is invalid"},
         {"delete a thread with a foreign id", annotations_with_foreign_ids,
-         [](Window& w) { handle_annotation_action(w.app, w.doc, act::DeleteComment{"t:1"}); },
+         [](Window& w) {
+             handle_annotation_action(w.app.grid, w.app.view, w.app.chrome, w.changes, act::DeleteComment{"t:1"});
+         },
          "comment identity is invalid"},
     };
     for (const RefusedCase& c : cases) {
