@@ -127,7 +127,8 @@ bool activate_fixed_control(ZellixApp& app, automerge::Document& document, std::
         begin_edit_if_closed(app.grid);
         app.redraw = true;
     } else if (control_id == control_ids::new_sheet) {
-        add_sheet(app, document);
+        DocumentChanges changes{app, document};
+        add_sheet(app.grid, app.view, changes);
     } else {
         return false;
     }
@@ -139,7 +140,8 @@ bool activate_sheet_tab(ZellixApp& app, automerge::Document& document, std::stri
 {
     for (std::size_t i = 0; i < app.view.sheet_snapshots.size(); ++i) {
         if (app.view.sheet_snapshots[i].sheet_id == sheet_id) {
-            select_sheet(app, document, i);
+            DocumentChanges changes{app, document};
+            select_sheet(app.grid, app.view, changes, i);
             return true;
         }
     }

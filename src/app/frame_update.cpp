@@ -22,6 +22,7 @@
 #include "app/persistence_replies.hpp"
 #include "app/sheet_selection.hpp"
 #include "app/status_line.hpp"
+#include "app/zellix_app.hpp"
 #include "base/a1.hpp"
 #include "doc/workbook_file.hpp"
 #include "doc/workbook_schema.hpp"
@@ -87,24 +88,24 @@ void start_workbook_load(PersistenceState& persistence, WorkbookView& view, Grid
     finish_document_open(persistence, view, grid, document, std::nullopt);
 }
 
-void take_pending_reveal(ZellixApp& app, automerge::Document& document)
+void take_pending_reveal(OperationRequests& operations, GridView& grid, WorkbookView& view, DocumentChanges& changes)
 {
-    std::optional<PendingReveal> reveal = std::exchange(app.operations.pending_reveal, std::nullopt);
+    std::optional<PendingReveal> reveal = std::exchange(operations.pending_reveal, std::nullopt);
     if (!reveal) {
         return;
     }
-    const std::optional<std::uint64_t> index = doc_find_sheet_by_id(document, reveal->sheet_id);
+    const std::optional<std::uint64_t> index = doc_find_sheet_by_id(changes.document(), reveal->sheet_id);
     if (!index) {
-        app.persistence.status_message = "That sheet no longer exists";
+        changes.say("That sheet no longer exists");
         return;
     }
-    if (!select_sheet(app, document, *index)) {
+    if (!select_sheet(grid, view, changes, *index)) {
         return;
     }
     const CellAddress cell = reveal->cell.value_or(CellAddress{0, 0});
-    select_cell(app.grid, cell.col, cell.row);
-    const std::string name = *index < app.view.sheet_names.size() ? app.view.sheet_names[*index] : std::string();
-    app.persistence.status_message = "Went to " + name + "!" + format_a1(cell.col, cell.row);
+    select_cell(grid, cell.col, cell.row);
+    const std::string name = *index < view.sheet_names.size() ? view.sheet_names[*index] : std::string();
+    changes.say("Went to " + name + "!" + format_a1(cell.col, cell.row));
 }
 
 void update_status_line(WorkbookView& view, const GridView& grid, std::string_view status_message,
@@ -133,11 +134,11 @@ void ZellixApp::poll(automerge::Document& document)
             return;
         }
     }
+    DocumentChanges changes{*this, document};
     start_queued_file_request(operations, interchange, persistence.status_message, view, document);
-    take_pending_reveal(*this, document);
+    take_pending_reveal(operations, grid, view, changes);
     poll_file_chooser(operations, interchange, persistence.status_message, view, document);
     poll_interchange(*this, document);
-    DocumentChanges changes{*this, document};
     run_lifecycle_commit(operations, interchange, persistence.status_message, view, dispatch_state, changes);
     poll_persistence(*this, document);
     refresh_after_change(*this, document);

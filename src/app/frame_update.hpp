@@ -1,7 +1,12 @@
 #pragma once
 // The steps of the per-frame update (ZellixApp::poll runs them in order).
 
-#include "app/zellix_app.hpp"
+#include "app/document_changes.hpp"
+#include "app/operation_requests.hpp"
+#include "app/status_display.hpp"
+#include "app/workbook_view.hpp"
+#include "doc/persistence_state.hpp"
+#include "grid/grid_view.hpp"
 
 #include <string_view>
 
@@ -13,8 +18,10 @@ namespace zellix {
 void start_workbook_load(PersistenceState& persistence, WorkbookView& view, GridView& grid,
                          automerge::Document& document);
 
-// Carries out the reveal an operation left: the sheet, then the cell.
-void take_pending_reveal(ZellixApp& app, automerge::Document& document);
+// Carries out the reveal an operation left: the sheet (as `select_sheet`
+// switches to it), then the cell, and says where it went; a sheet the
+// document no longer holds is said instead.
+void take_pending_reveal(OperationRequests& operations, GridView& grid, WorkbookView& view, DocumentChanges& changes);
 
 // Notes the active cell's format and composes the status line from it and
 // the status message; a changed, non-empty line pokes the bubble.

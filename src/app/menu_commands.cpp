@@ -142,8 +142,8 @@ void run_menu_command(ZellixApp& app, automerge::Document& document, const MenuC
     if (!run_file_menu_command(app.operations, app.persistence.status_message, app.view, command)) {
         DocumentChanges changes{app, document};
         std::visit(varo_ui::Overloaded{
-                       [&](const menu_command::NewSheet&) { add_sheet(app, document); },
-                       [&](const menu_command::AddSheetButton&) { add_sheet(app, document); },
+                       [&](const menu_command::NewSheet&) { add_sheet(app.grid, app.view, changes); },
+                       [&](const menu_command::AddSheetButton&) { add_sheet(app.grid, app.view, changes); },
                        [&](const menu_command::ApplyFormat& apply) {
                            apply_format(app.grid, app.view, changes, apply.format);
                        },

@@ -53,7 +53,8 @@ bool tab_menu_press(ZellixApp& app, automerge::Document& document)
         const TabMenuHit chosen = *hit; // the command lays the menu out again
         const std::uint64_t index = app.chrome.tab_menu()->index;
         app.chrome.close_panel<TabMenuPanel>();
-        sheet_tab_command(app, document, index, chosen.command, chosen.value);
+        DocumentChanges changes{app, document};
+        sheet_tab_command(app.chrome, app.grid, app.view, changes, index, chosen.command, chosen.value);
     } else if (const std::optional<varo_ui::Rect> panel = tab_menu_panel(app.chrome); !panel || !panel->contains(app.pointer)) {
         app.chrome.close_panel<TabMenuPanel>();
     }
@@ -140,10 +141,11 @@ bool formula_text_press(ZellixApp& app, const Modifiers& modifiers)
 
 bool tab_strip_press(ZellixApp& app, automerge::Document& document)
 {
+    DocumentChanges changes{app, document};
     if (app.chrome.new_sheet_button_rect.contains(app.pointer)) {
-        add_sheet(app, document);
+        add_sheet(app.grid, app.view, changes);
     } else if (const SheetTabRect* tab = first_hit(app.chrome.tab_rects, app.pointer)) {
-        select_sheet(app, document, tab->index);
+        select_sheet(app.grid, app.view, changes, tab->index);
     } else {
         return false;
     }

@@ -8,6 +8,7 @@
 #include "app/sheet_tabs.hpp"
 
 #include "app/cell_commands.hpp"
+#include "app/document_changes.hpp"
 #include "app/menus/tab_menu.hpp"
 #include "app/window_drawing.hpp"
 #include "actions/action_builders.hpp"
@@ -60,22 +61,19 @@ varo_ui::Rect tab_or_new_sheet_button(const Chrome& chrome, std::uint64_t index)
 }
 
 // A fresh sheet at `active`, seen from A1.
-void show_new_active_sheet(ZellixApp& app, automerge::Document& document, std::uint64_t active)
+void show_new_active_sheet(GridView& grid, WorkbookView& view, DocumentChanges& changes, std::uint64_t active)
 {
-    app.view.active_sheet = active;
-    select_cell(app.grid, 0, 0);
-    refresh_after_change(app, document);
+    view.active_sheet = active;
+    select_cell(grid, 0, 0);
+    changes.refresh();
 }
 
-void set_tab_colour(ZellixApp& app, automerge::Document& document, std::uint64_t index,
-                    std::optional<std::uint32_t> colour)
+void set_tab_colour(DocumentChanges& changes, std::uint64_t index, std::optional<std::uint32_t> colour)
 {
-    if (!dispatch_or_report(app, document,
-                            ZellixAction::SetSheetColor{index, document_sheet_id(document, index), colour})) {
-        return;
+    if (changes.apply_and_refresh(
+            ZellixAction::SetSheetColor{index, document_sheet_id(changes.document(), index), colour})) {
+        changes.say(colour ? "Set tab colour" : "Cleared tab colour");
     }
-    refresh_after_change(app, document);
-    app.persistence.status_message = colour ? "Set tab colour" : "Cleared tab colour";
 }
 
 void begin_rename(Chrome& chrome, const WorkbookView& view, std::uint64_t index)
@@ -93,61 +91,59 @@ void begin_rename(Chrome& chrome, const WorkbookView& view, std::uint64_t index)
 
 // A tab the document no longer holds (a peer removed its sheet) has no
 // identity: the document refuses it, and the refusal is shown.
-void duplicate_sheet(ZellixApp& app, automerge::Document& document, std::uint64_t index)
+void duplicate_sheet(GridView& grid, WorkbookView& view, DocumentChanges& changes, std::uint64_t index)
 {
-    if (!dispatch_or_report(app, document, make_duplicate_sheet_action(index, document_sheet_id(document, index)))) {
+    if (!changes.apply(make_duplicate_sheet_action(index, document_sheet_id(changes.document(), index)))) {
         return;
     }
-    show_new_active_sheet(app, document, index + 1);
-    app.persistence.status_message = "Duplicated sheet";
+    show_new_active_sheet(grid, view, changes, index + 1);
+    changes.say("Duplicated sheet");
 }
 
-void insert_sheet_after(ZellixApp& app, automerge::Document& document, std::uint64_t index)
+void insert_sheet_after(GridView& grid, WorkbookView& view, DocumentChanges& changes, std::uint64_t index)
 {
-    const std::uint64_t count = doc_sheet_count_existing(document);
+    const std::uint64_t count = doc_sheet_count_existing(changes.document());
     const std::uint64_t at = index < count ? index + 1 : count;
-    auto [before, after] = sheet_neighbours(app.view, at, std::nullopt);
-    if (!dispatch_or_report(app, document,
-                            make_insert_sheet_action(at, std::move(before), std::move(after),
-                                                     "Sheet" + std::to_string(count + 1)))) {
+    auto [before, after] = sheet_neighbours(view, at, std::nullopt);
+    if (!changes.apply(make_insert_sheet_action(at, std::move(before), std::move(after),
+                                                "Sheet" + std::to_string(count + 1)))) {
         return;
     }
-    show_new_active_sheet(app, document, at);
-    app.persistence.status_message = "Inserted sheet";
+    show_new_active_sheet(grid, view, changes, at);
+    changes.say("Inserted sheet");
 }
 
 // Moves sheet `index` one place left (`to` = index - 1) or right.
-void move_sheet(ZellixApp& app, automerge::Document& document, std::uint64_t index, std::uint64_t to)
+void move_sheet(WorkbookView& view, DocumentChanges& changes, std::uint64_t index, std::uint64_t to)
 {
-    auto [before, after] = sheet_neighbours(app.view, to, index);
-    if (!dispatch_or_report(app, document,
-                            ZellixAction::MoveSheet{index, document_sheet_id(document, index), to, std::move(before),
-                                                    std::move(after)})) {
+    auto [before, after] = sheet_neighbours(view, to, index);
+    if (!changes.apply(ZellixAction::MoveSheet{index, document_sheet_id(changes.document(), index), to,
+                                               std::move(before), std::move(after)})) {
         return;
     }
     // The moved sheet becomes active (the editor was committed before).
-    app.view.active_sheet = to;
-    refresh_after_change(app, document);
-    app.persistence.status_message = to < index ? "Moved sheet left" : "Moved sheet right";
+    view.active_sheet = to;
+    changes.refresh();
+    changes.say(to < index ? "Moved sheet left" : "Moved sheet right");
 }
 
-void delete_sheet(ZellixApp& app, automerge::Document& document, std::uint64_t index)
+void delete_sheet(GridView& grid, WorkbookView& view, DocumentChanges& changes, std::uint64_t index)
 {
-    const std::uint64_t count = doc_sheet_count_existing(document);
-    if (count < 2) {
-        app.persistence.status_message = "A workbook keeps at least one sheet";
+    const automerge::Document& document = changes.document();
+    if (doc_sheet_count_existing(document) < 2) {
+        changes.say("A workbook keeps at least one sheet");
         return;
     }
-    if (!dispatch_or_report(app, document, ZellixAction::DeleteSheet{index, document_sheet_id(document, index)})) {
+    if (!changes.apply(ZellixAction::DeleteSheet{index, document_sheet_id(document, index)})) {
         return;
     }
     const std::uint64_t remaining = doc_sheet_count_existing(document);
-    std::uint64_t active = app.view.active_sheet;
+    std::uint64_t active = view.active_sheet;
     if (index < active) {
         active -= 1;
     }
-    show_new_active_sheet(app, document, remaining == 0 ? 0 : std::min(active, remaining - 1));
-    app.persistence.status_message = "Deleted sheet";
+    show_new_active_sheet(grid, view, changes, remaining == 0 ? 0 : std::min(active, remaining - 1));
+    changes.say("Deleted sheet");
 }
 
 // Adding, removing and moving sheets commit an open cell editor first.
@@ -168,38 +164,38 @@ bool changes_sheet_list(TabCommand command)
     return false;
 }
 
-void run_tab_command(ZellixApp& app, automerge::Document& document, std::uint64_t index, TabCommand command,
-                     std::uint32_t value)
+void run_tab_command(Chrome& chrome, GridView& grid, WorkbookView& view, DocumentChanges& changes,
+                     std::uint64_t index, TabCommand command, std::uint32_t value)
 {
-    const std::uint64_t count = doc_sheet_count_existing(document);
+    const std::uint64_t count = doc_sheet_count_existing(changes.document());
     switch (command) {
     case TabCommand::clear_colour:
-        set_tab_colour(app, document, index, std::nullopt);
+        set_tab_colour(changes, index, std::nullopt);
         break;
     case TabCommand::set_colour:
-        set_tab_colour(app, document, index, value);
+        set_tab_colour(changes, index, value);
         break;
     case TabCommand::rename:
-        begin_rename(app.chrome, app.view, index);
+        begin_rename(chrome, view, index);
         break;
     case TabCommand::duplicate:
-        duplicate_sheet(app, document, index);
+        duplicate_sheet(grid, view, changes, index);
         break;
     case TabCommand::insert_after:
-        insert_sheet_after(app, document, index);
+        insert_sheet_after(grid, view, changes, index);
         break;
     case TabCommand::move_left:
         if (index > 0) {
-            move_sheet(app, document, index, index - 1);
+            move_sheet(view, changes, index, index - 1);
         }
         break;
     case TabCommand::move_right:
         if (index < count && index + 1 < count) {
-            move_sheet(app, document, index, index + 1);
+            move_sheet(view, changes, index, index + 1);
         }
         break;
     case TabCommand::remove:
-        delete_sheet(app, document, index);
+        delete_sheet(grid, view, changes, index);
         break;
     }
 }
@@ -217,19 +213,18 @@ varo_ui::Rect tab_menu_panel_above_tab(const Chrome& chrome, const TabMenuPanel&
 
 } // namespace
 
-void add_sheet(ZellixApp& app, automerge::Document& document)
+void add_sheet(GridView& grid, WorkbookView& view, DocumentChanges& changes)
 {
-    DocumentChanges changes{app, document};
-    if (!commit_open_editor(app.grid, app.view, changes)) {
+    if (!commit_open_editor(grid, view, changes)) {
         return;
     }
-    const std::uint64_t count = doc_sheet_count_existing(document);
+    const std::uint64_t count = doc_sheet_count_existing(changes.document());
     const std::uint64_t number = count == std::numeric_limits<std::uint64_t>::max() ? count : count + 1;
-    if (!dispatch_or_report(app, document, make_add_sheet_action("Sheet" + std::to_string(number)))) {
+    if (!changes.apply(make_add_sheet_action("Sheet" + std::to_string(number)))) {
         return;
     }
-    show_new_active_sheet(app, document, count);
-    app.persistence.status_message = "Added sheet";
+    show_new_active_sheet(grid, view, changes, count);
+    changes.say("Added sheet");
 }
 
 void open_tab_menu(Chrome& chrome, std::uint64_t index)
@@ -274,14 +269,12 @@ void layout_tab_menu(Chrome& chrome)
     }
 }
 
-void sheet_tab_command(ZellixApp& app, automerge::Document& document, std::uint64_t index, TabCommand command,
-                       std::uint32_t value)
+void sheet_tab_command(Chrome& chrome, GridView& grid, WorkbookView& view, DocumentChanges& changes,
+                       std::uint64_t index, TabCommand command, std::uint32_t value)
 {
-    DocumentChanges changes{app, document};
-    if (!changes_sheet_list(command) || commit_open_editor(app.grid, app.view, changes)) {
-        run_tab_command(app, document, index, command, value);
+    if (!changes_sheet_list(command) || commit_open_editor(grid, view, changes)) {
+        run_tab_command(chrome, grid, view, changes, index, command, value);
     }
-    app.redraw = true;
 }
 
 std::pair<std::optional<std::string>, std::optional<std::string>>

@@ -1,7 +1,15 @@
 #pragma once
 // The sheet tabs, their menu with the in-place rename, and the name box.
+// The commands that change the workbook take the grid and the workbook
+// view they move to the new active sheet, and have the document take their
+// action through `DocumentChanges`; a refused one shows the refusal and
+// changes nothing else. The caller asks for the redraw.
 
-#include "app/zellix_app.hpp"
+#include "app/chrome.hpp"
+#include "app/document_changes.hpp"
+#include "app/hit_boxes.hpp"
+#include "app/workbook_view.hpp"
+#include "grid/grid_view.hpp"
 
 #include <cstdint>
 #include <optional>
@@ -15,8 +23,10 @@ namespace zellix {
 inline constexpr std::string_view tab_rename_id = "sheet_tab_rename";
 inline constexpr std::string_view name_box_id = "sheet_name_box";
 
-// Appends "Sheet{n+1}" and makes it active.
-void add_sheet(ZellixApp& app, automerge::Document& document);
+// Commits the grid's open cell editor, then appends "Sheet{n+1}", makes it
+// the view's active sheet with A1 selected and says "Added sheet". Nothing
+// is added when the editor's commit is refused.
+void add_sheet(GridView& grid, WorkbookView& view, DocumentChanges& changes);
 // Opens the context menu of the tab of sheet `index`.
 void open_tab_menu(Chrome& chrome, std::uint64_t index);
 // Lays out the open tab menu's rows and colour swatches.
@@ -24,9 +34,14 @@ void layout_tab_menu(Chrome& chrome);
 // The open tab menu's panel, above its tab and inside the window; none while
 // the menu is closed.
 std::optional<varo_ui::Rect> tab_menu_panel(const Chrome& chrome);
-// One command of the tab menu (see TabMenuHit) for sheet `index`.
-void sheet_tab_command(ZellixApp& app, automerge::Document& document, std::uint64_t index, TabCommand command,
-                       std::uint32_t value);
+// One command of the tab menu (see TabMenuHit) for sheet `index`: the tab's
+// colour (`value` is the colour's number), the rename label opened in the
+// chrome, or a sheet duplicated, inserted after it, moved or removed, which
+// then becomes (or leaves) the view's active sheet and says so. The
+// commands that add, remove or move sheets commit the grid's open cell
+// editor first and do not run when that commit is refused.
+void sheet_tab_command(Chrome& chrome, GridView& grid, WorkbookView& view, DocumentChanges& changes,
+                       std::uint64_t index, TabCommand command, std::uint32_t value);
 // The identities a sheet placed at `position` lands between (before, after),
 // leaving out sheet `leave_out`.
 std::pair<std::optional<std::string>, std::optional<std::string>>

@@ -52,20 +52,20 @@ std::vector<EndingStep> ending_steps()
              w.press(centre(w, 3, 5));
          }},
         {"click on another tab", [](Window& w) { w.click(w.app.chrome.tab_rects.at(1).rect.center()); }},
-        {"sheet switch", [](Window& w) { select_sheet(w.app, w.doc, 1); }},
+        {"sheet switch", [](Window& w) { select_sheet(w.app.grid, w.app.view, w.changes, 1); }},
         {"going to a cell of another sheet",
          [](Window& w) {
              w.app.operations.pending_reveal = PendingReveal{sheet_id_at(w.app.view, 1), CellAddress{3, 3}};
-             take_pending_reveal(w.app, w.doc);
+             take_pending_reveal(w.app.operations, w.app.grid, w.app.view, w.changes);
          }},
         {"format command",
          [](Window& w) { run_menu_command(w.app, w.doc, menu_command::ApplyFormat{NumberFormat::percent()}); }},
         {"the + button", [](Window& w) { w.click(w.app.chrome.new_sheet_button_rect.center()); }},
         {"new sheet from the menu", [](Window& w) { run_menu_command(w.app, w.doc, menu_command::NewSheet{}); }},
-        {"duplicate", [](Window& w) { sheet_tab_command(w.app, w.doc, 0, TabCommand::duplicate, 0); }},
-        {"insert sheet", [](Window& w) { sheet_tab_command(w.app, w.doc, 0, TabCommand::insert_after, 0); }},
-        {"delete another sheet", [](Window& w) { sheet_tab_command(w.app, w.doc, 1, TabCommand::remove, 0); }},
-        {"move", [](Window& w) { sheet_tab_command(w.app, w.doc, 0, TabCommand::move_right, 0); }},
+        {"duplicate", [](Window& w) { w.tab_command(0, TabCommand::duplicate, 0); }},
+        {"insert sheet", [](Window& w) { w.tab_command(0, TabCommand::insert_after, 0); }},
+        {"delete another sheet", [](Window& w) { w.tab_command(1, TabCommand::remove, 0); }},
+        {"move", [](Window& w) { w.tab_command(0, TabCommand::move_right, 0); }},
     };
 }
 
@@ -142,7 +142,7 @@ TEST(EndingTheEditor, SheetCommandsRunOnceTheEditorIsCommitted)
 
     select_cell(w.app.grid, 0, 0);
     w.type("y");
-    sheet_tab_command(w.app, w.doc, 2, TabCommand::duplicate, 0);
+    w.tab_command(2, TabCommand::duplicate, 0);
     EXPECT_EQ(w.names(), (Names{"Budget", "Sales", "Sheet3", "Sheet3 copy"}));
     EXPECT_EQ(w.stored(0, 0, 3), "y"); // the copy carries what was typed
 }

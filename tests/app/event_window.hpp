@@ -4,6 +4,7 @@
 // to it as the platform sends them.
 
 #include "app/document_changes.hpp"
+#include "app/sheet_tabs.hpp"
 #include "app/zellix_app.hpp"
 #include "doc/sheet_cells.hpp"
 #include "doc/sheet_list.hpp"
@@ -74,6 +75,11 @@ struct EventWindow {
     {
         press(at, varo_ui::events::PointerButton::primary, modifiers);
         release(at);
+    }
+    // A command of the tab menu on sheet `index`, as a press on its row runs it.
+    void tab_command(std::uint64_t index, TabCommand command, std::uint32_t value)
+    {
+        sheet_tab_command(app.chrome, app.grid, app.view, changes, index, command, value);
     }
     std::string stored(std::uint32_t col, std::uint32_t row, std::uint64_t sheet = 0) const
     {

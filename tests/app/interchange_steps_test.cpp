@@ -121,7 +121,8 @@ TEST_F(Interchange, ImportOfAWorkbookMakesItsLastSheetActive)
         ASSERT_EQ(app_.view.active_sheet + 1, app_.view.sheet_names.size());
         ASSERT_EQ(app_.view.sheet_names[app_.view.active_sheet - 1], "Kinds");
         // A formula keeps its text; its value is computed here.
-        select_sheet(app_, doc_, app_.view.active_sheet - 1);
+        DocumentChanges changes{app_, doc_};
+        select_sheet(app_.grid, app_.view, changes, app_.view.active_sheet - 1);
         ASSERT_NE(app_.grid.raw_inputs->find({0, 3}), nullptr);
         EXPECT_EQ(*app_.grid.raw_inputs->find({0, 3}), "=A1+B1");
         EXPECT_EQ(shown(app_, "A4"), "30");

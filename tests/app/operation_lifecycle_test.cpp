@@ -292,7 +292,8 @@ TEST_F(Lifecycle, ImportAndExportThroughTheEntriesWithRealFiles)
     EXPECT_EQ(std::count(app_.view.sheet_names.begin(), app_.view.sheet_names.end(), "Kinds"), 2);
 
     // The exports, read back by the importer.
-    select_sheet(app_, doc_, 0);
+    DocumentChanges changes{app_, doc_};
+    select_sheet(app_.grid, app_.view, changes, 0);
     const std::vector<std::pair<ZellixOperation, SpreadsheetFormat>> exports{
         {O::ExportCsv{(files_ / "out.csv").string()}, SpreadsheetFormat::Csv},
         {O::ExportXlsx{(files_ / "out.xlsx").string()}, SpreadsheetFormat::Xlsx},

@@ -154,7 +154,8 @@ TEST(CommandPalette, ListsExactlyTheResourceTreesActionsInItsOrder)
     });
     app.persistence.workbook_open = true;
     refresh_after_change(app, doc);
-    ASSERT_TRUE(select_sheet(app, doc, 2));
+    DocumentChanges changes{app, doc};
+    ASSERT_TRUE(select_sheet(app.grid, app.view, changes, 2));
     select_range(app.grid, 2, 2, 3, 2);
 
     open_command_palette(app.chrome, app.view, app.grid, doc);
@@ -164,7 +165,7 @@ TEST(CommandPalette, ListsExactlyTheResourceTreesActionsInItsOrder)
     EXPECT_EQ(app.chrome.palette.entries(), expected);
 
     // Opened again on another sheet, in place of the old entries.
-    ASSERT_TRUE(select_sheet(app, doc, 4));
+    ASSERT_TRUE(select_sheet(app.grid, app.view, changes, 4));
     open_command_palette(app.chrome, app.view, app.grid, doc);
     EXPECT_EQ(app.chrome.palette.entries(), entries_from_tree(app, doc));
 }

@@ -27,6 +27,8 @@ using namespace app_test;
 struct OpenSample {
     ZellixApp app;
     automerge::Document doc;
+    // What a command that changes the document is given.
+    DocumentChanges changes{app, doc};
 
     OpenSample()
     {
@@ -76,7 +78,7 @@ TEST(Refresh, AChangeBeforeASheetSwitchIsRead)
         written(set_cell_by_a1(tx, 1, "B2", "1"));
     });
     ASSERT_TRUE(s.doc.merge(peer));
-    select_sheet(s.app, s.doc, 1);
+    select_sheet(s.app.grid, s.app.view, s.changes, 1);
     EXPECT_EQ(s.app.view.sheet_names[0], "Budget 2024");
     EXPECT_EQ(s.app.persistence.status_message, "Sheet: Sales");
     EXPECT_EQ(shown(s.app, "F2"), "43.501,00 €");
@@ -249,7 +251,8 @@ TEST(Refresh, FollowingChangesGivesWhatAFreshReadGives)
                                           static_cast<std::uint32_t>(random() % 12), NumberFormat::number()}}));
         } else if (kind == 13) {
             what = "switch";
-            select_sheet(app, doc, random() % app.view.sheet_names.size());
+            DocumentChanges changes{app, doc};
+            select_sheet(app.grid, app.view, changes, random() % app.view.sheet_names.size());
         } else if (kind == 14) {
             what = "add sheet";
             (void)dispatch_action(app, doc, make_add_sheet_action("Extra" + std::to_string(step)));

@@ -107,7 +107,7 @@ std::string formula_at_the_limit()
 // shows it.
 void sheet3_deleted_by_a_peer(Window& w)
 {
-    add_sheet(w.app, w.doc);
+    add_sheet(w.app.grid, w.app.view, w.changes);
     ASSERT_EQ(w.app.view.active_sheet, 2u);
     automerge::Document peer = w.doc.fork();
     test::edit(peer, [](automerge::Transaction& tx) { test::written(doc_delete_sheet(tx, 2)); });
@@ -176,14 +176,14 @@ TEST(RefusedCommands, ShowTheRefusalAndChangeNothingElse)
          },
          too_large},
         {"rename to an over-long name",
-         [](Window& w) { sheet_tab_command(w.app, w.doc, 1, TabCommand::rename, 0); },
+         [](Window& w) { w.tab_command(1, TabCommand::rename, 0); },
          [](Window& w) {
              w.type(std::string(101, 'n'));
              w.named(NamedKey::enter);
          },
          "sheet name is empty, too long, or contains control characters"},
         {"a colour the tabs do not have",
-         [](Window&) {}, [](Window& w) { sheet_tab_command(w.app, w.doc, 0, TabCommand::set_colour, 9); },
+         [](Window&) {}, [](Window& w) { w.tab_command(0, TabCommand::set_colour, 9); },
          "sheet color is invalid"},
         {"typed cell on a sheet a peer deleted",
          [](Window& w) {
@@ -203,17 +203,17 @@ TEST(RefusedCommands, ShowTheRefusalAndChangeNothingElse)
          [](Window& w) { run_menu_command(w.app, w.doc, menu_command::ClearFormat{}); }, gone},
         {"duplicate a sheet a peer deleted",
          [](Window& w) { sheet3_deleted_by_a_peer(w); },
-         [](Window& w) { sheet_tab_command(w.app, w.doc, 2, TabCommand::duplicate, 0); }, gone},
+         [](Window& w) { w.tab_command(2, TabCommand::duplicate, 0); }, gone},
         {"delete a sheet a peer deleted",
          [](Window& w) { sheet3_deleted_by_a_peer(w); },
-         [](Window& w) { sheet_tab_command(w.app, w.doc, 2, TabCommand::remove, 0); }, gone},
+         [](Window& w) { w.tab_command(2, TabCommand::remove, 0); }, gone},
         {"move next to a sheet a peer deleted",
          [](Window& w) { sheet3_deleted_by_a_peer(w); },
-         [](Window& w) { sheet_tab_command(w.app, w.doc, 0, TabCommand::move_right, 0); },
+         [](Window& w) { w.tab_command(0, TabCommand::move_right, 0); },
          "sheet insertion anchor no longer matches"},
         {"insert next to a sheet a peer deleted",
          [](Window& w) { sheet3_deleted_by_a_peer(w); },
-         [](Window& w) { sheet_tab_command(w.app, w.doc, 1, TabCommand::insert_after, 0); },
+         [](Window& w) { w.tab_command(1, TabCommand::insert_after, 0); },
          "sheet insertion anchor no longer matches"},
         {"delete a chart with a foreign id", annotations_with_foreign_ids,
          [](Window& w) {

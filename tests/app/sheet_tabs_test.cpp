@@ -24,7 +24,7 @@ using Names = std::vector<std::string>;
 // The sample's two sheets and a third, with the second active.
 void three_sheets_second_active(Window& w)
 {
-    add_sheet(w.app, w.doc);
+    add_sheet(w.app.grid, w.app.view, w.changes);
     w.app.view.active_sheet = 1;
     refresh_after_change(w.app, w.doc);
 }
@@ -34,7 +34,7 @@ TEST(SheetTabs, AddSheetAppendsTheNextNumberAndMakesItActive)
     Window w;
     ASSERT_EQ(w.names(), (Names{"Budget", "Sales"}));
     select_cell(w.app.grid, 4, 4);
-    add_sheet(w.app, w.doc);
+    add_sheet(w.app.grid, w.app.view, w.changes);
     EXPECT_EQ(w.names(), (Names{"Budget", "Sales", "Sheet3"}));
     EXPECT_EQ(w.app.view.sheet_names, w.names());
     EXPECT_EQ(w.app.view.active_sheet, 2u);
@@ -56,7 +56,7 @@ TEST(SheetTabs, DeletingKeepsTheActiveSheetWhereTheUserExpectsIt)
         SCOPED_TRACE(c.deleted);
         Window w;
         three_sheets_second_active(w);
-        sheet_tab_command(w.app, w.doc, c.deleted, TabCommand::remove, 0);
+        w.tab_command(c.deleted, TabCommand::remove, 0);
         EXPECT_EQ(w.names(), c.left);
         EXPECT_EQ(w.app.view.active_sheet, c.active);
         EXPECT_EQ(w.app.persistence.status_message, "Deleted sheet");
@@ -66,11 +66,11 @@ TEST(SheetTabs, DeletingKeepsTheActiveSheetWhereTheUserExpectsIt)
 TEST(SheetTabs, TheLastSheetIsNeverDeleted)
 {
     Window w;
-    sheet_tab_command(w.app, w.doc, 1, TabCommand::remove, 0);
+    w.tab_command(1, TabCommand::remove, 0);
     ASSERT_EQ(w.names(), (Names{"Budget"}));
     const auto heads = w.doc.heads();
     w.app.redraw = false;
-    sheet_tab_command(w.app, w.doc, 0, TabCommand::remove, 0);
+    w.tab_command(0, TabCommand::remove, 0);
     EXPECT_EQ(w.names(), (Names{"Budget"}));
     EXPECT_EQ(w.doc.heads(), heads);
     EXPECT_EQ(w.app.persistence.status_message, "A workbook keeps at least one sheet");
@@ -85,31 +85,31 @@ TEST(SheetTabs, MovesInsertsAndDuplicatesPlaceTheSheetAndActivateIt)
     // Past either end: no action, no message.
     w.app.persistence.status_message = "Ready";
     const auto heads = w.doc.heads();
-    sheet_tab_command(w.app, w.doc, 0, TabCommand::move_left, 0);
-    sheet_tab_command(w.app, w.doc, 2, TabCommand::move_right, 0);
-    sheet_tab_command(w.app, w.doc, 7, TabCommand::move_right, 0);
+    w.tab_command(0, TabCommand::move_left, 0);
+    w.tab_command(2, TabCommand::move_right, 0);
+    w.tab_command(7, TabCommand::move_right, 0);
     EXPECT_EQ(w.doc.heads(), heads);
     EXPECT_EQ(w.app.persistence.status_message, "Ready");
 
-    sheet_tab_command(w.app, w.doc, 0, TabCommand::move_right, 0);
+    w.tab_command(0, TabCommand::move_right, 0);
     EXPECT_EQ(w.names(), (Names{"Sales", "Budget", "Sheet3"}));
     EXPECT_EQ(w.app.view.active_sheet, 1u);
     EXPECT_EQ(w.app.persistence.status_message, "Moved sheet right");
-    sheet_tab_command(w.app, w.doc, 2, TabCommand::move_left, 0);
+    w.tab_command(2, TabCommand::move_left, 0);
     EXPECT_EQ(w.names(), (Names{"Sales", "Sheet3", "Budget"}));
     EXPECT_EQ(w.app.view.active_sheet, 1u);
     EXPECT_EQ(w.app.persistence.status_message, "Moved sheet left");
 
     // Inserting from the last tab appends "Sheet{n+1}".
-    sheet_tab_command(w.app, w.doc, 2, TabCommand::insert_after, 0);
+    w.tab_command(2, TabCommand::insert_after, 0);
     EXPECT_EQ(w.names(), (Names{"Sales", "Sheet3", "Budget", "Sheet4"}));
     EXPECT_EQ(w.app.view.active_sheet, 3u);
     EXPECT_EQ(w.app.persistence.status_message, "Inserted sheet");
-    sheet_tab_command(w.app, w.doc, 0, TabCommand::insert_after, 0);
+    w.tab_command(0, TabCommand::insert_after, 0);
     EXPECT_EQ(w.names(), (Names{"Sales", "Sheet5", "Sheet3", "Budget", "Sheet4"}));
     EXPECT_EQ(w.app.view.active_sheet, 1u);
 
-    sheet_tab_command(w.app, w.doc, 3, TabCommand::duplicate, 0);
+    w.tab_command(3, TabCommand::duplicate, 0);
     EXPECT_EQ(w.names(), (Names{"Sales", "Sheet5", "Sheet3", "Budget", "Budget copy", "Sheet4"}));
     EXPECT_NE(w.stored(1, 2, 3), "");
     EXPECT_EQ(w.stored(1, 2, 4), w.stored(1, 2, 3));
@@ -122,7 +122,7 @@ TEST(SheetTabs, MovingAnotherSheetCommitsTheEditorToTheSheetItWasOpenedOn)
     Window w;
     three_sheets_second_active(w);
     begin_cell_edit(w.app.grid, std::string("typed on Sales"));
-    sheet_tab_command(w.app, w.doc, 2, TabCommand::move_left, 0); // Sheet3 becomes active
+    w.tab_command(2, TabCommand::move_left, 0); // Sheet3 becomes active
     EXPECT_EQ(w.app.view.active_sheet, 1u);
     EXPECT_FALSE(w.app.grid.editor.has_value());
     EXPECT_EQ(w.names(), (Names{"Budget", "Sheet3", "Sales"}));
@@ -132,7 +132,7 @@ TEST(SheetTabs, MovingAnotherSheetCommitsTheEditorToTheSheetItWasOpenedOn)
     // Moving the active sheet itself keeps its editor: it stays on that sheet.
     select_cell(w.app.grid, 0, 0);
     begin_cell_edit(w.app.grid, std::string("42"));
-    sheet_tab_command(w.app, w.doc, 1, TabCommand::move_right, 0);
+    w.tab_command(1, TabCommand::move_right, 0);
     EXPECT_EQ(w.app.view.active_sheet, 2u);
     w.named(NamedKey::enter);
     EXPECT_EQ(w.names()[2], "Sheet3");
@@ -142,15 +142,15 @@ TEST(SheetTabs, MovingAnotherSheetCommitsTheEditorToTheSheetItWasOpenedOn)
 TEST(SheetTabs, TabColoursAreSetAndClearedAndARefusedOneSaysWhy)
 {
     Window w;
-    sheet_tab_command(w.app, w.doc, 1, TabCommand::set_colour, 4);
+    w.tab_command(1, TabCommand::set_colour, 4);
     EXPECT_EQ(w.app.view.sheet_colors, (std::vector<std::optional<std::uint32_t>>{std::nullopt, 4u}));
     EXPECT_EQ(w.app.persistence.status_message, "Set tab colour");
-    sheet_tab_command(w.app, w.doc, 1, TabCommand::clear_colour, 0);
+    w.tab_command(1, TabCommand::clear_colour, 0);
     EXPECT_EQ(w.app.view.sheet_colors, (std::vector<std::optional<std::uint32_t>>{std::nullopt, std::nullopt}));
     EXPECT_EQ(w.app.persistence.status_message, "Cleared tab colour");
 
     const auto heads = w.doc.heads();
-    sheet_tab_command(w.app, w.doc, 0, TabCommand::set_colour, 9); // no such colour: refused
+    w.tab_command(0, TabCommand::set_colour, 9); // no such colour: refused
     EXPECT_EQ(w.doc.heads(), heads);
     EXPECT_EQ(w.app.persistence.status_message, "sheet color is invalid");
 }
@@ -160,7 +160,7 @@ TEST(SheetTabs, RenameEditsTheTabInPlaceAndCommitsOnEnter)
     Window w;
     w.app.chrome.tab_rects = {{{8, 764, 80, 798}, 0}, {{1000, 764, 1270, 798}, 1}};
     w.app.chrome.open_panel = TabMenuPanel{0};
-    sheet_tab_command(w.app, w.doc, 0, TabCommand::rename, 0);
+    w.tab_command(0, TabCommand::rename, 0);
     ASSERT_TRUE(w.app.chrome.tab_rename.has_value());
     EXPECT_EQ(w.app.chrome.tab_menu(), nullptr);
     EXPECT_EQ(w.app.chrome.tab_rename->label.id(), "sheet_tab_rename");
@@ -176,13 +176,13 @@ TEST(SheetTabs, RenameEditsTheTabInPlaceAndCommitsOnEnter)
     EXPECT_EQ(w.names(), (Names{"Plan", "Sales"}));
     EXPECT_EQ(w.app.persistence.status_message, "Renamed sheet to Plan");
 
-    sheet_tab_command(w.app, w.doc, 1, TabCommand::rename, 0);
+    w.tab_command(1, TabCommand::rename, 0);
     EXPECT_EQ(w.app.chrome.tab_rename->rect, (varo_ui::Rect{1000, 764, 1270, 798}));
     w.app.chrome.window_rect = {0, 0, 1100, 800};
-    sheet_tab_command(w.app, w.doc, 1, TabCommand::rename, 0);
+    w.tab_command(1, TabCommand::rename, 0);
     EXPECT_EQ(w.app.chrome.tab_rename->rect.x1, 1270); // never narrower than the tab
     w.app.chrome.tab_rects[1].rect = {1000, 764, 1040, 798};
-    sheet_tab_command(w.app, w.doc, 1, TabCommand::rename, 0);
+    w.tab_command(1, TabCommand::rename, 0);
     EXPECT_EQ(w.app.chrome.tab_rename->rect.x1, 1092);
 }
 
@@ -193,13 +193,13 @@ TEST(SheetTabs, RenameThatChangesNothingOrIsRefused)
     w.app.persistence.status_message = "Ready";
     // Cancelled, empty and unchanged names dispatch nothing.
     for (const std::string typed : {"", "   ", "Sales"}) {
-        sheet_tab_command(w.app, w.doc, 1, TabCommand::rename, 0);
+        w.tab_command(1, TabCommand::rename, 0);
         w.named(NamedKey::backspace);
         w.type(typed);
         w.named(NamedKey::enter);
         EXPECT_FALSE(w.app.chrome.tab_rename.has_value());
     }
-    sheet_tab_command(w.app, w.doc, 1, TabCommand::rename, 0);
+    w.tab_command(1, TabCommand::rename, 0);
     w.type("Other");
     w.named(NamedKey::escape);
     EXPECT_FALSE(w.app.chrome.tab_rename.has_value());
@@ -207,7 +207,7 @@ TEST(SheetTabs, RenameThatChangesNothingOrIsRefused)
     EXPECT_EQ(w.app.persistence.status_message, "Ready");
 
     // The document refuses a name over 100 characters, and says why.
-    sheet_tab_command(w.app, w.doc, 1, TabCommand::rename, 0);
+    w.tab_command(1, TabCommand::rename, 0);
     const std::string long_name(101, 'n');
     w.type(long_name);
     w.named(NamedKey::enter);
@@ -215,7 +215,7 @@ TEST(SheetTabs, RenameThatChangesNothingOrIsRefused)
     EXPECT_EQ(w.app.persistence.status_message, "sheet name is empty, too long, or contains control characters");
 
     // Two sheets may share a name.
-    sheet_tab_command(w.app, w.doc, 1, TabCommand::rename, 0);
+    w.tab_command(1, TabCommand::rename, 0);
     w.type("Budget");
     w.named(NamedKey::enter);
     EXPECT_EQ(w.names(), (Names{"Budget", "Budget"}));
