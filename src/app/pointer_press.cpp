@@ -189,50 +189,89 @@ bool grid_press(ZellixApp& app, automerge::Document& document, const Modifiers& 
     return true;
 }
 
+// The parts of the window outside the open overlays, in the order they
+// take a press.
+namespace press_area {
+struct Toolbar {};
+struct NameBox {};
+struct FxBox {};
+struct FormulaText {};
+struct TabStrip {};
+struct Card {
+    const CardHit* hit;
+};
+struct Grid {};
+} // namespace press_area
+
+using PressArea = std::variant<press_area::Toolbar, press_area::NameBox, press_area::FxBox, press_area::FormulaText,
+                               press_area::TabStrip, press_area::Card, press_area::Grid>;
+
+PressArea press_area_at(const Chrome& chrome, varo_ui::Point at)
+{
+    if (chrome.toolbar_rect.contains(at)) {
+        return press_area::Toolbar{};
+    }
+    if (chrome.name_box_rect.contains(at)) {
+        return press_area::NameBox{};
+    }
+    if (chrome.fx_box_rect.contains(at)) {
+        return press_area::FxBox{};
+    }
+    if (chrome.formula_text_rect.contains(at)) {
+        return press_area::FormulaText{};
+    }
+    if (chrome.tab_strip_rect.contains(at)) {
+        return press_area::TabStrip{};
+    }
+    if (const CardHit* card = first_hit(chrome.card_hits, at)) {
+        return press_area::Card{card};
+    }
+    return press_area::Grid{};
+}
+
+// The open palette takes every press, as do a tab menu and the settings
+// panel; a toolbar menu passes on a press outside its items.
+bool overlay_press(ZellixApp& app, automerge::Document& document)
+{
+    if (app.chrome.palette.is_open()) {
+        return palette_press(app);
+    }
+    return std::visit(varo_ui::Overloaded{
+                          [](std::monostate) { return false; },
+                          [&](ToolbarMenu) { return toolbar_menu_press(app, document); },
+                          [&](SettingsPanel) { return settings_panel_press(app, document); },
+                          [&](TabMenuPanel) { return tab_menu_press(app, document); },
+                      },
+                      app.chrome.open_panel);
+}
+
 } // namespace
 
 bool primary_press(ZellixApp& app, automerge::Document& document, const Modifiers& modifiers,
                    std::chrono::steady_clock::time_point now)
 {
-    if (app.chrome.palette.is_open()) {
-        return palette_press(app);
-    }
-    // A tab menu or the settings panel takes every press; a toolbar menu
-    // passes on a press outside its items.
-    const bool taken = std::visit(varo_ui::Overloaded{
-                                      [](std::monostate) { return false; },
-                                      [&](ToolbarMenu) { return toolbar_menu_press(app, document); },
-                                      [&](SettingsPanel) { return settings_panel_press(app, document); },
-                                      [&](TabMenuPanel) { return tab_menu_press(app, document); },
-                                  },
-                                  app.chrome.open_panel);
-    if (taken) {
+    if (overlay_press(app, document)) {
         return true;
     }
-    if (app.chrome.toolbar_rect.contains(app.pointer)) {
-        return toolbar_press(app, document);
-    }
-    if (app.chrome.name_box_rect.contains(app.pointer)) {
-        open_name_box(app.chrome, app.grid);
-        app.redraw = true;
-        return true;
-    }
-    if (app.chrome.fx_box_rect.contains(app.pointer)) {
-        return fx_press(app);
-    }
-    if (app.chrome.formula_text_rect.contains(app.pointer)) {
-        return formula_text_press(app, modifiers);
-    }
-    if (app.chrome.tab_strip_rect.contains(app.pointer)) {
-        return tab_strip_press(app, document);
-    }
-    if (const CardHit* card = first_hit(app.chrome.card_hits, app.pointer)) {
-        DocumentChanges changes{app, document};
-        handle_annotation_action(app.grid, app.view, app.chrome, changes, card->action);
-        app.redraw = true;
-        return true;
-    }
-    return grid_press(app, document, modifiers, now);
+    return std::visit(varo_ui::Overloaded{
+                          [&](press_area::Toolbar) { return toolbar_press(app, document); },
+                          [&](press_area::NameBox) {
+                              open_name_box(app.chrome, app.grid);
+                              app.redraw = true;
+                              return true;
+                          },
+                          [&](press_area::FxBox) { return fx_press(app); },
+                          [&](press_area::FormulaText) { return formula_text_press(app, modifiers); },
+                          [&](press_area::TabStrip) { return tab_strip_press(app, document); },
+                          [&](press_area::Card card) {
+                              DocumentChanges changes{app, document};
+                              handle_annotation_action(app.grid, app.view, app.chrome, changes, card.hit->action);
+                              app.redraw = true;
+                              return true;
+                          },
+                          [&](press_area::Grid) { return grid_press(app, document, modifiers, now); },
+                      },
+                      press_area_at(app.chrome, app.pointer));
 }
 
 } // namespace zellix
