@@ -58,7 +58,7 @@ std::optional<A1Address> grid_cell(std::string_view text)
 
 // Selects what the name box names: "B2", or a range "B2:C5" from its first
 // cell (the anchor) to its second.
-void go_to_reference(ZellixApp& app, std::string_view submitted)
+void go_to_reference(GridView& grid, std::string& status_message, std::string_view submitted)
 {
     const std::string_view typed = text::trim_white_space(submitted);
     if (typed.empty()) {
@@ -69,28 +69,27 @@ void go_to_reference(ZellixApp& app, std::string_view submitted)
     const std::optional<A1Address> second =
         colon == std::string_view::npos ? first : grid_cell(typed.substr(colon + 1));
     if (!first || !second) {
-        app.persistence.status_message = "Invalid cell reference: " + std::string(typed);
+        status_message = "Invalid cell reference: " + std::string(typed);
         return;
     }
     if (*first == *second) {
-        select_cell(app.grid, first->col, first->row);
+        select_cell(grid, first->col, first->row);
     } else {
-        select_range(app.grid, first->col, first->row, second->col, second->row);
+        select_range(grid, first->col, first->row, second->col, second->row);
     }
-    app.persistence.status_message = "Went to " + selection_label(app.grid);
+    status_message = "Went to " + selection_label(grid);
 }
 
-// The rename label takes every event while it is open; a committed new name
-// renames the sheet.
-void rename_label_event(ZellixApp& app, automerge::Document& document, const varo_ui::events::Event& event,
-                        const Modifiers& modifiers, double scale)
+// The rename label of the chrome takes every event while it is open; a
+// committed new name renames the sheet.
+void rename_label_event(Chrome& chrome, const WorkbookView& view, DocumentChanges& changes,
+                        const varo_ui::events::Event& event, const Modifiers& modifiers, double scale)
 {
-    TabRename& rename = *app.chrome.tab_rename;
+    TabRename& rename = *chrome.tab_rename;
     rename.label.handle_event(event, modifiers, scale);
-    app.redraw = true;
     const varo_ui::widget::LabelOutcome outcome = rename.label.take_outcome();
     if (std::holds_alternative<varo_ui::widget::Cancelled>(outcome)) {
-        app.chrome.tab_rename.reset();
+        chrome.tab_rename.reset();
         return;
     }
     const auto* committed = std::get_if<varo_ui::widget::Committed>(&outcome);
@@ -98,38 +97,37 @@ void rename_label_event(ZellixApp& app, automerge::Document& document, const var
         return;
     }
     const std::uint64_t index = rename.index;
-    app.chrome.tab_rename.reset();
+    chrome.tab_rename.reset();
     const std::string name(text::trim_white_space(committed->text));
-    if (name.empty() || (index < app.view.sheet_names.size() && app.view.sheet_names[index] == name)) {
+    if (name.empty() || (index < view.sheet_names.size() && view.sheet_names[index] == name)) {
         return;
     }
-    if (!dispatch_or_report(
-            app, document,
-            make_rename_sheet_action(index, doc_sheet_resource_id(document, index).value_or(""), name))) {
+    const std::string sheet_id = doc_sheet_resource_id(changes.document(), index).value_or("");
+    if (!changes.apply_and_refresh(make_rename_sheet_action(index, sheet_id, name))) {
         return;
     }
-    refresh_after_change(app, document);
-    app.persistence.status_message = "Renamed sheet to " + name;
+    changes.say("Renamed sheet to " + name);
 }
 
-// The name box takes every event while it is open, but a press outside it
-// or Escape closes it; Enter goes to the reference typed.
-void name_box_event(ZellixApp& app, const varo_ui::events::Event& event, const Modifiers& modifiers, double scale)
+// The name box of the chrome takes every event while it is open, but a
+// press outside it (at `pointer`) or Escape closes it; Enter goes to the
+// reference typed.
+void name_box_event(Chrome& chrome, GridView& grid, std::string& status_message, varo_ui::Point pointer,
+                    const varo_ui::events::Event& event, const Modifiers& modifiers, double scale)
 {
-    app.redraw = true;
     const auto* button = std::get_if<PointerButtonEvent>(&event);
     const auto* key = std::get_if<KeyEvent>(&event);
     if ((button != nullptr && button->button == PointerButton::primary && button->pressed
-         && !app.chrome.name_box_rect.contains(app.pointer))
+         && !chrome.name_box_rect.contains(pointer))
         || (key != nullptr && key->key.is(NamedKey::escape) && !key->composing && key->state_code() <= 1)) {
-        app.chrome.name_box.reset();
+        chrome.name_box.reset();
         return;
     }
-    app.chrome.name_box->move_panel_rect(name_box_input_rect(app.chrome));
-    app.chrome.name_box->handle_event(event, modifiers, scale);
-    if (const std::optional<std::string> submitted = app.chrome.name_box->take_submission()) {
-        app.chrome.name_box.reset();
-        go_to_reference(app, *submitted);
+    chrome.name_box->move_panel_rect(name_box_input_rect(chrome));
+    chrome.name_box->handle_event(event, modifiers, scale);
+    if (const std::optional<std::string> submitted = chrome.name_box->take_submission()) {
+        chrome.name_box.reset();
+        go_to_reference(grid, status_message, *submitted);
     }
 }
 
@@ -268,11 +266,14 @@ bool ZellixApp::handle_event(automerge::Document& document, const varo_ui::event
         pointer = *position;
     }
     if (chrome.tab_rename) {
-        rename_label_event(*this, document, event, modifiers, scale);
+        DocumentChanges changes{*this, document};
+        rename_label_event(chrome, view, changes, event, modifiers, scale);
+        redraw = true;
         return true;
     }
     if (chrome.name_box) {
-        name_box_event(*this, event, modifiers, scale);
+        name_box_event(chrome, grid, persistence.status_message, pointer, event, modifiers, scale);
+        redraw = true;
         return true;
     }
     return std::visit(
