@@ -26,6 +26,8 @@ std::shared_ptr<TypedActionObserver> install_typed_action_observer(std::shared_p
     return std::exchange(state.observer, std::move(observer));
 }
 
+bool typed_actions_followed() { return thread_state().observer != nullptr; }
+
 std::optional<Heads> typed_action_before(const automerge::Document& document,
                                          const action::EncodedAction& encoded)
 {

@@ -30,6 +30,10 @@ public:
 // returns the one it replaces.
 std::shared_ptr<TypedActionObserver> install_typed_action_observer(std::shared_ptr<TypedActionObserver> observer);
 
+// Whether an observer follows typed actions on the calling thread: when none
+// does, a dispatch need not encode its action for the before-record.
+bool typed_actions_followed();
+
 // Called before a typed action is dispatched: the document's heads when the
 // thread's observer wants the action's report (the before-record), else
 // absent.

@@ -26,10 +26,9 @@ Result<void> apply_guarded(action::Action& action, automerge::Transaction& trans
     }
 }
 
-Result<DispatchReport> dispatch(automerge::Document& document, action::Action& action,
-                                const action::EncodedAction& encoded, LocalTransport& transport,
-                                std::span<const std::uint8_t> actor,
-                                const std::optional<context::ActionContext>& context)
+Result<DispatchReport> apply_as_change(automerge::Document& document, action::Action& action,
+                                       std::span<const std::uint8_t> actor,
+                                       const std::optional<context::ActionContext>& context)
 {
     const std::span<const std::uint8_t> own_actor = document.actor().bytes();
     if (!actor.empty() && !std::ranges::equal(actor, own_actor)) {
@@ -57,9 +56,20 @@ Result<DispatchReport> dispatch(automerge::Document& document, action::Action& a
         report.change = transaction.commit(options);
     }
     report.heads_after = document.heads();
+    return report;
+}
 
-    transport.deliver(DispatchRecord{encoded, std::vector<std::uint8_t>(own_actor.begin(), own_actor.end()),
-                                     context, report});
+Result<DispatchReport> dispatch(automerge::Document& document, action::Action& action,
+                                const action::EncodedAction& encoded, LocalTransport& transport,
+                                std::span<const std::uint8_t> actor,
+                                const std::optional<context::ActionContext>& context)
+{
+    Result<DispatchReport> report = apply_as_change(document, action, actor, context);
+    if (report.ok()) {
+        const std::span<const std::uint8_t> own_actor = document.actor().bytes();
+        transport.deliver(DispatchRecord{encoded, std::vector<std::uint8_t>(own_actor.begin(), own_actor.end()),
+                                         context, report.value()});
+    }
     return report;
 }
 
@@ -78,6 +88,12 @@ Result<DispatchReport> dispatch_by_with_context(automerge::Document& document, a
                                                 const context::ActionContext& context)
 {
     return dispatch(document, action, encoded, transport, actor, context);
+}
+
+Result<DispatchReport> apply_unrecorded(automerge::Document& document, action::Action& action,
+                                        std::span<const std::uint8_t> actor, const context::ActionContext& context)
+{
+    return apply_as_change(document, action, actor, context);
 }
 
 Result<DispatchReport> dispatch_encoded(const action::ActionRegistry& registry, automerge::Document& document,

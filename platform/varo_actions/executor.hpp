@@ -57,6 +57,12 @@ Result<DispatchReport> dispatch_by_with_context(automerge::Document& document, a
                                                 std::span<const std::uint8_t> actor,
                                                 const context::ActionContext& context);
 
+// Applies `action` as dispatch_by_with_context does, without a transport to
+// record it on: for a dispatch whose record nobody reads, so that the action
+// need not be encoded.
+Result<DispatchReport> apply_unrecorded(automerge::Document& document, action::Action& action,
+                                        std::span<const std::uint8_t> actor, const context::ActionContext& context);
+
 // Decodes `encoded` with the registry and dispatches the action it gives.
 Result<DispatchReport> dispatch_encoded(const action::ActionRegistry& registry, automerge::Document& document,
                                         const action::EncodedAction& encoded, LocalTransport& transport,

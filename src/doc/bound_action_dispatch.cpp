@@ -10,39 +10,31 @@
 
 namespace zellix {
 
-std::optional<std::vector<automerge::ChangeHash>> take_dispatch_report(DispatchState& state)
+namespace {
+
+using Heads = std::vector<automerge::ChangeHash>;
+
+std::vector<std::uint8_t> own_actor(const automerge::Document& document)
 {
-    return std::exchange(state.pending_report, std::nullopt);
+    const std::span<const std::uint8_t> bytes = document.actor().bytes();
+    return {bytes.begin(), bytes.end()};
 }
 
-varo_actions::Result<void> dispatch_bound_action(DispatchState& state, automerge::Document& document,
-                                                 std::string_view kind, ZellixAction action,
-                                                 const ActionDescription& description)
-{
-    varo_actions::Result<EncodedAction> encoded = encode_action(kind, action);
-    if (!encoded.ok()) {
-        return encoded.error();
-    }
-    DocumentAction object(std::move(action));
-    return dispatch_bound_object(state, document, encoded.value(), object, description);
-}
-
-varo_actions::Result<void> dispatch_bound_object(DispatchState& state, automerge::Document& document,
-                                                 const varo_actions::action::EncodedAction& encoded,
-                                                 varo_actions::action::Action& object,
-                                                 const ActionDescription& description)
+// The platform's dispatch of the encoded action with the typed-action hooks
+// around it. Gives the heads from before the action.
+varo_actions::Result<Heads> dispatch_followed(automerge::Document& document,
+                                              const varo_actions::action::EncodedAction& encoded,
+                                              varo_actions::action::Action& object,
+                                              const ActionDescription& description)
 {
     const std::optional<varo_actions::bound_dispatch::Heads> before_record =
         varo_actions::bound_dispatch::typed_action_before(document, encoded);
-    std::vector<automerge::ChangeHash> heads_before = before_record ? *before_record : document.heads();
-    const std::span<const std::uint8_t> actor_bytes = document.actor().bytes();
-    const std::vector<std::uint8_t> actor(actor_bytes.begin(), actor_bytes.end());
-
+    Heads heads_before = before_record ? *before_record : document.heads();
     {
         varo_actions::executor::LocalTransport transport;
         const varo_actions::Result<varo_actions::executor::DispatchReport> report =
-            varo_actions::executor::dispatch_by_with_context(document, object, encoded, transport, actor,
-                                                             description);
+            varo_actions::executor::dispatch_by_with_context(document, object, encoded, transport,
+                                                             own_actor(document), description);
         if (!report.ok()) {
             return report.error();
         }
@@ -51,10 +43,63 @@ varo_actions::Result<void> dispatch_bound_object(DispatchState& state, automerge
     if (before_record) {
         varo_actions::bound_dispatch::report_typed_action(document, *before_record, document.heads());
     }
-    if (!state.pending_report) {
-        state.pending_report = std::move(heads_before);
+    return heads_before;
+}
+
+// The same change when nobody follows the thread's typed actions: nothing
+// reads an encoded form, so none is made.
+varo_actions::Result<Heads> dispatch_unfollowed(automerge::Document& document, varo_actions::action::Action& object,
+                                                const ActionDescription& description)
+{
+    varo_actions::Result<varo_actions::executor::DispatchReport> report =
+        varo_actions::executor::apply_unrecorded(document, object, own_actor(document), description);
+    if (!report.ok()) {
+        return report.error();
     }
-    state.last_encoded_action = encoded;
+    return std::move(report.value().heads_before);
+}
+
+} // namespace
+
+std::optional<std::vector<automerge::ChangeHash>> take_dispatch_report(DispatchState& state)
+{
+    return std::exchange(state.pending_report, std::nullopt);
+}
+
+std::optional<varo_actions::action::EncodedAction> last_encoded_action(const DispatchState& state)
+{
+    if (!state.last_action) {
+        return std::nullopt;
+    }
+    varo_actions::Result<EncodedAction> encoded = encode_action(state.last_action->kind, state.last_action->action);
+    if (!encoded.ok()) {
+        return std::nullopt;
+    }
+    return std::move(encoded).value();
+}
+
+varo_actions::Result<void> dispatch_bound_action(DispatchState& state, automerge::Document& document,
+                                                 std::string_view kind, ZellixAction action,
+                                                 const ActionDescription& description)
+{
+    DocumentAction object(std::move(action));
+    varo_actions::Result<Heads> heads_before = [&]() -> varo_actions::Result<Heads> {
+        if (!varo_actions::bound_dispatch::typed_actions_followed()) {
+            return dispatch_unfollowed(document, object, description);
+        }
+        varo_actions::Result<EncodedAction> encoded = encode_action(kind, object.action());
+        if (!encoded.ok()) {
+            return encoded.error();
+        }
+        return dispatch_followed(document, encoded.value(), object, description);
+    }();
+    if (!heads_before.ok()) {
+        return heads_before.error();
+    }
+    if (!state.pending_report) {
+        state.pending_report = std::move(heads_before).value();
+    }
+    state.last_action = DispatchState::KeptAction{std::string(kind), std::move(object).take_action()};
     return {};
 }
 

@@ -11,6 +11,7 @@
 #include "varo_actions/result.hpp"
 
 #include <optional>
+#include <string>
 #include <string_view>
 #include <vector>
 
@@ -21,26 +22,31 @@ struct DispatchState {
     // The heads from just before the first successful dispatch since the
     // report was last taken.
     std::optional<std::vector<automerge::ChangeHash>> pending_report;
-    // The encoded form of the last action that succeeded.
-    std::optional<varo_actions::action::EncodedAction> last_encoded_action;
+    // The last action that succeeded and its kind, kept as it was
+    // dispatched and encoded only when asked for (an import's action holds
+    // every cell of the file).
+    struct KeptAction {
+        std::string kind;
+        ZellixAction action;
+
+        bool operator==(const KeptAction&) const = default;
+    };
+    std::optional<KeptAction> last_action;
 };
 
 // Moves the pending report out, leaving none.
 std::optional<std::vector<automerge::ChangeHash>> take_dispatch_report(DispatchState& state);
 
-// Encodes `action` under `kind` and has the platform apply it as a
-// DocumentAction. On success the state keeps the earliest unreported heads
-// and this action's encoded form; an action that cannot be encoded, or that
-// is refused, changes neither the document nor the state and returns its
-// error.
+// The encoded form of the last action that succeeded, when there is one.
+std::optional<varo_actions::action::EncodedAction> last_encoded_action(const DispatchState& state);
+
+// Has the platform apply `action` under `kind` as a DocumentAction, encoded
+// first when an observer follows the thread's typed actions. On success the
+// state keeps the earliest unreported heads and this action; an action that
+// cannot be encoded, or that is refused, changes neither the document nor
+// the state and returns its error.
 varo_actions::Result<void> dispatch_bound_action(DispatchState& state, automerge::Document& document,
                                                  std::string_view kind, ZellixAction action,
-                                                 const ActionDescription& description);
-
-// The same road for an action object already in hand and its encoded form.
-varo_actions::Result<void> dispatch_bound_object(DispatchState& state, automerge::Document& document,
-                                                 const varo_actions::action::EncodedAction& encoded,
-                                                 varo_actions::action::Action& object,
                                                  const ActionDescription& description);
 
 } // namespace zellix

@@ -21,6 +21,8 @@ public:
     explicit DocumentAction(ZellixAction action) noexcept : action_(std::move(action)) {}
 
     const ZellixAction& action() const noexcept { return action_; }
+    // The action moved out, once the object has done its work.
+    ZellixAction take_action() && noexcept { return std::move(action_); }
 
     // The variant's name and fields.
     void fmt(std::string& out) const override;

@@ -26,7 +26,7 @@ using chrome_test::OpenWindow;
 std::string budget_id(const OpenWindow& o) { return *doc_sheet_resource_id(o.doc, 0); }
 
 // The encoded form of the last action the application dispatched.
-std::optional<EncodedAction> last_action(const OpenWindow& o) { return o.app.dispatch_state.last_encoded_action; }
+std::optional<EncodedAction> last_action(const OpenWindow& o) { return last_encoded_action(o.app.dispatch_state); }
 
 TEST(RunMenuCommand, FormatCommandsWriteTheSelectionAndSaySo)
 {

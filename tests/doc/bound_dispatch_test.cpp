@@ -92,7 +92,7 @@ TEST_F(BoundDispatch, PendingReportKeepsTheHeadsFromBeforeTheFirstChange)
     ASSERT_TRUE(dispatch(second).ok());
 
     EXPECT_EQ(state.pending_report, start);
-    EXPECT_EQ(state.last_encoded_action, encode_zellix_action(second));
+    EXPECT_EQ(last_encoded_action(state), encode_zellix_action(second));
 
     EXPECT_EQ(take_dispatch_report(state), start);
     EXPECT_EQ(take_dispatch_report(state), std::nullopt);
@@ -118,7 +118,7 @@ TEST_F(BoundDispatch, ARefusalChangesNeitherTheDocumentNorTheState)
     EXPECT_EQ(doc.heads(), heads);
     EXPECT_EQ(cell_raw(doc, 0, 0), "kept");
     EXPECT_EQ(state.pending_report, kept.pending_report);
-    EXPECT_EQ(state.last_encoded_action, kept.last_encoded_action);
+    EXPECT_EQ(last_encoded_action(state), last_encoded_action(kept));
 }
 
 TEST_F(BoundDispatch, TheThreadsObserverHearsOfSuccessfulActionsOnly)
