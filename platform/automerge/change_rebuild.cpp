@@ -105,6 +105,16 @@ public:
         return {};
     }
 
+    // The largest counter of any op.
+    std::uint64_t max_counter() const
+    {
+        std::uint64_t most = 0;
+        for (const ChangeRow& c : changes_.rows) {
+            most = std::max(most, c.max_op);
+        }
+        return most;
+    }
+
     // The position of an op, when its change holds its counter;
     // `no_position` when not.
     std::uint64_t position_of(Id id) const
@@ -326,6 +336,12 @@ struct OpTable {
     std::unique_ptr<Fields[]> fields;
     std::vector<std::uint8_t> bits;
     std::vector<std::pair<std::uint64_t, std::string_view>> marks; // by position
+    // About the bytes each column of the changes takes with every op's
+    // value written on its own, summed over all ops (counters and actors at
+    // their largest): a change interleaves what a
+    // document keeps in runs, so the document's own column sizes can fall
+    // well short of the change's.
+    ChangeColumnSizes value_bytes{};
 
     explicit OpTable(std::size_t n) : fields(std::make_unique_for_overwrite<Fields[]>(n)), bits(n, 0) {}
 
@@ -427,11 +443,28 @@ Status fill_table(const std::vector<RawColumn>& columns, std::span<const std::ui
         }
         return OpTable::elem_key(r.elem);
     };
+    auto& bytes = table.value_bytes;
+    // What an op on the row's object and key adds to the columns that vary
+    // by op; a delete adds the same. Counters and actors are bounded once,
+    // below, by the largest there is.
+    std::uint64_t on_objects = 0;
+    std::uint64_t on_elements = 0;
+    auto count_object_and_key = [&](const OpRow& r, Key::Kind kind) {
+        on_objects += r.obj.counter != 0 ? 1 : 0;
+        if (kind == Key::Kind::map) {
+            const std::size_t n = r.map_key.size();
+            bytes[4] += n < 0x80 ? n + 1 : n + uleb_size(n);
+        } else {
+            ++on_elements;
+        }
+    };
     while (reader.next(row)) {
         const std::uint64_t pos = layout.position_of(row.id);
         if (pos == ChangeLayout::no_position) {
             return invalid("a change's ops are not contiguous");
         }
+        count_object_and_key(row, row.key_kind);
+        bytes[7] += row.value_meta < 0x80 ? 1 : uleb_size(row.value_meta);
         const auto offset = static_cast<std::uint64_t>(row.value_raw.data() - value_column.data());
         const bool placed = filler.op(
             static_cast<std::size_t>(pos),
@@ -460,6 +493,8 @@ Status fill_table(const std::vector<RawColumn>& columns, std::span<const std::ui
             }
             // A delete: the object and key of the op it removes.
             const Key::Kind kind = row.key_kind == Key::Kind::map ? Key::Kind::map : Key::Kind::elem;
+            count_object_and_key(row, kind);
+            bytes[7] += 1;
             if (!filler.del(static_cast<std::size_t>(del),
                             {id_key(row.obj),
                              kind == Key::Kind::map ? key_of(row, kind)
@@ -478,6 +513,13 @@ Status fill_table(const std::vector<RawColumn>& columns, std::span<const std::ui
     if (!filler.finish()) {
         return shared_id;
     }
+    const std::uint64_t counter_bytes = uleb_size(layout.max_counter());
+    const std::uint64_t actor_bytes = uleb_size(actors.size());
+    bytes[0] = on_objects * actor_bytes;
+    bytes[1] = on_objects * counter_bytes;
+    bytes[2] = on_elements * actor_bytes;
+    bytes[3] = on_elements * (counter_bytes + 1);
+    bytes[6] = layout.total; // an action takes one byte
     if (filler.filled() != layout.total) {
         return invalid("a change's ops are not contiguous");
     }
@@ -510,11 +552,6 @@ std::vector<RebuiltChange> encode_changes(const OpSet& ops, const std::vector<Ra
             spec.id = op_column::succ_group.id;
         }
         doc_sizes[c] = find_column(columns, spec).size();
-        if (spec == op_column::key_str) {
-            // A map's ops go key by key in a document, so a key repeats in
-            // runs; in a change the keys of different objects interleave.
-            doc_sizes[c] += doc_sizes[c] / 2;
-        }
     }
     const std::uint64_t total_ops = std::max<std::uint64_t>(layout.total, 1);
     for (std::size_t k = 0; k < changes.rows.size(); ++k) {
@@ -574,10 +611,14 @@ std::vector<RebuiltChange> encode_changes(const OpSet& ops, const std::vector<Ra
         OpView v;
         ChangeColumnSizes sizes{};
         for (std::size_t c = 0; c < change_op_column_count; ++c) {
-            // The change's share of the document's column, and some room.
-            sizes[c] = static_cast<std::size_t>(static_cast<double>(doc_sizes[c]) * static_cast<double>(count) /
-                                                static_cast<double>(total_ops)) +
-                       16;
+            // The change's share of the document's column or of its ops'
+            // values, whichever is more, and room for the runs' counts:
+            // reserved room that is never written costs no memory, while
+            // a column that outgrows it is copied whole.
+            const double share = static_cast<double>(count) / static_cast<double>(total_ops);
+            const auto of_doc = static_cast<std::size_t>(static_cast<double>(doc_sizes[c]) * share);
+            const auto of_values = static_cast<std::size_t>(static_cast<double>(table.value_bytes[c]) * share);
+            sizes[c] = std::max(of_doc, of_values) + (of_values > 0 ? count / 8 : 0) + 16;
         }
         PredWalk encoded_preds(preds);
         const auto columns = encode_change_columns(count, [&](std::size_t i) -> const OpView& {

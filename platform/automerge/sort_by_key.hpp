@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <cstddef>
 #include <cstdint>
+#include <utility>
 #include <vector>
 
 namespace automerge::detail {
@@ -24,22 +25,22 @@ void sort_by_key(std::vector<E>& entries)
         min_key = std::min(min_key, e.key);
     }
     // One high half and every low half of a range exactly once (one actor's
-    // ops, say): each entry's place is its key. A repeated key leaves a place
-    // unfilled, and then the general sort runs.
+    // ops, say): each entry's place is its key, and the entries are swapped
+    // into their places without a second array. A repeated key finds its
+    // place taken by its twin, and then the general sort runs.
     if (!entries.empty() && (min_key >> 32) == max_high && max_low - (min_key & 0xffffffffu) + 1 == entries.size()) {
-        std::vector<E> placed(entries.size());
-        for (auto& p : placed) {
-            p.key = min_key - 1; // no entry's key: below the smallest
+        bool repeated = false;
+        for (std::size_t i = 0; i < entries.size() && !repeated; ++i) {
+            while (entries[i].key != min_key + i) {
+                const auto place = static_cast<std::size_t>(entries[i].key - min_key);
+                if (entries[place].key == entries[i].key) {
+                    repeated = true;
+                    break;
+                }
+                std::swap(entries[i], entries[place]);
+            }
         }
-        for (const auto& e : entries) {
-            placed[static_cast<std::size_t>(e.key - min_key)] = e;
-        }
-        bool filled = true;
-        for (std::size_t i = 0; i < placed.size() && filled; ++i) {
-            filled = placed[i].key == min_key + i;
-        }
-        if (filled) {
-            entries.swap(placed);
+        if (!repeated) {
             return;
         }
     }
