@@ -127,7 +127,7 @@ void bench_edit(benchmark::State& state, const std::string& name, int sheets)
     // A warm-up edit, so that the first timed one finds what a running
     // application has (the formulas' dependents, the parse shapes).
     Cell edit = edits.empty() ? Cell{0, 0, "1"} : edits.front();
-    (void)dispatch_action(app, open->doc, make_set_cell_action(0, sheet_id, edit.col, edit.row, "0", std::nullopt));
+    (void)dispatch_action(app.dispatch_state, open->doc, make_set_cell_action(0, sheet_id, edit.col, edit.row, "0", std::nullopt));
     refresh_after_change(app, open->doc);
     std::uint64_t run = 0;
     double dispatch_seconds = 0;
@@ -142,7 +142,7 @@ void bench_edit(benchmark::State& state, const std::string& name, int sheets)
         }
         ++run;
         const auto t0 = std::chrono::steady_clock::now();
-        (void)dispatch_action(app, open->doc,
+        (void)dispatch_action(app.dispatch_state, open->doc,
                                          make_set_cell_action(0, sheet_id, edit.col, edit.row, edit.raw, std::nullopt));
         const auto t1 = std::chrono::steady_clock::now();
         refresh_after_change(app, open->doc);

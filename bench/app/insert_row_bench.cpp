@@ -50,7 +50,7 @@ void BM_InsertRowAtTopThenRefresh(benchmark::State& state)
         state.ResumeTiming();
 
         const auto t0 = std::chrono::steady_clock::now();
-        if (!dispatch_action(*app, doc, insert).ok()) {
+        if (!dispatch_action(app->dispatch_state, doc, insert).ok()) {
             std::abort();
         }
         const auto t1 = std::chrono::steady_clock::now();

@@ -21,23 +21,15 @@ varo_actions::Result<void> dispatch_action(DispatchState& dispatch, automerge::D
     return dispatch_bound_action(dispatch, document, action_kind, std::move(action), description);
 }
 
-varo_actions::Result<void> dispatch_action(ZellixApp& app, automerge::Document& document, ZellixAction action)
+bool DocumentChanges::apply(ZellixAction action)
 {
-    return dispatch_action(app.dispatch_state, document, std::move(action));
-}
-
-bool dispatch_or_report(ZellixApp& app, automerge::Document& document, ZellixAction action)
-{
-    varo_actions::Result<void> outcome = dispatch_action(app, document, std::move(action));
+    varo_actions::Result<void> outcome = dispatch_action(app_.dispatch_state, document_, std::move(action));
     if (outcome.ok()) {
         return true;
     }
-    app.persistence.status_message = outcome.error().display_text();
-    app.redraw = true;
+    say(outcome.error().display_text());
     return false;
 }
-
-bool DocumentChanges::apply(ZellixAction action) { return dispatch_or_report(app_, document_, std::move(action)); }
 
 void DocumentChanges::refresh() { refresh_after_change(app_, document_); }
 

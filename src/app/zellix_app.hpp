@@ -153,12 +153,9 @@ public:
 // ---------------------------------------------------------------- helpers
 
 // Describes the action and has the platform apply it to the document.
+// (Commands go through `DocumentChanges::apply`, which shows a refusal.)
 varo_actions::Result<void> dispatch_action(DispatchState& dispatch, automerge::Document& document,
                                            ZellixAction action);
-varo_actions::Result<void> dispatch_action(ZellixApp& app, automerge::Document& document, ZellixAction action);
-// The same, for commands: a refusal's own text goes to the status line.
-// Returns whether the document took the action; a refused one changed nothing.
-bool dispatch_or_report(ZellixApp& app, automerge::Document& document, ZellixAction action);
 
 // The display format of the grid's active cell in the evaluation; the none
 // kind without one.

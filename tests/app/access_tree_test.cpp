@@ -313,7 +313,7 @@ TEST(AccessTree, BeforeTheFirstLayoutTheWindowSurroundsTheActiveCell)
 TEST(AccessTree, AMillionRowSheetAnnouncesABoundedWindow)
 {
     Window w;
-    ASSERT_TRUE(dispatch_action(w.app, w.doc,
+    ASSERT_TRUE(dispatch_action(w.app.dispatch_state, w.doc,
                                 make_set_cell_action(0, sheet_id_at(w.app.view, 0), 3, 1048575, "last", std::nullopt)));
     refresh_after_change(w.app, w.doc);
     select_cell(w.app.grid, 3, 1048575);
@@ -341,7 +341,7 @@ TEST(AccessTree, AMillionRowSheetAnnouncesABoundedWindow)
 TEST(AccessTree, SheetTabsArePositionedAndOnlyTheActiveIsSelected)
 {
     Window w;
-    ASSERT_TRUE(dispatch_action(w.app, w.doc, make_add_sheet_action("Sheet3")));
+    ASSERT_TRUE(dispatch_action(w.app.dispatch_state, w.doc, make_add_sheet_action("Sheet3")));
     w.app.view.active_sheet = 1;
     refresh_after_change(w.app, w.doc);
     w.frame();

@@ -64,13 +64,13 @@ TEST(ZellixAppObject, DispatchReportsOnceAndNamesTheActiveSheet)
     EXPECT_EQ(app.active_sheet_resource(), varo_ui::value::Value::text("Budget"));
     EXPECT_FALSE(app.take_dispatch_report());
     const auto before = doc.heads();
-    ASSERT_TRUE(dispatch_action(app, doc, make_set_cell_action(0, sheet_id_at(app.view, 0), 0, 20, "x", std::nullopt)).ok());
+    ASSERT_TRUE(dispatch_action(app.dispatch_state, doc, make_set_cell_action(0, sheet_id_at(app.view, 0), 0, 20, "x", std::nullopt)).ok());
     EXPECT_EQ(app.take_dispatch_report(), before);
     EXPECT_FALSE(app.take_dispatch_report());
     // A refused action (an unknown sheet identity) changes nothing.
     const auto after = doc.heads();
-    EXPECT_FALSE(dispatch_action(app, doc, make_set_cell_action(0, "no-such-sheet", 0, 0, "y", std::nullopt)).ok());
-    (void)dispatch_action(app, doc, make_set_cell_action(0, "no-such-sheet", 0, 0, "y", std::nullopt));
+    EXPECT_FALSE(dispatch_action(app.dispatch_state, doc, make_set_cell_action(0, "no-such-sheet", 0, 0, "y", std::nullopt)).ok());
+    (void)dispatch_action(app.dispatch_state, doc, make_set_cell_action(0, "no-such-sheet", 0, 0, "y", std::nullopt));
     EXPECT_EQ(doc.heads(), after);
     EXPECT_EQ(sheet_id_at(app.view, 7), "");
 }

@@ -29,7 +29,7 @@ protected:
                                     {"=A1*10", 1, 0, std::nullopt},
                                     {"0.5", 0, 1, NumberFormat::percent()},
                                     {"=SUM(A1:A2)", 1, 1, std::nullopt}};
-        ASSERT_TRUE(dispatch_action(app_, doc_, make_set_cells_action(0, sheet_id_at(app_.view, 0), std::move(edits))).ok());
+        ASSERT_TRUE(dispatch_action(app_.dispatch_state, doc_, make_set_cells_action(0, sheet_id_at(app_.view, 0), std::move(edits))).ok());
         refresh_after_change(app_, doc_);
     }
 

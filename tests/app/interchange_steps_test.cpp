@@ -42,7 +42,7 @@ protected:
 
     void set_cells(std::vector<CellEdit> edits)
     {
-        ASSERT_TRUE(dispatch_action(app_, doc_,
+        ASSERT_TRUE(dispatch_action(app_.dispatch_state, doc_,
                                     make_set_cells_action(app_.view.active_sheet, sheet_id_at(app_.view, app_.view.active_sheet),
                                                           std::move(edits)))
                         .ok());

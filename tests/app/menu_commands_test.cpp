@@ -323,8 +323,8 @@ TEST(ActivateControl, AnnotationIdsNameAnExistingChartOrThreadAndAVerbOfIt)
     const std::string chart_id = std::get<ZellixAction::PutChart>(chart.value).chart_id;
     ZellixAction thread = make_put_comment_action(0, sheet_id, 2, 3, 2, 3, "Ann", "Check");
     const std::string thread_id = std::get<ZellixAction::PutComment>(thread.value).comment_id;
-    ASSERT_TRUE(dispatch_action(o.app, o.doc, std::move(chart)));
-    ASSERT_TRUE(dispatch_action(o.app, o.doc, std::move(thread)));
+    ASSERT_TRUE(dispatch_action(o.app.dispatch_state, o.doc, std::move(chart)));
+    ASSERT_TRUE(dispatch_action(o.app.dispatch_state, o.doc, std::move(thread)));
     refresh_after_change(o.app, o.doc);
     ASSERT_EQ(o.app.view.charts.size(), 1u);
     ASSERT_EQ(o.app.view.comments.size(), 1u);

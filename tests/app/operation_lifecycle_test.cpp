@@ -53,7 +53,7 @@ protected:
         files_ = root_ / "files";
         fs::create_directories(files_);
         sheet_ = sheet_id_at(app_.view, 0);
-        ASSERT_TRUE(dispatch_action(app_, doc_,
+        ASSERT_TRUE(dispatch_action(app_.dispatch_state, doc_,
                                     make_set_cells_action(0, sheet_, {{"5", 0, 0, std::nullopt},
                                                                       {"=A1*2", 1, 0, std::nullopt},
                                                                       {"note", 2, 6, std::nullopt}}))

@@ -290,8 +290,8 @@ TEST_F(PaletteRequests, ChosenActionsAndOperationsReachTheirEntries)
 {
     automerge::Document& doc = running_.document();
     const std::string sheet = sheet_id_at(app_->view, 0);
-    ASSERT_TRUE(dispatch_action(*app_, doc, make_set_cells_action(0, sheet, {{"x", 0, 2, std::nullopt}})).ok());
-    ASSERT_TRUE(dispatch_action(*app_, doc, make_add_sheet_action("Second")).ok());
+    ASSERT_TRUE(dispatch_action(app_->dispatch_state, doc, make_set_cells_action(0, sheet, {{"x", 0, 2, std::nullopt}})).ok());
+    ASSERT_TRUE(dispatch_action(app_->dispatch_state, doc, make_add_sheet_action("Second")).ok());
     running_.update();
     ASSERT_EQ(app_->view.sheet_names.size(), 2u);
 

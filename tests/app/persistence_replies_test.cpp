@@ -310,7 +310,7 @@ TEST_F(PersistenceReplies, TheStoredActiveSheetOpensAndNothingIsSavedUntilAChang
     EXPECT_EQ(app.persistence.persistence_generation, 1u);
 
     // A change is saved.
-    (void)dispatch_action(app, live, make_set_cell_action(1, sheet_id_at(app.view, 1), 0, 0, "new", std::nullopt));
+    (void)dispatch_action(app.dispatch_state, live, make_set_cell_action(1, sheet_id_at(app.view, 1), 0, 0, "new", std::nullopt));
     app.poll(live);
     EXPECT_EQ(app.persistence.persistence_job.kind, PersistenceJobKind::save);
 }

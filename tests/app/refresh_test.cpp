@@ -99,7 +99,7 @@ TEST(Refresh, AWorkbookWithoutSheetsClampsTheActiveSheet)
 TEST(Refresh, DisplayFormatsAreTheCellsOwnElseTheFormulasInferred)
 {
     OpenSample s;
-    (void)dispatch_action(s.app, s.doc,
+    (void)dispatch_action(s.app.dispatch_state, s.doc,
                                      make_set_cells_action(0, sheet_id_at(s.app.view, 0),
                                                            {{"=B2+C2", 0, 20, std::nullopt},
                                                             {"=B2+C2", 1, 20, NumberFormat::number()},
@@ -241,11 +241,11 @@ TEST(Refresh, FollowingChangesGivesWhatAFreshReadGives)
                                  static_cast<std::uint32_t>(random() % 12), format});
             }
             what = "cells";
-            (void)dispatch_action(app, doc, make_set_cells_action(sheet, id, std::move(edits)));
+            (void)dispatch_action(app.dispatch_state, doc, make_set_cells_action(sheet, id, std::move(edits)));
         } else if (kind < 13) {
             what = "format";
             (void)dispatch_action(
-                app, doc,
+                app.dispatch_state, doc,
                 make_set_formats_action(sheet, id,
                                         {{static_cast<std::uint32_t>(random() % 6),
                                           static_cast<std::uint32_t>(random() % 12), NumberFormat::number()}}));
@@ -255,7 +255,7 @@ TEST(Refresh, FollowingChangesGivesWhatAFreshReadGives)
             select_sheet(app.grid, app.view, changes, random() % app.view.sheet_names.size());
         } else if (kind == 14) {
             what = "add sheet";
-            (void)dispatch_action(app, doc, make_add_sheet_action("Extra" + std::to_string(step)));
+            (void)dispatch_action(app.dispatch_state, doc, make_add_sheet_action("Extra" + std::to_string(step)));
         } else if (kind == 15) {
             what = "a peer's edit on another sheet";
             automerge::Document peer = doc.fork();
@@ -273,11 +273,11 @@ TEST(Refresh, FollowingChangesGivesWhatAFreshReadGives)
             ASSERT_TRUE(doc.merge(peer));
         } else if (kind == 17) {
             what = "chart";
-            (void)dispatch_action(app, doc, make_put_chart_action(sheet, id, "c", false, 0, 0, 2, 2));
+            (void)dispatch_action(app.dispatch_state, doc, make_put_chart_action(sheet, id, "c", false, 0, 0, 2, 2));
         } else if (kind == 18) {
             what = "move";
             if (app.view.sheet_names.size() > 1) {
-                (void)dispatch_action(app, doc,
+                (void)dispatch_action(app.dispatch_state, doc,
                                                  ZellixAction::MoveSheet{sheet, id, (sheet + 1) % app.view.sheet_names.size(), std::nullopt, std::nullopt});
             }
         } else if (kind == 20) {
@@ -301,27 +301,27 @@ TEST(Refresh, FollowingChangesGivesWhatAFreshReadGives)
                 }
                 sheets.push_back(build_imported_sheet("Imported" + std::to_string(step), std::move(cells), counted));
             }
-            (void)dispatch_action(app, doc, make_import_action(std::move(sheets)));
+            (void)dispatch_action(app.dispatch_state, doc, make_import_action(std::move(sheets)));
         } else if (kind == 22) {
             what = "insert row";
-            (void)dispatch_action(app, doc,
+            (void)dispatch_action(app.dispatch_state, doc,
                                              ZellixAction::InsertRow{sheet, id, static_cast<std::uint32_t>(random() % 12)});
         } else if (kind == 23) {
             what = "delete row";
-            (void)dispatch_action(app, doc,
+            (void)dispatch_action(app.dispatch_state, doc,
                                              ZellixAction::DeleteRow{sheet, id, static_cast<std::uint32_t>(random() % 12)});
         } else if (kind == 24) {
             what = "insert column";
             (void)dispatch_action(
-                app, doc, ZellixAction::InsertColumn{sheet, id, static_cast<std::uint32_t>(random() % 6)});
+                app.dispatch_state, doc, ZellixAction::InsertColumn{sheet, id, static_cast<std::uint32_t>(random() % 6)});
         } else if (kind == 25) {
             what = "delete column";
             (void)dispatch_action(
-                app, doc, ZellixAction::DeleteColumn{sheet, id, static_cast<std::uint32_t>(random() % 6)});
+                app.dispatch_state, doc, ZellixAction::DeleteColumn{sheet, id, static_cast<std::uint32_t>(random() % 6)});
         } else if (kind == 26) {
             what = "delete sheet";
             if (app.view.sheet_names.size() > 1) {
-                (void)dispatch_action(app, doc, ZellixAction::DeleteSheet{sheet, id});
+                (void)dispatch_action(app.dispatch_state, doc, ZellixAction::DeleteSheet{sheet, id});
             }
         } else if (kind == 27) {
             what = "a peer's rename";
@@ -333,7 +333,7 @@ TEST(Refresh, FollowingChangesGivesWhatAFreshReadGives)
         } else {
             what = "settings";
             (void)dispatch_action(
-                app, doc,
+                app.dispatch_state, doc,
                 ZellixAction::SetDocSettings{random() % 2 ? std::optional(Currency::GBP) : std::nullopt, std::nullopt,
                                              std::nullopt});
         }

@@ -51,7 +51,7 @@ TEST_F(Teardown, DestroyingTheAppWithJobsInFlightLeavesTheLastSaveWhole)
                     edits.push_back({prefix + std::to_string(row * 4 + col), col, row, std::nullopt});
                 }
             }
-            ASSERT_TRUE(dispatch_action(app, doc,
+            ASSERT_TRUE(dispatch_action(app.dispatch_state, doc,
                                         make_set_cells_action(app.view.active_sheet, sheet_id_at(app.view, app.view.active_sheet),
                                                               std::move(edits)))
                             .ok());
@@ -100,12 +100,12 @@ TEST_F(Teardown, ClosingSavesWhatTheRunningSaveMissedAndNothingWhenNothingChange
             }
         }
         const std::string sheet_id = sheet_id_at(app.view, app.view.active_sheet);
-        ASSERT_TRUE(dispatch_action(app, doc, make_set_cells_action(app.view.active_sheet, sheet_id, std::move(edits))).ok());
+        ASSERT_TRUE(dispatch_action(app.dispatch_state, doc, make_set_cells_action(app.view.active_sheet, sheet_id, std::move(edits))).ok());
         app.poll(doc); // starts the save
         ASSERT_EQ(app.persistence.persistence_job.kind, PersistenceJobKind::save);
         // Made while the save runs, so not in it: a dispatched edit and
         // text left in the cell editor on A1.
-        ASSERT_TRUE(dispatch_action(app, doc,
+        ASSERT_TRUE(dispatch_action(app.dispatch_state, doc,
                                     make_set_cells_action(app.view.active_sheet, sheet_id, {{"late", 5, 0, std::nullopt}}))
                         .ok());
         for (const char c : std::string("typed")) {

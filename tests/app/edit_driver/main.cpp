@@ -34,7 +34,7 @@ public:
         }
         ++next_;
         (void)zellix::dispatch_action(
-            *this, document,
+            dispatch_state, document,
             zellix::make_set_cell_action(0, zellix::sheet_id_at(view, 0), 0, static_cast<std::uint32_t>(next_ - 1),
                                          std::to_string(next_), std::nullopt));
         zellix::refresh_after_change(*this, document);
