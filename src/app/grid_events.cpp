@@ -131,6 +131,22 @@ void name_box_event(Chrome& chrome, GridView& grid, std::string& status_message,
     }
 }
 
+// The open rename label or name box takes every event.
+bool open_label_event(ZellixApp& app, automerge::Document& document, const varo_ui::events::Event& event,
+                      const Modifiers& modifiers, double scale)
+{
+    if (app.chrome.tab_rename) {
+        DocumentChanges changes{app, document};
+        rename_label_event(app.chrome, app.view, changes, event, modifiers, scale);
+    } else if (app.chrome.name_box) {
+        name_box_event(app.chrome, app.grid, app.persistence.status_message, app.pointer, event, modifiers, scale);
+    } else {
+        return false;
+    }
+    app.redraw = true;
+    return true;
+}
+
 // A secondary press on a tab opens its menu.
 bool secondary_press(Chrome& chrome, varo_ui::Point pointer)
 {
@@ -265,15 +281,7 @@ bool ZellixApp::handle_event(automerge::Document& document, const varo_ui::event
     if (const std::optional<varo_ui::Point> position = pointer_position(event, scale)) {
         pointer = *position;
     }
-    if (chrome.tab_rename) {
-        DocumentChanges changes{*this, document};
-        rename_label_event(chrome, view, changes, event, modifiers, scale);
-        redraw = true;
-        return true;
-    }
-    if (chrome.name_box) {
-        name_box_event(chrome, grid, persistence.status_message, pointer, event, modifiers, scale);
-        redraw = true;
+    if (open_label_event(*this, document, event, modifiers, scale)) {
         return true;
     }
     return std::visit(
