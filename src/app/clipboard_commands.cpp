@@ -60,41 +60,44 @@ void copy_selection(const GridView& grid, std::optional<CellClipboard>& clipboar
                                                : std::string(verb) + " bounding range " + format_a1(area.c0, area.r0);
 }
 
+namespace {
+
+// What a paste at `target` writes: the internal clipboard's cells when it
+// is the one pasted (`internal`), else the system clipboard's text typed
+// with `currency`; the refusal's text when neither can be pasted.
+Expected<PastePlan, std::string> paste_plan(const std::optional<CellClipboard>& clipboard,
+                                            const std::optional<std::string>& system_text, bool internal,
+                                            const ClipboardArea& target, Currency currency)
+{
+    if (internal) {
+        return plan_clipboard_paste(*clipboard, target);
+    }
+    if (!system_text) {
+        return unexpected(std::string("Clipboard is empty"));
+    }
+    return plan_text_paste(*system_text, target.c0, target.r0, currency);
+}
+
+} // namespace
+
 void paste_clipboard(GridView& grid, const WorkbookView& view, std::optional<CellClipboard>& clipboard,
                      DocumentChanges& changes)
 {
     const ClipboardArea target = selection_area(grid);
     const std::optional<std::string> system_text = varo_ui::text_selection::clipboard_paste();
     const bool internal = clipboard && (!system_text || *system_text == clipboard->text);
-    if (!internal && !system_text) {
-        changes.say("Clipboard is empty");
+    Expected<PastePlan, std::string> plan =
+        paste_plan(clipboard, system_text, internal, target, effective_currency(view.locale, view.doc_settings));
+    if (!plan) {
+        changes.say(plan.error());
         return;
     }
-    if (internal) {
-        auto plan = plan_clipboard_paste(*clipboard, target);
-        if (!plan) {
-            changes.say(plan.error());
-            return;
-        }
-        if (plan->writes.empty()) {
-            return;
-        }
-        if (!dispatch_paste(grid, view, changes, std::move(*plan), target)) {
-            return;
-        }
-        if (clipboard->cut) {
-            clipboard.reset();
-        }
-    } else {
-        const Currency currency = effective_currency(view.locale, view.doc_settings);
-        auto plan = plan_text_paste(*system_text, target.c0, target.r0, currency);
-        if (!plan) {
-            changes.say(plan.error());
-            return;
-        }
-        if (!dispatch_paste(grid, view, changes, std::move(*plan), target)) {
-            return;
-        }
+    // An internal paste that writes nothing leaves the document alone.
+    if ((internal && plan->writes.empty()) || !dispatch_paste(grid, view, changes, std::move(*plan), target)) {
+        return;
+    }
+    if (internal && clipboard->cut) {
+        clipboard.reset();
     }
     changes.refresh();
     changes.say("Pasted into " + selection_label(grid));
