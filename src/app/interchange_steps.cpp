@@ -200,6 +200,38 @@ imported_sheets(std::vector<std::pair<std::string, std::vector<CellEdit>>> typed
     }
     return sheets;
 }
+
+// The sheets an export writes, read in one transaction; the failure's text
+// while the workbook is busy.
+Expected<std::vector<SheetContents>, std::string> export_contents(const WorkbookView& view,
+                                                                  automerge::Document& document,
+                                                                  SpreadsheetFormat format)
+{
+    auto opened = document.transaction();
+    if (!opened) {
+        return unexpected(std::string("the workbook is busy; try again"));
+    }
+    automerge::Transaction tx = std::move(*opened);
+    std::vector<SheetContents> contents =
+        export_snapshot(tx, format, view.active_sheet,
+                        static_cast<std::uint8_t>(effective_currency(view.locale, view.doc_settings)));
+    tx.commit();
+    return contents;
+}
+
+// Runs the job on the thread "zellix-interchange"; the jobs then wait for
+// its answer on the receiver. The failure's text, or nothing.
+std::optional<std::string> spawn_job(InterchangeJobs& jobs, InterchangeJob job, InterchangeReceiver receiver)
+{
+    auto started = platform_threads::spawn_named(
+        "zellix-interchange", [job = std::move(job)]() mutable { run_interchange_job(std::move(job)); });
+    if (!started) {
+        return "could not start spreadsheet worker: " + started.error().message;
+    }
+    jobs.thread.hold(std::move(started.thread()));
+    jobs.receiver.emplace(std::move(receiver));
+    return std::nullopt;
+}
 } // namespace
 
 std::optional<std::string> start_interchange_job(InterchangeJobs& jobs, std::string& status,
@@ -214,28 +246,20 @@ std::optional<std::string> start_interchange_job(InterchangeJobs& jobs, std::str
         return std::string("spreadsheet operation generation is exhausted; restart Zellix");
     }
     const std::uint64_t generation = ++jobs.generation;
-
     std::vector<SheetContents> snapshot;
     if (direction == InterchangeDirection::Export) {
-        auto opened = document.transaction();
-        if (!opened) {
-            return std::string("the workbook is busy; try again");
+        Expected<std::vector<SheetContents>, std::string> contents = export_contents(view, document, format);
+        if (!contents) {
+            return std::move(contents).error();
         }
-        automerge::Transaction tx = std::move(*opened);
-        snapshot = export_snapshot(tx, format, view.active_sheet,
-                                       static_cast<std::uint8_t>(effective_currency(view.locale, view.doc_settings)));
-        tx.commit();
+        snapshot = std::move(*contents);
     }
-
     auto [sender, receiver] = platform_threads::channel<InterchangeResult>();
-    InterchangeJob job{std::move(sender), path, std::move(snapshot), generation, direction, format, {}};
-    auto started = platform_threads::spawn_named(
-        "zellix-interchange", [job = std::move(job)]() mutable { run_interchange_job(std::move(job)); });
-    if (!started) {
-        return "could not start spreadsheet worker: " + started.error().message;
+    if (auto failure = spawn_job(jobs, InterchangeJob{std::move(sender), path, std::move(snapshot), generation,
+                                                      direction, format, {}},
+                                 std::move(receiver))) {
+        return failure;
     }
-    jobs.thread.hold(std::move(started.thread()));
-    jobs.receiver.emplace(std::move(receiver));
     jobs.running = generation;
     jobs.running_origin = std::move(origin);
     status = (direction == InterchangeDirection::Import ? "Importing ." : "Exporting .") + extension(format)

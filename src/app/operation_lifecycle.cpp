@@ -248,6 +248,28 @@ std::optional<std::string> commit_staged(WorkbookView& view, DispatchState& disp
     return failure;
 }
 
+// How an operation applied at once started: a file operation that opened
+// the file chooser runs under the lifecycle until the chooser answers; the
+// others finished, were refused or were not handled.
+op::StartResult start_result(OperationRequests& operations, op::OperationId id, bool file, op::ApplyResult applied)
+{
+    return std::visit(varo_ui::Overloaded{
+                          [&](const op::Handled&) -> op::StartResult {
+                              if (file && operations.pending_pick && operations.pending_pick->reply) {
+                                  operations.pending_pick->origin = id;
+                                  operations.lifecycle_operation = id;
+                                  return op::Running{};
+                              }
+                              return op::Finished{};
+                          },
+                          [](const op::NotHandled&) -> op::StartResult { return op::NotHandled{}; },
+                          [](const op::OperationError& error) -> op::StartResult {
+                              return op::Refused{error.message};
+                          },
+                      },
+                      applied);
+}
+
 } // namespace
 
 op::ApplyResult ZellixApp::apply_operation(automerge::Document& document, op::OperationClass operation_class,
@@ -287,21 +309,7 @@ op::StartResult ZellixApp::start_file_operation(automerge::Document& document, o
             return op::Running{};
         }
     }
-    return std::visit(varo_ui::Overloaded{
-                          [&](const op::Handled&) -> op::StartResult {
-                              if (file && operations.pending_pick && operations.pending_pick->reply) {
-                                  operations.pending_pick->origin = id;
-                                  operations.lifecycle_operation = id;
-                                  return op::Running{};
-                              }
-                              return op::Finished{};
-                          },
-                          [](const op::NotHandled&) -> op::StartResult { return op::NotHandled{}; },
-                          [](const op::OperationError& error) -> op::StartResult {
-                              return op::Refused{error.message};
-                          },
-                      },
-                      apply_operation(document, operation_class, encoded));
+    return start_result(operations, id, file.has_value(), apply_operation(document, operation_class, encoded));
 }
 
 std::optional<op::OperationOutcome> ZellixApp::poll_operation(op::OperationId id, bool cancel)
