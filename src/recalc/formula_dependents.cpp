@@ -61,7 +61,8 @@ void FormulaDependents::scan_formula(CellAddress cell, std::string_view body, st
             ranges.push_back({{reference.c0, reference.r0, reference.c1, reference.r1}, cell});
         }
     }
-    if (contains_word_ignoring_case(body, "TODAY") || contains_word_ignoring_case(body, "NOW")) {
+    static constexpr std::string_view volatile_words[] = {"TODAY", "NOW"};
+    if (contains_any_word_ignoring_case(body, volatile_words)) {
         volatile_cells_.push_back(cell);
     }
 }

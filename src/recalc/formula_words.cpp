@@ -2,22 +2,38 @@
 
 namespace zellix {
 
-bool contains_word_ignoring_case(std::string_view text, std::string_view upper_word) noexcept
+namespace {
+
+char upper_ascii(char c) { return c >= 'a' && c <= 'z' ? static_cast<char>(c - 'a' + 'A') : c; }
+
+bool word_at(std::string_view text, std::size_t at, std::string_view upper_word)
 {
-    if (text.size() < upper_word.size()) {
+    if (text.size() - at < upper_word.size()) {
         return false;
     }
-    for (std::size_t at = 0; at + upper_word.size() <= text.size(); ++at) {
-        bool same = true;
-        for (std::size_t i = 0; i < upper_word.size() && same; ++i) {
-            char c = text[at + i];
-            if (c >= 'a' && c <= 'z') {
-                c = static_cast<char>(c - 'a' + 'A');
-            }
-            same = c == upper_word[i];
+    for (std::size_t i = 1; i < upper_word.size(); ++i) {
+        if (upper_ascii(text[at + i]) != upper_word[i]) {
+            return false;
         }
-        if (same) {
+    }
+    return true;
+}
+
+} // namespace
+
+bool contains_any_word_ignoring_case(std::string_view text, std::span<const std::string_view> upper_words) noexcept
+{
+    for (const std::string_view word : upper_words) {
+        if (word.empty()) {
             return true;
+        }
+    }
+    for (std::size_t at = 0; at < text.size(); ++at) {
+        const char c = upper_ascii(text[at]);
+        for (const std::string_view word : upper_words) {
+            if (c == word.front() && word_at(text, at, word)) {
+                return true;
+            }
         }
     }
     return false;

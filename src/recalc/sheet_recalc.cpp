@@ -28,8 +28,8 @@ bool is_cycle(const CellValue& value) { return value.is_error() && value.as_erro
 // its own (a date or a time), so other formulas need no parsing.
 bool may_imply_format_alone(std::string_view formula)
 {
-    return contains_word_ignoring_case(formula, "DATE") || contains_word_ignoring_case(formula, "TIME")
-        || contains_word_ignoring_case(formula, "TODAY") || contains_word_ignoring_case(formula, "NOW");
+    static constexpr std::string_view date_and_time_words[] = {"DATE", "TIME", "TODAY", "NOW"};
+    return contains_any_word_ignoring_case(formula, date_and_time_words);
 }
 
 // The dirty cells an update may evaluate one by one; past this share of the
