@@ -17,68 +17,120 @@ constexpr std::size_t most_cached_widths = 1 << 16;
 
 bool is_digit(char c) { return c >= '0' && c <= '9'; }
 
-// The characters number formats put next to digits.
+// The characters number formats put next to digits, checked as neighbours
+// of digits before anything is kept under its "0" form.
 constexpr std::string_view number_neighbours[] = {",", ".", "%", "$", "€", "£", "¥", " ", "-", "+", "(", ")", ":",
                                                   "/", "E", "e", "A", "P", "M", "∞"};
 
-// Whether the text is made of digits and the characters above only.
-bool number_like(std::string_view text)
+bool printable_ascii(char c) { return c >= 0x20 && c <= 0x7E; }
+
+// The character of `text` at `at`: one printable ASCII byte or one of the
+// number formats' characters; empty for anything else.
+std::string_view character_at(std::string_view text, std::size_t at)
 {
-    std::size_t at = 0;
-    while (at < text.size()) {
-        if (is_digit(text[at])) {
-            ++at;
-            continue;
+    if (printable_ascii(text[at])) {
+        return text.substr(at, 1);
+    }
+    for (const std::string_view neighbour : number_neighbours) {
+        if (text.substr(at, neighbour.size()) == neighbour) {
+            return text.substr(at, neighbour.size());
         }
-        bool known = false;
-        for (const std::string_view neighbour : number_neighbours) {
-            if (text.substr(at, neighbour.size()) == neighbour) {
-                at += neighbour.size();
-                known = true;
-                break;
-            }
+    }
+    return {};
+}
+
+std::string zero_form(std::string_view text)
+{
+    std::string zeros(text);
+    for (char& c : zeros) {
+        if (is_digit(c)) {
+            c = '0';
         }
-        if (!known) {
+    }
+    return zeros;
+}
+
+// Whether every digit measures as "0" does right before and right after
+// `neighbour` (not a digit).
+bool digits_interchangeable_beside(std::string_view neighbour, const varo_ui::text_render::TextRenderer& renderer,
+                                   double size)
+{
+    const std::string after(neighbour);
+    const double zero_before = renderer.measure("0" + after, size);
+    const double zero_after = renderer.measure(after + "0", size);
+    for (char digit = '1'; digit <= '9'; ++digit) {
+        if (renderer.measure(digit + after, size) != zero_before || renderer.measure(after + digit, size) != zero_after) {
             return false;
         }
     }
     return true;
 }
 
-// Whether writing any digit as "0" never changes the width of such a text:
-// single digits, digit pairs and every digit beside each of the characters
-// above, in both orders, measure as their "0" forms. (The renderer shapes
-// pairs of neighbours; nothing wider reaches across a digit.)
+// Whether writing any digit as "0" never changes the width of a text made
+// of digits and number formats' characters: single digits, digit pairs and
+// every digit beside each of those characters, in both orders, measure as
+// their "0" forms. (The renderer shapes pairs of neighbours; nothing wider
+// reaches across a digit.)
 bool digits_are_interchangeable(const varo_ui::text_render::TextRenderer& renderer, double size)
 {
-    std::unordered_map<std::string, double> zero_forms;
-    const auto same = [&](const std::string& text) {
-        std::string zeros = text;
-        for (char& c : zeros) {
-            if (is_digit(c)) {
-                c = '0';
-            }
-        }
-        auto [form, fresh] = zero_forms.try_emplace(zeros, 0.0);
-        if (fresh) {
-            form->second = renderer.measure(zeros, size);
-        }
-        return renderer.measure(text, size) == form->second;
-    };
+    const double zero = renderer.measure("0", size);
+    const double zeros = renderer.measure("00", size);
     for (char a = '0'; a <= '9'; ++a) {
-        if (!same(std::string(1, a))) {
+        if (renderer.measure(std::string(1, a), size) != zero) {
             return false;
         }
         for (char b = '0'; b <= '9'; ++b) {
-            if (!same(std::string{a, b})) {
+            if (renderer.measure(std::string{a, b}, size) != zeros) {
                 return false;
             }
         }
-        for (const std::string_view n : number_neighbours) {
-            if (!same(std::string(1, a) + std::string(n)) || !same(std::string(n) + std::string(1, a))) {
-                return false;
-            }
+    }
+    for (const std::string_view neighbour : number_neighbours) {
+        if (!digits_interchangeable_beside(neighbour, renderer, size)) {
+            return false;
         }
+    }
+    return true;
+}
+
+// The number formats' characters passed with the digits themselves; other
+// printable ASCII characters are checked when first met beside a digit.
+bool interchangeable_beside(TextWidthCache& cache, std::string_view neighbour,
+                           const varo_ui::text_render::TextRenderer& renderer)
+{
+    if (neighbour.size() > 1) {
+        return true;
+    }
+    DigitNeighbour& known = cache.ascii_digit_neighbours[static_cast<unsigned char>(neighbour.front())];
+    if (known == DigitNeighbour::unchecked) {
+        known = digits_interchangeable_beside(neighbour, renderer, cache.size) ? DigitNeighbour::alike
+                                                                               : DigitNeighbour::unlike;
+    }
+    return known == DigitNeighbour::alike;
+}
+
+// Whether the text measures as its "0" form: each character beside a digit
+// is one every digit measures beside as "0" does.
+bool zero_form_measures_alike(TextWidthCache& cache, std::string_view text,
+                              const varo_ui::text_render::TextRenderer& renderer)
+{
+    std::string_view before;
+    bool after_digit = false;
+    for (std::size_t at = 0; at < text.size();) {
+        const std::string_view character = character_at(text, at);
+        if (character.empty()) {
+            return false;
+        }
+        const bool digit = is_digit(character.front());
+        if (digit && !before.empty() && !after_digit && !interchangeable_beside(cache, before, renderer)) {
+            return false;
+        }
+        if (!digit && after_digit && !interchangeable_beside(cache, character, renderer)) {
+            return false;
+        }
+        before = character;
+        after_digit = digit;
+        at += character.size();
     }
     return true;
 }
@@ -93,16 +145,11 @@ double TextWidthCache::measure(std::string_view text, const varo_ui::text_render
         shaper = current;
         size = text_size;
         widths.clear();
+        ascii_digit_neighbours.fill(DigitNeighbour::unchecked);
         digits_interchangeable = digits_are_interchangeable(renderer, text_size);
     }
-    std::string key(text);
-    if (digits_interchangeable && number_like(key)) {
-        for (char& c : key) {
-            if (is_digit(c)) {
-                c = '0';
-            }
-        }
-    }
+    std::string key = digits_interchangeable && zero_form_measures_alike(*this, text, renderer) ? zero_form(text)
+                                                                                        : std::string(text);
     if (const auto found = widths.find(key); found != widths.end()) {
         return found->second;
     }

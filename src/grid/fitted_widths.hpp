@@ -7,6 +7,7 @@
 #include "formula/cell_map.hpp"
 #include "varo_ui/text_render.hpp"
 
+#include <array>
 #include <cstdint>
 #include <string>
 #include <string_view>
@@ -27,13 +28,20 @@ struct ColumnTextWidths {
 // Measured widths by text, so a text met again costs a lookup. When the
 // renderer's digits are interchangeable (every digit as wide as "0", and no
 // pair of a digit with a digit or a character of number formats fitting
-// closer or wider than the same pair with "0"), a text made of those alone
-// is kept under its form with every digit written as "0": columns of
-// numbers then cost a handful of measurements.
+// closer or wider than the same pair with "0"), a text of printable ASCII
+// and those characters is kept under its form with every digit written as
+// "0" if each character beside a digit passes the same check (done once per
+// character, when first met beside a digit): columns of numbers, or of texts
+// that differ in their numbers alone ("r3.7-4"), then cost a handful of
+// measurements.
+enum class DigitNeighbour : std::uint8_t { unchecked, alike, unlike };
+
 struct TextWidthCache {
     const void* shaper = nullptr;
     double size = 0;
     bool digits_interchangeable = false;
+    // Whether every digit measures as "0" does beside each ASCII character.
+    std::array<DigitNeighbour, 128> ascii_digit_neighbours{};
     std::unordered_map<std::string, double> widths;
 
     double measure(std::string_view text, const varo_ui::text_render::TextRenderer& renderer, double text_size);

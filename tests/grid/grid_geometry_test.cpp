@@ -302,6 +302,7 @@ TEST(GridView, FittedWidthsFollowTheShownTexts)
     view.column_widths[0] = 60;
     view.formula_view = true;
     shaper->widths["=A1"] = 200;
+    shaper->widths["=A0"] = 200; // a shaper whose digits are interchangeable measures it alike
     fit_column_widths(view, text, 13);
     EXPECT_DOUBLE_EQ(column_width(view, 0), 60);
     EXPECT_DOUBLE_EQ(column_width(view, 2), 212);
