@@ -64,25 +64,14 @@ void apply_at_once(WorkbookView& view, DispatchState& dispatch, std::string& sta
                    InterchangeResult result)
 {
     if (!result.outcome) {
-        status = "Spreadsheet operation failed: " + result.outcome.error();
-        return;
+        (void)say_interchange_outcome(status, unexpected(std::move(result.outcome).error()));
+    } else if (auto* imported = std::get_if<ImportedTables>(&*result.outcome)) {
+        (void)say_interchange_outcome(
+            status, import_tables(view, dispatch, changes, imported->tables, result.format, result.path));
+    } else {
+        (void)say_interchange_outcome(
+            status, place_export(std::get<ExportedFile>(*result.outcome), result.format, result.path));
     }
-    if (auto* imported = std::get_if<ImportedTables>(&*result.outcome)) {
-        auto applied = apply_imported_workbook(view, dispatch, changes, imported->tables);
-        if (!applied) {
-            status = "Spreadsheet operation failed: " + applied.error();
-            return;
-        }
-        status = "Imported " + std::to_string(*applied) + " cells from ." + extension(result.format) + " "
-            + path_display_name(result.path);
-        return;
-    }
-    const fs::path temporary = std::get<ExportedFile>(*result.outcome).release();
-    if (auto failure = finish_export(temporary, result.path)) {
-        status = "Spreadsheet operation failed: " + *failure;
-        return;
-    }
-    status = "Exported ." + extension(result.format) + " to " + path_display_name(result.path);
 }
 
 // A job whose worker went without answering ends, and with it the operation
@@ -314,6 +303,36 @@ Expected<std::uint64_t, std::string> apply_imported_workbook(WorkbookView& view,
     }
     changes.refresh();
     return typed->cells;
+}
+
+Expected<std::string, std::string> import_tables(WorkbookView& view, DispatchState& dispatch, DocumentChanges& changes,
+                                                 const std::vector<SheetTable>& tables, SpreadsheetFormat format,
+                                                 const fs::path& path)
+{
+    Expected<std::uint64_t, std::string> applied = apply_imported_workbook(view, dispatch, changes, tables);
+    if (!applied) {
+        return unexpected(std::move(applied).error());
+    }
+    return "Imported " + std::to_string(*applied) + " cells from ." + extension(format) + " " + path_display_name(path);
+}
+
+Expected<std::string, std::string> place_export(ExportedFile& exported, SpreadsheetFormat format,
+                                                const fs::path& destination)
+{
+    if (auto failure = finish_export(exported.release(), destination)) {
+        return unexpected(std::move(*failure));
+    }
+    return "Exported ." + extension(format) + " to " + path_display_name(destination);
+}
+
+std::optional<std::string> say_interchange_outcome(std::string& status, Expected<std::string, std::string> said)
+{
+    if (!said) {
+        status = "Spreadsheet operation failed: " + said.error();
+        return std::move(said).error();
+    }
+    status = std::move(*said);
+    return std::nullopt;
 }
 
 std::optional<std::string> dispatch_import(DispatchState& dispatch, WorkbookView& view, automerge::Document& document,

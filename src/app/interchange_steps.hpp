@@ -41,6 +41,21 @@ Expected<std::uint64_t, std::string> apply_imported_workbook(WorkbookView& view,
                                                              DocumentChanges& changes,
                                                              const std::vector<SheetTable>& tables);
 
+// The tables applied as `apply_imported_workbook` applies them: what the
+// status then says ("Imported {n} cells from .{ext} {file name}"), or the
+// failure's text.
+Expected<std::string, std::string> import_tables(WorkbookView& view, DispatchState& dispatch, DocumentChanges& changes,
+                                                 const std::vector<SheetTable>& tables, SpreadsheetFormat format,
+                                                 const std::filesystem::path& path);
+// The export's temporary file moved onto its destination (`finish_export`):
+// what the status then says ("Exported .{ext} to {file name}"), or the
+// failure's text.
+Expected<std::string, std::string> place_export(ExportedFile& exported, SpreadsheetFormat format,
+                                                const std::filesystem::path& destination);
+// Puts what an applied import or export says on the status line, a failure
+// as "Spreadsheet operation failed: {text}"; the failure's text, or nothing.
+std::optional<std::string> say_interchange_outcome(std::string& status, Expected<std::string, std::string> said);
+
 // Dispatches the sheets as one ImportSheets action and makes the last of
 // them active. The failure's text, or nothing.
 std::optional<std::string> dispatch_import(DispatchState& dispatch, WorkbookView& view, automerge::Document& document,

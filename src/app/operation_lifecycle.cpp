@@ -218,34 +218,18 @@ bool file_work_under_way(const OperationRequests& operations, const InterchangeJ
         || operations.lifecycle_operation || operations.operation_outcome;
 }
 
-std::string extension(SpreadsheetFormat format) { return std::string(spreadsheet_format_extension(format)); }
-
 // The staged result applied: the status line tells how it went; the
 // failure's text, or nothing.
 std::optional<std::string> commit_staged(WorkbookView& view, DispatchState& dispatch, std::string& status,
                                          DocumentChanges& changes, StagedInterchangeResult staged)
 {
-    std::optional<std::string> failure;
+    Expected<std::string, std::string> said = unexpected(std::string("nothing was staged to commit"));
     if (auto* exported = std::get_if<ExportedFile>(&staged.payload)) {
-        failure = finish_export(exported->release(), staged.path);
-        if (!failure) {
-            status = "Exported ." + extension(staged.format) + " to " + path_display_name(staged.path);
-        }
+        said = place_export(*exported, staged.format, staged.path);
     } else if (auto* tables = std::get_if<std::vector<SheetTable>>(&staged.payload)) {
-        auto applied = apply_imported_workbook(view, dispatch, changes, *tables);
-        if (applied) {
-            status = "Imported " + std::to_string(*applied) + " cells from ." + extension(staged.format) + " "
-                + path_display_name(staged.path);
-        } else {
-            failure = applied.error();
-        }
-    } else {
-        failure = "nothing was staged to commit";
+        said = import_tables(view, dispatch, changes, *tables, staged.format, staged.path);
     }
-    if (failure) {
-        status = "Spreadsheet operation failed: " + *failure;
-    }
-    return failure;
+    return say_interchange_outcome(status, std::move(said));
 }
 
 // How an operation applied at once started: a file operation that opened
