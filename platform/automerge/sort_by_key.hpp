@@ -3,6 +3,7 @@
 // objects by Lamport order.
 
 #include <algorithm>
+#include <bit>
 #include <cstddef>
 #include <cstdint>
 #include <utility>
@@ -10,8 +11,7 @@
 
 namespace automerge::detail {
 
-// A counting sort by the key's low half, then a stable one by its high half,
-// when both are dense enough; else std::sort. Entries whose keys are each
+// A radix sort (std::sort for a few entries). Entries whose keys are each
 // value of one range exactly once are placed directly.
 template <typename E>
 void sort_by_key(std::vector<E>& entries)
@@ -44,31 +44,56 @@ void sort_by_key(std::vector<E>& entries)
             return;
         }
     }
-    if (entries.size() < 64 || max_low > 4 * entries.size() + 1024 || max_high > 4 * entries.size() + 1024) {
+    if (entries.size() < 64) {
         std::sort(entries.begin(), entries.end(), [](const E& a, const E& b) { return a.key < b.key; });
         return;
     }
-    std::vector<E> tmp(entries.size());
-    auto pass = [](std::vector<E>& from, std::vector<E>& to, std::size_t buckets, auto digit) {
-        std::vector<std::uint32_t> count(buckets + 1, 0);
-        for (const auto& e : from) {
-            ++count[digit(e) + 1];
-        }
-        for (std::size_t i = 1; i <= buckets; ++i) {
-            count[i] += count[i - 1];
-        }
-        for (auto& e : from) {
-            to[count[digit(e)]++] = e;
-        }
-    };
-    pass(entries, tmp, static_cast<std::size_t>(max_low) + 1,
-         [](const E& e) { return static_cast<std::size_t>(e.key & 0xffffffffu); });
-    if (max_high == 0) {
-        entries.swap(tmp);
+    // Least significant digit first, over the bits that differ between
+    // keys only (a document of one actor has one rank in every key's low
+    // half). Bytes as digits keep the counts in the first-level cache and
+    // the places written to few enough for the cache and the page table's
+    // cache to follow: a digit as wide as the counters themselves would
+    // count and place every entry at random across memory.
+    std::uint64_t any = 0;
+    std::uint64_t all = ~std::uint64_t{0};
+    for (const auto& e : entries) {
+        any |= e.key;
+        all &= e.key;
+    }
+    const std::uint64_t differing = any ^ all;
+    if (differing == 0) {
         return;
     }
-    pass(tmp, entries, static_cast<std::size_t>(max_high) + 1,
-         [](const E& e) { return static_cast<std::size_t>(e.key >> 32); });
+    constexpr unsigned digit_bits = 8;
+    constexpr std::size_t buckets = std::size_t{1} << digit_bits;
+    std::vector<E> tmp(entries.size());
+    std::vector<E>* from = &entries;
+    std::vector<E>* to = &tmp;
+    std::vector<std::size_t> count(buckets);
+    unsigned shift = static_cast<unsigned>(std::countr_zero(differing));
+    for (;;) {
+        auto digit = [shift](const E& e) { return static_cast<std::size_t>(e.key >> shift) & (buckets - 1); };
+        std::fill(count.begin(), count.end(), 0);
+        for (const auto& e : *from) {
+            ++count[digit(e)];
+        }
+        std::size_t start = 0;
+        for (auto& c : count) {
+            start += std::exchange(c, start);
+        }
+        for (const auto& e : *from) {
+            (*to)[count[digit(e)]++] = e;
+        }
+        std::swap(from, to);
+        const unsigned next = shift + digit_bits;
+        if (next >= 64 || (differing >> next) == 0) {
+            break;
+        }
+        shift = next + static_cast<unsigned>(std::countr_zero(differing >> next));
+    }
+    if (from != &entries) {
+        entries.swap(tmp);
+    }
 }
 
 } // namespace automerge::detail

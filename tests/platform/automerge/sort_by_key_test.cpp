@@ -71,6 +71,27 @@ TEST(SortByKey, SortsEveryShapeOfKeysKeepingEachEntryOnce)
         }
         cases.push_back({"sparse", keys});
     }
+    {
+        std::vector<std::uint64_t> keys; // one actor's objects, made every other op
+        for (std::uint32_t i = 0; i < 5000; ++i) {
+            keys.push_back(key_of(2 * i + 1, 0));
+        }
+        cases.push_back({"one low half, gaps in the high", keys});
+    }
+    {
+        std::vector<std::uint64_t> keys; // every bit in play, some keys repeated
+        std::uint64_t x = 88172645463325252ULL;
+        for (int i = 0; i < 4000; ++i) {
+            x ^= x << 13;
+            x ^= x >> 7;
+            x ^= x << 17;
+            keys.push_back(i % 10 == 9 ? keys[static_cast<std::size_t>(i) / 2] : x);
+        }
+        keys.push_back(UINT64_MAX);
+        keys.push_back(0);
+        cases.push_back({"all 64 bits", keys});
+    }
+    cases.push_back({"all alike", std::vector<std::uint64_t>(100, key_of(4, 4))});
     cases.push_back({"few", {key_of(0, 9), key_of(0, 2), key_of(0, 2), key_of(1, 0)}});
     cases.push_back({"one", {key_of(5, 5)}});
     cases.push_back({"none", {}});
