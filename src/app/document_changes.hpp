@@ -32,7 +32,8 @@ public:
     void refresh();
     // `apply`, then `refresh` when the document took it.
     bool apply_and_refresh(ZellixAction action);
-    // Puts the text on the status line.
+    // Puts the text on the status line and asks for the window to be drawn
+    // again.
     void say(std::string text);
 
 private:
