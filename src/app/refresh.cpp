@@ -257,12 +257,40 @@ std::optional<std::size_t> old_position(ActorTable& actors, const std::optional<
     return found != old.by_map.end() ? std::optional(found->second) : std::nullopt;
 }
 
+// The sheets the last dispatch imported, with what it made of them, while
+// nothing else changed the document.
+struct JustImported {
+    const std::vector<ImportedSheet>* sheets = nullptr;
+    const MadeCells* made = nullptr;
+
+    // The index of the imported sheet whose map is `map`, with its cells.
+    IndexedSheet index(const automerge::Document& doc, const std::optional<ObjId>& map, ActorTable& actors,
+                       std::uint8_t currency) const
+    {
+        for (std::size_t i = 0; map && sheets != nullptr && i < made->size() && i < sheets->size(); ++i) {
+            if ((*made)[i].sheet_map == *map && (*made)[i].cells_map) {
+                return index_imported_sheet(doc, (*made)[i], (*sheets)[i].cells, actors, currency);
+            }
+        }
+        return index_sheet(doc, map, actors, currency);
+    }
+};
+
+JustImported just_imported(const DispatchState& dispatch, const Heads& heads)
+{
+    if (!dispatch.last_action || !dispatch.last_import || dispatch.last_import->heads != heads) {
+        return {};
+    }
+    const auto* import = std::get_if<ZellixAction::ImportSheets>(&dispatch.last_action->action.value);
+    return import != nullptr ? JustImported{&import->sheets, &dispatch.last_import->sheets} : JustImported{};
+}
+
 // Position `i` read from the document: its objects, and its snapshot (for
 // the active sheet, the contents its evaluation makes the snapshot from).
 void read_sheet_afresh(WorkbookView& view, const automerge::Document& doc, std::uint64_t i,
-                       const std::optional<ObjId>& map, SheetSlot& slot)
+                       const std::optional<ObjId>& map, const JustImported& imported, SheetSlot& slot)
 {
-    IndexedSheet indexed = index_sheet(doc, map, view.object_actors, view.refresh_currency);
+    IndexedSheet indexed = imported.index(doc, map, view.object_actors, view.refresh_currency);
     slot.objects = std::move(indexed.objects);
     if (map && i != view.active_sheet) {
         slot.snapshot = sheet_snapshot_of(doc, *map, std::move(indexed.contents));
@@ -274,7 +302,7 @@ void read_sheet_afresh(WorkbookView& view, const automerge::Document& doc, std::
 // The workbook-wide re-read: names, colours, settings, and every sheet's
 // objects and snapshot, keeping what the changes did not touch.
 void read_workbook(WorkbookView& view, automerge::Transaction& tx, const std::optional<automerge::ChangesSince>& changes,
-                   std::vector<SheetSlot>& slots, bool& unknown_objects)
+                   const JustImported& imported, std::vector<SheetSlot>& slots, bool& unknown_objects)
 {
     const automerge::Document& doc = tx.document();
     const bool same_currency = read_sheet_list(view, tx);
@@ -303,7 +331,7 @@ void read_workbook(WorkbookView& view, automerge::Transaction& tx, const std::op
                 continue;
             }
         }
-        read_sheet_afresh(view, doc, i, map, slots[i]);
+        read_sheet_afresh(view, doc, i, map, imported, slots[i]);
     }
 }
 
@@ -352,9 +380,9 @@ std::optional<automerge::ChangesSince> changes_since_refresh(const WorkbookView&
 // Workbook-wide caches.
 void read_workbook_caches(WorkbookView& view, automerge::Transaction& tx,
                           const std::optional<automerge::ChangesSince>& changes, const Heads& heads,
-                          std::vector<SheetSlot>& slots, bool& unknown_objects)
+                          const JustImported& imported, std::vector<SheetSlot>& slots, bool& unknown_objects)
 {
-    read_workbook(view, tx, changes, slots, unknown_objects);
+    read_workbook(view, tx, changes, imported, slots, unknown_objects);
     view.refresh_heads = heads;
     // A read may have put missing structure in place (wb, sheets,
     // settings) and then the count may have changed.
@@ -468,7 +496,8 @@ void refresh_after_change(ZellixApp& app, automerge::Document& document)
     std::vector<SheetSlot> slots;
     bool unknown_objects = false;
     if (heads_moved) {
-        read_workbook_caches(app.view, tx, changes, heads, slots, unknown_objects);
+        read_workbook_caches(app.view, tx, changes, heads, just_imported(app.dispatch_state, heads), slots,
+                             unknown_objects);
     }
     SheetSlot* active_slot = heads_moved && app.view.active_sheet < slots.size() ? &slots[app.view.active_sheet] : nullptr;
     const std::optional<RecalcChanges> recalc_changes =

@@ -99,6 +99,11 @@ varo_actions::Result<void> dispatch_bound_action(DispatchState& state, automerge
     if (!state.pending_report) {
         state.pending_report = std::move(heads_before).value();
     }
+    if (std::holds_alternative<ZellixAction::ImportSheets>(object.action().value)) {
+        state.last_import = DispatchState::MadeByImport{std::move(object).take_made(), document.heads()};
+    } else {
+        state.last_import.reset();
+    }
     state.last_action = DispatchState::KeptAction{std::string(kind), std::move(object).take_action()};
     return {};
 }

@@ -5,6 +5,7 @@
 
 #include "actions/action_description.hpp"
 #include "actions/zellix_action.hpp"
+#include "doc/made_cells.hpp"
 #include "automerge/document.hpp"
 #include "varo_actions/action.hpp"
 #include "varo_actions/encoded_action.hpp"
@@ -32,6 +33,15 @@ struct DispatchState {
         bool operator==(const KeptAction&) const = default;
     };
     std::optional<KeptAction> last_action;
+    // When the last action imported sheets: what it made, and the heads it
+    // left the document at.
+    struct MadeByImport {
+        MadeCells sheets;
+        std::vector<automerge::ChangeHash> heads;
+
+        bool operator==(const MadeByImport&) const = default;
+    };
+    std::optional<MadeByImport> last_import;
 };
 
 // Moves the pending report out, leaving none.
@@ -42,7 +52,8 @@ std::optional<varo_actions::action::EncodedAction> last_encoded_action(const Dis
 
 // Has the platform apply `action` under `kind` as a DocumentAction, encoded
 // first when an observer follows the thread's typed actions. On success the
-// state keeps the earliest unreported heads and this action; an action that
+// state keeps the earliest unreported heads, this action and what an import
+// made; an action that
 // cannot be encoded, or that is refused, changes neither the document nor
 // the state and returns its error.
 varo_actions::Result<void> dispatch_bound_action(DispatchState& state, automerge::Document& document,

@@ -17,7 +17,8 @@ void DocumentAction::fmt(std::string& out) const
 
 varo_actions::Result<void> DocumentAction::apply(automerge::Transaction& transaction)
 {
-    return apply_action(action_, transaction);
+    made_.clear();
+    return apply_action(action_, transaction, &made_);
 }
 
 varo_actions::Result<varo_actions::action::ActionPtr> decode_zellix_action(std::string_view kind,

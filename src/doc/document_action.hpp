@@ -4,6 +4,7 @@
 // validates the action against the document and then writes it.
 
 #include "actions/zellix_action.hpp"
+#include "doc/made_cells.hpp"
 #include "automerge/document.hpp"
 #include "varo_actions/action.hpp"
 #include "varo_actions/result.hpp"
@@ -21,6 +22,8 @@ public:
     explicit DocumentAction(ZellixAction action) noexcept : action_(std::move(action)) {}
 
     const ZellixAction& action() const noexcept { return action_; }
+    // What an import made, moved out once applied.
+    MadeCells take_made() && noexcept { return std::move(made_); }
     // The action moved out, once the object has done its work.
     ZellixAction take_action() && noexcept { return std::move(action_); }
 
@@ -33,6 +36,7 @@ public:
 
 private:
     ZellixAction action_;
+    MadeCells made_;
 };
 
 // The action that `payload` holds, as a DocumentAction; a payload that is

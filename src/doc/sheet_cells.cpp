@@ -98,17 +98,38 @@ struct CellCollector {
             return;
         }
         if (name == doc_keys::raw) {
-            if (!text->empty()) {
-                raw_order.push_back({(std::uint64_t{address.row} << 32) | address.col,
-                                     static_cast<std::uint32_t>(raw_texts.size())});
-                raw_texts.emplace_back(*text);
-            }
+            raw(*text);
         } else if (name == doc_keys::fmt) {
-            const NumberFormat format = parse_number_format(*text, default_currency);
-            if (format.kind != NumberFormatKind::General) {
-                formats.push_back({address, format});
-            }
+            fmt(*text);
         }
+    }
+
+    // The "raw" text of the cell at `address`.
+    void raw(std::string_view text)
+    {
+        if (!text.empty()) {
+            raw_order.push_back(
+                {(std::uint64_t{address.row} << 32) | address.col, static_cast<std::uint32_t>(raw_texts.size())});
+            raw_texts.emplace_back(text);
+        }
+    }
+
+    // The "fmt" text of the cell at `address`.
+    void fmt(std::string_view text)
+    {
+        const NumberFormat format = parse_number_format(text, default_currency);
+        if (format.kind != NumberFormatKind::General) {
+            formats.push_back({address, format});
+        }
+    }
+
+    SheetContents contents(std::string name)
+    {
+        SheetContents contents;
+        contents.name = std::move(name);
+        contents.raw = sorted_raw();
+        contents.formats = SheetFormats::from_entries(std::move(formats));
+        return contents;
     }
 
     SheetCells sorted_raw()
@@ -154,9 +175,25 @@ SheetContents read_sheet_contents(const automerge::Document& doc, const ObjId& s
             collector.field(name, field_value);
         });
     });
-    contents.raw = collector.sorted_raw();
-    contents.formats = SheetFormats::from_entries(std::move(collector.formats));
-    return contents;
+    return collector.contents(std::move(contents.name));
+}
+
+SheetContents sheet_contents_of_writes(std::string name, std::span<const CellWrite> writes,
+                                       std::uint8_t default_currency)
+{
+    CellCollector collector;
+    collector.default_currency = default_currency;
+    collector.raw_order.reserve(writes.size());
+    collector.raw_texts.reserve(writes.size());
+    for (const CellWrite& write : writes) {
+        collector.address = {write.col, write.row};
+        collector.raw(write.raw);
+        if (write.fmt) {
+            // The text stored for the format, read back as the store gives it.
+            collector.fmt(number_format_name(parse_number_format_text(*write.fmt)));
+        }
+    }
+    return collector.contents(std::move(name));
 }
 
 SheetContents read_sheet_contents(const automerge::Document& doc, const ObjId& sheet, std::uint8_t default_currency)

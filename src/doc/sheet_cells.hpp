@@ -2,12 +2,14 @@
 // The cells of a sheet in the workbook document: "cells" / "{col},{row}" maps
 // holding "raw" (the stored input text) and "fmt" (the number-format text).
 
+#include "actions/action_records.hpp"
 #include "automerge/document.hpp"
 #include "cell_text/number_format.hpp"
 #include "formula/cell_map.hpp"
 
 #include <cstdint>
 #include <optional>
+#include <span>
 #include <string>
 #include <string_view>
 
@@ -48,6 +50,11 @@ SheetContents doc_read_sheet(automerge::Transaction& tx, std::uint64_t index, st
 // The same for a sheet map in hand; never changes the document.
 SheetContents read_sheet_contents(const automerge::Document& doc, const automerge::ObjId& sheet,
                                   std::uint8_t default_currency);
+
+// What read_sheet_contents reads from a sheet named `name` that a new
+// sheet's writes made (each cell at most once, as an import writes them).
+SheetContents sheet_contents_of_writes(std::string name, std::span<const CellWrite> writes,
+                                       std::uint8_t default_currency);
 
 // The same, telling `cell_map` the cell and object id of every cell map it
 // reads, in the same walk.

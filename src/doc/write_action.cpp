@@ -48,11 +48,18 @@ varo_actions::Result<std::uint64_t> find_thread(const automerge::Document& doc, 
 // straight away, and the cell keys enter the sheet's map in one sorted pass.
 // The operations are those of writing each cell as an edit does (a cell
 // with neither text nor format writes nothing).
-automerge::Status write_fresh_cells(automerge::Transaction& tx, std::uint64_t index, std::span<const CellWrite> writes)
+// With `made`, notes the cells map and the map made for each cell.
+automerge::Status write_fresh_cells(automerge::Transaction& tx, std::uint64_t index, std::span<const CellWrite> writes,
+                                    MadeSheetCells* made)
 {
     const auto cells = writes.empty() ? std::nullopt : doc_cells_map(tx, index);
     if (!cells) {
         return {};
+    }
+    if (made != nullptr) {
+        made->cells_map = *cells;
+        made->cell_maps.assign(writes.size(), 0);
+        made->actor = tx.document().actor();
     }
     std::vector<const CellWrite*> written;
     std::vector<std::string> keys;
@@ -67,6 +74,10 @@ automerge::Status write_fresh_cells(automerge::Transaction& tx, std::uint64_t in
     return tx.put_new_objects(*cells, keys, automerge::ObjType::map,
                               [&](std::size_t i, const automerge::ObjHandle& cell) -> automerge::Status {
                                   const CellWrite& write = *written[i];
+                                  if (made != nullptr) {
+                                      made->cell_maps[static_cast<std::size_t>(&write - writes.data())] =
+                                          cell.id.counter;
+                                  }
                                   if (!write.raw.empty()) {
                                       if (auto put = tx.put(cell, doc_keys::raw, write.raw); !put) {
                                           return put;
@@ -83,17 +94,27 @@ automerge::Status write_fresh_cells(automerge::Transaction& tx, std::uint64_t in
 // One write per variant, each refusing only before its first write.
 struct Writer {
     automerge::Transaction& tx;
+    // Where an import notes what it made; none when nobody asked.
+    MadeCells* made = nullptr;
 
     const automerge::Document& doc() const { return tx.document(); }
 
     Outcome operator()(const Action::ImportSheets& a) const
     {
-        for (const ImportedSheet& sheet : a.sheets) {
+        if (made != nullptr) {
+            made->assign(a.sheets.size(), MadeSheetCells{});
+        }
+        for (std::size_t i = 0; i < a.sheets.size(); ++i) {
+            const ImportedSheet& sheet = a.sheets[i];
             const auto index = doc_add_sheet(tx, sheet.name, sheet.sheet_id);
             if (!index) {
                 return store_write_error(index.error());
             }
-            if (auto written = write_fresh_cells(tx, *index, sheet.cells); !written) {
+            MadeSheetCells* sheet_made = made != nullptr ? &(*made)[i] : nullptr;
+            if (sheet_made != nullptr) {
+                sheet_made->sheet_map = doc_sheet_map(tx, *index).value_or(automerge::ObjId::root());
+            }
+            if (auto written = write_fresh_cells(tx, *index, sheet.cells, sheet_made); !written) {
                 return store_write_error(written.error());
             }
         }
@@ -338,9 +359,9 @@ automerge::Status doc_write_cells(automerge::Transaction& tx, std::uint64_t inde
     return {};
 }
 
-varo_actions::Result<void> write_action(automerge::Transaction& tx, const ZellixAction& action)
+varo_actions::Result<void> write_action(automerge::Transaction& tx, const ZellixAction& action, MadeCells* made)
 {
-    return std::visit(Writer{tx}, action.value);
+    return std::visit(Writer{tx, made}, action.value);
 }
 
 } // namespace zellix

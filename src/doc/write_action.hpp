@@ -2,6 +2,7 @@
 
 #include "actions/action_records.hpp"
 #include "actions/zellix_action.hpp"
+#include "doc/made_cells.hpp"
 #include "automerge/document.hpp"
 #include "varo_actions/result.hpp"
 
@@ -17,7 +18,9 @@ namespace zellix {
 // before the variant's first write. A write the document store refuses ends
 // the action with the platform's Automerge error (store_write_error), and
 // the platform rolls back the writes made before it.
-varo_actions::Result<void> write_action(automerge::Transaction& tx, const ZellixAction& action);
+// With `made`, an import notes there what it made (see MadeCells).
+varo_actions::Result<void> write_action(automerge::Transaction& tx, const ZellixAction& action,
+                                        MadeCells* made = nullptr);
 
 // Each write in list order: its raw text, then its format when it has one
 // (a write without a format leaves the cell's format as it is). Stops at a

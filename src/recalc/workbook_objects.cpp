@@ -46,6 +46,18 @@ std::optional<CellAddress> SheetObjects::cell_of(const ObjectKey& key) const
     return std::nullopt;
 }
 
+namespace {
+
+// By counter, then actor (ObjectKey's order): the second pass keeps the
+// first's order among equal counters.
+void sort_cell_maps(SheetObjects& objects)
+{
+    radix_sort(objects.cell_maps, [](const auto& entry) { return std::uint64_t{entry.first.actor}; });
+    radix_sort(objects.cell_maps, [](const auto& entry) { return entry.first.counter; });
+}
+
+} // namespace
+
 IndexedSheet index_sheet(const automerge::Document& doc, const std::optional<ObjId>& sheet, ActorTable& actors,
                          std::uint8_t default_currency)
 {
@@ -61,10 +73,28 @@ IndexedSheet index_sheet(const automerge::Document& doc, const std::optional<Obj
     indexed.contents = read_sheet_contents(doc, *sheet, default_currency, [&](CellAddress cell, const ObjId& map) {
         objects.cell_maps.emplace_back(actors.key(map), cell);
     });
-    // By counter, then actor (ObjectKey's order): the second pass keeps the
-    // first's order among equal counters.
-    radix_sort(objects.cell_maps, [](const auto& entry) { return std::uint64_t{entry.first.actor}; });
-    radix_sort(objects.cell_maps, [](const auto& entry) { return entry.first.counter; });
+    sort_cell_maps(objects);
+    return indexed;
+}
+
+IndexedSheet index_imported_sheet(const automerge::Document& doc, const MadeSheetCells& made,
+                                  std::span<const CellWrite> writes, ActorTable& actors,
+                                  std::uint8_t default_currency)
+{
+    IndexedSheet indexed;
+    SheetObjects& objects = indexed.objects;
+    objects.sheet_map = made.sheet_map;
+    objects.cells_map = made.cells_map;
+    indexed.contents = sheet_contents_of_writes(doc_get_text(doc, made.sheet_map, doc_keys::name).value_or(std::string()),
+                                                writes, default_currency);
+    const std::uint32_t actor = actors.key(ObjId{0, made.actor}).actor;
+    objects.cell_maps.reserve(writes.size());
+    for (std::size_t i = 0; i < writes.size() && i < made.cell_maps.size(); ++i) {
+        if (made.cell_maps[i] != 0) {
+            objects.cell_maps.emplace_back(ObjectKey{made.cell_maps[i], actor}, CellAddress{writes[i].col, writes[i].row});
+        }
+    }
+    sort_cell_maps(objects);
     return indexed;
 }
 

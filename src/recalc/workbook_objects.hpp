@@ -6,11 +6,13 @@
 
 #include "automerge/changes_since.hpp"
 #include "automerge/document.hpp"
+#include "doc/made_cells.hpp"
 #include "doc/sheet_cells.hpp"
 #include "formula/cell_map.hpp"
 
 #include <cstdint>
 #include <optional>
+#include <span>
 #include <unordered_map>
 #include <utility>
 #include <vector>
@@ -71,6 +73,13 @@ struct IndexedSheet {
 // cells.
 IndexedSheet index_sheet(const automerge::Document& doc, const std::optional<automerge::ObjId>& sheet,
                          ActorTable& actors, std::uint8_t default_currency);
+
+// The same for a sheet that an import created with `writes` and that
+// nothing changed since, from the writes and what the import noted it made:
+// nothing is read from the store but the sheet's name.
+IndexedSheet index_imported_sheet(const automerge::Document& doc, const MadeSheetCells& made,
+                                  std::span<const CellWrite> writes, ActorTable& actors,
+                                  std::uint8_t default_currency);
 
 // What to read again of one sheet.
 struct SheetChanges {

@@ -12,6 +12,7 @@
 #include "doc/sheet_list.hpp"
 #include "doc/workbook_schema.hpp"
 #include "grid/grid_selection.hpp"
+#include "app/interchange_steps.hpp"
 #include "interchange/spreadsheet_import.hpp"
 
 #include <gtest/gtest.h>
@@ -296,12 +297,22 @@ TEST(Refresh, FollowingChangesGivesWhatAFreshReadGives)
             for (unsigned n = 1 + random() % 2; n > 0; --n) {
                 std::vector<CellEdit> cells;
                 for (unsigned c = random() % 8; c > 0; --c) {
+                    std::optional<NumberFormat> format;
+                    if (random() % 4 == 0) {
+                        format = random() % 2 ? NumberFormat::percent() : NumberFormat::currency(Currency::EUR);
+                    }
                     cells.push_back({random_raw(random), static_cast<std::uint32_t>(random() % 6),
-                                     static_cast<std::uint32_t>(random() % 12), std::nullopt});
+                                     static_cast<std::uint32_t>(random() % 12), format});
                 }
                 sheets.push_back(build_imported_sheet("Imported" + std::to_string(step), std::move(cells), counted));
             }
-            (void)dispatch_action(app.dispatch_state, doc, make_import_action(std::move(sheets)));
+            // As a file's import does, showing the last imported sheet, or
+            // dispatched alone.
+            if (random() % 2 == 0) {
+                (void)dispatch_import(app.dispatch_state, app.view, doc, std::move(sheets));
+            } else {
+                (void)dispatch_action(app.dispatch_state, doc, make_import_action(std::move(sheets)));
+            }
         } else if (kind == 22) {
             what = "insert row";
             (void)dispatch_action(app.dispatch_state, doc,
