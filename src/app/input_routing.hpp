@@ -20,7 +20,8 @@ inline constexpr std::chrono::milliseconds double_click_time{350};
 // A press of the primary button at `pointer`, `now` being the time of the
 // press (for double clicks in the grid): the open palette, tab menu,
 // settings panel or toolbar menu, the toolbar, the name box, the formula
-// bar, the tab strip, the cards, then the grid.
+// bar, the tab strip, the cards, then the grid. A press taken asks for a
+// redraw.
 bool primary_press(ZellixApp& app, automerge::Document& document, const varo_ui::events::Modifiers& modifiers,
                    std::chrono::steady_clock::time_point now);
 

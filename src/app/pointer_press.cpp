@@ -31,16 +31,15 @@ const Hit* first_hit(const std::vector<Hit>& hits, varo_ui::Point at)
     return found != hits.end() ? &*found : nullptr;
 }
 
-bool palette_press(ZellixApp& app)
+// A row of the open palette runs; a press outside it closes it.
+void palette_press(Chrome& chrome, varo_ui::Point at)
 {
-    if (const std::optional<std::size_t> row = app.chrome.palette.row_at(app.pointer)) {
-        app.chrome.palette.set_cursor(*row);
-        app.chrome.palette.activate_selected();
-    } else if (!app.chrome.palette.rect().contains(app.pointer)) {
-        app.chrome.palette.close();
+    if (const std::optional<std::size_t> row = chrome.palette.row_at(at)) {
+        chrome.palette.set_cursor(*row);
+        chrome.palette.activate_selected();
+    } else if (!chrome.palette.rect().contains(at)) {
+        chrome.palette.close();
     }
-    app.redraw = true;
-    return true;
 }
 
 bool tab_menu_press(ZellixApp& app, automerge::Document& document)
@@ -58,7 +57,6 @@ bool tab_menu_press(ZellixApp& app, automerge::Document& document)
     } else if (const std::optional<varo_ui::Rect> panel = tab_menu_panel(app.chrome); !panel || !panel->contains(app.pointer)) {
         app.chrome.close_panel<TabMenuPanel>();
     }
-    app.redraw = true;
     return true;
 }
 
@@ -70,7 +68,6 @@ bool settings_panel_press(ZellixApp& app, automerge::Document& document)
     } else if (!app.chrome.doc_settings_panel_rect.contains(app.pointer)) {
         app.chrome.close_panel<SettingsPanel>();
     }
-    app.redraw = true;
     return true;
 }
 
@@ -103,7 +100,6 @@ bool toolbar_press(ZellixApp& app, automerge::Document& document)
     }
     if (button->menu) {
         toggle_toolbar_menu(app.chrome, *button->menu, effective_locale(app.view));
-        app.redraw = true;
     } else if (button->command) {
         const MenuCommand command = *button->command;
         run_menu_command(app, document, command);
@@ -113,30 +109,26 @@ bool toolbar_press(ZellixApp& app, automerge::Document& document)
 
 // "fx" starts a formula in the active cell; a press in the text puts the
 // caret under the pointer and starts a drag selection.
-bool fx_press(ZellixApp& app)
+void fx_press(GridView& grid, std::string& status_message)
 {
-    begin_edit_if_closed(app.grid);
-    if (!formula_bar_text(app.grid).starts_with('=')) {
-        set_editor_caret(app.grid, 0, false);
-        editor_insert_text(app.grid, "=");
+    begin_edit_if_closed(grid);
+    if (!formula_bar_text(grid).starts_with('=')) {
+        set_editor_caret(grid, 0, false);
+        editor_insert_text(grid, "=");
     }
-    set_editor_caret(app.grid, text::scalar_count(formula_bar_text(app.grid)), false);
-    app.persistence.status_message = "Editing formula";
-    app.redraw = true;
-    return true;
+    set_editor_caret(grid, text::scalar_count(formula_bar_text(grid)), false);
+    status_message = "Editing formula";
 }
 
-bool formula_text_press(ZellixApp& app, const Modifiers& modifiers)
+void formula_text_press(GridView& grid, const Chrome& chrome, varo_ui::Point at, const Modifiers& modifiers)
 {
-    begin_edit_if_closed(app.grid);
+    begin_edit_if_closed(grid);
     // The stops are the last frame's; they describe the text the editor
     // now holds unless the cell changed since (then the caret stays).
-    if (app.chrome.formula_caret_stops.size() == text::scalar_count(formula_bar_text(app.grid)) + 1) {
-        set_editor_caret(app.grid, nearest_stop_index(app.chrome, app.pointer.x), modifiers.shift);
+    if (chrome.formula_caret_stops.size() == text::scalar_count(formula_bar_text(grid)) + 1) {
+        set_editor_caret(grid, nearest_stop_index(chrome, at.x), modifiers.shift);
     }
-    app.grid.gesture = gesture::CaretDrag{};
-    app.redraw = true;
-    return true;
+    grid.gesture = gesture::CaretDrag{};
 }
 
 bool tab_strip_press(ZellixApp& app, automerge::Document& document)
@@ -149,7 +141,6 @@ bool tab_strip_press(ZellixApp& app, automerge::Document& document)
     } else {
         return false;
     }
-    app.redraw = true;
     return true;
 }
 
@@ -185,7 +176,6 @@ bool grid_press(ZellixApp& app, automerge::Document& document, const Modifiers& 
         }
         return true;
     });
-    app.redraw = true;
     return true;
 }
 
@@ -234,7 +224,8 @@ PressArea press_area_at(const Chrome& chrome, varo_ui::Point at)
 bool overlay_press(ZellixApp& app, automerge::Document& document)
 {
     if (app.chrome.palette.is_open()) {
-        return palette_press(app);
+        palette_press(app.chrome, app.pointer);
+        return true;
     }
     return std::visit(varo_ui::Overloaded{
                           [](std::monostate) { return false; },
@@ -245,33 +236,47 @@ bool overlay_press(ZellixApp& app, automerge::Document& document)
                       app.chrome.open_panel);
 }
 
-} // namespace
-
-bool primary_press(ZellixApp& app, automerge::Document& document, const Modifiers& modifiers,
-                   std::chrono::steady_clock::time_point now)
+// The part of the window under the pointer takes the press; false when
+// it takes nothing.
+bool area_press(ZellixApp& app, automerge::Document& document, const Modifiers& modifiers,
+                std::chrono::steady_clock::time_point now)
 {
-    if (overlay_press(app, document)) {
-        return true;
-    }
     return std::visit(varo_ui::Overloaded{
                           [&](press_area::Toolbar) { return toolbar_press(app, document); },
                           [&](press_area::NameBox) {
                               open_name_box(app.chrome, app.grid);
-                              app.redraw = true;
                               return true;
                           },
-                          [&](press_area::FxBox) { return fx_press(app); },
-                          [&](press_area::FormulaText) { return formula_text_press(app, modifiers); },
+                          [&](press_area::FxBox) {
+                              fx_press(app.grid, app.persistence.status_message);
+                              return true;
+                          },
+                          [&](press_area::FormulaText) {
+                              formula_text_press(app.grid, app.chrome, app.pointer, modifiers);
+                              return true;
+                          },
                           [&](press_area::TabStrip) { return tab_strip_press(app, document); },
                           [&](press_area::Card card) {
                               DocumentChanges changes{app, document};
                               handle_annotation_action(app.grid, app.view, app.chrome, changes, card.hit->action);
-                              app.redraw = true;
                               return true;
                           },
                           [&](press_area::Grid) { return grid_press(app, document, modifiers, now); },
                       },
                       press_area_at(app.chrome, app.pointer));
+}
+
+} // namespace
+
+bool primary_press(ZellixApp& app, automerge::Document& document, const Modifiers& modifiers,
+                   std::chrono::steady_clock::time_point now)
+{
+    const bool taken = overlay_press(app, document) || area_press(app, document, modifiers, now);
+    // What took the press changed what the window shows.
+    if (taken) {
+        app.redraw = true;
+    }
+    return taken;
 }
 
 } // namespace zellix
