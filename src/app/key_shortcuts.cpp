@@ -51,18 +51,15 @@ bool application_shortcut(ZellixApp& app, automerge::Document& document, char le
     switch (letter) {
     case 'g':
         open_name_box(app.chrome, app.grid);
-        app.redraw = true;
         return true;
     case 'f':
         if (!modifiers.shift) {
             return false;
         }
         toggle_formula_view(app.grid, app.persistence.status_message);
-        app.redraw = true;
         return true;
     case 'k':
         open_command_palette(app.chrome, app.view, app.grid, document);
-        app.redraw = true;
         return true;
     default:
         return false;
@@ -70,44 +67,42 @@ bool application_shortcut(ZellixApp& app, automerge::Document& document, char le
 }
 
 // Escape closes the open toolbar menu, settings panel or tab menu.
-bool close_menus(ZellixApp& app)
+bool close_menus(Chrome& chrome, const WorkbookView& view)
 {
-    if (!app.chrome.any_panel_open()) {
+    if (!chrome.any_panel_open()) {
         return false;
     }
-    app.chrome.close_panels();
-    layout_menus(app.chrome, effective_locale(app.view));
-    app.redraw = true;
+    chrome.close_panels();
+    layout_menus(chrome, effective_locale(view));
     return true;
 }
 
 // The editor's own shortcuts: select all, and its selected text to and from
 // the system clipboard.
-bool editor_shortcut(ZellixApp& app, char letter)
+bool editor_shortcut(GridView& grid, char letter)
 {
     switch (letter) {
     case 'a':
-        editor_select_all(app.grid);
+        editor_select_all(grid);
         break;
     case 'c':
-        if (const std::optional<std::string> text = editor_selected_text(app.grid)) {
+        if (const std::optional<std::string> text = editor_selected_text(grid)) {
             varo_ui::text_selection::clipboard_copy(*text);
         }
         break;
     case 'x':
-        if (const std::optional<std::string> text = editor_cut(app.grid)) {
+        if (const std::optional<std::string> text = editor_cut(grid)) {
             varo_ui::text_selection::clipboard_copy(*text);
         }
         break;
     case 'v':
         if (const std::optional<std::string> text = varo_ui::text_selection::clipboard_paste()) {
-            editor_paste(app.grid, *text);
+            editor_paste(grid, *text);
         }
         break;
     default:
         return false;
     }
-    app.redraw = true;
     return true;
 }
 
@@ -135,8 +130,24 @@ bool selection_shortcut(ZellixApp& app, automerge::Document& document, char lett
     default:
         return false;
     }
-    app.redraw = true;
     return true;
+}
+
+// The shortcuts in their order: the application's, Escape closing the
+// menus, then the open editor's or else the selection's.
+bool shortcut_key(ZellixApp& app, automerge::Document& document, const KeyEvent& event, const Modifiers& modifiers)
+{
+    const std::optional<char> letter = shortcut_letter(event, modifiers);
+    if (letter && application_shortcut(app, document, *letter, modifiers)) {
+        return true;
+    }
+    if (event.key.is(NamedKey::escape) && !event.composing && close_menus(app.chrome, app.view)) {
+        return true;
+    }
+    if (!letter) {
+        return false;
+    }
+    return app.grid.editor ? editor_shortcut(app.grid, *letter) : selection_shortcut(app, document, *letter);
 }
 
 } // namespace
@@ -153,17 +164,9 @@ bool key_input(ZellixApp& app, automerge::Document& document, const KeyEvent& ev
     if (event.state_code() > 1) {
         return false;
     }
-    const std::optional<char> letter = shortcut_letter(event, modifiers);
-    if (letter && application_shortcut(app, document, *letter, modifiers)) {
+    if (shortcut_key(app, document, event, modifiers)) {
+        app.redraw = true;
         return true;
-    }
-    if (event.key.is(NamedKey::escape) && !event.composing && close_menus(app)) {
-        return true;
-    }
-    if (letter) {
-        if (app.grid.editor ? editor_shortcut(app, *letter) : selection_shortcut(app, document, *letter)) {
-            return true;
-        }
     }
     DocumentChanges changes{app, document};
     const bool handled = with_pending_edits(app.grid, app.view, changes, [&](std::vector<PendingCellEdit>& pending) {
