@@ -180,11 +180,23 @@ std::string shown_text(const GridView& view, std::size_t value_index)
                              raw != nullptr ? std::string_view(*raw) : std::string_view());
 }
 
+double column_padding(double scale) { return 12 * scale; } // 6s of space on each side
+
+// Whether a column whose widest text is `width` wide is fitted wider than
+// the default.
+bool widens_column(double width, double scale)
+{
+    return width > 0 && width + column_padding(scale) > default_column_width * scale;
+}
+
+// The width of the cell's text when it would widen its column, else 0: a
+// narrower text never decides a column's width, so it is not kept.
 double measured_width(GridView& view, std::size_t value_index, const varo_ui::text_render::TextRenderer& text,
                       double text_size)
 {
     const std::string shown = shown_text(view, value_index);
-    return shown.empty() ? 0.0 : view.fit.text_widths.measure(shown, text, text_size);
+    const double width = shown.empty() ? 0.0 : view.fit.text_widths.measure(shown, text, text_size);
+    return widens_column(width, view.scale) ? width : 0.0;
 }
 
 void measure_everything(GridView& view, const varo_ui::text_render::TextRenderer& text, double text_size)
@@ -249,7 +261,7 @@ void fit_column_widths(GridView& view, const varo_ui::text_render::TextRenderer&
     FitState& fit = view.fit;
     const void* shaper = text.shaper().get();
     if (fit.measure_all || fit.measured_size != text_size || fit.measured_formula_view != view.formula_view
-        || fit.measured_with != shaper) {
+        || fit.measured_with != shaper || fit.measured_scale != view.scale) {
         measure_everything(view, text, text_size);
     } else {
         for (const CellAddress cell : fit.changed) {
@@ -261,19 +273,16 @@ void fit_column_widths(GridView& view, const varo_ui::text_render::TextRenderer&
     fit.measured_size = text_size;
     fit.measured_formula_view = view.formula_view;
     fit.measured_with = shaper;
+    fit.measured_scale = view.scale;
 
     const double s = view.scale;
     view.fitted_widths.clear();
     for (const auto& [col, column] : fit.columns) {
-        if (view.column_widths.contains(col) || column.widest <= 0) {
+        if (view.column_widths.contains(col) || !widens_column(column.widest, s)) {
             continue;
         }
-        const double padding = 12 * s; // 6s of space on each side
-        const double width =
-            std::clamp(column.widest + padding, default_column_width * s, widest_fitted_column * s);
-        if (width > default_column_width * s) {
-            view.fitted_widths[col] = width;
-        }
+        view.fitted_widths[col] =
+            std::clamp(column.widest + column_padding(s), default_column_width * s, widest_fitted_column * s);
     }
     relayout_grid(view);
     view.layout_dirty = false;

@@ -18,8 +18,9 @@ namespace zellix {
 
 struct GridView;
 
-// The measured text widths of one column, by row (only cells that show a
-// non-empty text), and the widest of them.
+// The measured text widths of one column, by row, and the widest of them.
+// Only texts wide enough to widen the column are kept (the others never
+// decide its width): most sheets keep none.
 struct ColumnTextWidths {
     std::unordered_map<std::uint32_t, double> by_row;
     double widest = 0;
@@ -57,6 +58,7 @@ struct FitState {
     double measured_size = 0;
     bool measured_formula_view = false;
     const void* measured_with = nullptr;
+    double measured_scale = 0;
     TextWidthCache text_widths;
 };
 

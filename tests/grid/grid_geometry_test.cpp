@@ -308,6 +308,26 @@ TEST(GridView, FittedWidthsFollowTheShownTexts)
     EXPECT_DOUBLE_EQ(column_width(view, 2), 212);
 }
 
+// A text that widens its column at one scale but not at another is
+// measured again when the scale changes, whichever comes first.
+TEST(GridView, FittedWidthsFollowTheScale)
+{
+    auto shaper = std::make_shared<TableShaper>();
+    shaper->widths = {{"hundred", 100}};
+    const varo_ui::text_render::TextRenderer text(shaper);
+    GridView view = view_of();
+    give_cells(view, {{{0, 0}, "hundred"}}, {{{0, 0}, CellValue::text("hundred")}});
+    view.scale = 2;
+    fit_column_widths(view, text, 13);
+    EXPECT_FALSE(view.fitted_widths.contains(0)); // 100 + 24 is within 216
+    view.scale = 1;
+    fit_column_widths(view, text, 13);
+    EXPECT_DOUBLE_EQ(column_width(view, 0), 112);
+    view.scale = 2;
+    fit_column_widths(view, text, 13);
+    EXPECT_FALSE(view.fitted_widths.contains(0));
+}
+
 // Numbers that differ only in their digits measure as one text when the
 // renderer's digits are interchangeable.
 TEST(GridView, FittingAColumnOfNumbersMeasuresEachShapeOnce)

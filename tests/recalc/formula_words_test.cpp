@@ -33,6 +33,9 @@ TEST(FormulaWords, FindsAnyWordAnywhereWithoutCase)
     static constexpr std::string_view with_empty[] = {"NOW", ""};
     EXPECT_TRUE(contains_any_word_ignoring_case("", with_empty));
     EXPECT_FALSE(contains_any_word_ignoring_case("NOW", std::span<const std::string_view>()));
+    static constexpr std::string_view sign_first[] = {"NOW", "$A"};
+    EXPECT_TRUE(contains_any_word_ignoring_case("1+$a1", sign_first));
+    EXPECT_FALSE(contains_any_word_ignoring_case("1+$1a", sign_first));
 }
 
 } // namespace
