@@ -1,5 +1,6 @@
 // Applying large actions as the platform does (one transaction, committed):
-// SetCells of 16384 cells, ImportSheets of 65536 cells, and InsertRow at the
+// SetCells of 16384 cells, ImportSheets of 65536 cells (four blocks of
+// 16384, and the import at the cell limit's own one sheet), and InsertRow at the
 // top of a 100,000-cell sheet holding 30,000 formulas, with the growth of the
 // saved file that the row insertion causes; InsertRow among 2,000 charts and
 // comment threads.
@@ -7,6 +8,8 @@
 #include "document_writes.hpp"
 #include "formula_block.hpp"
 
+#include "actions/action_builders.hpp"
+#include "actions/typed_write.hpp"
 #include "base/a1.hpp"
 #include "doc/apply_action.hpp"
 #include "doc/charts.hpp"
@@ -101,14 +104,11 @@ void BM_SetCells(benchmark::State& state)
 }
 BENCHMARK(BM_SetCells)->Unit(benchmark::kMillisecond);
 
-void BM_ImportSheets(benchmark::State& state)
+// Applies `action` (an import of 65,536 cells) to a workbook of one sheet,
+// loaded afresh before each run.
+void time_import(benchmark::State& state, const ZellixAction& action)
 {
     const std::vector<std::uint8_t> saved = one_sheet().save();
-    A::ImportSheets import;
-    for (std::size_t i = 0; i < 4; ++i) {
-        import.sheets.push_back({"Imported " + std::to_string(i + 1), import_id(i), block(16384)});
-    }
-    const ZellixAction action = import;
     for (auto _ : state) {
         state.PauseTiming();
         automerge::Document doc = reload(saved);
@@ -117,7 +117,36 @@ void BM_ImportSheets(benchmark::State& state)
     }
     state.SetItemsProcessed(static_cast<std::int64_t>(state.iterations() * 65536));
 }
+
+void BM_ImportSheets(benchmark::State& state)
+{
+    A::ImportSheets import;
+    for (std::size_t i = 0; i < 4; ++i) {
+        import.sheets.push_back({"Imported " + std::to_string(i + 1), import_id(i), block(16384)});
+    }
+    time_import(state, ZellixAction{std::move(import)});
+}
 BENCHMARK(BM_ImportSheets)->Unit(benchmark::kMillisecond);
+
+// The action an import at the cell limit dispatches (bench_app's
+// ImportAtTheCellLimit): one sheet of 256 rows of 256 cells, numbers with a
+// text in every eighth column, typed as an import types them.
+void BM_ImportSheetsAtTheLimit(benchmark::State& state)
+{
+    std::vector<CellWrite> cells;
+    cells.reserve(256 * 256);
+    for (std::uint32_t row = 0; row < 256; ++row) {
+        for (std::uint32_t col = 0; col < 256; ++col) {
+            const std::string text =
+                col % 8 == 7 ? "item " + std::to_string(row) : std::to_string(row * 256 + col) + ".5";
+            cells.push_back(cell_to_cell_write(typed_cell_write(WriteOrigin::Import, text, col, row, Currency::USD)));
+        }
+    }
+    A::ImportSheets import;
+    import.sheets.push_back({"limit", import_id(0), std::move(cells)});
+    time_import(state, ZellixAction{std::move(import)});
+}
+BENCHMARK(BM_ImportSheetsAtTheLimit)->Unit(benchmark::kMillisecond);
 
 void BM_InsertRowAtTop(benchmark::State& state)
 {

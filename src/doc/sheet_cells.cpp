@@ -134,7 +134,11 @@ struct CellCollector {
 
     SheetCells sorted_raw()
     {
-        radix_sort(raw_order, [](const FoundRaw& found) { return found.row_major; });
+        // An import's writes come in row-major order already.
+        const auto by_position = [](const FoundRaw& a, const FoundRaw& b) { return a.row_major < b.row_major; };
+        if (!std::is_sorted(raw_order.begin(), raw_order.end(), by_position)) {
+            radix_sort(raw_order, [](const FoundRaw& found) { return found.row_major; });
+        }
         std::vector<CellAddress> keys;
         std::vector<std::string> values;
         keys.reserve(raw_order.size());

@@ -49,10 +49,13 @@ std::optional<CellAddress> SheetObjects::cell_of(const ObjectKey& key) const
 namespace {
 
 // By counter, then actor (ObjectKey's order): the second pass keeps the
-// first's order among equal counters.
-void sort_cell_maps(SheetObjects& objects)
+// first's order among equal counters. Maps all made by one actor need only
+// the second.
+void sort_cell_maps(SheetObjects& objects, bool one_actor)
 {
-    radix_sort(objects.cell_maps, [](const auto& entry) { return std::uint64_t{entry.first.actor}; });
+    if (!one_actor) {
+        radix_sort(objects.cell_maps, [](const auto& entry) { return std::uint64_t{entry.first.actor}; });
+    }
     radix_sort(objects.cell_maps, [](const auto& entry) { return entry.first.counter; });
 }
 
@@ -73,7 +76,7 @@ IndexedSheet index_sheet(const automerge::Document& doc, const std::optional<Obj
     indexed.contents = read_sheet_contents(doc, *sheet, default_currency, [&](CellAddress cell, const ObjId& map) {
         objects.cell_maps.emplace_back(actors.key(map), cell);
     });
-    sort_cell_maps(objects);
+    sort_cell_maps(objects, false);
     return indexed;
 }
 
@@ -94,7 +97,7 @@ IndexedSheet index_imported_sheet(const automerge::Document& doc, const MadeShee
             objects.cell_maps.emplace_back(ObjectKey{made.cell_maps[i], actor}, CellAddress{writes[i].col, writes[i].row});
         }
     }
-    sort_cell_maps(objects);
+    sort_cell_maps(objects, true);
     return indexed;
 }
 
