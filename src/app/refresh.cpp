@@ -95,17 +95,6 @@ CellDisplayEntry display_entry(const SheetRecalc& recalc, std::size_t raw_index)
                          recalc.values()->find(cell));
 }
 
-// The entry of `map` at `cell`, found by walking forward from `next`: the
-// cells are asked for in row-major order.
-template <typename T>
-const T* find_walking(const CellMap<T>& map, std::size_t& next, CellAddress cell)
-{
-    while (next < map.size() && row_major_less(map.key_at(next), cell)) {
-        ++next;
-    }
-    return next < map.size() && map.key_at(next) == cell ? &map.value_at(next) : nullptr;
-}
-
 // The snapshot of the active sheet, from its evaluation, written over
 // `cells` (their strings' room reused): one walk over its cells, values and
 // display formats together.
@@ -123,8 +112,8 @@ void rewrite_snapshot_cells(const SheetRecalc& recalc, std::vector<CellDisplayEn
         if (entry.raw != raw.value_at(i)) {
             entry.raw = raw.value_at(i);
         }
-        const CellValue* value = find_walking(values, next_value, cell);
-        const NumberFormat* format = find_walking(formats, next_format, cell);
+        const CellValue* value = values.find_walking(next_value, cell);
+        const NumberFormat* format = formats.find_walking(next_format, cell);
         if (value != nullptr) {
             entry.display = format_cell_value(*value, format != nullptr ? *format : NumberFormat::general(), entry.raw);
         } else {

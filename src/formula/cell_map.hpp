@@ -117,6 +117,18 @@ public:
 
     bool contains(CellAddress cell) const noexcept { return index_of(cell) != size(); }
 
+    // The cell's value, found by walking forward from `next` (left at the
+    // first entry not before the cell): for cells asked for in row-major
+    // order, one pass over the map in all.
+    const T* find_walking(std::size_t& next, CellAddress cell) const noexcept
+    {
+        const std::span<const CellAddress> keys = this->keys();
+        while (next < keys.size() && row_major_less(keys[next], cell)) {
+            ++next;
+        }
+        return next < keys.size() && keys[next] == cell ? &values_[next] : nullptr;
+    }
+
     // Updates that keep the keys: the value at an index, or all the values in
     // key order (a caller may move them out and back while it works on them).
     T& mutable_value_at(std::size_t i) noexcept { return values_[i]; }

@@ -163,19 +163,18 @@ double TextWidthCache::measure(std::string_view text, const varo_ui::text_render
 
 namespace {
 
-// The text a cell shows, as the fit measures it; empty when it shows none.
-std::string shown_text(const GridView& view, std::size_t value_index)
+// The text a cell shows, as the fit measures it (its raw input and format
+// given); empty when it shows none.
+std::string shown_text(const GridView& view, std::size_t value_index, const std::string* raw,
+                       const NumberFormat* format)
 {
-    const CellAddress cell = view.values->key_at(value_index);
     const CellValue& value = view.values->value_at(value_index);
     if (value.is_empty()) {
         return {};
     }
-    const std::string* raw = view.raw_inputs->find(cell);
     if (view.formula_view) {
         return raw != nullptr ? *raw : std::string();
     }
-    const NumberFormat* format = view.formats->find(cell);
     return format_cell_value(value, format != nullptr ? *format : NumberFormat::general(),
                              raw != nullptr ? std::string_view(*raw) : std::string_view());
 }
@@ -191,10 +190,10 @@ bool widens_column(double width, double scale)
 
 // The width of the cell's text when it would widen its column, else 0: a
 // narrower text never decides a column's width, so it is not kept.
-double measured_width(GridView& view, std::size_t value_index, const varo_ui::text_render::TextRenderer& text,
-                      double text_size)
+double measured_width(GridView& view, std::size_t value_index, const std::string* raw, const NumberFormat* format,
+                      const varo_ui::text_render::TextRenderer& text, double text_size)
 {
-    const std::string shown = shown_text(view, value_index);
+    const std::string shown = shown_text(view, value_index, raw, format);
     const double width = shown.empty() ? 0.0 : view.fit.text_widths.measure(shown, text, text_size);
     return widens_column(width, view.scale) ? width : 0.0;
 }
@@ -203,12 +202,15 @@ void measure_everything(GridView& view, const varo_ui::text_render::TextRenderer
 {
     FitState& fit = view.fit;
     fit.columns.clear();
+    std::size_t next_raw = 0;
+    std::size_t next_format = 0;
     for (std::size_t i = 0; i < view.values->size(); ++i) {
-        const double width = measured_width(view, i, text, text_size);
+        const CellAddress cell = view.values->key_at(i);
+        const double width = measured_width(view, i, view.raw_inputs->find_walking(next_raw, cell),
+                                            view.formats->find_walking(next_format, cell), text, text_size);
         if (width <= 0) {
             continue;
         }
-        const CellAddress cell = view.values->key_at(i);
         ColumnTextWidths& column = fit.columns[cell.col];
         column.by_row[cell.row] = width;
         column.widest = std::max(column.widest, width);
@@ -218,7 +220,9 @@ void measure_everything(GridView& view, const varo_ui::text_render::TextRenderer
 void measure_again(GridView& view, CellAddress cell, const varo_ui::text_render::TextRenderer& text, double text_size)
 {
     const std::size_t index = view.values->index_of(cell);
-    const double width = index < view.values->size() ? measured_width(view, index, text, text_size) : 0.0;
+    const double width = index < view.values->size() ? measured_width(view, index, view.raw_inputs->find(cell),
+                                                                      view.formats->find(cell), text, text_size)
+                                                       : 0.0;
     auto found = view.fit.columns.find(cell.col);
     if (found == view.fit.columns.end()) {
         if (width > 0) {
