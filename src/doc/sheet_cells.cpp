@@ -187,17 +187,39 @@ SheetContents sheet_contents_of_writes(std::string name, std::span<const CellWri
 {
     CellCollector collector;
     collector.default_currency = default_currency;
-    collector.raw_order.reserve(writes.size());
-    collector.raw_texts.reserve(writes.size());
+    // An import's writes come in row-major order, each cell once: their
+    // texts go straight where the sheet keeps them.
+    const auto after = [](const CellWrite& a, const CellWrite& b) {
+        return !row_major_less(CellAddress{a.col, a.row}, CellAddress{b.col, b.row});
+    };
+    const bool in_order = std::adjacent_find(writes.begin(), writes.end(), after) == writes.end();
+    std::vector<CellAddress> keys;
+    std::vector<std::string> values;
+    if (in_order) {
+        keys.reserve(writes.size());
+        values.reserve(writes.size());
+    } else {
+        collector.raw_order.reserve(writes.size());
+        collector.raw_texts.reserve(writes.size());
+    }
     for (const CellWrite& write : writes) {
         collector.address = {write.col, write.row};
-        collector.raw(write.raw);
+        if (!in_order) {
+            collector.raw(write.raw);
+        } else if (!write.raw.empty()) {
+            keys.push_back(collector.address);
+            values.push_back(write.raw);
+        }
         if (write.fmt) {
             // The text stored for the format, read back as the store gives it.
             collector.fmt(number_format_name(parse_number_format_text(*write.fmt)));
         }
     }
-    return collector.contents(std::move(name));
+    SheetContents contents = collector.contents(std::move(name));
+    if (in_order) {
+        contents.raw = SheetCells::from_sorted(std::move(keys), std::move(values));
+    }
+    return contents;
 }
 
 SheetContents read_sheet_contents(const automerge::Document& doc, const ObjId& sheet, std::uint8_t default_currency)

@@ -72,7 +72,8 @@ void SheetRecalc::load(SheetContents contents)
             ++next_format;
             continue;
         }
-        const NumberFormat format = display_format_of(cell, raw_->value_at(i));
+        // The walk found no format of the cell's own.
+        const NumberFormat format = implied_format_of(raw_->value_at(i));
         if (!format.is_none()) {
             display.push_back({cell, format});
         }
@@ -112,6 +113,11 @@ NumberFormat SheetRecalc::display_format_of(CellAddress cell, std::string_view r
     if (const NumberFormat* own = formats_->find(cell)) {
         return *own;
     }
+    return implied_format_of(raw);
+}
+
+NumberFormat SheetRecalc::implied_format_of(std::string_view raw)
+{
     if (!is_formula(raw)) {
         return NumberFormat::none();
     }

@@ -88,6 +88,8 @@ private:
     // The display format of a cell from its raw text: its own format, else
     // the one its formula implies; none when neither.
     NumberFormat display_format_of(CellAddress cell, std::string_view raw);
+    // The format a formula implies; none for other texts.
+    NumberFormat implied_format_of(std::string_view raw);
     void set_display_format(CellAddress cell, std::string_view raw);
 
     std::shared_ptr<SheetCells> raw_;

@@ -106,6 +106,43 @@ TEST(ReadSheet, AbsentSheetIsEmptyAndCreatesOnlyTheWorkbook)
     EXPECT_EQ(ops_written_by(doc, [](Transaction& tx) { EXPECT_FALSE(doc_cell_raw(tx, 0, 0, 0)); }), 1u);
 }
 
+// What a new sheet's writes give is what reading the sheet they made gives:
+// texts, formats stored by their names (a currency from the default), cells
+// that wrote nothing; in row-major order or not.
+TEST(ReadSheet, ContentsOfWritesAreThoseReadBack)
+{
+    const std::vector<CellWrite> writes = {
+        {0, 0, "1", std::nullopt},
+        {3, 0, "text", std::string("percent")},
+        {1, 1, "", std::string("currency")},
+        {0, 2, "=A1*2", std::nullopt},
+        {2, 2, "", std::nullopt},
+        {5, 10, "2.5", std::string("number")},
+    };
+    Document doc;
+    edit(doc, [&](Transaction& tx) {
+        const std::uint64_t index = doc_append_sheet_named(tx, "Sheet1").value();
+        for (const CellWrite& write : writes) {
+            written(doc_set_cell_raw(tx, index, write.col, write.row, write.raw));
+            if (write.fmt) {
+                written(doc_set_cell_format(tx, index, write.col, write.row, parse_number_format_text(*write.fmt)));
+            }
+        }
+    });
+    const SheetContents read = read_sheet_contents(doc, *doc_existing_sheet_map(doc, 0), 1);
+    std::vector<CellWrite> reversed(writes.rbegin(), writes.rend());
+    for (const auto& given : {writes, reversed}) {
+        const SheetContents made = sheet_contents_of_writes("Sheet1", given, 1);
+        EXPECT_EQ(made.name, read.name);
+        EXPECT_TRUE(std::ranges::equal(made.raw.keys(), read.raw.keys()));
+        EXPECT_TRUE(std::ranges::equal(made.raw.values(), read.raw.values()));
+        EXPECT_TRUE(std::ranges::equal(made.formats.keys(), read.formats.keys()));
+        EXPECT_TRUE(std::ranges::equal(made.formats.values(), read.formats.values()));
+    }
+    EXPECT_EQ(read.raw.size(), 4u);
+    EXPECT_EQ(read.formats.size(), 3u);
+}
+
 TEST(WriteCells, EmptyRawRemovesTheCellUnlessItHasAFormat)
 {
     Document doc = test::one_sheet_document();
