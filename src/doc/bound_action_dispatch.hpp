@@ -53,9 +53,8 @@ std::optional<varo_actions::action::EncodedAction> last_encoded_action(const Dis
 // Has the platform apply `action` under `kind` as a DocumentAction, encoded
 // first when an observer follows the thread's typed actions. On success the
 // state keeps the earliest unreported heads, this action and what an import
-// made; an action that
-// cannot be encoded, or that is refused, changes neither the document nor
-// the state and returns its error.
+// made. A refused action, or one the observer's encoding fails on, changes
+// neither the document nor the state and returns its error.
 varo_actions::Result<void> dispatch_bound_action(DispatchState& state, automerge::Document& document,
                                                  std::string_view kind, ZellixAction action,
                                                  const ActionDescription& description);
