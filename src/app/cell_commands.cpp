@@ -62,9 +62,7 @@ bool commit_open_editor(GridView& grid, const WorkbookView& view, DocumentChange
     CellEditor kept = *grid.editor;
     std::vector<PendingCellEdit> pending;
     if (!commit_cell_edit(grid, pending)) {
-        if (std::string note; take_grid_status_note(grid, note)) {
-            changes.say(std::move(note));
-        }
+        say_grid_status_note(grid, changes);
         return false;
     }
     if (!commit_cell_writes(view, changes, pending)) {
@@ -217,14 +215,11 @@ void fill_right(GridView& grid, const WorkbookView& view, DocumentChanges& chang
     fill_from_edge(grid, view, changes, false);
 }
 
-bool take_grid_status_note(GridView& grid, std::string& status_message)
+void say_grid_status_note(GridView& grid, DocumentChanges& changes)
 {
-    std::optional<std::string> note = std::exchange(grid.status_note, std::nullopt);
-    if (!note) {
-        return false;
+    if (std::optional<std::string> note = std::exchange(grid.status_note, std::nullopt)) {
+        changes.say(std::move(*note));
     }
-    status_message = std::move(*note);
-    return true;
 }
 
 } // namespace zellix

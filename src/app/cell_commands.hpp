@@ -40,8 +40,8 @@ void fill_down(GridView& grid, const WorkbookView& view, DocumentChanges& change
 void fill_right(GridView& grid, const WorkbookView& view, DocumentChanges& changes);
 // A cell of the grid's caches as a source of a series.
 FillSource cell_snapshot(const GridView& grid, std::uint32_t col, std::uint32_t row);
-// Takes the status text the grid left (a refused edit) into the status
-// message; false when it left none.
-bool take_grid_status_note(GridView& grid, std::string& status_message);
+// Puts the status text the grid left (a refused edit) on the status line,
+// when it left one.
+void say_grid_status_note(GridView& grid, DocumentChanges& changes);
 
 } // namespace zellix

@@ -175,9 +175,7 @@ std::optional<EditorBeforeHandler> editor_before_handler(const GridView& view)
 void commit_pending_edits(GridView& grid, const WorkbookView& view, DocumentChanges& changes,
                           const std::vector<PendingCellEdit>& pending, std::optional<EditorBeforeHandler> before)
 {
-    if (std::string note; take_grid_status_note(grid, note)) {
-        changes.say(std::move(note));
-    }
+    say_grid_status_note(grid, changes);
     if (commit_cell_writes(view, changes, pending) || !before) {
         return;
     }
