@@ -6,6 +6,7 @@
 #include "base/a1.hpp"
 #include "doc/resource_tree.hpp"
 
+#include <optional>
 #include <utility>
 #include <vector>
 
@@ -50,7 +51,7 @@ CommandEntry command_entry_with_argument_value(CommandEntry entry, std::string v
     return entry;
 }
 
-void open_command_palette(Chrome& chrome, const WorkbookView& view, const GridView& grid,
+void open_command_palette(Chrome& chrome, KeptSheetResources& kept, const WorkbookView& view, const GridView& grid,
                           const automerge::Document& document)
 {
     close_other_popups(chrome);
@@ -60,9 +61,16 @@ void open_command_palette(Chrome& chrome, const WorkbookView& view, const GridVi
     // The entries are read off the tree in place: no action is copied.
     // Listed to be shown only: a chosen entry runs through its resource
     // looked up again, so the sheets and annotations carry no handlers.
-    const std::vector<varo_actions::resource::Resource> tree =
-        build_resource_tree(build_action_specs(view, grid), document, SpecHandlers::omitted);
-    const std::vector<varo_actions::resource::ActionRef> actions = varo_actions::resource::flatten_refs(tree);
+    // The sheets' part of the tree is kept between openings while the
+    // document and the sheet list stay as they were; the workbook's and
+    // the range's actions follow the selection and are made each time.
+    const CommandContext context = build_action_specs(view, grid);
+    const varo_actions::resource::Resource workbook = workbook_resource(context);
+    const std::optional<varo_actions::resource::Resource> range =
+        context.active ? std::optional(range_resource(*context.active)) : std::nullopt;
+    const std::vector<varo_actions::resource::ActionRef> actions = flatten_tree_parts(
+        context, workbook, range ? &*range : nullptr,
+        kept_sheet_resources(kept, context, document, SpecHandlers::omitted));
     // Every go-to-cell first, then the rest, each in the tree's order (a
     // stable partition, without moving the actions).
     std::vector<const varo_actions::resource::ActionRef*> listed;

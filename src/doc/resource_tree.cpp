@@ -6,6 +6,7 @@
 #include "doc/doc_values.hpp"
 #include "doc/workbook_schema.hpp"
 
+#include <algorithm>
 #include <utility>
 
 namespace zellix {
@@ -126,10 +127,13 @@ Resource range_resource(const ActiveSheetPart& active)
     return range;
 }
 
-Resource sheet_resource(const CommandContext& context, std::size_t position, const SheetAnnotations& annotations,
-                        SpecHandlers handlers)
+namespace {
+
+// The sheet at `position` with its actions and children, the range first
+// when one is given.
+Resource sheet_resource_with(const SheetEntry& entry, std::size_t position, const ActiveSheetPart* range,
+                             const SheetAnnotations& annotations, SpecHandlers handlers)
 {
-    const SheetEntry& entry = context.sheets[position];
     const std::uint64_t sheet = position;
     Resource resource(sheet_resource_id(entry.sheet_id), std::string(resource_kinds::sheet),
                       sheet_label(entry.name, position));
@@ -137,8 +141,8 @@ Resource sheet_resource(const CommandContext& context, std::size_t position, con
     resource.children.reserve(1 + annotations.charts.size() + annotations.comments.size());
     resource.with_action(operation_action_spec("open", "Open sheet", operation_kinds::other, handlers,
                                                [&] { return ZellixOperation::RevealSheet{entry.sheet_id}; }));
-    if (context.active && context.active->sheet_id == entry.sheet_id) {
-        resource.with_child(range_resource(*context.active));
+    if (range) {
+        resource.with_child(range_resource(*range));
     }
     resource.with_action(rename_sheet_spec(sheet, entry.sheet_id, handlers))
         .with_action(delete_action_spec("delete", "Delete sheet", handlers,
@@ -154,6 +158,29 @@ Resource sheet_resource(const CommandContext& context, std::size_t position, con
     return resource;
 }
 
+// The active part when the sheet is the active one.
+const ActiveSheetPart* range_on(const CommandContext& context, const SheetEntry& entry)
+{
+    return context.active && context.active->sheet_id == entry.sheet_id ? &*context.active : nullptr;
+}
+
+bool same_sheets(const std::vector<SheetEntry>& kept, const std::vector<SheetEntry>& sheets)
+{
+    return std::equal(kept.begin(), kept.end(), sheets.begin(), sheets.end(),
+                      [](const SheetEntry& a, const SheetEntry& b) {
+                          return a.sheet_id == b.sheet_id && a.name == b.name;
+                      });
+}
+
+} // namespace
+
+Resource sheet_resource(const CommandContext& context, std::size_t position, const SheetAnnotations& annotations,
+                        SpecHandlers handlers)
+{
+    const SheetEntry& entry = context.sheets[position];
+    return sheet_resource_with(entry, position, range_on(context, entry), annotations, handlers);
+}
+
 std::vector<Resource> build_resource_tree(const CommandContext& context, const automerge::Document& doc,
                                           SpecHandlers handlers)
 {
@@ -167,6 +194,56 @@ std::vector<Resource> build_resource_tree(const CommandContext& context, const a
     std::vector<Resource> tree;
     tree.push_back(std::move(workbook));
     return tree;
+}
+
+const std::vector<Resource>& kept_sheet_resources(KeptSheetResources& kept, const CommandContext& context,
+                                                  const automerge::Document& doc, SpecHandlers handlers)
+{
+    std::vector<automerge::ChangeHash> heads = doc.heads();
+    if (kept.made && kept.handlers == handlers && kept.heads == heads && same_sheets(kept.sheets, context.sheets)) {
+        return kept.resources;
+    }
+    // Marked made only once whole: a failed making leaves nothing that looks kept.
+    kept.made = false;
+    kept.resources.clear();
+    kept.resources.reserve(context.sheets.size());
+    const SheetMapsById maps(doc);
+    for (std::size_t p = 0; p < context.sheets.size(); ++p) {
+        const SheetEntry& entry = context.sheets[p];
+        kept.resources.push_back(
+            sheet_resource_with(entry, p, nullptr, read_sheet_annotations(doc, maps.find(entry.sheet_id)), handlers));
+    }
+    kept.heads = std::move(heads);
+    kept.sheets = context.sheets;
+    kept.handlers = handlers;
+    kept.made = true;
+    return kept.resources;
+}
+
+std::vector<varo_actions::resource::ActionRef> flatten_tree_parts(const CommandContext& context,
+                                                                  const Resource& workbook,
+                                                                  const Resource* range,
+                                                                  const std::vector<Resource>& sheets)
+{
+    using varo_actions::resource::ActionRef;
+    std::vector<ActionRef> flat;
+    const auto add_actions = [&](const Resource& resource) {
+        for (const ActionSpec& spec : resource.actions) {
+            flat.push_back(ActionRef{&resource, &spec});
+        }
+    };
+    add_actions(workbook);
+    for (std::size_t p = 0; p < sheets.size() && p < context.sheets.size(); ++p) {
+        const Resource& sheet = sheets[p];
+        add_actions(sheet);
+        if (range && range_on(context, context.sheets[p])) {
+            add_actions(*range);
+        }
+        for (const ActionRef& below : varo_actions::resource::flatten_refs(sheet.children)) {
+            flat.push_back(below);
+        }
+    }
+    return flat;
 }
 
 } // namespace zellix

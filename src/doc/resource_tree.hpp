@@ -69,4 +69,30 @@ Resource sheet_resource(const CommandContext& context, std::size_t position, con
 std::vector<Resource> build_resource_tree(const CommandContext& context, const automerge::Document& doc,
                                           SpecHandlers handlers = SpecHandlers::made);
 
+// The sheets' resources as the tree holds them but without the active
+// sheet's range, kept between listings together with what they were made
+// of: the document's heads, the context's sheets and the handlers choice.
+// Any change to the document moves its heads, so they are made again then.
+struct KeptSheetResources {
+    std::vector<automerge::ChangeHash> heads;
+    std::vector<SheetEntry> sheets;
+    SpecHandlers handlers = SpecHandlers::made;
+    bool made = false;
+    std::vector<Resource> resources;
+};
+
+// The kept sheets' resources for the context and document, made again
+// unless they were made of the same heads, sheets and handlers.
+const std::vector<Resource>& kept_sheet_resources(KeptSheetResources& kept, const CommandContext& context,
+                                                  const automerge::Document& doc, SpecHandlers handlers);
+
+// Every action of the tree made of the workbook resource, the sheets'
+// resources without a range (one per sheet of the context) and the active
+// range, in the order of varo_actions::resource::flatten_refs over the
+// tree that build_resource_tree makes; pointing into those resources.
+std::vector<varo_actions::resource::ActionRef> flatten_tree_parts(const CommandContext& context,
+                                                                  const Resource& workbook,
+                                                                  const Resource* range,
+                                                                  const std::vector<Resource>& sheets);
+
 } // namespace zellix

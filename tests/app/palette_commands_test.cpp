@@ -20,6 +20,8 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <functional>
+#include <utility>
 #include <string>
 #include <vector>
 
@@ -69,7 +71,7 @@ TEST(CommandPalette, ListsGoToCellFirstWithTheActiveCellAndNeverItself)
 {
     Workbook w;
     select_cell(w.app.grid, 2, 6);
-    open_command_palette(w.app.chrome, w.app.view, w.app.grid, w.doc);
+    open_command_palette(w.app.chrome, w.app.palette_sheets, w.app.view, w.app.grid, w.doc);
     ASSERT_TRUE(w.app.chrome.palette.is_open());
     EXPECT_TRUE(w.app.redraw);
 
@@ -99,7 +101,7 @@ TEST(CommandPalette, ListsGoToCellFirstWithTheActiveCellAndNeverItself)
     edit(w.doc, [&](automerge::Transaction& tx) { written(doc_delete_chart(tx, 0, w.chart)); });
     refresh_after_change(w.app, w.doc);
     select_cell(w.app.grid, 0, 0);
-    open_command_palette(w.app.chrome, w.app.view, w.app.grid, w.doc);
+    open_command_palette(w.app.chrome, w.app.palette_sheets, w.app.view, w.app.grid, w.doc);
     EXPECT_FALSE(w.entry(w.chart_id(), "edit"));
     EXPECT_EQ(w.app.chrome.palette.entries()[0].argument->value, "A1");
 }
@@ -158,7 +160,7 @@ TEST(CommandPalette, ListsExactlyTheResourceTreesActionsInItsOrder)
     ASSERT_TRUE(select_sheet(app.grid, app.view, changes, 2));
     select_range(app.grid, 2, 2, 3, 2);
 
-    open_command_palette(app.chrome, app.view, app.grid, doc);
+    open_command_palette(app.chrome, app.palette_sheets, app.view, app.grid, doc);
     const std::vector<CommandEntry> expected = entries_from_tree(app, doc);
     // Three actions per chart and five per thread, besides the rest.
     EXPECT_GT(expected.size(), 12u * 3 + 12u * 5);
@@ -166,8 +168,55 @@ TEST(CommandPalette, ListsExactlyTheResourceTreesActionsInItsOrder)
 
     // Opened again on another sheet, in place of the old entries.
     ASSERT_TRUE(select_sheet(app.grid, app.view, changes, 4));
-    open_command_palette(app.chrome, app.view, app.grid, doc);
+    open_command_palette(app.chrome, app.palette_sheets, app.view, app.grid, doc);
     EXPECT_EQ(app.chrome.palette.entries(), entries_from_tree(app, doc));
+}
+
+// The palette keeps the sheets' resources between openings: an edit of
+// the charts, threads or sheets shows at the next opening, whether the
+// refresh has read it yet or not, and so does the refresh itself.
+TEST(CommandPalette, ReopenedAfterAnEditListsTheWorkbookAsEdited)
+{
+    using Edit = std::function<void(automerge::Transaction&, const Workbook&)>;
+    const std::vector<std::pair<std::string, Edit>> edits{
+        {"chart added",
+         [](auto& tx, const Workbook&) {
+             written(doc_put_chart(tx, 1, Chart{fresh_uuid(), "Added", ChartKind::Line, 2, 2, 3, 3}));
+         }},
+        {"chart retitled",
+         [](auto& tx, const Workbook& w) {
+             written(doc_put_chart(tx, 0, Chart{w.chart, "Retitled", ChartKind::Column, 0, 0, 1, 2}));
+         }},
+        {"chart deleted", [](auto& tx, const Workbook& w) { written(doc_delete_chart(tx, 0, w.chart)); }},
+        {"thread added",
+         [](auto& tx, const Workbook&) {
+             written(doc_put_comment(tx, 1, CommentThread{fresh_uuid(), "Bo", "New", 4, 4, 4, 4, false, {}}));
+         }},
+        {"thread resolved",
+         [](auto& tx, const Workbook& w) { written(doc_set_comment_resolved(tx, 0, w.thread, true)); }},
+        {"thread deleted", [](auto& tx, const Workbook& w) { written(doc_delete_comment(tx, 0, w.thread)); }},
+        {"sheet added", [](auto& tx, const Workbook&) { written(doc_add_sheet(tx, "Added", fresh_uuid())); }},
+        {"sheet renamed blank", [](auto& tx, const Workbook&) { written(doc_rename_sheet(tx, 0, "   ")); }},
+        {"sheet moved", [](auto& tx, const Workbook&) { written(doc_move_sheet(tx, 0, 1)); }},
+        {"sheet deleted", [](auto& tx, const Workbook&) { written(doc_delete_sheet(tx, 0)); }},
+    };
+    for (const auto& [name, change] : edits) {
+        SCOPED_TRACE(name);
+        Workbook w;
+        const auto open_and_check = [&](const char* when) {
+            SCOPED_TRACE(when);
+            open_command_palette(w.app.chrome, w.app.palette_sheets, w.app.view, w.app.grid, w.doc);
+            EXPECT_EQ(w.app.chrome.palette.entries(), entries_from_tree(w.app, w.doc));
+        };
+        open_and_check("before the edit");
+        const std::vector<CommandEntry> before = w.app.chrome.palette.entries();
+        edit(w.doc, [&](automerge::Transaction& tx) { change(tx, w); });
+        open_and_check("edited, not yet refreshed");
+        refresh_after_change(w.app, w.doc);
+        open_and_check("refreshed");
+        EXPECT_NE(w.app.chrome.palette.entries(), before);
+        open_and_check("again, unchanged");
+    }
 }
 
 TEST(CommandPalette, OpeningClosesTheOtherPopUpsWithoutCommitting)
@@ -179,7 +228,7 @@ TEST(CommandPalette, OpeningClosesTheOtherPopUpsWithoutCommitting)
     w.app.chrome.open_panel = ToolbarMenu::format;
     const Heads before = w.doc.heads();
 
-    open_command_palette(w.app.chrome, w.app.view, w.app.grid, w.doc);
+    open_command_palette(w.app.chrome, w.app.palette_sheets, w.app.view, w.app.grid, w.doc);
     EXPECT_FALSE(w.app.chrome.tab_rename);
     EXPECT_FALSE(w.app.chrome.name_box);
     EXPECT_EQ(w.app.chrome.tab_menu(), nullptr);
@@ -258,7 +307,7 @@ protected:
     // into its prompt (none for an entry without one).
     void choose(const std::string& resource_id, const std::string& verb, const std::string& argument = {})
     {
-        open_command_palette(app_->chrome, app_->view, app_->grid, running_.document());
+        open_command_palette(app_->chrome, app_->palette_sheets, app_->view, app_->grid, running_.document());
         auto& palette = app_->chrome.palette;
         const auto& entries = palette.entries();
         const auto found = std::find_if(entries.begin(), entries.end(), [&](const CommandEntry& entry) {
