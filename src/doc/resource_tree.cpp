@@ -164,12 +164,14 @@ const ActiveSheetPart* range_on(const CommandContext& context, const SheetEntry&
     return context.active && context.active->sheet_id == entry.sheet_id ? &*context.active : nullptr;
 }
 
+bool same_sheet(const SheetEntry& a, const SheetEntry& b)
+{
+    return a.sheet_id == b.sheet_id && a.name == b.name;
+}
+
 bool same_sheets(const std::vector<SheetEntry>& kept, const std::vector<SheetEntry>& sheets)
 {
-    return std::equal(kept.begin(), kept.end(), sheets.begin(), sheets.end(),
-                      [](const SheetEntry& a, const SheetEntry& b) {
-                          return a.sheet_id == b.sheet_id && a.name == b.name;
-                      });
+    return std::equal(kept.begin(), kept.end(), sheets.begin(), sheets.end(), same_sheet);
 }
 
 } // namespace
@@ -203,19 +205,33 @@ const std::vector<Resource>& kept_sheet_resources(KeptSheetResources& kept, cons
     if (kept.made && kept.handlers == handlers && kept.heads == heads && same_sheets(kept.sheets, context.sheets)) {
         return kept.resources;
     }
-    // Marked made only once whole: a failed making leaves nothing that looks kept.
+    // Marked made only once whole: a failed making leaves nothing that
+    // looks kept.
+    const bool reusable = kept.made && kept.handlers == handlers;
     kept.made = false;
-    kept.resources.clear();
-    kept.resources.reserve(context.sheets.size());
+    std::vector<SheetAnnotations> annotations;
+    std::vector<Resource> resources;
+    annotations.reserve(context.sheets.size());
+    resources.reserve(context.sheets.size());
     const SheetMapsById maps(doc);
     for (std::size_t p = 0; p < context.sheets.size(); ++p) {
         const SheetEntry& entry = context.sheets[p];
-        kept.resources.push_back(
-            sheet_resource_with(entry, p, nullptr, read_sheet_annotations(doc, maps.find(entry.sheet_id)), handlers));
+        SheetAnnotations read = read_sheet_annotations(doc, maps.find(entry.sheet_id));
+        // A sheet's resource depends on its position, entry and annotations
+        // alone.
+        if (reusable && p < kept.resources.size() && same_sheet(kept.sheets[p], entry)
+            && kept.annotations[p] == read) {
+            resources.push_back(std::move(kept.resources[p]));
+        } else {
+            resources.push_back(sheet_resource_with(entry, p, nullptr, read, handlers));
+        }
+        annotations.push_back(std::move(read));
     }
     kept.heads = std::move(heads);
-    kept.sheets = context.sheets;
     kept.handlers = handlers;
+    kept.sheets = context.sheets;
+    kept.annotations = std::move(annotations);
+    kept.resources = std::move(resources);
     kept.made = true;
     return kept.resources;
 }

@@ -25,6 +25,8 @@ namespace zellix {
 struct SheetAnnotations {
     std::vector<Chart> charts;
     std::vector<CommentThread> comments;
+
+    friend bool operator==(const SheetAnnotations&, const SheetAnnotations&) = default;
 };
 
 // The sheet maps of the document by identity (the first in tab order for
@@ -71,18 +73,22 @@ std::vector<Resource> build_resource_tree(const CommandContext& context, const a
 
 // The sheets' resources as the tree holds them but without the active
 // sheet's range, kept between listings together with what they were made
-// of: the document's heads, the context's sheets and the handlers choice.
-// Any change to the document moves its heads, so they are made again then.
+// of: the document's heads and the handlers choice, and by position the
+// context's sheet and the charts and comments the document held for it.
+// Any change to the document moves its heads; the annotations are read
+// again then, and only the sheets whose entry or annotations differ are
+// made again.
 struct KeptSheetResources {
     std::vector<automerge::ChangeHash> heads;
-    std::vector<SheetEntry> sheets;
     SpecHandlers handlers = SpecHandlers::made;
     bool made = false;
+    std::vector<SheetEntry> sheets;
+    std::vector<SheetAnnotations> annotations;
     std::vector<Resource> resources;
 };
 
-// The kept sheets' resources for the context and document, made again
-// unless they were made of the same heads, sheets and handlers.
+// The kept sheets' resources for the context and document, as
+// build_resource_tree would make them now (without the range).
 const std::vector<Resource>& kept_sheet_resources(KeptSheetResources& kept, const CommandContext& context,
                                                   const automerge::Document& doc, SpecHandlers handlers);
 

@@ -174,7 +174,8 @@ TEST(CommandPalette, ListsExactlyTheResourceTreesActionsInItsOrder)
 
 // The palette keeps the sheets' resources between openings: an edit of
 // the charts, threads or sheets shows at the next opening, whether the
-// refresh has read it yet or not, and so does the refresh itself.
+// refresh has read it yet or not, and so does the refresh itself; an edit
+// of a cell lists the same.
 TEST(CommandPalette, ReopenedAfterAnEditListsTheWorkbookAsEdited)
 {
     using Edit = std::function<void(automerge::Transaction&, const Workbook&)>;
@@ -199,6 +200,7 @@ TEST(CommandPalette, ReopenedAfterAnEditListsTheWorkbookAsEdited)
         {"sheet renamed blank", [](auto& tx, const Workbook&) { written(doc_rename_sheet(tx, 0, "   ")); }},
         {"sheet moved", [](auto& tx, const Workbook&) { written(doc_move_sheet(tx, 0, 1)); }},
         {"sheet deleted", [](auto& tx, const Workbook&) { written(doc_delete_sheet(tx, 0)); }},
+        {"cell edited", [](auto& tx, const Workbook&) { written(set_cell_by_a1(tx, 0, "B7", "5")); }},
     };
     for (const auto& [name, change] : edits) {
         SCOPED_TRACE(name);
@@ -214,7 +216,7 @@ TEST(CommandPalette, ReopenedAfterAnEditListsTheWorkbookAsEdited)
         open_and_check("edited, not yet refreshed");
         refresh_after_change(w.app, w.doc);
         open_and_check("refreshed");
-        EXPECT_NE(w.app.chrome.palette.entries(), before);
+        EXPECT_EQ(w.app.chrome.palette.entries() == before, name == "cell edited");
         open_and_check("again, unchanged");
     }
 }
