@@ -1,7 +1,7 @@
 // Opening the command palette on a workbook of 64 sheets with 1,000 charts
 // and 1,000 comment threads: the command list, the resource tree, its
 // flattening and one entry per action; again, for the first time, and
-// after an edit of a cell.
+// after an edit of a cell. The CPU time is the whole process's.
 
 #include "annotated_workbook.hpp"
 #include "app/palette_commands.hpp"
@@ -39,7 +39,7 @@ void BM_OpenCommandPalette(benchmark::State& state)
 {
     open_each_iteration(state);
 }
-BENCHMARK(BM_OpenCommandPalette)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_OpenCommandPalette)->MeasureProcessCPUTime()->Unit(benchmark::kMillisecond);
 
 // The first opening: a palette that has listed nothing yet, so no entry's
 // storage is there to reuse and no sheet's resources are kept.
@@ -50,7 +50,7 @@ void BM_OpenCommandPaletteFirstTime(benchmark::State& state)
         open.app->palette_sheets = {};
     });
 }
-BENCHMARK(BM_OpenCommandPaletteFirstTime)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_OpenCommandPaletteFirstTime)->MeasureProcessCPUTime()->Unit(benchmark::kMillisecond);
 
 // Opening after an edit of one cell: the document's heads have moved since
 // the last opening, while the sheets, charts and threads are as they were.
@@ -64,7 +64,7 @@ void BM_OpenCommandPaletteAfterACellEdit(benchmark::State& state)
         refresh_after_change(*open.app, open.doc);
     });
 }
-BENCHMARK(BM_OpenCommandPaletteAfterACellEdit)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_OpenCommandPaletteAfterACellEdit)->MeasureProcessCPUTime()->Unit(benchmark::kMillisecond);
 
 } // namespace
 } // namespace zellix

@@ -243,6 +243,16 @@ std::vector<varo_actions::resource::ActionRef> flatten_tree_parts(const CommandC
 {
     using varo_actions::resource::ActionRef;
     std::vector<ActionRef> flat;
+    // Room for the actions down to the sheets' children (the most a tree of
+    // this program has), in one allocation.
+    std::size_t room = workbook.actions.size() + (range ? range->actions.size() : 0);
+    for (const Resource& sheet : sheets) {
+        room += sheet.actions.size();
+        for (const Resource& child : sheet.children) {
+            room += child.actions.size();
+        }
+    }
+    flat.reserve(room);
     const auto add_actions = [&](const Resource& resource) {
         for (const ActionSpec& spec : resource.actions) {
             flat.push_back(ActionRef{&resource, &spec});
@@ -255,9 +265,8 @@ std::vector<varo_actions::resource::ActionRef> flatten_tree_parts(const CommandC
         if (range && range_on(context, context.sheets[p])) {
             add_actions(*range);
         }
-        for (const ActionRef& below : varo_actions::resource::flatten_refs(sheet.children)) {
-            flat.push_back(below);
-        }
+        const std::vector<ActionRef> below = varo_actions::resource::flatten_refs(sheet.children);
+        flat.insert(flat.end(), below.begin(), below.end());
     }
     return flat;
 }
