@@ -352,15 +352,33 @@ struct OpTable {
     Action action(std::size_t p) const { return static_cast<Action>(bits[p] & action_mask); }
 };
 
-// Writes the table's places a few rows after the rows are read, each place
-// fetched into the cache meanwhile: rows come in document order and places
-// go in change order, so a place written at once would wait on memory for
-// nearly every row of a large document. Writes keep the order of the rows.
+// Writes the table's places in an order the caches follow: rows come in
+// document order and places go in change order, so a place written at once
+// would wait on memory for nearly every row of a large document.
+// A table that the caches hold takes each place a few rows after its row is
+// read, the place fetched meanwhile. A larger one spans more pages than the
+// processor keeps translations for, and a scattered write there costs a walk
+// of the page tables besides the miss; it is filled in two passes: each op
+// first goes to the next free place in the stretch of the table it is bound
+// for (a few hundred stretches, each written in sequence), then each stretch,
+// small enough for the cache, is put in order. Either way the first op at a
+// place wins, as in row order.
 class TableFiller {
 public:
-    explicit TableFiller(OpTable& table) : table_(table) {}
+    explicit TableFiller(OpTable& table) : table_(table), size_(table.bits.size())
+    {
+        if (size_ >= by_stretches_from) {
+            const std::size_t stretches = (size_ + stretch - 1) / stretch;
+            next_.resize(stretches);
+            for (std::size_t s = 0; s < stretches; ++s) {
+                next_[s] = s * stretch;
+            }
+            staged_ = std::make_unique_for_overwrite<std::uint32_t[]>(size_);
+        }
+    }
 
-    // False when an op's place was filled already.
+    // False when an op's place was filled already; with a large table, the
+    // answer may wait until `finish`.
     bool op(std::size_t p, const OpTable::Fields& fields, std::uint8_t bits)
     {
         return push({p, fields, bits, false});
@@ -373,6 +391,9 @@ public:
     }
     bool finish()
     {
+        if (staged_) {
+            return finish_stretches();
+        }
         for (std::size_t i = queued_ > lag ? queued_ - lag : 0; i < queued_; ++i) {
             if (!write(ring_[i % lag])) {
                 return false;
@@ -388,6 +409,18 @@ private:
     // scattering a million ops across a table far larger than the cache
     // takes about a tenth less time.
     static constexpr std::size_t lag = 32;
+    // Places per stretch: a stretch's fields (about 200 KB) stay in the
+    // second-level cache while it is put in order.
+    static constexpr unsigned stretch_bits = 13;
+    static constexpr std::size_t stretch = std::size_t{1} << stretch_bits;
+    // Tables of this many places (about 13 MB) and more go by stretches.
+    static constexpr std::size_t by_stretches_from = std::size_t{1} << 19;
+    // A staged op's place within its stretch, its bits and whether it is a
+    // delete, in one word.
+    static constexpr int staged_bits_shift = 16;
+    static constexpr std::uint32_t staged_delete = std::uint32_t{1} << 24;
+    static_assert(stretch_bits <= staged_bits_shift);
+
     struct Pending {
         std::size_t p;
         OpTable::Fields fields;
@@ -397,6 +430,10 @@ private:
 
     bool push(const Pending& pending)
     {
+        if (staged_) {
+            stage(pending);
+            return true;
+        }
         __builtin_prefetch(&table_.fields[pending.p], 1);
         __builtin_prefetch(&table_.bits[pending.p], 1);
         if (queued_ >= lag && !write(ring_[queued_ % lag])) {
@@ -417,10 +454,56 @@ private:
         return true;
     }
 
+    // A stretch holds as many ops as it has places; ops past that (a place
+    // named twice) wait apart, to be written after every stretch.
+    void stage(const Pending& w)
+    {
+        const std::size_t s = w.p >> stretch_bits;
+        std::size_t& at = next_[s];
+        if (at == std::min(size_, (s + 1) * stretch)) {
+            overflow_.push_back(w);
+            return;
+        }
+        table_.fields[at] = w.fields;
+        staged_[at] = static_cast<std::uint32_t>(w.p & (stretch - 1)) |
+                      (static_cast<std::uint32_t>(w.bits) << staged_bits_shift) | (w.is_delete ? staged_delete : 0);
+        ++at;
+    }
+    bool finish_stretches()
+    {
+        std::vector<OpTable::Fields> fields(stretch);
+        for (std::size_t s = 0; s < next_.size(); ++s) {
+            const std::size_t first = s * stretch;
+            const std::size_t count = next_[s] - first;
+            std::copy(&table_.fields[first], &table_.fields[first] + count, fields.begin());
+            for (std::size_t i = 0; i < count; ++i) {
+                const std::uint32_t word = staged_[first + i];
+                const Pending w{first + (word & (stretch - 1)), fields[i],
+                                static_cast<std::uint8_t>(word >> staged_bits_shift), (word & staged_delete) != 0};
+                if (!write(w)) {
+                    return false;
+                }
+            }
+        }
+        for (const Pending& w : overflow_) {
+            if (!write(w)) {
+                return false;
+            }
+        }
+        staged_.reset();
+        return true;
+    }
+
     OpTable& table_;
+    std::size_t size_;
     std::array<Pending, lag> ring_{};
     std::size_t queued_ = 0;
     std::uint64_t filled_ = 0;
+    // Filling by stretches: each stretch's next free place, what each staged
+    // place holds, and the ops that found their stretch full.
+    std::vector<std::size_t> next_;
+    std::unique_ptr<std::uint32_t[]> staged_;
+    std::vector<Pending> overflow_;
 };
 
 Status fill_table(const std::vector<RawColumn>& columns, std::span<const std::uint32_t> actors, std::uint64_t rows, std::uint64_t max_ops,
