@@ -428,7 +428,8 @@ private:
         bool is_delete;
     };
 
-    bool push(const Pending& pending)
+    // Inlined, as a call per op costs a tenth of a small table's fill.
+    [[gnu::always_inline]] bool push(const Pending& pending)
     {
         if (staged_) {
             stage(pending);
@@ -456,7 +457,7 @@ private:
 
     // A stretch holds as many ops as it has places; ops past that (a place
     // named twice) wait apart, to be written after every stretch.
-    void stage(const Pending& w)
+    [[gnu::always_inline]] void stage(const Pending& w)
     {
         const std::size_t s = w.p >> stretch_bits;
         std::size_t& at = next_[s];
