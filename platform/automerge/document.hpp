@@ -269,7 +269,7 @@ private:
     explicit Transaction(Document& doc);
     // Applies an op; `obj` and `slot`, when given, are where its object and
     // key already are, writable.
-    Status apply_local(detail::ChangeOp op, detail::Id* made, detail::Object* obj = nullptr,
+    Status apply_local(detail::ChangeOp&& op, detail::Id* made, detail::Object* obj = nullptr,
                        detail::OpList* slot = nullptr);
     Status put_at(const ObjId& obj, std::uint32_t index_hint, Prop prop, ScalarValue value);
     Status remove_at(const ObjId& obj, std::uint32_t index_hint, Prop prop);

@@ -146,21 +146,42 @@ public:
     // Enters keys the map does not hold yet, each with an empty value.
     // `sorted` is in key order without repeats. Keys that all come after
     // the map's last one (a map being filled) are appended in one pass
-    // instead of each being inserted in its place.
-    void insert_absent_sorted(std::span<const std::string_view> sorted)
+    // instead of each being inserted in its place; then the values of the
+    // new keys are returned in `sorted`'s order, writable, and stay where
+    // they are until the map changes again. Keys inserted among the map's
+    // own return nothing.
+    std::vector<V*> insert_absent_sorted(std::span<const std::string_view> sorted)
     {
+        std::vector<V*> values;
         if (sorted.empty()) {
-            return;
+            return values;
         }
         if (size_ != 0 && !KeyProbe(sorted.front()).follows(last_key())) {
             for (const std::string_view key : sorted) {
                 (void)get_or_insert(key);
             }
-            return;
+            return values;
         }
+        const std::size_t first = size_;
         for (const std::string_view key : sorted) {
             (void)append(key);
         }
+        // Only now: the appends may have moved the entries of a flat map.
+        // (An append leaves the map flat or chunked, never small.)
+        values.reserve(sorted.size());
+        std::size_t skip = first;
+        for (std::size_t ci = 0; ci < chunk_count(); ++ci) {
+            Chunk& c = mutable_chunk(ci);
+            if (skip >= c.size()) {
+                skip -= c.size();
+                continue;
+            }
+            for (std::size_t i = skip; i < c.size(); ++i) {
+                values.push_back(&c[i].second);
+            }
+            skip = 0;
+        }
+        return values;
     }
 
     void erase(std::string_view text)

@@ -5,6 +5,7 @@
 
 #include "automerge/doc_state.hpp"
 #include "automerge/document.hpp"
+#include "automerge/sort_by_key.hpp"
 
 #include <algorithm>
 #include <new>
@@ -27,6 +28,29 @@ namespace {
 std::optional<std::vector<std::size_t>> key_order(std::span<const std::string> keys)
 {
     std::vector<std::size_t> order(keys.size());
+    // Keys of up to 7 bytes (the cells of any sheet up to 99,999 rows by
+    // 100 columns) order as one word: their text, padded with zeros, with
+    // the length in the last byte. Such words radix-sort.
+    const bool all_short = std::all_of(keys.begin(), keys.end(), [](const std::string& k) { return k.size() < 8; });
+    if (all_short) {
+        struct Word {
+            std::uint64_t key;
+            std::size_t index;
+        };
+        std::vector<Word> words;
+        words.reserve(keys.size());
+        for (std::size_t i = 0; i < keys.size(); ++i) {
+            words.push_back({detail::KeyText(keys[i]).high_word() | keys[i].size(), i});
+        }
+        detail::sort_by_key(words);
+        for (std::size_t i = 0; i < words.size(); ++i) {
+            if (i > 0 && words[i].key == words[i - 1].key) {
+                return std::nullopt;
+            }
+            order[i] = words[i].index;
+        }
+        return order;
+    }
     const bool all_inline = std::all_of(keys.begin(), keys.end(), [](const std::string& k) { return k.size() < 16; });
     if (all_inline) {
         struct Words {
@@ -105,10 +129,19 @@ Status Transaction::put_new_objects(const ObjId& map, std::span<const std::strin
             sorted.push_back(keys[i]);
         }
         entered = true;
-        s.ops.object_at_for_write(map_index).keys.insert_absent_sorted(sorted);
+        // Where each key's ops go, in the keys' own order, when the map was
+        // being filled; else each is looked up.
+        std::vector<OpList*> slots;
+        if (auto appended = s.ops.object_at_for_write(map_index).keys.insert_absent_sorted(sorted);
+            !appended.empty()) {
+            slots.resize(keys.size());
+            for (std::size_t j = 0; j < appended.size(); ++j) {
+                slots[(*order)[j]] = appended[j];
+            }
+        }
         for (std::size_t i = 0; i < keys.size(); ++i) {
             Object& obj = s.ops.object_at_for_write(map_index);
-            OpList* slot = obj.keys.find_for_write(keys[i]);
+            OpList* slot = slots.empty() ? obj.keys.find_for_write(keys[i]) : slots[i];
             ChangeOp op;
             op.obj = obj.id;
             op.key.kind = Key::Kind::map;

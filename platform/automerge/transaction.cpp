@@ -229,7 +229,7 @@ auto guarded(const Edit& edit) -> decltype(edit())
 
 } // namespace
 
-Status Transaction::apply_local(ChangeOp op, Id* made, Object* obj, OpList* slot)
+Status Transaction::apply_local(ChangeOp&& op, Id* made, Object* obj, OpList* slot)
 {
     DocState& s = *doc_->state_;
     Pending& p = *pending_;

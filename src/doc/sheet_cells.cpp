@@ -18,13 +18,13 @@ using automerge::ObjType;
 
 std::string cell_key(std::uint32_t col, std::uint32_t row)
 {
-    std::array<char, 10> digits{};
-    std::string key;
-    key.reserve(2 * digits.size() + 1);
-    key.append(digits.data(), std::to_chars(digits.data(), digits.data() + digits.size(), col).ptr);
-    key.push_back(',');
-    key.append(digits.data(), std::to_chars(digits.data(), digits.data() + digits.size(), row).ptr);
-    return key;
+    // Written in place and copied once: a key inside the grid is short
+    // enough for the string's own room, so no key allocates.
+    std::array<char, 21> text{};
+    char* end = std::to_chars(text.data(), text.data() + 10, col).ptr;
+    *end++ = ',';
+    end = std::to_chars(end, end + 10, row).ptr;
+    return std::string(text.data(), end);
 }
 
 namespace {
