@@ -254,10 +254,19 @@ TEST(Transaction, ErrorsAreValuesWithTexts)
 // into an empty map and into one whose keys they fall between.
 TEST(Transaction, NewObjectsPutTogetherAreThoseOfPuttingThemOneByOne)
 {
-    const std::vector<std::vector<std::string>> batches{
+    std::vector<std::vector<std::string>> batches{
         {"1,0", "0,0", "10,0", "2,0", "a key longer than fifteen bytes", "9,1", "", "\xff", "1,10", "1,1"},
         {"0", "1,05", "zz", "10,00", "a key longer than fifteen bytes, too"},
     };
+    // Then 200 short keys, shuffled, that all follow the map's keys (some
+    // with zero bytes, which sort before any digit), and a few short keys
+    // that fall between them.
+    std::vector<std::string> after;
+    for (int i = 199; i >= 0; --i) {
+        after.push_back("\xff" + std::string(static_cast<std::size_t>(i % 3), '\0') + std::to_string(i * 7 % 200));
+    }
+    batches.push_back(after);
+    batches.push_back({"1,2", std::string("\xff\0", 2), "0,", "\xff" + std::string(3, '\0')});
     Document one_by_one(actor(aa));
     Document together(actor(aa));
     std::optional<ObjId> map_one;
@@ -278,10 +287,11 @@ TEST(Transaction, NewObjectsPutTogetherAreThoseOfPuttingThemOneByOne)
         if (!map_together) {
             map_together = *tx.put_object(ObjId::root(), "cells", ObjType::map);
         }
-        ASSERT_TRUE(tx.put_new_objects(*map_together, keys, ObjType::map,
-                                       [&](std::size_t i, const ObjHandle& cell) {
-                                           return tx.put(cell, "raw", "=" + keys[i]);
-                                       }));
+        const Status put = tx.put_new_objects(*map_together, keys, ObjType::map,
+                                              [&](std::size_t i, const ObjHandle& cell) {
+                                                  return tx.put(cell, "raw", "=" + keys[i]);
+                                              });
+        ASSERT_TRUE(put) << put.error().message;
         ASSERT_TRUE(tx.commit());
         EXPECT_EQ(together.save(), one_by_one.save());
     }
