@@ -88,13 +88,6 @@ CellDisplayEntry display_entry(const std::string& raw, CellAddress cell, const N
             cell.col, cell.row};
 }
 
-CellDisplayEntry display_entry(const SheetRecalc& recalc, std::size_t raw_index)
-{
-    const CellAddress cell = recalc.raw()->key_at(raw_index);
-    return display_entry(recalc.raw()->value_at(raw_index), cell, recalc.display_formats()->find(cell),
-                         recalc.values()->find(cell));
-}
-
 // The snapshot of the active sheet, from its evaluation, written over
 // `cells` (their strings' room reused): one walk over its cells, values and
 // display formats together.
@@ -125,20 +118,38 @@ void rewrite_snapshot_cells(const SheetRecalc& recalc, std::vector<CellDisplayEn
 }
 
 // Brings the snapshot's cells in line with the evaluation at `changed`
-// (row-major, each once).
-void patch_snapshot_cells(std::vector<CellDisplayEntry>& cells, const SheetRecalc& recalc,
-                          const std::vector<CellAddress>& changed)
+// (row-major, each once); gives where each of them stands among the cells
+// now (its entry's position, or the next entry's), none when every cell was
+// written again. The cells are found from where the last one was: an edit
+// touches the maps near the cells it changed, not the paths of a search
+// through all of them.
+std::vector<std::size_t> patch_snapshot_cells(std::vector<CellDisplayEntry>& cells, const SheetRecalc& recalc,
+                                              const std::vector<CellAddress>& changed)
 {
+    const SheetCells& raw = *recalc.raw();
+    std::vector<std::size_t> positions;
+    positions.reserve(changed.size());
+    std::size_t next_raw = 0;
+    std::size_t next_value = 0;
+    std::size_t next_format = 0;
     patch_snapshot_cells(
         cells, changed,
-        [&](CellAddress cell) -> std::optional<CellDisplayEntry> {
-            const std::size_t raw_index = recalc.raw()->index_of(cell);
-            if (raw_index == recalc.raw()->size()) {
-                return std::nullopt;
+        [&](CellAddress cell) {
+            next_raw = raw.lower_bound_from(next_raw, cell);
+            positions.push_back(next_raw);
+            if (next_raw == raw.size() || raw.key_at(next_raw) != cell) {
+                return PatchEntry{std::nullopt, next_raw};
             }
-            return display_entry(recalc, raw_index);
+            return PatchEntry{display_entry(raw.value_at(next_raw), cell,
+                                            recalc.display_formats()->find_from(next_format, cell),
+                                            recalc.values()->find_from(next_value, cell)),
+                              next_raw};
         },
         [&](std::vector<CellDisplayEntry>& all) { rewrite_snapshot_cells(recalc, all); });
+    if (positions.size() != changed.size()) {
+        positions.clear();
+    }
+    return positions;
 }
 
 std::vector<CellAddress> unique_row_major(std::vector<CellAddress> cells)
@@ -433,7 +444,8 @@ void update_active_snapshot(const WorkbookView& view, automerge::Transaction& tx
         rewrite_snapshot_cells(view.active_recalc, active_slot.snapshot->cells);
         active_slot.origin.changed.reset();
     } else {
-        patch_snapshot_cells(active_slot.snapshot->cells, view.active_recalc, recalc_changes->cells);
+        active_slot.origin.positions =
+            patch_snapshot_cells(active_slot.snapshot->cells, view.active_recalc, recalc_changes->cells);
         active_slot.origin.changed = recalc_changes->cells;
     }
 }

@@ -13,23 +13,31 @@ namespace zellix {
 namespace {
 
 // The entries of cells asked for in row-major order, from cells in that
-// order.
+// order, with where each stands there (likely at `positions`, one per cell
+// asked for, when given).
 class EntriesInOrder {
 public:
-    explicit EntriesInOrder(const std::vector<CellDisplayEntry>& cells) : cells_(cells) {}
-
-    std::optional<CellDisplayEntry> operator()(CellAddress cell)
+    EntriesInOrder(const std::vector<CellDisplayEntry>& cells, const std::vector<std::size_t>& positions)
+        : cells_(cells), positions_(positions)
     {
-        next_ = row_major_position_from(cells_, next_, cell);
+    }
+
+    PatchEntry operator()(CellAddress cell)
+    {
+        const std::size_t guess = asked_ < positions_.size() ? positions_[asked_] : next_;
+        ++asked_;
+        next_ = row_major_position_guessed(cells_, next_, guess, cell);
         if (next_ == cells_.size() || cells_[next_].col != cell.col || cells_[next_].row != cell.row) {
-            return std::nullopt;
+            return {std::nullopt, next_};
         }
-        return cells_[next_];
+        return {cells_[next_], next_};
     }
 
 private:
     const std::vector<CellDisplayEntry>& cells_;
+    const std::vector<std::size_t>& positions_;
     std::size_t next_ = 0;
+    std::size_t asked_ = 0;
 };
 
 void mark(PostedSheets& posted, std::string_view sheet_id)
@@ -64,7 +72,7 @@ void post_search_snapshots(const SearchCatalogHandles& handles, const std::vecto
                 mark(posted, now.sheet_id);
             }
             if (!origin->changed->empty()) {
-                patch_snapshot_cells(sheet.cells, *origin->changed, EntriesInOrder(now.cells),
+                patch_snapshot_cells(sheet.cells, *origin->changed, EntriesInOrder(now.cells, origin->positions),
                                      [&](std::vector<CellDisplayEntry>& cells) { cells = now.cells; });
                 mark(posted, now.sheet_id);
             }

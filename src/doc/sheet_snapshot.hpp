@@ -55,34 +55,37 @@ std::optional<SheetSnapshot> next_sheet_snapshot(const automerge::Document& doc,
 inline std::size_t row_major_position_from(const std::vector<CellDisplayEntry>& cells, std::size_t from,
                                            CellAddress cell) noexcept
 {
-    const auto before = [&](std::size_t i) { return row_major_less({cells[i].col, cells[i].row}, cell); };
-    std::size_t low = from;
-    std::size_t step = 1;
-    while (low < cells.size() && before(low)) {
-        const std::size_t next = low + step < cells.size() ? low + step : cells.size();
-        if (next == cells.size() || !before(next)) {
-            // The answer lies in (low, next].
-            std::size_t count = next - low;
-            while (count > 1) {
-                const std::size_t half = count / 2;
-                if (before(low + half)) {
-                    low += half;
-                    count -= half;
-                } else {
-                    count = half;
-                }
-            }
-            return low + 1;
-        }
-        low = next;
-        step *= 2;
-    }
-    return low;
+    return first_not_before_from(cells.size(), from,
+                                 [&](std::size_t i) { return row_major_less({cells[i].col, cells[i].row}, cell); });
 }
+
+// The same, where `guess` is likely the answer: taken when the cells around
+// it show it is (two entries read instead of a search through the cells'
+// memory), else searched for from `from`.
+inline std::size_t row_major_position_guessed(const std::vector<CellDisplayEntry>& cells, std::size_t from,
+                                              std::size_t guess, CellAddress cell) noexcept
+{
+    const auto before = [&](std::size_t i) { return row_major_less({cells[i].col, cells[i].row}, cell); };
+    if (guess >= from && guess <= cells.size() && (guess == 0 || before(guess - 1))
+        && (guess == cells.size() || !before(guess))) {
+        return guess;
+    }
+    return row_major_position_from(cells, from, cell);
+}
+
+// One changed cell as a newer state holds it: its entry (none: no cell
+// there) and where it stands among that state's cells in row-major order
+// (its entry's position, or the next entry's when it has none).
+struct PatchEntry {
+    std::optional<CellDisplayEntry> entry;
+    std::size_t position = 0;
+};
 
 // Brings a snapshot's cells (row-major) in line with a newer state at the
 // `changed` cells (row-major, each once), given how to make that state's
-// entry of one cell (none: no cell there; asked in row-major order) and,
+// entry of one cell with its position there (asked in row-major order; the
+// position is where the cell lands among the cells patched so far, and is
+// checked before it is used) and,
 // for changes too many to look up one by one, how to write all of its cells
 // over the old ones (reusing their room, so that a change of every cell
 // allocates nothing new).
@@ -96,18 +99,18 @@ void patch_snapshot_cells(std::vector<CellDisplayEntry>& cells, const std::vecto
     }
     std::size_t position = 0;
     for (const CellAddress cell : changed) {
-        position = row_major_position_from(cells, position, cell);
+        PatchEntry patched = entry_at(cell);
+        position = row_major_position_guessed(cells, position, patched.position, cell);
         const auto it = cells.begin() + static_cast<std::ptrdiff_t>(position);
         const bool present = it != cells.end() && it->col == cell.col && it->row == cell.row;
-        std::optional<CellDisplayEntry> entry = entry_at(cell);
-        if (!entry) {
+        if (!patched.entry) {
             if (present) {
                 cells.erase(it);
             }
         } else if (present) {
-            *it = std::move(*entry);
+            *it = std::move(*patched.entry);
         } else {
-            cells.insert(it, std::move(*entry));
+            cells.insert(it, std::move(*patched.entry));
         }
     }
 }

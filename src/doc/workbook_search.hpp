@@ -114,6 +114,9 @@ struct SnapshotOrigin {
     // With `previous`: the only cells that may differ from it (row-major,
     // each once); none: any of them.
     std::optional<std::vector<CellAddress>> changed;
+    // With `changed`, when known: where each of those cells stands among the
+    // sheet's cells now (its entry's position, or the next entry's).
+    std::vector<std::size_t> positions;
 };
 
 // Posts the new list of sheets (one origin per snapshot), leaving the

@@ -28,6 +28,38 @@ constexpr bool row_major_less(CellAddress a, CellAddress b) noexcept
     return a.row != b.row ? a.row < b.row : a.col < b.col;
 }
 
+// The first of `count` ordered positions at or after `from` for which
+// `before(i)` is false, given that it is false from there on: searched
+// forward in steps that double, then halved, so that a walk over positions
+// in order costs what separates them (and touches memory near the last
+// answer), not a search of all.
+template <typename Before>
+std::size_t first_not_before_from(std::size_t count, std::size_t from, Before before) noexcept
+{
+    std::size_t low = from;
+    std::size_t step = 1;
+    while (low < count && before(low)) {
+        const std::size_t next = low + step < count ? low + step : count;
+        if (next == count || !before(next)) {
+            // The answer lies in (low, next].
+            std::size_t span = next - low;
+            while (span > 1) {
+                const std::size_t half = span / 2;
+                if (before(low + half)) {
+                    low += half;
+                    span -= half;
+                } else {
+                    span = half;
+                }
+            }
+            return low + 1;
+        }
+        low = next;
+        step *= 2;
+    }
+    return low;
+}
+
 // A map from cell to T, held as two parallel arrays sorted in row-major
 // order with unique keys. Filling it is one push per cell and one sort (none
 // when the cells already come in row-major order); lookups are binary
@@ -127,6 +159,27 @@ public:
             ++next;
         }
         return next < keys.size() && keys[next] == cell ? &values_[next] : nullptr;
+    }
+
+    // The index of the first entry not before the cell (size() when none),
+    // searched forward from `from` when the entry before `from` is before the
+    // cell, else over the whole map: cells asked for in row-major order cost
+    // what separates them.
+    std::size_t lower_bound_from(std::size_t from, CellAddress cell) const noexcept
+    {
+        const std::span<const CellAddress> keys = this->keys();
+        if (from > keys.size() || (from > 0 && !row_major_less(keys[from - 1], cell))) {
+            from = 0;
+        }
+        return first_not_before_from(keys.size(), from, [&](std::size_t i) { return row_major_less(keys[i], cell); });
+    }
+
+    // The cell's value, searched forward from `next` (left at the first entry
+    // not before the cell) as lower_bound_from does.
+    const T* find_from(std::size_t& next, CellAddress cell) const noexcept
+    {
+        next = lower_bound_from(next, cell);
+        return next < size() && key_at(next) == cell ? &values_[next] : nullptr;
     }
 
     // Updates that keep the keys: the value at an index, or all the values in

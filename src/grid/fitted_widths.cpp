@@ -217,12 +217,21 @@ void measure_everything(GridView& view, const varo_ui::text_render::TextRenderer
     }
 }
 
-void measure_again(GridView& view, CellAddress cell, const varo_ui::text_render::TextRenderer& text, double text_size)
+// Where the last cell measured again was found in each map: changed cells
+// come in row-major runs, and each is searched for from the one before it.
+struct MapCursors {
+    std::size_t value = 0;
+    std::size_t raw = 0;
+    std::size_t format = 0;
+};
+
+void measure_again(GridView& view, CellAddress cell, MapCursors& at, const varo_ui::text_render::TextRenderer& text,
+                   double text_size)
 {
-    const std::size_t index = view.values->index_of(cell);
-    const double width = index < view.values->size() ? measured_width(view, index, view.raw_inputs->find(cell),
-                                                                      view.formats->find(cell), text, text_size)
-                                                       : 0.0;
+    const bool has_value = view.values->find_from(at.value, cell) != nullptr;
+    const double width = has_value ? measured_width(view, at.value, view.raw_inputs->find_from(at.raw, cell),
+                                                    view.formats->find_from(at.format, cell), text, text_size)
+                                   : 0.0;
     auto found = view.fit.columns.find(cell.col);
     if (found == view.fit.columns.end()) {
         if (width > 0) {
@@ -268,8 +277,9 @@ void fit_column_widths(GridView& view, const varo_ui::text_render::TextRenderer&
         || fit.measured_with != shaper || fit.measured_scale != view.scale) {
         measure_everything(view, text, text_size);
     } else {
+        MapCursors at;
         for (const CellAddress cell : fit.changed) {
-            measure_again(view, cell, text, text_size);
+            measure_again(view, cell, at, text, text_size);
         }
     }
     fit.measure_all = false;

@@ -126,18 +126,28 @@ void set_sheet_data(GridView& view, std::shared_ptr<const SheetCells> raw_inputs
     view.raw_inputs = raw_inputs ? std::move(raw_inputs) : std::make_shared<const SheetCells>();
     view.formats = formats ? std::move(formats) : std::make_shared<const SheetFormats>();
     view.values = values ? std::move(values) : std::make_shared<const SheetValues>();
+    const bool same_sheet = changed_cells != nullptr;
     std::uint64_t cols = 0;
     std::uint64_t rows = 0;
-    for (const CellAddress cell : view.raw_inputs->keys()) {
-        cols = std::max<std::uint64_t>(cols, std::uint64_t{cell.col} + spare_cols);
+    if (same_sheet) {
+        // The extent only grows, and it covers the cells before the change
+        // already: of the cells now, only changed ones may lie beyond it.
+        for (const CellAddress cell : *changed_cells) {
+            const std::uint64_t needed = std::uint64_t{cell.col} + spare_cols;
+            if (needed > std::max<std::uint64_t>(view.extent_cols, cols) && view.raw_inputs->contains(cell)) {
+                cols = needed;
+            }
+        }
+    } else {
+        for (const CellAddress cell : view.raw_inputs->keys()) {
+            cols = std::max<std::uint64_t>(cols, std::uint64_t{cell.col} + spare_cols);
+        }
     }
     if (!view.raw_inputs->empty()) {
         // Row-major keys: the last one has the largest row.
         rows = std::uint64_t{view.raw_inputs->keys().back().row} + spare_rows;
     }
     grow_extent(view, cols, rows);
-
-    const bool same_sheet = changed_cells != nullptr;
 
     FitState& fit = view.fit;
     if (!same_sheet || fit.changed.size() + changed_cells->size() > view.values->size() / 4 + 64) {

@@ -6,6 +6,10 @@
 
 #include "doc_test_support.hpp"
 
+#include <cstdint>
+#include <random>
+#include <utility>
+
 namespace zellix {
 
 void PrintTo(const CellDisplayEntry& entry, std::ostream* out)
@@ -64,6 +68,62 @@ TEST(SheetSnapshot, NextSkipsPositionsWithoutASheet)
     EXPECT_EQ(names, (std::vector<std::string>{"First", "Third"}));
     EXPECT_EQ(next, positions.end());
     EXPECT_FALSE(sheet_snapshot(Document(), 0, 0));
+}
+
+// A patch lands each changed cell where it belongs whether the position it
+// is given for it is right, off by one, or nonsense.
+TEST(SheetSnapshot, PatchedCellsAreTheNewCellsWhateverPositionsTheyAreGiven)
+{
+    using Guess = std::size_t (*)(std::size_t right, std::mt19937& random);
+    const std::pair<const char*, Guess> guesses[] = {
+        {"right", [](std::size_t right, std::mt19937&) { return right; }},
+        {"one after", [](std::size_t right, std::mt19937&) { return right + 1; }},
+        {"one before", [](std::size_t right, std::mt19937&) { return right == 0 ? 0 : right - 1; }},
+        {"the start", [](std::size_t, std::mt19937&) { return std::size_t{0}; }},
+        {"past the end", [](std::size_t, std::mt19937&) { return SIZE_MAX; }},
+        {"any", [](std::size_t, std::mt19937& random) { return static_cast<std::size_t>(random() % 1000); }},
+    };
+    const auto entry = [](std::uint32_t col, std::uint32_t row, int version) {
+        return CellDisplayEntry{"r" + std::to_string(version), "d" + std::to_string(version), col, row};
+    };
+    std::mt19937 random(11);
+    for (int round = 0; round < 20; ++round) {
+        // Old and new states of a 30x30 range, about half of it filled;
+        // a few cells gained, lost or changed.
+        std::vector<CellDisplayEntry> old_cells;
+        std::vector<CellDisplayEntry> new_cells;
+        std::vector<CellAddress> changed;
+        for (std::uint32_t row = 0; row < 30; ++row) {
+            for (std::uint32_t col = 0; col < 30; ++col) {
+                const bool had = random() % 2 == 0;
+                const bool changes = random() % 25 == 0;
+                const bool has = changes ? random() % 3 != 0 : had;
+                if (had) {
+                    old_cells.push_back(entry(col, row, 0));
+                }
+                if (has) {
+                    new_cells.push_back(entry(col, row, changes ? 1 : 0));
+                }
+                if (changes) {
+                    changed.push_back({col, row});
+                }
+            }
+        }
+        for (const auto& [name, guess] : guesses) {
+            SCOPED_TRACE(std::string(name) + " in round " + std::to_string(round));
+            std::vector<CellDisplayEntry> cells = old_cells;
+            patch_snapshot_cells(
+                cells, changed,
+                [&](CellAddress cell) {
+                    const std::size_t right = row_major_position_from(new_cells, 0, cell);
+                    const bool present = right < new_cells.size() && new_cells[right].col == cell.col
+                        && new_cells[right].row == cell.row;
+                    return PatchEntry{present ? std::optional(new_cells[right]) : std::nullopt, guess(right, random)};
+                },
+                [](std::vector<CellDisplayEntry>&) { FAIL() << "a few changes are patched in"; });
+            EXPECT_EQ(cells, new_cells);
+        }
+    }
 }
 
 } // namespace

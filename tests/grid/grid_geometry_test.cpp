@@ -78,6 +78,25 @@ TEST(GridView, ExtentGrowsWithTheCellsWithinTheSheetGridAndNeverShrinks)
     EXPECT_EQ(hit_test_cell(view, last.x0 + 1, last.y0 + 1), (GridHit{1, 16383, 1048575}));
 }
 
+// After an edit the extent is what the cells now give: a changed cell
+// beyond it grows it when it holds text, not when its text went.
+TEST(GridView, ExtentAfterAnEditGrowsForChangedCellsThatHoldText)
+{
+    GridView view = view_of();
+    give_cells(view, {{{3, 9}, "x"}});
+    const auto edit = [&](std::vector<SheetCells::Entry> raw, std::vector<CellAddress> changed) {
+        set_sheet_data(view, std::make_shared<const SheetCells>(SheetCells::from_entries(std::move(raw))),
+                       view.formats, view.values, &changed);
+    };
+    edit({{{3, 9}, "x"}}, {{60, 0}, {70, 9}}); // emptied cells far right
+    EXPECT_EQ(view.extent_cols, 48u);
+    edit({{{3, 9}, "x"}, {{60, 0}, "y"}, {{70, 1}, "z"}}, {{60, 0}, {70, 1}, {80, 2}});
+    EXPECT_EQ(view.extent_cols, 74u);
+    EXPECT_EQ(view.extent_rows, 200u);
+    edit({{{3, 9}, "x"}, {{60, 0}, "y"}}, {{70, 1}});
+    EXPECT_EQ(view.extent_cols, 74u); // never shrinks
+}
+
 TEST(GridView, HitTestFindsLaidOutCellsOnly)
 {
     GridView view = view_of();
@@ -344,6 +363,70 @@ TEST(GridView, FittingAColumnOfNumbersMeasuresEachShapeOnce)
     give_cells(view, std::move(raw), std::move(values));
     fit_column_widths(view, text, 13);
     EXPECT_LT(shaper->calls, 1000); // not one per number
+}
+
+// Edits in several refreshes before a fit (their changed cells in
+// row-major runs one after the other) fit the columns as a fresh fit of the
+// cells now does.
+TEST(GridView, FittedWidthsAfterSeveralEditsAreThoseOfAFreshFit)
+{
+    auto shaper = std::make_shared<TableShaper>();
+    for (int width = 0; width < 8; ++width) {
+        shaper->widths["w" + std::to_string(width)] = 60 + 40 * width;
+    }
+    const varo_ui::text_render::TextRenderer text(shaper);
+    std::mt19937 random(5);
+    std::map<std::pair<std::uint32_t, std::uint32_t>, std::string> cells; // (row, col): shown text
+    const auto entries = [&] {
+        std::vector<SheetCells::Entry> raw;
+        std::vector<SheetValues::Entry> values;
+        for (const auto& [at, shown] : cells) {
+            raw.push_back({{at.second, at.first}, shown});
+            values.push_back({{at.second, at.first}, CellValue::text(shown)});
+        }
+        return std::pair(raw, values);
+    };
+    const auto randomize = [&](std::uint32_t col, std::uint32_t row) {
+        if (random() % 4 == 0) {
+            cells.erase({row, col});
+        } else {
+            cells[{row, col}] = "w" + std::to_string(random() % 8);
+        }
+    };
+    for (std::uint32_t row = 0; row < 40; ++row) {
+        for (std::uint32_t col = 0; col < 6; ++col) {
+            randomize(col, row);
+        }
+    }
+    GridView view = view_of();
+    auto [raw, values] = entries();
+    give_cells(view, raw, values);
+    fit_column_widths(view, text, 13);
+    for (int round = 0; round < 30; ++round) {
+        for (int refresh = 1 + static_cast<int>(random() % 3); refresh > 0; --refresh) {
+            std::vector<CellAddress> changed;
+            for (std::uint32_t row = 0; row < 40; ++row) {
+                for (std::uint32_t col = 0; col < 6; ++col) {
+                    if (random() % 16 == 0) {
+                        randomize(col, row);
+                        changed.push_back({col, row});
+                    }
+                }
+            }
+            auto [raw_now, values_now] = entries();
+            set_sheet_data(view, std::make_shared<const SheetCells>(SheetCells::from_entries(std::move(raw_now))),
+                           view.formats,
+                           std::make_shared<const SheetValues>(SheetValues::from_entries(std::move(values_now))),
+                           &changed);
+        }
+        ASSERT_FALSE(view.fit.measure_all); // the edits are measured one by one
+        fit_column_widths(view, text, 13);
+        GridView fresh = view_of();
+        auto [raw_fresh, values_fresh] = entries();
+        give_cells(fresh, raw_fresh, values_fresh);
+        fit_column_widths(fresh, text, 13);
+        ASSERT_EQ(view.fitted_widths, fresh.fitted_widths) << "round " << round;
+    }
 }
 
 } // namespace
