@@ -409,9 +409,9 @@ private:
     // scattering a million ops across a table far larger than the cache
     // takes about a tenth less time.
     static constexpr std::size_t lag = 32;
-    // Places per stretch: a stretch's fields (about 200 KB) stay in the
+    // Places per stretch: a stretch's fields (about 400 KB) stay in the
     // second-level cache while it is put in order.
-    static constexpr unsigned stretch_bits = 13;
+    static constexpr unsigned stretch_bits = 14;
     static constexpr std::size_t stretch = std::size_t{1} << stretch_bits;
     // Tables of this many places (about 13 MB) and more go by stretches.
     static constexpr std::size_t by_stretches_from = std::size_t{1} << 19;
