@@ -27,6 +27,16 @@ std::vector<FlatAction> listed_actions(const WorkbookView& view, const GridView&
         build_resource_tree(build_action_specs(view, grid), document, SpecHandlers::omitted));
 }
 
+// Heads whose charts and comments the document still holds, as the last
+// refresh followed the changes; none when the document moved since.
+std::optional<Heads> annotations_unchanged_since(const WorkbookView& view, const automerge::Document& document)
+{
+    if (!view.refresh_heads || *view.refresh_heads != document.heads()) {
+        return std::nullopt;
+    }
+    return view.annotations_heads;
+}
+
 // The pop-ups the palette opens over: closed, nothing in them committed.
 void close_other_popups(Chrome& chrome)
 {
@@ -68,9 +78,10 @@ void open_command_palette(Chrome& chrome, KeptSheetResources& kept, const Workbo
     const varo_actions::resource::Resource workbook = workbook_resource(context);
     const std::optional<varo_actions::resource::Resource> range =
         context.active ? std::optional(range_resource(*context.active)) : std::nullopt;
-    const std::vector<varo_actions::resource::ActionRef> actions = flatten_tree_parts(
-        context, workbook, range ? &*range : nullptr,
-        kept_sheet_resources(kept, context, document, SpecHandlers::omitted));
+    const std::vector<varo_actions::resource::ActionRef> actions =
+        flatten_tree_parts(context, workbook, range ? &*range : nullptr,
+                           kept_sheet_resources(kept, context, document, SpecHandlers::omitted,
+                                                annotations_unchanged_since(view, document)));
     // Every go-to-cell first, then the rest, each in the tree's order (a
     // stable partition, without moving the actions).
     std::vector<const varo_actions::resource::ActionRef*> listed;

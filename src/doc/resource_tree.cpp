@@ -198,12 +198,20 @@ std::vector<Resource> build_resource_tree(const CommandContext& context, const a
     return tree;
 }
 
-const std::vector<Resource>& kept_sheet_resources(KeptSheetResources& kept, const CommandContext& context,
-                                                  const automerge::Document& doc, SpecHandlers handlers)
+const std::vector<Resource>& kept_sheet_resources(
+    KeptSheetResources& kept, const CommandContext& context, const automerge::Document& doc, SpecHandlers handlers,
+    const std::optional<std::vector<automerge::ChangeHash>>& annotations_heads)
 {
     std::vector<automerge::ChangeHash> heads = doc.heads();
-    if (kept.made && kept.handlers == handlers && kept.heads == heads && same_sheets(kept.sheets, context.sheets)) {
-        return kept.resources;
+    if (kept.made && kept.handlers == handlers && same_sheets(kept.sheets, context.sheets)) {
+        if (kept.heads == heads) {
+            return kept.resources;
+        }
+        // Changes that left every chart and comment as it was.
+        if (annotations_heads && kept.annotations_heads == annotations_heads) {
+            kept.heads = std::move(heads);
+            return kept.resources;
+        }
     }
     // Marked made only once whole: a failed making leaves nothing that
     // looks kept.
@@ -228,6 +236,7 @@ const std::vector<Resource>& kept_sheet_resources(KeptSheetResources& kept, cons
         annotations.push_back(std::move(read));
     }
     kept.heads = std::move(heads);
+    kept.annotations_heads = annotations_heads;
     kept.handlers = handlers;
     kept.sheets = context.sheets;
     kept.annotations = std::move(annotations);

@@ -76,10 +76,12 @@ std::vector<Resource> build_resource_tree(const CommandContext& context, const a
 // of: the document's heads and the handlers choice, and by position the
 // context's sheet and the charts and comments the document held for it.
 // Any change to the document moves its heads; the annotations are read
-// again then, and only the sheets whose entry or annotations differ are
-// made again.
+// again then, unless the caller knows them unchanged, and only the sheets
+// whose entry or annotations differ are made again.
 struct KeptSheetResources {
     std::vector<automerge::ChangeHash> heads;
+    // Heads whose charts and comments those of `heads` are, when known.
+    std::optional<std::vector<automerge::ChangeHash>> annotations_heads;
     SpecHandlers handlers = SpecHandlers::made;
     bool made = false;
     std::vector<SheetEntry> sheets;
@@ -89,8 +91,13 @@ struct KeptSheetResources {
 
 // The kept sheets' resources for the context and document, as
 // build_resource_tree would make them now (without the range).
-const std::vector<Resource>& kept_sheet_resources(KeptSheetResources& kept, const CommandContext& context,
-                                                  const automerge::Document& doc, SpecHandlers handlers);
+// `annotations_heads`, when given, are heads at which every sheet's charts
+// and comments were those the document holds now (the caller followed the
+// changes since): kept resources made at a state that shares them are
+// taken without reading the document.
+const std::vector<Resource>& kept_sheet_resources(
+    KeptSheetResources& kept, const CommandContext& context, const automerge::Document& doc, SpecHandlers handlers,
+    const std::optional<std::vector<automerge::ChangeHash>>& annotations_heads = std::nullopt);
 
 // Every action of the tree made of the workbook resource, the sheets'
 // resources without a range (one per sheet of the context) and the active

@@ -172,52 +172,64 @@ TEST(CommandPalette, ListsExactlyTheResourceTreesActionsInItsOrder)
     EXPECT_EQ(app.chrome.palette.entries(), entries_from_tree(app, doc));
 }
 
-// The palette keeps the sheets' resources between openings: an edit of
-// the charts, threads or sheets shows at the next opening, whether the
-// refresh has read it yet or not, and so does the refresh itself; an edit
-// of a cell lists the same.
-TEST(CommandPalette, ReopenedAfterAnEditListsTheWorkbookAsEdited)
+// The palette keeps the sheets' resources between openings: edits of the
+// charts, threads or sheets show at the next opening, whether or not it
+// comes before the refresh that reads them, and so does that refresh; each
+// edit is refreshed before the next one. A cell edit lists the same.
+TEST(CommandPalette, ReopenedAfterEditsListsTheWorkbookAsEdited)
 {
     using Edit = std::function<void(automerge::Transaction&, const Workbook&)>;
-    const std::vector<std::pair<std::string, Edit>> edits{
-        {"chart added",
-         [](auto& tx, const Workbook&) {
-             written(doc_put_chart(tx, 1, Chart{fresh_uuid(), "Added", ChartKind::Line, 2, 2, 3, 3}));
-         }},
-        {"chart retitled",
-         [](auto& tx, const Workbook& w) {
-             written(doc_put_chart(tx, 0, Chart{w.chart, "Retitled", ChartKind::Column, 0, 0, 1, 2}));
-         }},
-        {"chart deleted", [](auto& tx, const Workbook& w) { written(doc_delete_chart(tx, 0, w.chart)); }},
-        {"thread added",
-         [](auto& tx, const Workbook&) {
-             written(doc_put_comment(tx, 1, CommentThread{fresh_uuid(), "Bo", "New", 4, 4, 4, 4, false, {}}));
-         }},
-        {"thread resolved",
-         [](auto& tx, const Workbook& w) { written(doc_set_comment_resolved(tx, 0, w.thread, true)); }},
-        {"thread deleted", [](auto& tx, const Workbook& w) { written(doc_delete_comment(tx, 0, w.thread)); }},
-        {"sheet added", [](auto& tx, const Workbook&) { written(doc_add_sheet(tx, "Added", fresh_uuid())); }},
-        {"sheet renamed blank", [](auto& tx, const Workbook&) { written(doc_rename_sheet(tx, 0, "   ")); }},
-        {"sheet moved", [](auto& tx, const Workbook&) { written(doc_move_sheet(tx, 0, 1)); }},
-        {"sheet deleted", [](auto& tx, const Workbook&) { written(doc_delete_sheet(tx, 0)); }},
-        {"cell edited", [](auto& tx, const Workbook&) { written(set_cell_by_a1(tx, 0, "B7", "5")); }},
+    const Edit chart_added = [](auto& tx, const Workbook&) {
+        written(doc_put_chart(tx, 1, Chart{fresh_uuid(), "Added", ChartKind::Line, 2, 2, 3, 3}));
     };
-    for (const auto& [name, change] : edits) {
-        SCOPED_TRACE(name);
-        Workbook w;
-        const auto open_and_check = [&](const char* when) {
-            SCOPED_TRACE(when);
-            open_command_palette(w.app.chrome, w.app.palette_sheets, w.app.view, w.app.grid, w.doc);
-            EXPECT_EQ(w.app.chrome.palette.entries(), entries_from_tree(w.app, w.doc));
-        };
-        open_and_check("before the edit");
-        const std::vector<CommandEntry> before = w.app.chrome.palette.entries();
-        edit(w.doc, [&](automerge::Transaction& tx) { change(tx, w); });
-        open_and_check("edited, not yet refreshed");
-        refresh_after_change(w.app, w.doc);
-        open_and_check("refreshed");
-        EXPECT_EQ(w.app.chrome.palette.entries() == before, name == "cell edited");
-        open_and_check("again, unchanged");
+    const Edit cell_edited = [](auto& tx, const Workbook&) { written(set_cell_by_a1(tx, 0, "B7", "5")); };
+    const std::vector<std::pair<std::string, std::vector<Edit>>> rows{
+        {"chart added", {chart_added}},
+        {"chart retitled",
+         {[](auto& tx, const Workbook& w) {
+             written(doc_put_chart(tx, 0, Chart{w.chart, "Retitled", ChartKind::Column, 0, 0, 1, 2}));
+         }}},
+        {"chart deleted", {[](auto& tx, const Workbook& w) { written(doc_delete_chart(tx, 0, w.chart)); }}},
+        {"thread added",
+         {[](auto& tx, const Workbook&) {
+             written(doc_put_comment(tx, 1, CommentThread{fresh_uuid(), "Bo", "New", 4, 4, 4, 4, false, {}}));
+         }}},
+        {"thread resolved",
+         {[](auto& tx, const Workbook& w) { written(doc_set_comment_resolved(tx, 0, w.thread, true)); }}},
+        {"thread deleted", {[](auto& tx, const Workbook& w) { written(doc_delete_comment(tx, 0, w.thread)); }}},
+        {"sheet added", {[](auto& tx, const Workbook&) { written(doc_add_sheet(tx, "Added", fresh_uuid())); }}},
+        {"sheet renamed blank", {[](auto& tx, const Workbook&) { written(doc_rename_sheet(tx, 0, "   ")); }}},
+        {"sheet moved", {[](auto& tx, const Workbook&) { written(doc_move_sheet(tx, 0, 1)); }}},
+        {"sheet deleted", {[](auto& tx, const Workbook&) { written(doc_delete_sheet(tx, 0)); }}},
+        {"cell edited, then chart added", {cell_edited, chart_added}},
+        {"chart added, then cell edited", {chart_added, cell_edited}},
+        {"cell edited", {cell_edited}},
+    };
+    for (const bool open_before_refresh : {false, true}) {
+        for (const auto& [name, edits] : rows) {
+            SCOPED_TRACE(name + (open_before_refresh ? ", opened before each refresh" : ""));
+            Workbook w;
+            // As the next frame's refresh does, reading what the first one
+            // put in place.
+            refresh_after_change(w.app, w.doc);
+            const auto open_and_check = [&](const char* when) {
+                SCOPED_TRACE(when);
+                open_command_palette(w.app.chrome, w.app.palette_sheets, w.app.view, w.app.grid, w.doc);
+                EXPECT_EQ(w.app.chrome.palette.entries(), entries_from_tree(w.app, w.doc));
+            };
+            open_and_check("before the edits");
+            const std::vector<CommandEntry> before = w.app.chrome.palette.entries();
+            for (const Edit& change : edits) {
+                edit(w.doc, [&](automerge::Transaction& tx) { change(tx, w); });
+                if (open_before_refresh) {
+                    open_and_check("edited, not yet refreshed");
+                }
+                refresh_after_change(w.app, w.doc);
+            }
+            open_and_check("refreshed");
+            EXPECT_EQ(w.app.chrome.palette.entries() == before, name == "cell edited");
+            open_and_check("again, unchanged");
+        }
     }
 }
 
