@@ -4,6 +4,7 @@
 #include <map>
 
 #include "spreadsheet_reader/iso_datetime.hpp"
+#include "spreadsheet_reader/plain_xml.hpp"
 #include "spreadsheet_reader/xml_stream.hpp"
 
 namespace spreadsheet_reader::detail {
@@ -365,6 +366,19 @@ std::optional<Cell> number_cell(std::string_view text)
 Result<SheetCells> read_xlsx_sheet(ZipArchive& archive, std::uint64_t part, const XlsxPackage& package,
                                    const std::string& sheet_name, const Options& options, CellBudget& budget)
 {
+    {
+        // Nearly every worksheet is plain XML; anything else is read again
+        // by expat, from the budget and the count of inflated bytes as
+        // they were.
+        const CellBudget budget_before = budget;
+        const std::uint64_t inflated_before = archive.inflated_total();
+        SheetHandler plain(package, sheet_name, options, budget);
+        if (parse_plain_xml_entry(archive, part, options.limits, plain)) {
+            return plain.finish();
+        }
+        budget = budget_before;
+        archive.set_inflated_total(inflated_before);
+    }
     SheetHandler handler(package, sheet_name, options, budget);
     if (Status st = parse_xml_entry(archive, part, options.limits, handler); !st) {
         return st.error();

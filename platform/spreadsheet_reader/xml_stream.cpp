@@ -38,17 +38,6 @@ struct ParseState {
     }
 };
 
-// Whether every attribute's prefix is bound.
-bool attributes_resolve(const NamespaceScope& scope, const XML_Char** attributes)
-{
-    for (const XML_Char** p = attributes; *p != nullptr; p += 2) {
-        if (!is_namespace_declaration(p[0]) && !scope.resolve(p[0], false)) {
-            return false;
-        }
-    }
-    return true;
-}
-
 void on_start(void* data, const XML_Char* name, const XML_Char** attributes)
 {
     auto* s = static_cast<ParseState*>(data);
@@ -182,6 +171,16 @@ private:
 };
 
 } // namespace
+
+bool attributes_resolve(const NamespaceScope& scope, const char** attributes)
+{
+    for (const char** p = attributes; *p != nullptr; p += 2) {
+        if (!is_namespace_declaration(p[0]) && !scope.resolve(p[0], false)) {
+            return false;
+        }
+    }
+    return true;
+}
 
 bool is_namespace_declaration(std::string_view qualified)
 {

@@ -56,6 +56,9 @@ private:
 // Whether an attribute declares a namespace binding ("xmlns", "xmlns:p").
 bool is_namespace_declaration(std::string_view qualified);
 
+// Whether the prefix of every attribute (expat's null-ended pairs) is bound.
+bool attributes_resolve(const NamespaceScope& scope, const char** attributes);
+
 // The attributes of one start tag, namespace declarations left out.
 class XmlAttributes {
 public:

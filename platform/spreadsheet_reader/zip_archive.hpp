@@ -40,6 +40,10 @@ public:
 
     // Streams one entry through `sink`.
     Status read(std::uint64_t index, const ChunkSink& sink);
+    // What the entries read so far inflated to in all; an entry read a
+    // second time sets it back first, so that it counts once.
+    std::uint64_t inflated_total() const { return inflated_total_; }
+    void set_inflated_total(std::uint64_t total) { inflated_total_ = total; }
     // A small entry whole, refused beyond `max_bytes`.
     Result<std::string> read_text(std::uint64_t index, std::uint64_t max_bytes);
 
