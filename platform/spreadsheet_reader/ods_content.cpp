@@ -4,6 +4,7 @@
 #include <memory>
 
 #include "spreadsheet_reader/iso_datetime.hpp"
+#include "spreadsheet_reader/plain_xml.hpp"
 #include "spreadsheet_reader/xlsx_sheet.hpp"
 #include "spreadsheet_reader/xml_stream.hpp"
 
@@ -317,6 +318,15 @@ Result<bool> ods_manifest_has_encryption(ZipArchive& archive, const Limits& limi
 Result<std::vector<OdsSheet>> read_ods_content(ZipArchive& archive, std::uint64_t content, const Limits& limits,
                                                CellBudget& budget)
 {
+    {
+        // As a worksheet is: plain XML first, else expat from the start.
+        const CellBudget budget_before = budget;
+        ContentHandler plain(limits, budget);
+        if (parse_plain_xml_entry(archive, content, limits, plain)) {
+            return std::move(plain.sheets);
+        }
+        budget = budget_before;
+    }
     ContentHandler handler(limits, budget);
     if (Status st = parse_xml_entry(archive, content, limits, handler); !st) {
         return st.error();

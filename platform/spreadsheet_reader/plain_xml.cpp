@@ -516,6 +516,7 @@ private:
 
 bool parse_plain_xml_entry(ZipArchive& archive, std::uint64_t index, const Limits& limits, XmlHandler& handler)
 {
+    const std::uint64_t inflated = archive.inflated_total();
     PlainReader reader(limits, handler);
     const Status read = archive.read(index, [&](std::span<const char> chunk) -> Status {
         if (!reader.feed(std::string_view(chunk.data(), chunk.size()), false)) {
@@ -523,7 +524,11 @@ bool parse_plain_xml_entry(ZipArchive& archive, std::uint64_t index, const Limit
         }
         return {};
     });
-    return read && reader.feed({}, true);
+    if (read && reader.feed({}, true)) {
+        return true;
+    }
+    archive.set_inflated_total(inflated);
+    return false;
 }
 
 bool parse_plain_xml_text(std::string_view xml, const Limits& limits, XmlHandler& handler, std::size_t piece)

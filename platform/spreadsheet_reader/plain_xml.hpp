@@ -20,7 +20,8 @@
 
 namespace spreadsheet_reader::detail {
 
-// Streams one archive entry into `handler`; false when it declined.
+// Streams one archive entry into `handler`; false when it declined, and
+// then the archive counts the bytes it inflated as never read.
 bool parse_plain_xml_entry(ZipArchive& archive, std::uint64_t index, const Limits& limits, XmlHandler& handler);
 
 // The same over text in memory, fed in pieces of `piece` bytes.

@@ -368,16 +368,13 @@ Result<SheetCells> read_xlsx_sheet(ZipArchive& archive, std::uint64_t part, cons
 {
     {
         // Nearly every worksheet is plain XML; anything else is read again
-        // by expat, from the budget and the count of inflated bytes as
-        // they were.
+        // by expat, from the budget as it was.
         const CellBudget budget_before = budget;
-        const std::uint64_t inflated_before = archive.inflated_total();
         SheetHandler plain(package, sheet_name, options, budget);
         if (parse_plain_xml_entry(archive, part, options.limits, plain)) {
             return plain.finish();
         }
         budget = budget_before;
-        archive.set_inflated_total(inflated_before);
     }
     SheetHandler handler(package, sheet_name, options, budget);
     if (Status st = parse_xml_entry(archive, part, options.limits, handler); !st) {
