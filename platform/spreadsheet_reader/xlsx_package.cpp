@@ -5,6 +5,7 @@
 #include <charconv>
 #include <unordered_map>
 
+#include "spreadsheet_reader/plain_xml.hpp"
 #include "spreadsheet_reader/xml_stream.hpp"
 
 namespace spreadsheet_reader::detail {
@@ -367,9 +368,14 @@ Result<XlsxPackage> read_xlsx_package(ZipArchive& archive, const Limits& limits)
     }
     if (const Relationship* strings = find_by_type(*rels, "/sharedStrings")) {
         if (const auto index = archive.find(strings->target)) {
-            SharedStringsHandler handler(limits, package.shared_strings);
-            if (Status st = parse_xml_entry(archive, *index, limits, handler); !st) {
-                return st.error();
+            // As a worksheet is: plain XML first, else expat from the start.
+            SharedStringsHandler plain(limits, package.shared_strings);
+            if (!parse_plain_xml_entry(archive, *index, limits, plain)) {
+                package.shared_strings = SharedStrings{};
+                SharedStringsHandler handler(limits, package.shared_strings);
+                if (Status st = parse_xml_entry(archive, *index, limits, handler); !st) {
+                    return st.error();
+                }
             }
         }
     }
