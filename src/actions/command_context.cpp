@@ -67,10 +67,30 @@ bool command_order_key(const FlatAction& action) noexcept { return command_order
 
 bool command_order_key(std::string_view verb) noexcept { return verb != "go-to-cell"; }
 
+namespace {
+
+bool is_edit_of(std::string_view id, std::string_view verb, std::string_view resource_id) noexcept
+{
+    return id == resource_id && verb == "edit";
+}
+
+} // namespace
+
 const FlatAction* find_edit_flat_action(const std::vector<FlatAction>& actions, std::string_view resource_id) noexcept
 {
     for (const FlatAction& action : actions) {
-        if (action.resource_id == resource_id && action.verb == "edit") {
+        if (is_edit_of(action.resource_id, action.verb, resource_id)) {
+            return &action;
+        }
+    }
+    return nullptr;
+}
+
+const varo_actions::resource::ActionRef* find_edit_action(const std::vector<varo_actions::resource::ActionRef>& actions,
+                                                          std::string_view resource_id) noexcept
+{
+    for (const varo_actions::resource::ActionRef& action : actions) {
+        if (is_edit_of(action.resource->id, action.spec->verb, resource_id)) {
             return &action;
         }
     }

@@ -56,5 +56,8 @@ bool command_order_key(std::string_view verb) noexcept;
 
 // The first flattened action of the resource whose verb is "edit".
 const FlatAction* find_edit_flat_action(const std::vector<FlatAction>& actions, std::string_view resource_id) noexcept;
+// The same among actions read in place.
+const varo_actions::resource::ActionRef* find_edit_action(const std::vector<varo_actions::resource::ActionRef>& actions,
+                                                          std::string_view resource_id) noexcept;
 
 } // namespace zellix

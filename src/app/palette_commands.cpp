@@ -17,16 +17,6 @@ namespace {
 using varo_ui::widget::command_palette::ArgumentInput;
 using varo_ui::widget::command_palette::CommandEntry;
 
-// Every action of the command list and the resource tree, as the platform
-// sees them now, to be shown (the sheets' and annotations' without
-// handlers).
-std::vector<FlatAction> listed_actions(const WorkbookView& view, const GridView& grid,
-                                       const automerge::Document& document)
-{
-    return varo_actions::resource::flatten(
-        build_resource_tree(build_action_specs(view, grid), document, SpecHandlers::omitted));
-}
-
 // Heads whose charts and comments the document still holds, as the last
 // refresh followed the changes; none when the document moved since.
 std::optional<Heads> annotations_unchanged_since(const WorkbookView& view, const automerge::Document& document)
@@ -111,13 +101,17 @@ void open_command_palette(Chrome& chrome, KeptSheetResources& kept, const Workbo
 bool open_action_argument(Chrome& chrome, const WorkbookView& view, const GridView& grid,
                           const automerge::Document& document, std::string_view resource_id, std::string initial)
 {
-    const std::vector<FlatAction> actions = listed_actions(view, grid, document);
-    const FlatAction* edit = find_edit_flat_action(actions, resource_id);
+    // Looked for in the tree in place, as the palette's entries are read.
+    const std::vector<varo_actions::resource::Resource> tree =
+        build_resource_tree(build_action_specs(view, grid), document, SpecHandlers::omitted);
+    const std::vector<varo_actions::resource::ActionRef> actions = varo_actions::resource::flatten_refs(tree);
+    const varo_actions::resource::ActionRef* edit = find_edit_action(actions, resource_id);
     if (!edit) {
         return false;
     }
     // An edit action without an argument has no prompt to open.
-    return chrome.palette.open_action_argument(CommandEntry::from_flat_action(*edit), std::move(initial));
+    return chrome.palette.open_action_argument(CommandEntry::from_action(*edit->resource, *edit->spec),
+                                               std::move(initial));
 }
 
 } // namespace zellix
