@@ -218,6 +218,7 @@ public:
 
 private:
     enum class Where { start, prolog, root, epilog };
+    static constexpr std::size_t max_attributes = 64;
 
     bool decline()
     {
@@ -384,8 +385,11 @@ private:
                 empty = true;
                 break;
             }
-            if (after == at) {
-                return npos; // attributes are set apart by blanks
+            if (after == at || count == max_attributes) {
+                // Attributes are set apart by blanks. Beyond a few dozen,
+                // each checked against the others would cost their square:
+                // expat takes such a tag.
+                return npos;
             }
             const std::size_t attribute_length = name_length(s, after);
             if (attribute_length == 0 || attribute_length == npos) {

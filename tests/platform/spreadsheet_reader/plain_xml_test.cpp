@@ -150,6 +150,16 @@ TEST(PlainXml, DeclinesWhatItDoesNotReadAndEverythingExpatRefuses)
 
 TEST(PlainXml, DeclinesPastTheLimitsExpatRefusesBy)
 {
+    // Many attributes in one tag are left to expat, which checks them for
+    // repeats without comparing each pair.
+    std::string many = "<a";
+    for (int i = 0; i < 100000; ++i) {
+        many += " a" + std::to_string(i) + "=''";
+    }
+    many += "/>";
+    Recording ignored;
+    EXPECT_FALSE(parse_plain_xml_text(many, Limits{}, ignored));
+
     Limits limits;
     limits.max_xml_depth = 3;
     EXPECT_TRUE(read_both("<a><b><c/></b></a>", limits).plain);
