@@ -127,6 +127,8 @@ std::vector<std::size_t> patch_snapshot_cells(std::vector<CellDisplayEntry>& cel
                                               const std::vector<CellAddress>& changed)
 {
     const SheetCells& raw = *recalc.raw();
+    const SheetValues& values = *recalc.values();
+    const bool values_by_raw_index = values.shares_keys_with(raw);
     std::vector<std::size_t> positions;
     positions.reserve(changed.size());
     std::size_t next_raw = 0;
@@ -140,9 +142,10 @@ std::vector<std::size_t> patch_snapshot_cells(std::vector<CellDisplayEntry>& cel
             if (next_raw == raw.size() || raw.key_at(next_raw) != cell) {
                 return PatchEntry{std::nullopt, next_raw};
             }
+            const CellValue* value =
+                values_by_raw_index ? &values.value_at(next_raw) : values.find_from(next_value, cell);
             return PatchEntry{display_entry(raw.value_at(next_raw), cell,
-                                            recalc.display_formats()->find_from(next_format, cell),
-                                            recalc.values()->find_from(next_value, cell)),
+                                            recalc.display_formats()->find_from(next_format, cell), value),
                               next_raw};
         },
         [&](std::vector<CellDisplayEntry>& all) { rewrite_snapshot_cells(recalc, all); });
@@ -154,7 +157,8 @@ std::vector<std::size_t> patch_snapshot_cells(std::vector<CellDisplayEntry>& cel
 
 std::vector<CellAddress> unique_row_major(std::vector<CellAddress> cells)
 {
-    std::sort(cells.begin(), cells.end(), row_major_less);
+    // A lambda, not the function's address, so that the comparison is inlined.
+    std::sort(cells.begin(), cells.end(), [](CellAddress a, CellAddress b) { return row_major_less(a, b); });
     cells.erase(std::unique(cells.begin(), cells.end()), cells.end());
     return cells;
 }

@@ -174,6 +174,15 @@ public:
         return first_not_before_from(keys.size(), from, [&](std::size_t i) { return row_major_less(keys[i], cell); });
     }
 
+    // Whether `other` holds the very keys of this map (shared, as a sheet's
+    // values share its texts' keys): an index in one is the same cell's in
+    // the other.
+    template <typename U>
+    bool shares_keys_with(const CellMap<U>& other) const noexcept
+    {
+        return keys_ != nullptr && keys_ == other.keys_;
+    }
+
     // The cell's value, searched forward from `next` (left at the first entry
     // not before the cell) as lower_bound_from does.
     const T* find_from(std::size_t& next, CellAddress cell) const noexcept

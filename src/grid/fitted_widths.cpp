@@ -229,9 +229,15 @@ void measure_again(GridView& view, CellAddress cell, MapCursors& at, const varo_
                    double text_size)
 {
     const bool has_value = view.values->find_from(at.value, cell) != nullptr;
-    const double width = has_value ? measured_width(view, at.value, view.raw_inputs->find_from(at.raw, cell),
-                                                    view.formats->find_from(at.format, cell), text, text_size)
-                                   : 0.0;
+    const std::string* raw = nullptr;
+    if (has_value && view.values->shares_keys_with(*view.raw_inputs)) {
+        raw = &view.raw_inputs->value_at(at.value);
+    } else if (has_value) {
+        raw = view.raw_inputs->find_from(at.raw, cell);
+    }
+    const double width =
+        has_value ? measured_width(view, at.value, raw, view.formats->find_from(at.format, cell), text, text_size)
+                  : 0.0;
     auto found = view.fit.columns.find(cell.col);
     if (found == view.fit.columns.end()) {
         if (width > 0) {

@@ -281,7 +281,8 @@ bool SheetRecalc::evaluate_dirty(const CellKeySet& dirty, bool keys_changed,
         ctx.values[slot] = CellValue{};
         order.push_back(cell);
     }
-    std::sort(order.begin(), order.end(), row_major_less);
+    // A lambda, not the function's address, so that the comparison is inlined.
+    std::sort(order.begin(), order.end(), [](CellAddress a, CellAddress b) { return row_major_less(a, b); });
     bool cycles = false;
     for (const CellAddress cell : order) {
         cycles = cycles || is_cycle(evaluate_cell(ctx, cell.col, cell.row));

@@ -414,10 +414,19 @@ TEST(GridView, FittedWidthsAfterSeveralEditsAreThoseOfAFreshFit)
                 }
             }
             auto [raw_now, values_now] = entries();
-            set_sheet_data(view, std::make_shared<const SheetCells>(SheetCells::from_entries(std::move(raw_now))),
-                           view.formats,
-                           std::make_shared<const SheetValues>(SheetValues::from_entries(std::move(values_now))),
-                           &changed);
+            auto raw_map = std::make_shared<const SheetCells>(SheetCells::from_entries(std::move(raw_now)));
+            // Values over the texts' own keys, as an evaluation gives them, or
+            // over keys of their own.
+            std::vector<CellValue> in_key_order;
+            for (SheetValues::Entry& entry : values_now) {
+                in_key_order.push_back(std::move(entry.value));
+            }
+            auto values_map = round % 2 == 0
+                ? std::make_shared<const SheetValues>(SheetValues::with_keys_of(*raw_map, std::move(in_key_order)))
+                : std::make_shared<const SheetValues>(SheetValues::from_sorted(
+                      std::vector<CellAddress>(raw_map->keys().begin(), raw_map->keys().end()),
+                      std::move(in_key_order)));
+            set_sheet_data(view, raw_map, view.formats, values_map, &changed);
         }
         ASSERT_FALSE(view.fit.measure_all); // the edits are measured one by one
         fit_column_widths(view, text, 13);
