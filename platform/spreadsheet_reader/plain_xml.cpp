@@ -1,5 +1,7 @@
 #include "spreadsheet_reader/plain_xml.hpp"
 
+#include "spreadsheet_reader/utf8_append.hpp"
+
 #include <string>
 #include <vector>
 
@@ -58,25 +60,6 @@ bool is_xml_char(std::uint32_t c)
            (c >= 0x10000 && c <= 0x10FFFF);
 }
 
-void put_utf8(std::string& out, std::uint32_t c)
-{
-    if (c < 0x80) {
-        out.push_back(static_cast<char>(c));
-    } else if (c < 0x800) {
-        out.push_back(static_cast<char>(0xC0 | (c >> 6)));
-        out.push_back(static_cast<char>(0x80 | (c & 0x3F)));
-    } else if (c < 0x10000) {
-        out.push_back(static_cast<char>(0xE0 | (c >> 12)));
-        out.push_back(static_cast<char>(0x80 | ((c >> 6) & 0x3F)));
-        out.push_back(static_cast<char>(0x80 | (c & 0x3F)));
-    } else {
-        out.push_back(static_cast<char>(0xF0 | (c >> 18)));
-        out.push_back(static_cast<char>(0x80 | ((c >> 12) & 0x3F)));
-        out.push_back(static_cast<char>(0x80 | ((c >> 6) & 0x3F)));
-        out.push_back(static_cast<char>(0x80 | (c & 0x3F)));
-    }
-}
-
 // Decodes the reference at the start of `s` ("&amp;", "&#10;", "&#x41;")
 // onto `out`; the bytes it took, or 0 when it is not one of those.
 std::size_t decode_reference(std::string_view s, std::string& out)
@@ -120,7 +103,7 @@ std::size_t decode_reference(std::string_view s, std::string& out)
     if (!is_xml_char(value)) {
         return 0;
     }
-    put_utf8(out, value);
+    append_utf8(out, value);
     return semicolon + 1;
 }
 

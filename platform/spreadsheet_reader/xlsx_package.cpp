@@ -6,6 +6,7 @@
 #include <unordered_map>
 
 #include "spreadsheet_reader/plain_xml.hpp"
+#include "spreadsheet_reader/utf8_append.hpp"
 #include "spreadsheet_reader/xml_stream.hpp"
 
 namespace spreadsheet_reader::detail {
@@ -25,20 +26,6 @@ std::optional<std::uint32_t> parse_u32(std::string_view s)
         return std::nullopt;
     }
     return value;
-}
-
-void append_utf8(std::string& out, std::uint32_t cp)
-{
-    if (cp < 0x80) {
-        out.push_back(static_cast<char>(cp));
-    } else if (cp < 0x800) {
-        out.push_back(static_cast<char>(0xC0 | (cp >> 6)));
-        out.push_back(static_cast<char>(0x80 | (cp & 0x3F)));
-    } else {
-        out.push_back(static_cast<char>(0xE0 | (cp >> 12)));
-        out.push_back(static_cast<char>(0x80 | ((cp >> 6) & 0x3F)));
-        out.push_back(static_cast<char>(0x80 | (cp & 0x3F)));
-    }
 }
 
 // More parts than an archive may hold entries, with room to spare.
