@@ -28,8 +28,7 @@ void open_each_iteration(benchmark::State& state, Prepare prepare = nullptr)
             prepare(*open);
             state.ResumeTiming();
         }
-        open_command_palette(open->app->chrome, open->app->palette_sheets, open->app->view, open->app->grid,
-                             open->doc);
+        open_command_palette(open->app->chrome, open->app->view, open->app->grid, open->doc);
         benchmark::DoNotOptimize(open->app->chrome.palette.entries().size());
     }
     state.counters["entries"] = static_cast<double>(open->app->chrome.palette.entries().size());
@@ -42,12 +41,11 @@ void BM_OpenCommandPalette(benchmark::State& state)
 BENCHMARK(BM_OpenCommandPalette)->MeasureProcessCPUTime()->Unit(benchmark::kMillisecond);
 
 // The first opening: a palette that has listed nothing yet, so no entry's
-// storage is there to reuse and no sheet's resources are kept.
+// storage is there to reuse.
 void BM_OpenCommandPaletteFirstTime(benchmark::State& state)
 {
     open_each_iteration(state, [](AnnotatedWorkbook& open) {
         open.app->chrome.palette = varo_ui::widget::command_palette::CommandPalette::commands();
-        open.app->palette_sheets = {};
     });
 }
 BENCHMARK(BM_OpenCommandPaletteFirstTime)->MeasureProcessCPUTime()->Unit(benchmark::kMillisecond);

@@ -1,5 +1,6 @@
 #include "varo_actions/resource.hpp"
 
+#include <cstddef>
 #include <utility>
 
 namespace varo_actions::resource {
@@ -85,25 +86,43 @@ Resource Resource::with_action(ActionSpec spec) &&
     return std::move(with_action(std::move(spec)));
 }
 
-std::vector<ActionRef> flatten_refs(const std::vector<Resource>& resources)
+namespace {
+
+// Calls `visit` on each resource of the trees depth-first, a resource before
+// its children, without recursion: the stack holds resources still to visit,
+// the next one on top.
+template <typename Visit>
+void for_each_resource(const std::vector<Resource>& resources, std::vector<const Resource*>& pending, Visit visit)
 {
-    std::vector<ActionRef> flat;
-    // Depth-first without recursion: the stack holds resources still to
-    // visit, the next one on top.
-    std::vector<const Resource*> pending;
+    pending.clear();
     for (auto it = resources.rbegin(); it != resources.rend(); ++it) {
         pending.push_back(&*it);
     }
     while (!pending.empty()) {
         const Resource* resource = pending.back();
         pending.pop_back();
-        for (const ActionSpec& spec : resource->actions) {
-            flat.push_back(ActionRef{resource, &spec});
-        }
+        visit(*resource);
         for (auto it = resource->children.rbegin(); it != resource->children.rend(); ++it) {
             pending.push_back(&*it);
         }
     }
+}
+
+} // namespace
+
+std::vector<ActionRef> flatten_refs(const std::vector<Resource>& resources)
+{
+    std::vector<const Resource*> pending;
+    // Counted first, so the list is sized once.
+    std::size_t count = 0;
+    for_each_resource(resources, pending, [&](const Resource& resource) { count += resource.actions.size(); });
+    std::vector<ActionRef> flat;
+    flat.reserve(count);
+    for_each_resource(resources, pending, [&](const Resource& resource) {
+        for (const ActionSpec& spec : resource.actions) {
+            flat.push_back(ActionRef{&resource, &spec});
+        }
+    });
     return flat;
 }
 

@@ -59,7 +59,7 @@ bool application_shortcut(ZellixApp& app, automerge::Document& document, char le
         toggle_formula_view(app.grid, app.persistence.status_message);
         return true;
     case 'k':
-        open_command_palette(app.chrome, app.palette_sheets, app.view, app.grid, document);
+        open_command_palette(app.chrome, app.view, app.grid, document);
         return true;
     default:
         return false;

@@ -177,7 +177,7 @@ op::ApplyResult apply_view_operation(ZellixApp& app, automerge::Document& docume
     using O = ZellixOperation;
     return std::visit(varo_ui::Overloaded{
                           [&](const O::OpenCommandPalette&) -> op::ApplyResult {
-                              open_command_palette(app.chrome, app.palette_sheets, app.view, app.grid, document);
+                              open_command_palette(app.chrome, app.view, app.grid, document);
                               app.redraw = true;
                               return op::Handled{};
                           },

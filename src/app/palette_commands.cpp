@@ -6,7 +6,6 @@
 #include "base/a1.hpp"
 #include "doc/resource_tree.hpp"
 
-#include <optional>
 #include <utility>
 #include <vector>
 
@@ -16,16 +15,6 @@ namespace {
 
 using varo_ui::widget::command_palette::ArgumentInput;
 using varo_ui::widget::command_palette::CommandEntry;
-
-// Heads whose charts and comments the document still holds, as the last
-// refresh followed the changes; none when the document moved since.
-std::optional<Heads> annotations_unchanged_since(const WorkbookView& view, const automerge::Document& document)
-{
-    if (!view.refresh_heads || *view.refresh_heads != document.heads()) {
-        return std::nullopt;
-    }
-    return view.annotations_heads;
-}
 
 // The pop-ups the palette opens over: closed, nothing in them committed.
 void close_other_popups(Chrome& chrome)
@@ -51,7 +40,7 @@ CommandEntry command_entry_with_argument_value(CommandEntry entry, std::string v
     return entry;
 }
 
-void open_command_palette(Chrome& chrome, KeptSheetResources& kept, const WorkbookView& view, const GridView& grid,
+void open_command_palette(Chrome& chrome, const WorkbookView& view, const GridView& grid,
                           const automerge::Document& document)
 {
     close_other_popups(chrome);
@@ -61,17 +50,11 @@ void open_command_palette(Chrome& chrome, KeptSheetResources& kept, const Workbo
     // The entries are read off the tree in place: no action is copied.
     // Listed to be shown only: a chosen entry runs through its resource
     // looked up again, so the sheets and annotations carry no handlers.
-    // The sheets' part of the tree is kept between openings while the
-    // document and the sheet list stay as they were; the workbook's and
-    // the range's actions follow the selection and are made each time.
-    const CommandContext context = build_action_specs(view, grid);
-    const varo_actions::resource::Resource workbook = workbook_resource(context);
-    const std::optional<varo_actions::resource::Resource> range =
-        context.active ? std::optional(range_resource(*context.active)) : std::nullopt;
-    const std::vector<varo_actions::resource::ActionRef> actions =
-        flatten_tree_parts(context, workbook, range ? &*range : nullptr,
-                           kept_sheet_resources(kept, context, document, SpecHandlers::omitted,
-                                                annotations_unchanged_since(view, document)));
+    // The tree is made anew at each opening, from the caches and the
+    // document as they are, and dropped once the entries are filled.
+    const std::vector<varo_actions::resource::Resource> tree =
+        build_resource_tree(build_action_specs(view, grid), document, SpecHandlers::omitted);
+    const std::vector<varo_actions::resource::ActionRef> actions = varo_actions::resource::flatten_refs(tree);
     // Every go-to-cell first, then the rest, each in the tree's order (a
     // stable partition, without moving the actions).
     std::vector<const varo_actions::resource::ActionRef*> listed;

@@ -4,7 +4,6 @@
 #include "app/chrome.hpp"
 #include "app/workbook_view.hpp"
 #include "automerge/document.hpp"
-#include "doc/resource_tree.hpp"
 #include "grid/grid_view.hpp"
 
 #include <string>
@@ -14,8 +13,7 @@ namespace zellix {
 
 // Fills the palette with every command and resource action for the
 // workbook and selection as they are, and opens it over the closed panels.
-// `kept` holds the sheets' resources between openings.
-void open_command_palette(Chrome& chrome, KeptSheetResources& kept, const WorkbookView& view, const GridView& grid,
+void open_command_palette(Chrome& chrome, const WorkbookView& view, const GridView& grid,
                           const automerge::Document& document);
 // Opens the palette on the argument prompt of the "edit" action of the
 // resource, with `initial` filled in; false when there is no such action.

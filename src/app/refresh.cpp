@@ -304,10 +304,8 @@ void read_sheet_afresh(WorkbookView& view, const automerge::Document& doc, std::
 }
 
 // The workbook-wide re-read: names, colours, settings, and every sheet's
-// objects and snapshot, keeping what the changes did not touch. True when
-// the changes are known to have left every sheet's charts and comments as
-// they were.
-bool read_workbook(WorkbookView& view, automerge::Transaction& tx, const std::optional<automerge::ChangesSince>& changes,
+// objects and snapshot, keeping what the changes did not touch.
+void read_workbook(WorkbookView& view, automerge::Transaction& tx, const std::optional<automerge::ChangesSince>& changes,
                    const JustImported& imported, std::vector<SheetSlot>& slots, bool& unknown_objects)
 {
     const automerge::Document& doc = tx.document();
@@ -315,10 +313,8 @@ bool read_workbook(WorkbookView& view, automerge::Transaction& tx, const std::op
 
     // What the changes wrote, by the positions of the last read.
     std::vector<SheetChanges> old_changes;
-    bool annotations_kept = false;
     if (changes && same_currency) {
         WorkbookChanges classified = classify_changes(*changes, view.sheet_objects, view.object_actors);
-        annotations_kept = !may_write_annotations(classified);
         old_changes = std::move(classified.sheets);
         unknown_objects = classified.unknown_objects;
     }
@@ -341,7 +337,6 @@ bool read_workbook(WorkbookView& view, automerge::Transaction& tx, const std::op
         }
         read_sheet_afresh(view, doc, i, map, imported, slots[i]);
     }
-    return annotations_kept;
 }
 
 // Moves the slots' objects and snapshots back into the application and
@@ -391,9 +386,7 @@ void read_workbook_caches(WorkbookView& view, automerge::Transaction& tx,
                           const std::optional<automerge::ChangesSince>& changes, const Heads& heads,
                           const JustImported& imported, std::vector<SheetSlot>& slots, bool& unknown_objects)
 {
-    if (!read_workbook(view, tx, changes, imported, slots, unknown_objects)) {
-        view.annotations_heads = heads;
-    }
+    read_workbook(view, tx, changes, imported, slots, unknown_objects);
     view.refresh_heads = heads;
     // A read may have put missing structure in place (wb, sheets,
     // settings) and then the count may have changed.

@@ -104,7 +104,7 @@ void fbarselect_scene(ZellixApp& app, automerge::Document&)
 
 void commandpalette_scene(ZellixApp& app, automerge::Document& document)
 {
-    open_command_palette(app.chrome, app.palette_sheets, app.view, app.grid, document);
+    open_command_palette(app.chrome, app.view, app.grid, document);
 }
 
 // A drag of the fill handle of the range to the cell, then its release.

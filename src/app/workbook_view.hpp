@@ -49,10 +49,6 @@ struct WorkbookView {
     std::uint64_t evaluation_sheet = 0;
     // Heads at the last re-read of names, colours, settings and search entries.
     std::optional<Heads> refresh_heads;
-    // The heads of the last re-read whose changes may have written some
-    // sheet's charts or comments (or could not be followed): every sheet's
-    // charts and comments at `refresh_heads` are those at these heads.
-    std::optional<Heads> annotations_heads;
     DocSettings doc_settings;
     // The user's own conventions, which the workbook's settings override.
     Locale locale;

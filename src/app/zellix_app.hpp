@@ -25,7 +25,6 @@
 #include "doc/bound_action_dispatch.hpp"
 #include "doc/effective_conventions.hpp"
 #include "doc/persistence_state.hpp"
-#include "doc/resource_tree.hpp"
 #include "doc/workbook_search.hpp"
 #include "grid/grid_view.hpp"
 #include "interchange/cell_clipboard.hpp"
@@ -119,9 +118,6 @@ public:
     GridView grid;
     // The window around the grid: overlays, layout and hit boxes.
     Chrome chrome;
-    // The sheets' resources the command palette listed last, kept while the
-    // document and the sheet list stay as they were.
-    KeptSheetResources palette_sheets;
     // The last pointer position, in logical units.
     varo_ui::Point pointer;
     std::optional<LastClick> last_click;

@@ -6,7 +6,6 @@
 #include "doc/doc_values.hpp"
 #include "doc/workbook_schema.hpp"
 
-#include <algorithm>
 #include <utility>
 
 namespace zellix {
@@ -127,13 +126,10 @@ Resource range_resource(const ActiveSheetPart& active)
     return range;
 }
 
-namespace {
-
-// The sheet at `position` with its actions and children, the range first
-// when one is given.
-Resource sheet_resource_with(const SheetEntry& entry, std::size_t position, const ActiveSheetPart* range,
-                             const SheetAnnotations& annotations, SpecHandlers handlers)
+Resource sheet_resource(const CommandContext& context, std::size_t position, const SheetAnnotations& annotations,
+                        SpecHandlers handlers)
 {
+    const SheetEntry& entry = context.sheets[position];
     const std::uint64_t sheet = position;
     Resource resource(sheet_resource_id(entry.sheet_id), std::string(resource_kinds::sheet),
                       sheet_label(entry.name, position));
@@ -141,8 +137,8 @@ Resource sheet_resource_with(const SheetEntry& entry, std::size_t position, cons
     resource.children.reserve(1 + annotations.charts.size() + annotations.comments.size());
     resource.with_action(operation_action_spec("open", "Open sheet", operation_kinds::other, handlers,
                                                [&] { return ZellixOperation::RevealSheet{entry.sheet_id}; }));
-    if (range) {
-        resource.with_child(range_resource(*range));
+    if (context.active && context.active->sheet_id == entry.sheet_id) {
+        resource.with_child(range_resource(*context.active));
     }
     resource.with_action(rename_sheet_spec(sheet, entry.sheet_id, handlers))
         .with_action(delete_action_spec("delete", "Delete sheet", handlers,
@@ -158,31 +154,6 @@ Resource sheet_resource_with(const SheetEntry& entry, std::size_t position, cons
     return resource;
 }
 
-// The active part when the sheet is the active one.
-const ActiveSheetPart* range_on(const CommandContext& context, const SheetEntry& entry)
-{
-    return context.active && context.active->sheet_id == entry.sheet_id ? &*context.active : nullptr;
-}
-
-bool same_sheet(const SheetEntry& a, const SheetEntry& b)
-{
-    return a.sheet_id == b.sheet_id && a.name == b.name;
-}
-
-bool same_sheets(const std::vector<SheetEntry>& kept, const std::vector<SheetEntry>& sheets)
-{
-    return std::equal(kept.begin(), kept.end(), sheets.begin(), sheets.end(), same_sheet);
-}
-
-} // namespace
-
-Resource sheet_resource(const CommandContext& context, std::size_t position, const SheetAnnotations& annotations,
-                        SpecHandlers handlers)
-{
-    const SheetEntry& entry = context.sheets[position];
-    return sheet_resource_with(entry, position, range_on(context, entry), annotations, handlers);
-}
-
 std::vector<Resource> build_resource_tree(const CommandContext& context, const automerge::Document& doc,
                                           SpecHandlers handlers)
 {
@@ -196,88 +167,6 @@ std::vector<Resource> build_resource_tree(const CommandContext& context, const a
     std::vector<Resource> tree;
     tree.push_back(std::move(workbook));
     return tree;
-}
-
-const std::vector<Resource>& kept_sheet_resources(
-    KeptSheetResources& kept, const CommandContext& context, const automerge::Document& doc, SpecHandlers handlers,
-    const std::optional<std::vector<automerge::ChangeHash>>& annotations_heads)
-{
-    std::vector<automerge::ChangeHash> heads = doc.heads();
-    if (kept.made && kept.handlers == handlers && same_sheets(kept.sheets, context.sheets)) {
-        if (kept.heads == heads) {
-            return kept.resources;
-        }
-        // Changes that left every chart and comment as it was.
-        if (annotations_heads && kept.annotations_heads == annotations_heads) {
-            kept.heads = std::move(heads);
-            return kept.resources;
-        }
-    }
-    // Marked made only once whole: a failed making leaves nothing that
-    // looks kept.
-    const bool reusable = kept.made && kept.handlers == handlers;
-    kept.made = false;
-    std::vector<SheetAnnotations> annotations;
-    std::vector<Resource> resources;
-    annotations.reserve(context.sheets.size());
-    resources.reserve(context.sheets.size());
-    const SheetMapsById maps(doc);
-    for (std::size_t p = 0; p < context.sheets.size(); ++p) {
-        const SheetEntry& entry = context.sheets[p];
-        SheetAnnotations read = read_sheet_annotations(doc, maps.find(entry.sheet_id));
-        // A sheet's resource depends on its position, entry and annotations
-        // alone.
-        if (reusable && p < kept.resources.size() && same_sheet(kept.sheets[p], entry)
-            && kept.annotations[p] == read) {
-            resources.push_back(std::move(kept.resources[p]));
-        } else {
-            resources.push_back(sheet_resource_with(entry, p, nullptr, read, handlers));
-        }
-        annotations.push_back(std::move(read));
-    }
-    kept.heads = std::move(heads);
-    kept.annotations_heads = annotations_heads;
-    kept.handlers = handlers;
-    kept.sheets = context.sheets;
-    kept.annotations = std::move(annotations);
-    kept.resources = std::move(resources);
-    kept.made = true;
-    return kept.resources;
-}
-
-std::vector<varo_actions::resource::ActionRef> flatten_tree_parts(const CommandContext& context,
-                                                                  const Resource& workbook,
-                                                                  const Resource* range,
-                                                                  const std::vector<Resource>& sheets)
-{
-    using varo_actions::resource::ActionRef;
-    std::vector<ActionRef> flat;
-    // Room for the actions down to the sheets' children (the most a tree of
-    // this program has), in one allocation.
-    std::size_t room = workbook.actions.size() + (range ? range->actions.size() : 0);
-    for (const Resource& sheet : sheets) {
-        room += sheet.actions.size();
-        for (const Resource& child : sheet.children) {
-            room += child.actions.size();
-        }
-    }
-    flat.reserve(room);
-    const auto add_actions = [&](const Resource& resource) {
-        for (const ActionSpec& spec : resource.actions) {
-            flat.push_back(ActionRef{&resource, &spec});
-        }
-    };
-    add_actions(workbook);
-    for (std::size_t p = 0; p < sheets.size() && p < context.sheets.size(); ++p) {
-        const Resource& sheet = sheets[p];
-        add_actions(sheet);
-        if (range && range_on(context, context.sheets[p])) {
-            add_actions(*range);
-        }
-        const std::vector<ActionRef> below = varo_actions::resource::flatten_refs(sheet.children);
-        flat.insert(flat.end(), below.begin(), below.end());
-    }
-    return flat;
 }
 
 } // namespace zellix

@@ -25,8 +25,6 @@ namespace zellix {
 struct SheetAnnotations {
     std::vector<Chart> charts;
     std::vector<CommentThread> comments;
-
-    friend bool operator==(const SheetAnnotations&, const SheetAnnotations&) = default;
 };
 
 // The sheet maps of the document by identity (the first in tab order for
@@ -70,42 +68,5 @@ Resource sheet_resource(const CommandContext& context, std::size_t position, con
 // workbook's and the range's keep theirs).
 std::vector<Resource> build_resource_tree(const CommandContext& context, const automerge::Document& doc,
                                           SpecHandlers handlers = SpecHandlers::made);
-
-// The sheets' resources as the tree holds them but without the active
-// sheet's range, kept between listings together with what they were made
-// of: the document's heads and the handlers choice, and by position the
-// context's sheet and the charts and comments the document held for it.
-// Any change to the document moves its heads; the annotations are read
-// again then, unless the caller knows them unchanged, and only the sheets
-// whose entry or annotations differ are made again.
-struct KeptSheetResources {
-    std::vector<automerge::ChangeHash> heads;
-    // Heads whose charts and comments those of `heads` are, when known.
-    std::optional<std::vector<automerge::ChangeHash>> annotations_heads;
-    SpecHandlers handlers = SpecHandlers::made;
-    bool made = false;
-    std::vector<SheetEntry> sheets;
-    std::vector<SheetAnnotations> annotations;
-    std::vector<Resource> resources;
-};
-
-// The kept sheets' resources for the context and document, as
-// build_resource_tree would make them now (without the range).
-// `annotations_heads`, when given, are heads at which every sheet's charts
-// and comments were those the document holds now (the caller followed the
-// changes since): kept resources made at a state that shares them are
-// taken without reading the document.
-const std::vector<Resource>& kept_sheet_resources(
-    KeptSheetResources& kept, const CommandContext& context, const automerge::Document& doc, SpecHandlers handlers,
-    const std::optional<std::vector<automerge::ChangeHash>>& annotations_heads = std::nullopt);
-
-// Every action of the tree made of the workbook resource, the sheets'
-// resources without a range (one per sheet of the context) and the active
-// range, in the order of varo_actions::resource::flatten_refs over the
-// tree that build_resource_tree makes; pointing into those resources.
-std::vector<varo_actions::resource::ActionRef> flatten_tree_parts(const CommandContext& context,
-                                                                  const Resource& workbook,
-                                                                  const Resource* range,
-                                                                  const std::vector<Resource>& sheets);
 
 } // namespace zellix

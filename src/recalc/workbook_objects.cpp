@@ -188,9 +188,7 @@ WorkbookChanges classify_changes(const automerge::ChangesSince& changes, std::ve
             out.sheets[cell->first].cells.push_back(cell->second);
             continue;
         }
-        if (changed.obj.is_root()) {
-            out.root_written = true;
-        } else {
+        if (!changed.obj.is_root()) {
             out.unknown_objects = true;
         }
     }
@@ -200,13 +198,6 @@ WorkbookChanges classify_changes(const automerge::ChangesSince& changes, std::ve
         out.unknown_objects = true;
     }
     return out;
-}
-
-bool may_write_annotations(const WorkbookChanges& changes)
-{
-    return changes.unknown_objects || changes.root_written
-        || std::any_of(changes.sheets.begin(), changes.sheets.end(),
-                       [](const SheetChanges& sheet) { return sheet.annotations; });
 }
 
 } // namespace zellix

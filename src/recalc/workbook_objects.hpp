@@ -97,14 +97,7 @@ struct WorkbookChanges {
     // Objects the index does not know were written: charts, comments and
     // anything else no cell is read from.
     bool unknown_objects = false;
-    // Keys of the document's root were written.
-    bool root_written = false;
 };
-
-// Whether the changes may have written some sheet's charts or comments:
-// they wrote an annotation key of a sheet map, an object the index does not
-// know, or the root.
-bool may_write_annotations(const WorkbookChanges& changes);
 
 // Turns what the store reports into the sheets and cells to read again.
 // Cell maps the changes made are added to their sheet's objects.

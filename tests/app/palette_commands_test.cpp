@@ -71,7 +71,7 @@ TEST(CommandPalette, ListsGoToCellFirstWithTheActiveCellAndNeverItself)
 {
     Workbook w;
     select_cell(w.app.grid, 2, 6);
-    open_command_palette(w.app.chrome, w.app.palette_sheets, w.app.view, w.app.grid, w.doc);
+    open_command_palette(w.app.chrome, w.app.view, w.app.grid, w.doc);
     ASSERT_TRUE(w.app.chrome.palette.is_open());
     EXPECT_TRUE(w.app.redraw);
 
@@ -101,7 +101,7 @@ TEST(CommandPalette, ListsGoToCellFirstWithTheActiveCellAndNeverItself)
     edit(w.doc, [&](automerge::Transaction& tx) { written(doc_delete_chart(tx, 0, w.chart)); });
     refresh_after_change(w.app, w.doc);
     select_cell(w.app.grid, 0, 0);
-    open_command_palette(w.app.chrome, w.app.palette_sheets, w.app.view, w.app.grid, w.doc);
+    open_command_palette(w.app.chrome, w.app.view, w.app.grid, w.doc);
     EXPECT_FALSE(w.entry(w.chart_id(), "edit"));
     EXPECT_EQ(w.app.chrome.palette.entries()[0].argument->value, "A1");
 }
@@ -160,7 +160,7 @@ TEST(CommandPalette, ListsExactlyTheResourceTreesActionsInItsOrder)
     ASSERT_TRUE(select_sheet(app.grid, app.view, changes, 2));
     select_range(app.grid, 2, 2, 3, 2);
 
-    open_command_palette(app.chrome, app.palette_sheets, app.view, app.grid, doc);
+    open_command_palette(app.chrome, app.view, app.grid, doc);
     const std::vector<CommandEntry> expected = entries_from_tree(app, doc);
     // Three actions per chart and five per thread, besides the rest.
     EXPECT_GT(expected.size(), 12u * 3 + 12u * 5);
@@ -168,67 +168,57 @@ TEST(CommandPalette, ListsExactlyTheResourceTreesActionsInItsOrder)
 
     // Opened again on another sheet, in place of the old entries.
     ASSERT_TRUE(select_sheet(app.grid, app.view, changes, 4));
-    open_command_palette(app.chrome, app.palette_sheets, app.view, app.grid, doc);
+    open_command_palette(app.chrome, app.view, app.grid, doc);
     EXPECT_EQ(app.chrome.palette.entries(), entries_from_tree(app, doc));
 }
 
-// The palette keeps the sheets' resources between openings: edits of the
-// charts, threads or sheets show at the next opening, whether or not it
-// comes before the refresh that reads them, and so does that refresh; each
-// edit is refreshed before the next one. A cell edit lists the same.
+// Each opening lists the workbook as it is then: edits of the charts,
+// threads or sheets show at the next opening, whether it comes before the
+// refresh that reads them or after it. A cell edit lists the same.
 TEST(CommandPalette, ReopenedAfterEditsListsTheWorkbookAsEdited)
 {
     using Edit = std::function<void(automerge::Transaction&, const Workbook&)>;
-    const Edit chart_added = [](auto& tx, const Workbook&) {
-        written(doc_put_chart(tx, 1, Chart{fresh_uuid(), "Added", ChartKind::Line, 2, 2, 3, 3}));
-    };
-    const Edit cell_edited = [](auto& tx, const Workbook&) { written(set_cell_by_a1(tx, 0, "B7", "5")); };
-    const std::vector<std::pair<std::string, std::vector<Edit>>> rows{
-        {"chart added", {chart_added}},
+    const std::vector<std::pair<std::string, Edit>> rows{
+        {"chart added",
+         [](auto& tx, const Workbook&) {
+             written(doc_put_chart(tx, 1, Chart{fresh_uuid(), "Added", ChartKind::Line, 2, 2, 3, 3}));
+         }},
         {"chart retitled",
-         {[](auto& tx, const Workbook& w) {
+         [](auto& tx, const Workbook& w) {
              written(doc_put_chart(tx, 0, Chart{w.chart, "Retitled", ChartKind::Column, 0, 0, 1, 2}));
-         }}},
-        {"chart deleted", {[](auto& tx, const Workbook& w) { written(doc_delete_chart(tx, 0, w.chart)); }}},
+         }},
+        {"chart deleted", [](auto& tx, const Workbook& w) { written(doc_delete_chart(tx, 0, w.chart)); }},
         {"thread added",
-         {[](auto& tx, const Workbook&) {
+         [](auto& tx, const Workbook&) {
              written(doc_put_comment(tx, 1, CommentThread{fresh_uuid(), "Bo", "New", 4, 4, 4, 4, false, {}}));
-         }}},
+         }},
         {"thread resolved",
-         {[](auto& tx, const Workbook& w) { written(doc_set_comment_resolved(tx, 0, w.thread, true)); }}},
-        {"thread deleted", {[](auto& tx, const Workbook& w) { written(doc_delete_comment(tx, 0, w.thread)); }}},
-        {"sheet added", {[](auto& tx, const Workbook&) { written(doc_add_sheet(tx, "Added", fresh_uuid())); }}},
-        {"sheet renamed blank", {[](auto& tx, const Workbook&) { written(doc_rename_sheet(tx, 0, "   ")); }}},
-        {"sheet moved", {[](auto& tx, const Workbook&) { written(doc_move_sheet(tx, 0, 1)); }}},
-        {"sheet deleted", {[](auto& tx, const Workbook&) { written(doc_delete_sheet(tx, 0)); }}},
-        {"cell edited, then chart added", {cell_edited, chart_added}},
-        {"chart added, then cell edited", {chart_added, cell_edited}},
-        {"cell edited", {cell_edited}},
+         [](auto& tx, const Workbook& w) { written(doc_set_comment_resolved(tx, 0, w.thread, true)); }},
+        {"thread deleted", [](auto& tx, const Workbook& w) { written(doc_delete_comment(tx, 0, w.thread)); }},
+        {"sheet added", [](auto& tx, const Workbook&) { written(doc_add_sheet(tx, "Added", fresh_uuid())); }},
+        {"sheet renamed blank", [](auto& tx, const Workbook&) { written(doc_rename_sheet(tx, 0, "   ")); }},
+        {"sheet moved", [](auto& tx, const Workbook&) { written(doc_move_sheet(tx, 0, 1)); }},
+        {"sheet deleted", [](auto& tx, const Workbook&) { written(doc_delete_sheet(tx, 0)); }},
+        {"cell edited", [](auto& tx, const Workbook&) { written(set_cell_by_a1(tx, 0, "B7", "5")); }},
     };
     for (const bool open_before_refresh : {false, true}) {
-        for (const auto& [name, edits] : rows) {
-            SCOPED_TRACE(name + (open_before_refresh ? ", opened before each refresh" : ""));
+        for (const auto& [name, change] : rows) {
+            SCOPED_TRACE(name + (open_before_refresh ? ", opened before the refresh" : ""));
             Workbook w;
-            // As the next frame's refresh does, reading what the first one
-            // put in place.
-            refresh_after_change(w.app, w.doc);
             const auto open_and_check = [&](const char* when) {
                 SCOPED_TRACE(when);
-                open_command_palette(w.app.chrome, w.app.palette_sheets, w.app.view, w.app.grid, w.doc);
+                open_command_palette(w.app.chrome, w.app.view, w.app.grid, w.doc);
                 EXPECT_EQ(w.app.chrome.palette.entries(), entries_from_tree(w.app, w.doc));
             };
-            open_and_check("before the edits");
+            open_and_check("before the edit");
             const std::vector<CommandEntry> before = w.app.chrome.palette.entries();
-            for (const Edit& change : edits) {
-                edit(w.doc, [&](automerge::Transaction& tx) { change(tx, w); });
-                if (open_before_refresh) {
-                    open_and_check("edited, not yet refreshed");
-                }
-                refresh_after_change(w.app, w.doc);
+            edit(w.doc, [&](automerge::Transaction& tx) { change(tx, w); });
+            if (open_before_refresh) {
+                open_and_check("edited, not yet refreshed");
             }
+            refresh_after_change(w.app, w.doc);
             open_and_check("refreshed");
             EXPECT_EQ(w.app.chrome.palette.entries() == before, name == "cell edited");
-            open_and_check("again, unchanged");
         }
     }
 }
@@ -242,7 +232,7 @@ TEST(CommandPalette, OpeningClosesTheOtherPopUpsWithoutCommitting)
     w.app.chrome.open_panel = ToolbarMenu::format;
     const Heads before = w.doc.heads();
 
-    open_command_palette(w.app.chrome, w.app.palette_sheets, w.app.view, w.app.grid, w.doc);
+    open_command_palette(w.app.chrome, w.app.view, w.app.grid, w.doc);
     EXPECT_FALSE(w.app.chrome.tab_rename);
     EXPECT_FALSE(w.app.chrome.name_box);
     EXPECT_EQ(w.app.chrome.tab_menu(), nullptr);
@@ -321,7 +311,7 @@ protected:
     // into its prompt (none for an entry without one).
     void choose(const std::string& resource_id, const std::string& verb, const std::string& argument = {})
     {
-        open_command_palette(app_->chrome, app_->palette_sheets, app_->view, app_->grid, running_.document());
+        open_command_palette(app_->chrome, app_->view, app_->grid, running_.document());
         auto& palette = app_->chrome.palette;
         const auto& entries = palette.entries();
         const auto found = std::find_if(entries.begin(), entries.end(), [&](const CommandEntry& entry) {
