@@ -275,9 +275,12 @@ ActionSpec insert_column_spec(std::uint64_t sheet, std::string_view sheet_id, Sp
 ActionSpec edit_chart_spec(std::uint64_t sheet, std::string_view sheet_id, std::string_view chart_id,
                            std::string_view current, SpecHandlers handlers)
 {
-    return bound_text_spec("edit", "Edit chart",
-                           value_input("Title | type | source range", "Current: " + std::string(current)), handlers,
-                           edit_chart_handler, sheet, sheet_id, chart_id);
+    constexpr std::string_view before = "Current: ";
+    std::string prompt;
+    prompt.reserve(before.size() + current.size());
+    prompt.append(before).append(current);
+    return bound_text_spec("edit", "Edit chart", value_input("Title | type | source range", std::move(prompt)),
+                           handlers, edit_chart_handler, sheet, sheet_id, chart_id);
 }
 
 ActionSpec edit_comment_spec(std::uint64_t sheet, std::string_view sheet_id, std::string_view comment_id,
@@ -310,9 +313,12 @@ ActionSpec toggle_formula_view_spec(bool formula_view)
 std::string chart_prompt_value(std::string_view title, std::string_view kind_name, std::uint32_t c0,
                                std::uint32_t r0, std::uint32_t c1, std::uint32_t r1)
 {
-    std::string value(title);
-    value.append(" | ").append(kind_name).append(" | ");
-    value.append(format_a1(c0, r0)).append(":").append(format_a1(c1, r1));
+    const std::string from = format_a1(c0, r0);
+    const std::string to = format_a1(c1, r1);
+    constexpr std::string_view bar = " | ";
+    std::string value;
+    value.reserve(title.size() + kind_name.size() + 2 * bar.size() + from.size() + 1 + to.size());
+    value.append(title).append(bar).append(kind_name).append(bar).append(from).append(":").append(to);
     return value;
 }
 

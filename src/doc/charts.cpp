@@ -69,7 +69,7 @@ std::vector<Chart> read_sheet_charts(const automerge::Document& doc, const ObjId
             }
         });
     }
-    std::stable_sort(charts.begin(), charts.end(), [](const Chart& a, const Chart& b) { return a.id < b.id; });
+    sort_by_id(charts);
     return charts;
 }
 

@@ -8,6 +8,7 @@
 
 #include "automerge/document.hpp"
 
+#include <algorithm>
 #include <cstdint>
 #include <optional>
 #include <string_view>
@@ -30,6 +31,18 @@ void for_each_map_entry(const automerge::Document& doc, const Map& container, Vi
             visit(key, entry);
         }
     });
+}
+
+// Puts entries in order of their ids, those with the same id as they were.
+// Entries of one container come in key order already and are left as they
+// are; only those of several containers move.
+template <typename Entry>
+void sort_by_id(std::vector<Entry>& entries)
+{
+    constexpr auto by_id = [](const Entry& a, const Entry& b) { return a.id < b.id; };
+    if (!std::is_sorted(entries.begin(), entries.end(), by_id)) {
+        std::stable_sort(entries.begin(), entries.end(), by_id);
+    }
 }
 
 // The container a new entry goes into: the first map under the sheet's key,

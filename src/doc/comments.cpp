@@ -23,8 +23,6 @@ inline constexpr std::string_view resolved_key = "resolved";
 inline constexpr std::string_view replies_key = "replies";
 inline constexpr std::string_view parent_key = "parent_id";
 
-constexpr auto by_id = [](const auto& a, const auto& b) { return a.id < b.id; };
-
 std::optional<CommentReply> read_reply(const automerge::Document& doc, std::string_view id, const ObjId& entry)
 {
     auto author = doc_get_text(doc, entry, author_key);
@@ -109,16 +107,22 @@ std::optional<CommentThread> read_thread(const automerge::Document& doc, std::st
 std::vector<CommentThread> read_sheet_comments(const automerge::Document& doc, const ObjId& sheet)
 {
     std::vector<CommentThread> threads;
-    std::unordered_map<std::string, std::size_t> first_thread_with_id;
     for (const ObjId& map : doc_map_entries(doc, sheet, doc_keys::comments)) {
         for_each_map_entry(doc, map, [&](std::string_view id, const automerge::ValueView& entry) {
             if (auto thread = read_thread(doc, id, entry)) {
-                first_thread_with_id.try_emplace(thread->id, threads.size());
                 threads.push_back(*std::move(thread));
             }
         });
     }
-    for (const ObjId& map : doc_map_entries(doc, sheet, doc_keys::comment_replies)) {
+    const std::vector<ObjId> reply_maps = doc_map_entries(doc, sheet, doc_keys::comment_replies);
+    // The threads by id, for the replies kept beside them (only when some are).
+    std::unordered_map<std::string, std::size_t> first_thread_with_id;
+    if (!reply_maps.empty()) {
+        for (std::size_t t = 0; t < threads.size(); ++t) {
+            first_thread_with_id.try_emplace(threads[t].id, t);
+        }
+    }
+    for (const ObjId& map : reply_maps) {
         for_each_map_entry(doc, map, [&](std::string_view id, const automerge::ValueView& entry) {
             const NoteFields note = read_note(doc, entry);
             std::optional<CommentReply> reply = note.reply(id);
@@ -132,9 +136,9 @@ std::vector<CommentThread> read_sheet_comments(const automerge::Document& doc, c
         });
     }
     for (CommentThread& thread : threads) {
-        std::stable_sort(thread.replies.begin(), thread.replies.end(), by_id);
+        sort_by_id(thread.replies);
     }
-    std::stable_sort(threads.begin(), threads.end(), by_id);
+    sort_by_id(threads);
     return threads;
 }
 
