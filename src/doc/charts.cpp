@@ -61,8 +61,10 @@ std::string_view chart_kind_name(ChartKind kind) noexcept
 
 std::vector<Chart> read_sheet_charts(const automerge::Document& doc, const ObjId& sheet)
 {
+    const std::vector<ObjId> maps = doc_map_entries(doc, sheet, doc_keys::charts);
     std::vector<Chart> charts;
-    for (const ObjId& map : doc_map_entries(doc, sheet, doc_keys::charts)) {
+    charts.reserve(entries_in(doc, maps));
+    for (const ObjId& map : maps) {
         for_each_map_entry(doc, map, [&](std::string_view id, const automerge::ValueView& entry) {
             if (auto chart = read_chart(doc, id, entry)) {
                 charts.push_back(*std::move(chart));

@@ -9,6 +9,7 @@
 #include "automerge/document.hpp"
 
 #include <algorithm>
+#include <cstddef>
 #include <cstdint>
 #include <optional>
 #include <string_view>
@@ -31,6 +32,16 @@ void for_each_map_entry(const automerge::Document& doc, const Map& container, Vi
             visit(key, entry);
         }
     });
+}
+
+// The number of keys of the containers: room for every entry they hold.
+inline std::size_t entries_in(const automerge::Document& doc, const std::vector<automerge::ObjId>& containers)
+{
+    std::size_t count = 0;
+    for (const automerge::ObjId& container : containers) {
+        count += doc.length(container);
+    }
+    return count;
 }
 
 // Puts entries in order of their ids, those with the same id as they were.

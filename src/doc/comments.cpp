@@ -106,8 +106,10 @@ std::optional<CommentThread> read_thread(const automerge::Document& doc, std::st
 
 std::vector<CommentThread> read_sheet_comments(const automerge::Document& doc, const ObjId& sheet)
 {
+    const std::vector<ObjId> maps = doc_map_entries(doc, sheet, doc_keys::comments);
     std::vector<CommentThread> threads;
-    for (const ObjId& map : doc_map_entries(doc, sheet, doc_keys::comments)) {
+    threads.reserve(entries_in(doc, maps));
+    for (const ObjId& map : maps) {
         for_each_map_entry(doc, map, [&](std::string_view id, const automerge::ValueView& entry) {
             if (auto thread = read_thread(doc, id, entry)) {
                 threads.push_back(*std::move(thread));
