@@ -130,7 +130,6 @@ std::vector<std::size_t> patch_snapshot_cells(std::vector<CellDisplayEntry>& cel
     const SheetValues& values = *recalc.values();
     const bool values_by_raw_index = values.shares_keys_with(raw);
     std::vector<std::size_t> positions;
-    positions.reserve(changed.size());
     std::size_t next_raw = 0;
     std::size_t next_value = 0;
     std::size_t next_format = 0;
