@@ -80,7 +80,7 @@ ActionSpec bound_text_spec(std::string verb, std::string label, ActionInput inpu
         handler = text_argument_handler(
             [build, ... bound = kept(bound)](const std::string& text) { return build(bound..., text); });
     }
-    // Named, so the spec is made in place and not moved out of a temporary.
+    // Named, so the action is made in place and not moved out of a temporary.
     ActionSpec spec = ActionSpec::action(std::move(verb), std::move(label), std::move(handler));
     spec.with_input(std::move(input));
     return spec;
