@@ -2,6 +2,7 @@
 
 #include "automerge/change.hpp"
 #include "automerge/chunk.hpp"
+#include "automerge/large_buffer.hpp"
 #include "automerge/op_columns.hpp"
 #include <algorithm>
 #include <array>
@@ -333,7 +334,10 @@ struct OpTable {
         std::uint64_t key;   // an element id (id_key), or offset << 32 | length in the key column
         std::uint64_t value; // offset in the raw value column << 32 | value metadata
     };
-    std::unique_ptr<Fields[]> fields;
+    // Mapped apart when large (see LargeBuffer): one fault per huge page
+    // as the places are first written.
+    LargeBuffer fields_room;
+    Fields* fields;
     std::vector<std::uint8_t> bits;
     std::vector<std::pair<std::uint64_t, std::string_view>> marks; // by position
     // About the bytes each column of the changes takes with every op's
@@ -343,7 +347,10 @@ struct OpTable {
     // well short of the change's.
     ChangeColumnSizes value_bytes{};
 
-    explicit OpTable(std::size_t n) : fields(std::make_unique_for_overwrite<Fields[]>(n)), bits(n, 0) {}
+    explicit OpTable(std::size_t n)
+        : fields_room(n * sizeof(Fields)), fields(reinterpret_cast<Fields*>(fields_room.data())), bits(n, 0)
+    {
+    }
 
     static std::uint64_t elem_key(Id id) { return id_key(id); }
     static Id elem_of(std::uint64_t key) { return Id{static_cast<std::uint32_t>(key >> 32), static_cast<std::uint32_t>(key)}; }
