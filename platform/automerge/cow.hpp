@@ -3,9 +3,13 @@
 // the first document to change a shared piece copies that piece alone, so an
 // edit while a fork is alive copies a few small pieces, never the document.
 
+#include "automerge/large_buffer.hpp"
+
 #include <atomic>
 #include <cstddef>
+#include <functional>
 #include <memory>
+#include <type_traits>
 #include <utility>
 #include <vector>
 
@@ -26,6 +30,87 @@ T& own(std::shared_ptr<T>& p)
     return *p;
 }
 
+// Room for a known number of chunks in one allocation, handed out a chunk
+// at a time: a load that knows how many elements it makes takes one
+// allocation for them rather than one per chunk. A chunk's room is never
+// handed out twice nor given back alone: the block lives until the last
+// chunk made in it is gone.
+class ChunkBlock {
+public:
+    // Whether chunks of this many bytes in all are better made in one
+    // block: only when it is mapped apart, with huge pages (see
+    // LargeBuffer). Fewer bytes are left to the heap, chunk by chunk, where
+    // a load mostly reuses the memory an earlier one freed.
+    static bool worth(std::size_t bytes) { return bytes >= LargeBuffer::mapped_from; }
+
+    ChunkBlock(std::size_t chunk_bytes, std::size_t chunks)
+        : buffer_(chunk_bytes * chunks), chunk_bytes_(chunk_bytes), chunks_(chunks)
+    {
+    }
+
+    std::size_t chunk_bytes() const { return chunk_bytes_; }
+    // The next chunk's room; null once all is handed out. Safe on any thread.
+    void* take()
+    {
+        const std::size_t i = next_.fetch_add(1, std::memory_order_relaxed);
+        return i < chunks_ ? buffer_.data() + i * chunk_bytes_ : nullptr;
+    }
+    bool left() const { return next_.load(std::memory_order_relaxed) < chunks_; }
+    bool holds(const void* p) const
+    {
+        const auto* b = static_cast<const unsigned char*>(p);
+        return std::less_equal<>()(buffer_.data(), b) && std::less<>()(b, buffer_.data() + buffer_.size());
+    }
+
+private:
+    LargeBuffer buffer_;
+    std::size_t chunk_bytes_;
+    std::size_t chunks_;
+    std::atomic<std::size_t> next_{0};
+};
+
+// Allocates a chunk's elements from a block while it has room, anything
+// else from the heap. A copy of a chunk is made on the heap.
+template <typename T>
+class ChunkAllocator {
+    static_assert(alignof(T) <= __STDCPP_DEFAULT_NEW_ALIGNMENT__);
+
+public:
+    using value_type = T;
+    using propagate_on_container_copy_assignment = std::false_type;
+    using propagate_on_container_move_assignment = std::true_type;
+    using propagate_on_container_swap = std::true_type;
+
+    ChunkAllocator() = default;
+    explicit ChunkAllocator(std::shared_ptr<ChunkBlock> block) : block_(std::move(block)) {}
+    template <typename U>
+    ChunkAllocator(const ChunkAllocator<U>& other) : block_(other.block())
+    {
+    }
+
+    T* allocate(std::size_t n)
+    {
+        if (block_ && n * sizeof(T) == block_->chunk_bytes()) {
+            if (void* room = block_->take()) {
+                return static_cast<T*>(room);
+            }
+        }
+        return std::allocator<T>().allocate(n);
+    }
+    void deallocate(T* p, std::size_t n)
+    {
+        if (!block_ || !block_->holds(p)) {
+            std::allocator<T>().deallocate(p, n);
+        }
+    }
+    ChunkAllocator select_on_container_copy_construction() const { return {}; }
+    const std::shared_ptr<ChunkBlock>& block() const { return block_; }
+    friend bool operator==(const ChunkAllocator& a, const ChunkAllocator& b) { return a.block_ == b.block_; }
+
+private:
+    std::shared_ptr<ChunkBlock> block_;
+};
+
 // A vector kept as shared chunks of `ChunkSize` elements. Elements never move
 // while they live in an unshared chunk; writing to a shared chunk copies it.
 template <typename T, std::size_t ChunkSize>
@@ -33,7 +118,22 @@ class ChunkedVector {
     static_assert((ChunkSize & (ChunkSize - 1)) == 0, "chunk size must be a power of two");
 
 public:
-    using Chunk = std::vector<T>;
+    using Chunk = std::vector<T, ChunkAllocator<T>>;
+
+    ChunkedVector() = default;
+    // A copy shares the chunks, never the block.
+    ChunkedVector(const ChunkedVector& other) : chunks_(other.chunks_), size_(other.size_) {}
+    ChunkedVector& operator=(const ChunkedVector& other)
+    {
+        if (this != &other) {
+            chunks_ = other.chunks_;
+            size_ = other.size_;
+            block_.reset();
+        }
+        return *this;
+    }
+    ChunkedVector(ChunkedVector&&) noexcept = default;
+    ChunkedVector& operator=(ChunkedVector&&) noexcept = default;
 
     std::size_t size() const { return size_; }
     bool empty() const { return size_ == 0; }
@@ -56,7 +156,13 @@ public:
             if (chunks_.size() == chunks_.capacity()) {
                 chunks_.reserve(chunks_.size() * 2 + 4);
             }
-            auto chunk = std::make_shared<Chunk>();
+            std::shared_ptr<Chunk> chunk;
+            if (block_ && block_->left()) {
+                chunk = std::make_shared<Chunk>(ChunkAllocator<T>(block_));
+            } else {
+                block_.reset();
+                chunk = std::make_shared<Chunk>();
+            }
             chunk->reserve(ChunkSize);
             chunks_.push_back(std::move(chunk));
         }
@@ -72,6 +178,16 @@ public:
         }
     }
     void reserve(std::size_t n) { chunks_.reserve((n + ChunkSize - 1) / ChunkSize); }
+    // Room for `n` elements in all, the chunks past the present ones made in
+    // one block when that is worth it (see ChunkBlock::worth).
+    void reserve_in_one_block(std::size_t n)
+    {
+        reserve(n);
+        const std::size_t chunks = (n + ChunkSize - 1) / ChunkSize;
+        if (chunks > chunks_.size() && ChunkBlock::worth((chunks - chunks_.size()) * ChunkSize * sizeof(T))) {
+            block_ = std::make_shared<ChunkBlock>(ChunkSize * sizeof(T), chunks - chunks_.size());
+        }
+    }
 
     class const_iterator {
     public:
@@ -110,6 +226,8 @@ private:
 
     std::vector<std::shared_ptr<Chunk>> chunks_;
     std::size_t size_ = 0;
+    // Where new chunks are made while it has room (see reserve_in_one_block).
+    std::shared_ptr<ChunkBlock> block_;
 };
 
 } // namespace automerge::detail

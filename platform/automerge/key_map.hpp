@@ -26,7 +26,7 @@ public:
         KeyText first;
         V second;
     };
-    using Chunk = std::vector<Entry>;
+    using Chunk = std::vector<Entry, ChunkAllocator<Entry>>;
 
     class const_iterator {
     public:
@@ -143,6 +143,23 @@ public:
         return c[pos].second;
     }
 
+    // Room for `n` keys in all, for a map about to be filled in key order
+    // (a load): its chunks are then made in one block, when that is worth
+    // it (see ChunkBlock::worth). Only an empty map takes it.
+    void reserve_in_one_block(std::size_t n)
+    {
+        const std::size_t chunks = (n + max_chunk - 1) / max_chunk;
+        if (size_ != 0 || !ChunkBlock::worth(chunks * max_chunk * sizeof(Entry))) {
+            return;
+        }
+        release();
+        auto list = std::make_unique<ChunkList>();
+        list->chunks.reserve(chunks);
+        list->block = std::make_shared<ChunkBlock>(max_chunk * sizeof(Entry), chunks);
+        set_pointer(list.release());
+        mode_ = Mode::chunked;
+    }
+
     // Enters keys the map does not hold yet, each with an empty value.
     // `sorted` is in key order without repeats. Keys that all come after
     // the map's last one (a map being filled) are appended in one pass
@@ -216,6 +233,16 @@ public:
 private:
     static constexpr std::size_t max_chunk = 128;
     using Chunks = std::vector<std::shared_ptr<Chunk>>;
+    // The chunks, and where appended ones are made while it has room (see
+    // reserve_in_one_block). A copy shares the chunks, never the block.
+    struct ChunkList {
+        Chunks chunks;
+        std::shared_ptr<ChunkBlock> block;
+
+        ChunkList() = default;
+        ChunkList(const ChunkList& other) : chunks(other.chunks) {}
+        ChunkList& operator=(const ChunkList&) = delete;
+    };
     // small: no entry or one, inline; flat: one sorted heap array; chunked:
     // sorted chunks, each shared until written.
     enum class Mode : std::uint8_t { small, flat, chunked };
@@ -236,7 +263,8 @@ private:
     }
     Chunk& flat() const { return *pointer<Chunk>(); }
     static_assert(sizeof(Entry) >= sizeof(void*));
-    Chunks& chunks() const { return *pointer<Chunks>(); }
+    ChunkList& chunk_list() const { return *pointer<ChunkList>(); }
+    Chunks& chunks() const { return chunk_list().chunks; }
 
     std::size_t chunk_count() const
     {
@@ -292,9 +320,9 @@ private:
     // The flat array, made the first chunk.
     void to_chunked()
     {
-        auto list = std::make_unique<Chunks>();
+        auto list = std::make_unique<ChunkList>();
         auto first = std::make_shared<Chunk>(std::move(flat()));
-        list->push_back(std::move(first));
+        list->chunks.push_back(std::move(first));
         delete pointer<Chunk>();
         set_pointer(list.release());
         mode_ = Mode::chunked;
@@ -309,7 +337,14 @@ private:
             to_chunked();
         }
         if (mode_ == Mode::chunked && (chunks().empty() || chunks().back()->size() >= max_chunk)) {
-            auto fresh = std::make_shared<Chunk>();
+            auto& block = chunk_list().block;
+            std::shared_ptr<Chunk> fresh;
+            if (block && block->left()) {
+                fresh = std::make_shared<Chunk>(ChunkAllocator<Entry>(block));
+            } else {
+                block.reset();
+                fresh = std::make_shared<Chunk>();
+            }
             fresh->reserve(max_chunk);
             chunks().push_back(std::move(fresh));
         }
@@ -378,7 +413,7 @@ private:
             set_pointer(new Chunk(other.flat()));
             break;
         case Mode::chunked:
-            set_pointer(new Chunks(other.chunks()));
+            set_pointer(new ChunkList(other.chunk_list()));
             break;
         }
         mode_ = other.mode_;
@@ -396,7 +431,7 @@ private:
             delete pointer<Chunk>();
             break;
         case Mode::chunked:
-            delete pointer<Chunks>();
+            delete pointer<ChunkList>();
             break;
         }
         mode_ = Mode::small;

@@ -188,9 +188,10 @@ public:
                                     [&](std::size_t i) { return id_key(id_at(i)); });
         }
     }
+    // Room for n objects in all; a load makes them in one allocation.
     void reserve_objects(std::size_t n)
     {
-        objects_.reserve(n);
+        objects_.reserve_in_one_block(n);
         object_lookup_.reserve(n);
     }
     void prefetch_object(Id id) const { object_lookup_.prefetch(id_key(id)); }

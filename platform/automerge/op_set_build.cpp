@@ -31,10 +31,12 @@ struct MadeObject {
     std::uint32_t row = 0; // the make op's place among the make ops, in row order
 };
 
-// A list with many elements, whose element array is sized once.
-struct LongList {
-    std::uint64_t key = 0; // id_key of the list
+// An object with many ops: a list's element array is sized once, a map's
+// keys are made in one allocation.
+struct LargeObject {
+    std::uint64_t key = 0; // id_key of the object
     std::uint32_t inserts = 0;
+    std::uint32_t rows = 0; // at most as many keys
 };
 
 // What storing the ops needs to know of all of them first.
@@ -42,13 +44,13 @@ struct OpSummary {
     std::vector<MadeObject> made;        // sorted
     std::vector<std::uint32_t> made_at;  // the object index of each make op, in row order
     std::vector<std::uint64_t> increments; // id_key of every increment op, sorted
-    std::vector<LongList> long_lists;    // sorted
+    std::vector<LargeObject> large;      // sorted
 };
 
 Result<OpSummary> summarize(const OpSet& ops, const std::vector<RawColumn>& columns,
                             std::span<const std::uint32_t> actors, const OpRowCount& count, std::uint64_t max_ops)
 {
-    constexpr std::uint32_t long_list = 256;
+    constexpr std::uint32_t large_object = 256;
     OpSummary summary;
     summary.made.reserve(count.makes);
     OpColumnReader reader(columns, actors, op_field_object | op_field_id | op_field_action | op_field_insert,
@@ -56,9 +58,10 @@ Result<OpSummary> summarize(const OpSet& ops, const std::vector<RawColumn>& colu
     OpRow row;
     Id run_obj{UINT32_MAX, UINT32_MAX};
     std::uint32_t run_inserts = 0;
+    std::uint32_t run_rows = 0;
     auto end_run = [&] {
-        if (run_inserts >= long_list) {
-            summary.long_lists.push_back({id_key(run_obj), run_inserts});
+        if (run_rows >= large_object) {
+            summary.large.push_back({id_key(run_obj), run_inserts, run_rows});
         }
     };
     while (reader.next(row)) {
@@ -72,8 +75,10 @@ Result<OpSummary> summarize(const OpSet& ops, const std::vector<RawColumn>& colu
             end_run();
             run_obj = row.obj;
             run_inserts = 0;
+            run_rows = 0;
         }
         run_inserts += row.insert ? 1 : 0;
+        ++run_rows;
     }
     if (reader.error()) {
         return *reader.error();
@@ -93,8 +98,8 @@ Result<OpSummary> summarize(const OpSet& ops, const std::vector<RawColumn>& colu
         summary.made_at[summary.made[i].row] = static_cast<std::uint32_t>(i + 1);
     }
     std::sort(summary.increments.begin(), summary.increments.end());
-    std::sort(summary.long_lists.begin(), summary.long_lists.end(),
-              [](const LongList& a, const LongList& b) { return a.key < b.key; });
+    std::sort(summary.large.begin(), summary.large.end(),
+              [](const LargeObject& a, const LargeObject& b) { return a.key < b.key; });
     return summary;
 }
 
@@ -122,11 +127,14 @@ public:
             for (std::size_t i = 0; i < made.size(); ++i) {
                 const Id id = id_of(made[i]);
                 ops_.add_object_unindexed(id, made[i].type);
-                if (made[i].type == ObjType::list || made[i].type == ObjType::text) {
-                    const auto it = std::lower_bound(summary_.long_lists.begin(), summary_.long_lists.end(), id_key(id),
-                                                     [](const LongList& l, std::uint64_t k) { return l.key < k; });
-                    if (it != summary_.long_lists.end() && it->key == id_key(id)) {
-                        ops_.object_at_for_write(i + 1).elems.array().reserve(it->inserts);
+                if (const LargeObject* large = find_large(id)) {
+                    Object& obj = ops_.object_at_for_write(i + 1);
+                    if (obj.is_seq()) {
+                        if (large->inserts != 0) {
+                            obj.elems.array().reserve(large->inserts);
+                        }
+                    } else {
+                        obj.keys.reserve_in_one_block(large->rows);
                     }
                 }
                 if ((i + 1) % batch == 0) {
@@ -157,6 +165,17 @@ public:
 
 private:
     static constexpr std::size_t all = SIZE_MAX;
+
+    const LargeObject* find_large(Id id) const
+    {
+        const auto& large = summary_.large;
+        if (large.empty()) {
+            return nullptr;
+        }
+        const auto it = std::lower_bound(large.begin(), large.end(), id_key(id),
+                                         [](const LargeObject& l, std::uint64_t k) { return l.key < k; });
+        return it != large.end() && it->key == id_key(id) ? &*it : nullptr;
+    }
 
     Id id_of(const MadeObject& m) const
     {

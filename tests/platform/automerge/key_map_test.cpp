@@ -2,7 +2,10 @@
 
 #include <gtest/gtest.h>
 
+#include <array>
+#include <cstdio>
 #include <map>
+#include <optional>
 #include <random>
 #include <string>
 #include <vector>
@@ -92,6 +95,57 @@ TEST(KeyMap, KeepsTextOrderAndFindsKeysInAnyInsertOrder)
         }
         EXPECT_EQ(map.find("0,60"), nullptr);
     }
+}
+
+// A map filled in order into one block, with more keys than it reserved,
+// then copied: inserts among the keys (which split chunks), erasures and the
+// original's end leave each side with its own entries.
+TEST(KeyMap, ABlockOutlivesTheMapThatMadeItWhileACopyHoldsItsChunks)
+{
+    struct Wide {
+        int tag = 0;
+        std::array<std::uint64_t, 31> rest{};
+    };
+    using Map = KeyMap<Wide>;
+    constexpr std::size_t reserved = LargeBuffer::mapped_from / sizeof(Map::Entry) + 100;
+    constexpr std::size_t filled = reserved + 300;
+    auto key_of = [](std::size_t i) {
+        char text[16];
+        std::snprintf(text, sizeof text, "%08zu", i * 2);
+        return std::string(text);
+    };
+    std::optional<Map> original(std::in_place);
+    original->reserve_in_one_block(reserved);
+    std::map<std::string, int> expected;
+    for (std::size_t i = 0; i < filled; ++i) {
+        original->get_or_insert(key_of(i)).tag = static_cast<int>(i);
+        expected[key_of(i)] = static_cast<int>(i);
+    }
+    Map copy = *original;
+    std::map<std::string, int> expected_copy = expected;
+    for (std::size_t i = 0; i < filled; i += 997) {
+        const std::string between = key_of(i) + "x";
+        copy.get_or_insert(between).tag = -static_cast<int>(i);
+        expected_copy[between] = -static_cast<int>(i);
+        copy.erase(key_of(i + 1));
+        expected_copy.erase(key_of(i + 1));
+        original->erase(key_of(i + 2));
+        expected.erase(key_of(i + 2));
+    }
+    auto check = [](const Map& map, const std::map<std::string, int>& want) {
+        ASSERT_EQ(map.size(), want.size());
+        auto w = want.begin();
+        for (const auto& entry : map) {
+            ASSERT_EQ(entry.first.view(), w->first);
+            ASSERT_EQ(entry.second.tag, w->second);
+            ++w;
+        }
+    };
+    check(*original, expected);
+    original.reset();
+    check(copy, expected_copy);
+    ASSERT_NE(copy.find(key_of(filled - 1)), nullptr);
+    EXPECT_EQ(copy.find(key_of(filled - 1))->tag, static_cast<int>(filled - 1));
 }
 
 } // namespace
