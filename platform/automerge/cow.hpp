@@ -111,6 +111,22 @@ private:
     std::shared_ptr<ChunkBlock> block_;
 };
 
+// An empty chunk with room for `capacity` elements, made in `block` while it
+// has room for one (the block is let go once it has none), else on the heap.
+template <typename Chunk>
+std::shared_ptr<Chunk> make_chunk(std::shared_ptr<ChunkBlock>& block, std::size_t capacity)
+{
+    std::shared_ptr<Chunk> chunk;
+    if (block && block->left()) {
+        chunk = std::make_shared<Chunk>(typename Chunk::allocator_type(block));
+    } else {
+        block.reset();
+        chunk = std::make_shared<Chunk>();
+    }
+    chunk->reserve(capacity);
+    return chunk;
+}
+
 // A vector kept as shared chunks of `ChunkSize` elements. Elements never move
 // while they live in an unshared chunk; writing to a shared chunk copies it.
 template <typename T, std::size_t ChunkSize>
@@ -156,15 +172,7 @@ public:
             if (chunks_.size() == chunks_.capacity()) {
                 chunks_.reserve(chunks_.size() * 2 + 4);
             }
-            std::shared_ptr<Chunk> chunk;
-            if (block_ && block_->left()) {
-                chunk = std::make_shared<Chunk>(ChunkAllocator<T>(block_));
-            } else {
-                block_.reset();
-                chunk = std::make_shared<Chunk>();
-            }
-            chunk->reserve(ChunkSize);
-            chunks_.push_back(std::move(chunk));
+            chunks_.push_back(make_chunk<Chunk>(block_, ChunkSize));
         }
         (void)own_chunk(chunks_.size() - 1);
     }

@@ -337,16 +337,7 @@ private:
             to_chunked();
         }
         if (mode_ == Mode::chunked && (chunks().empty() || chunks().back()->size() >= max_chunk)) {
-            auto& block = chunk_list().block;
-            std::shared_ptr<Chunk> fresh;
-            if (block && block->left()) {
-                fresh = std::make_shared<Chunk>(ChunkAllocator<Entry>(block));
-            } else {
-                block.reset();
-                fresh = std::make_shared<Chunk>();
-            }
-            fresh->reserve(max_chunk);
-            chunks().push_back(std::move(fresh));
+            chunks().push_back(make_chunk<Chunk>(chunk_list().block, max_chunk));
         }
         Chunk& c = mutable_chunk(chunk_count() - 1);
         if (c.size() == c.capacity() && c.capacity() < max_chunk) {
