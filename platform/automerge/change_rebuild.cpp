@@ -2,8 +2,8 @@
 
 #include "automerge/change.hpp"
 #include "automerge/chunk.hpp"
-#include "automerge/large_buffer.hpp"
 #include "automerge/op_columns.hpp"
+#include "large_memory/large_memory.hpp"
 #include <algorithm>
 #include <array>
 #include <memory>
@@ -336,7 +336,7 @@ struct OpTable {
     };
     // Mapped apart when large (see LargeBuffer): one fault per huge page
     // as the places are first written.
-    LargeBuffer fields_room;
+    large_memory::LargeBuffer fields_room;
     Fields* fields;
     std::vector<std::uint8_t> bits;
     std::vector<std::pair<std::uint64_t, std::string_view>> marks; // by position

@@ -3,7 +3,7 @@
 // the first document to change a shared piece copies that piece alone, so an
 // edit while a fork is alive copies a few small pieces, never the document.
 
-#include "automerge/large_buffer.hpp"
+#include "large_memory/large_memory.hpp"
 
 #include <atomic>
 #include <cstddef>
@@ -41,7 +41,7 @@ public:
     // block: only when it is mapped apart, with huge pages (see
     // LargeBuffer). Fewer bytes are left to the heap, chunk by chunk, where
     // a load mostly reuses the memory an earlier one freed.
-    static bool worth(std::size_t bytes) { return bytes >= LargeBuffer::mapped_from; }
+    static bool worth(std::size_t bytes) { return bytes >= large_memory::mapped_from; }
 
     ChunkBlock(std::size_t chunk_bytes, std::size_t chunks)
         : buffer_(chunk_bytes * chunks), chunk_bytes_(chunk_bytes), chunks_(chunks)
@@ -63,7 +63,7 @@ public:
     }
 
 private:
-    LargeBuffer buffer_;
+    large_memory::LargeBuffer buffer_;
     std::size_t chunk_bytes_;
     std::size_t chunks_;
     std::atomic<std::size_t> next_{0};

@@ -7,6 +7,7 @@
 #include "automerge/key_map.hpp"
 #include "automerge/op.hpp"
 #include "automerge/types.hpp"
+#include "large_memory/large_memory.hpp"
 
 #include <cstdint>
 #include <iterator>
@@ -24,7 +25,7 @@ namespace automerge::detail {
 // pointer, so that the maps (nearly every object) carry eight bytes for it.
 class ElemList {
 public:
-    using Array = std::vector<Elem>;
+    using Array = std::vector<Elem, large_memory::LargeAllocator<Elem>>;
 
     ElemList() = default;
     ElemList(const ElemList& other) : array_(other.array_ ? std::make_unique<Array>(*other.array_) : nullptr) {}

@@ -3,6 +3,7 @@
 #include "automerge/op_columns.hpp"
 #include "automerge/run_together.hpp"
 #include "automerge/sort_by_key.hpp"
+#include "large_memory/large_memory.hpp"
 
 #include <algorithm>
 #include <atomic>
@@ -41,7 +42,7 @@ struct LargeObject {
 
 // What storing the ops needs to know of all of them first.
 struct OpSummary {
-    std::vector<MadeObject> made;        // sorted
+    std::vector<MadeObject, large_memory::LargeAllocator<MadeObject>> made; // sorted
     std::vector<std::uint32_t> made_at;  // the object index of each make op, in row order
     std::vector<std::uint64_t> increments; // id_key of every increment op, sorted
     std::vector<LargeObject> large;      // sorted

@@ -13,8 +13,8 @@ namespace automerge::detail {
 
 // A radix sort (std::sort for a few entries). Entries whose keys are each
 // value of one range exactly once are placed directly.
-template <typename E>
-void sort_by_key(std::vector<E>& entries)
+template <typename E, typename Allocator>
+void sort_by_key(std::vector<E, Allocator>& entries)
 {
     std::uint64_t max_low = 0;
     std::uint64_t max_high = 0;
@@ -66,9 +66,9 @@ void sort_by_key(std::vector<E>& entries)
     }
     constexpr unsigned digit_bits = 8;
     constexpr std::size_t buckets = std::size_t{1} << digit_bits;
-    std::vector<E> tmp(entries.size());
-    std::vector<E>* from = &entries;
-    std::vector<E>* to = &tmp;
+    std::vector<E, Allocator> tmp(entries.size());
+    std::vector<E, Allocator>* from = &entries;
+    std::vector<E, Allocator>* to = &tmp;
     std::vector<std::size_t> count(buckets);
     unsigned shift = static_cast<unsigned>(std::countr_zero(differing));
     for (;;) {

@@ -22,7 +22,7 @@ struct Wide {
 TEST(ChunkedVector, ABlockOutlivesTheVectorThatMadeItWhileACopyHoldsItsChunks)
 {
     using Vector = ChunkedVector<Wide, 64>;
-    constexpr std::size_t reserved = LargeBuffer::mapped_from / sizeof(Wide) + 100;
+    constexpr std::size_t reserved = large_memory::mapped_from / sizeof(Wide) + 100;
     constexpr std::size_t pushed = reserved + 300;
     ASSERT_TRUE(ChunkBlock::worth(reserved * sizeof(Wide)));
     std::optional<Vector> original(std::in_place);

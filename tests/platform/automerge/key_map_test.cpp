@@ -107,7 +107,7 @@ TEST(KeyMap, ABlockOutlivesTheMapThatMadeItWhileACopyHoldsItsChunks)
         std::array<std::uint64_t, 31> rest{};
     };
     using Map = KeyMap<Wide>;
-    constexpr std::size_t reserved = LargeBuffer::mapped_from / sizeof(Map::Entry) + 100;
+    constexpr std::size_t reserved = large_memory::mapped_from / sizeof(Map::Entry) + 100;
     constexpr std::size_t filled = reserved + 300;
     auto key_of = [](std::size_t i) {
         char text[16];
