@@ -20,8 +20,10 @@ namespace automerge::detail {
 namespace {
 
 // Documents of at least this many op rows build their op set and rebuild
-// their changes at once, on two threads.
-constexpr std::uint64_t parallel_rows = 20000;
+// their changes at once, on three threads. Below it the extra threads cost
+// more than they save, in time as in CPU: the memory they take comes fresh
+// from the system, while this thread's heap reuses what it freed before.
+constexpr std::uint64_t parallel_rows = 400000;
 
 Error out_of_memory()
 {

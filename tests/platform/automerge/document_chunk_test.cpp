@@ -60,11 +60,11 @@ TEST(DocumentChunk, ChangeChunksAndDocumentChunkGiveTheSameDocument)
     EXPECT_TRUE(empty->heads().empty());
 }
 
-// Large documents load on more than one thread; two actors' changes with
+// Large documents load as they were saved; two actors' changes with
 // overwrites, deletes (one of them of two concurrent values), counters and
 // list edits must come back byte for byte, changes included. The larger
-// size puts its changes back in order by stretches of ops rather than op by
-// op.
+// size loads on more than one thread, and puts its changes back in order by
+// stretches of ops rather than op by op.
 TEST(DocumentChunk, LargeDocumentsLoadAsTheyWereSaved)
 {
     for (const int size : {12000, 270000}) {
