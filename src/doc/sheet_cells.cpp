@@ -140,7 +140,7 @@ struct CellCollector {
             radix_sort(raw_order, [](const FoundRaw& found) { return found.row_major; });
         }
         std::vector<CellAddress> keys;
-        std::vector<std::string> values;
+        SheetCells::Values values;
         keys.reserve(raw_order.size());
         values.reserve(raw_order.size());
         for (const FoundRaw& found : raw_order) {
@@ -194,7 +194,7 @@ SheetContents sheet_contents_of_writes(std::string name, std::span<const CellWri
     };
     const bool in_order = std::adjacent_find(writes.begin(), writes.end(), after) == writes.end();
     std::vector<CellAddress> keys;
-    std::vector<std::string> values;
+    SheetCells::Values values;
     if (in_order) {
         keys.reserve(writes.size());
         values.reserve(writes.size());

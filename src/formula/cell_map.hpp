@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "formula/cell_value.hpp"
+#include "large_memory/large_memory.hpp"
 
 namespace zellix {
 
@@ -74,6 +75,8 @@ public:
         CellAddress address;
         T value;
     };
+    // A whole sheet's values can take many mebibytes (see LargeAllocator).
+    using Values = std::vector<T, large_memory::LargeAllocator<T>>;
 
     CellMap() = default;
 
@@ -86,7 +89,7 @@ public:
             std::stable_sort(entries.begin(), entries.end(), by_address);
         }
         std::vector<CellAddress> keys;
-        std::vector<T> values;
+        Values values;
         keys.reserve(entries.size());
         values.reserve(entries.size());
         for (Entry& e : entries) {
@@ -101,7 +104,7 @@ public:
     }
 
     // Keys already sorted in row-major order and unique, with their values.
-    static CellMap from_sorted(std::vector<CellAddress> keys, std::vector<T> values)
+    static CellMap from_sorted(std::vector<CellAddress> keys, Values values)
     {
         CellMap map;
         map.keys_ = std::make_shared<std::vector<CellAddress>>(std::move(keys));
@@ -111,7 +114,7 @@ public:
 
     // The keys of `other`, shared, with their values in key order.
     template <typename U>
-    static CellMap with_keys_of(const CellMap<U>& other, std::vector<T> values)
+    static CellMap with_keys_of(const CellMap<U>& other, Values values)
     {
         CellMap map;
         map.keys_ = other.keys_;
@@ -194,7 +197,7 @@ public:
     // Updates that keep the keys: the value at an index, or all the values in
     // key order (a caller may move them out and back while it works on them).
     T& mutable_value_at(std::size_t i) noexcept { return values_[i]; }
-    std::vector<T>& mutable_values() noexcept { return values_; }
+    Values& mutable_values() noexcept { return values_; }
 
     // Puts the cell's value, adding its entry in row-major place when it has
     // none; returns the entry's index.
@@ -247,7 +250,7 @@ private:
 
     // Never written while shared; null when there are none.
     std::shared_ptr<std::vector<CellAddress>> keys_;
-    std::vector<T> values_;
+    Values values_;
 };
 
 // A sheet's stored texts: every cell that holds text, with its raw text.

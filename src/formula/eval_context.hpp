@@ -82,7 +82,7 @@ struct EvalContext {
     ~EvalContext();
 
     const SheetCells* cells = nullptr;
-    std::vector<CellValue> values;
+    SheetValues::Values values;
     std::vector<CellState> state;
 
     CellIndex index;

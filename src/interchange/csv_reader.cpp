@@ -129,7 +129,7 @@ void walk_csv(std::string_view text, Sink& sink)
 // Keeps every field that has a 32-bit cell.
 struct KeepAll {
     std::vector<CellAddress> keys;
-    std::vector<std::string> values;
+    CsvFields::Values values;
 
     std::size_t text_room() const noexcept { return std::numeric_limits<std::size_t>::max(); }
     bool take(std::uint64_t col, std::uint64_t row, std::string& text, std::uint64_t)
@@ -235,7 +235,7 @@ private:
 
     const CsvImportLimits& limits_;
     std::vector<CellAddress> keys_;
-    std::vector<std::string> values_;
+    CsvFields::Values values_;
     std::uint64_t fields_ = 0;
     std::uint64_t max_col_ = 0;
     std::uint64_t max_row_ = 0;

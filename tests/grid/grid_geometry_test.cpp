@@ -417,7 +417,7 @@ TEST(GridView, FittedWidthsAfterSeveralEditsAreThoseOfAFreshFit)
             auto raw_map = std::make_shared<const SheetCells>(SheetCells::from_entries(std::move(raw_now)));
             // Values over the texts' own keys, as an evaluation gives them, or
             // over keys of their own.
-            std::vector<CellValue> in_key_order;
+            SheetValues::Values in_key_order;
             for (SheetValues::Entry& entry : values_now) {
                 in_key_order.push_back(std::move(entry.value));
             }
