@@ -337,7 +337,6 @@ struct OpTable {
     // Mapped apart when large (see LargeBuffer): one fault per huge page
     // as the places are first written.
     large_memory::LargeBuffer fields_room;
-    Fields* fields;
     std::vector<std::uint8_t> bits;
     std::vector<std::pair<std::uint64_t, std::string_view>> marks; // by position
     // About the bytes each column of the changes takes with every op's
@@ -347,14 +346,13 @@ struct OpTable {
     // well short of the change's.
     ChangeColumnSizes value_bytes{};
 
-    explicit OpTable(std::size_t n)
-        : fields_room(n * sizeof(Fields)), fields(reinterpret_cast<Fields*>(fields_room.data())), bits(n, 0)
-    {
-    }
+    explicit OpTable(std::size_t n) : fields_room(n * sizeof(Fields)), bits(n, 0) {}
+
+    Fields* fields() const { return reinterpret_cast<Fields*>(fields_room.data()); }
 
     static std::uint64_t elem_key(Id id) { return id_key(id); }
     static Id elem_of(std::uint64_t key) { return Id{static_cast<std::uint32_t>(key >> 32), static_cast<std::uint32_t>(key)}; }
-    Id obj(std::size_t p) const { return elem_of(fields[p].obj); }
+    Id obj(std::size_t p) const { return elem_of(fields()[p].obj); }
     Key::Kind kind(std::size_t p) const { return static_cast<Key::Kind>((bits[p] >> key_kind_shift) & 3); }
     Action action(std::size_t p) const { return static_cast<Action>(bits[p] & action_mask); }
 };
@@ -442,7 +440,7 @@ private:
             stage(pending);
             return true;
         }
-        __builtin_prefetch(&table_.fields[pending.p], 1);
+        __builtin_prefetch(&table_.fields()[pending.p], 1);
         __builtin_prefetch(&table_.bits[pending.p], 1);
         if (queued_ >= lag && !write(ring_[queued_ % lag])) {
             return false;
@@ -456,7 +454,7 @@ private:
         if ((table_.bits[w.p] & OpTable::filled_bit) != 0) {
             return w.is_delete;
         }
-        table_.fields[w.p] = w.fields;
+        table_.fields()[w.p] = w.fields;
         table_.bits[w.p] = w.bits;
         ++filled_;
         return true;
@@ -472,7 +470,7 @@ private:
             overflow_.push_back(w);
             return;
         }
-        table_.fields[at] = w.fields;
+        table_.fields()[at] = w.fields;
         staged_[at] = static_cast<std::uint32_t>(w.p & (stretch - 1)) |
                       (static_cast<std::uint32_t>(w.bits) << staged_bits_shift) | (w.is_delete ? staged_delete : 0);
         ++at;
@@ -483,7 +481,7 @@ private:
         for (std::size_t s = 0; s < next_.size(); ++s) {
             const std::size_t first = s * stretch;
             const std::size_t count = next_[s] - first;
-            std::copy(&table_.fields[first], &table_.fields[first] + count, fields.begin());
+            std::copy(&table_.fields()[first], &table_.fields()[first] + count, fields.begin());
             for (std::size_t i = 0; i < count; ++i) {
                 const std::uint32_t word = staged_[first + i];
                 const Pending w{first + (word & (stretch - 1)), fields[i],
@@ -670,7 +668,7 @@ std::vector<RebuiltChange> encode_changes(const OpSet& ops, const std::vector<Ra
         for (std::size_t p = begin; p < begin + count; ++p) {
             note(table.obj(p));
             if (table.kind(p) == Key::Kind::elem) {
-                note(OpTable::elem_of(table.fields[p].key));
+                note(OpTable::elem_of(table.fields()[p].key));
             }
             if (!preds.empty()) {
                 for (const PredPair& pp : noted.of(id_at(p))) {
@@ -731,16 +729,16 @@ std::vector<RebuiltChange> encode_changes(const OpSet& ops, const std::vector<Ra
             v.map_key = {};
             v.elem = Id{};
             if (v.key_kind == Key::Kind::map) {
-                const std::uint64_t kv = table.fields[p].key;
+                const std::uint64_t kv = table.fields()[p].key;
                 v.map_key = as_chars(key_column.subspan(static_cast<std::size_t>(kv >> 32), kv & 0xffffffffu));
             } else if (v.key_kind == Key::Kind::elem) {
-                v.elem = local(OpTable::elem_of(table.fields[p].key));
+                v.elem = local(OpTable::elem_of(table.fields()[p].key));
             }
             const std::uint8_t bits = table.bits[p];
             v.insert = (bits & OpTable::insert_bit) != 0;
             v.action = table.action(p);
             v.expand = (bits & OpTable::expand_bit) != 0;
-            const std::uint64_t value = table.fields[p].value;
+            const std::uint64_t value = table.fields()[p].value;
             v.value_meta = value & 0xffffffffu;
             const std::size_t length = static_cast<std::size_t>(v.value_meta >> 4);
             v.value_raw = length == 0 ? ByteSpan() : value_column.subspan(static_cast<std::size_t>(value >> 32), length);
